@@ -1,0 +1,139 @@
+// base::Lazy<T>: a maybe-deferred value. Either an evaluated T held inline, or a shared
+// cell whose computation runs at most once, on first use, even when threads race (a
+// second forcing thread waits). A failed computation keeps its exception and throws it
+// again on every later use; forcing a cell from inside its own computation is a broken
+// contract. A cell may name a prerequisite cell: chains of prerequisites are forced
+// bottom-up in a loop, so a million-long chain of deferred results does not recurse.
+#pragma once
+
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <thread>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "base/RefCount.hpp"
+
+namespace base {
+
+namespace detail {
+
+class LazyCellBase : public RefCounted {
+ public:
+  enum State : std::uint8_t { Pending, Running, Done, Failed };
+
+  virtual ~LazyCellBase();
+  static void destroy(LazyCellBase* p) noexcept { delete p; }
+
+  bool done() const noexcept { return state_.load(std::memory_order_acquire) == Done; }
+  bool settled() const noexcept {
+    auto s = state_.load(std::memory_order_acquire);
+    return s == Done || s == Failed;
+  }
+  // Evaluates (prerequisites first) and rethrows a kept failure.
+  void force();
+
+ protected:
+  explicit LazyCellBase(Ref<LazyCellBase> pre) : pre_(std::move(pre)) {}
+  // Computes and stores the value; drops the computation afterwards, also on failure.
+  virtual void run() = 0;
+  virtual void dropThunk() noexcept = 0;
+
+ private:
+  void evaluateOnce();
+  Ref<LazyCellBase> takePre() noexcept;
+  Ref<LazyCellBase> peekPre() const noexcept;
+
+  std::atomic<std::uint8_t> state_{Pending};
+  mutable std::atomic<bool> preLock_{false};
+  std::atomic<std::thread::id> owner_{};
+  Ref<LazyCellBase> pre_;
+  std::exception_ptr error_;
+};
+
+template <class T>
+class LazyCell final : public LazyCellBase {
+ public:
+  template <class F>
+  LazyCell(Ref<LazyCellBase> pre, F&& f) : LazyCellBase(std::move(pre)), thunk_(std::forward<F>(f)) {}
+  const T& value() const noexcept { return *value_; }
+
+ private:
+  void run() override { value_.emplace(thunk_()); }
+  void dropThunk() noexcept override {
+    std::function<T()> gone;
+    gone.swap(thunk_);
+  }
+
+  std::function<T()> thunk_;
+  std::optional<T> value_;
+};
+
+}  // namespace detail
+
+template <class T>
+class Lazy {
+ public:
+  using value_type = T;
+  using Cell = detail::LazyCell<T>;
+
+  // An evaluated value.
+  Lazy()
+    requires std::is_default_constructible_v<T>
+      : rep_(std::in_place_index<0>) {}
+  Lazy(const T& v) : rep_(std::in_place_index<0>, v) {}
+  Lazy(T&& v) : rep_(std::in_place_index<0>, std::move(v)) {}
+
+  static Lazy value(T v) { return Lazy(std::move(v)); }
+
+  // A deferred value: f() runs on first use.
+  template <class F>
+  static Lazy defer(F&& f) {
+    return Lazy(Ref<Cell>::adopt(new Cell(nullptr, std::forward<F>(f))));
+  }
+  // A deferred value whose computation will force `pre`: pre is forced first, iteratively.
+  template <class U, class F>
+  static Lazy deferAfter(const Lazy<U>& pre, F&& f) {
+    Ref<detail::LazyCellBase> p;
+    if (auto* c = pre.cell(); c && !c->settled()) p = Ref<detail::LazyCellBase>::share(c);
+    return Lazy(Ref<Cell>::adopt(new Cell(std::move(p), std::forward<F>(f))));
+  }
+
+  const T& force() const {
+    if (rep_.index() == 0) return std::get<0>(rep_);
+    Cell* c = std::get<1>(rep_).get();
+    if (!c->done()) c->force();
+    return c->value();
+  }
+  const T& operator*() const { return force(); }
+  const T* operator->() const { return &force(); }
+
+  bool isDeferred() const noexcept { return rep_.index() == 1; }
+  bool isEvaluated() const noexcept { return rep_.index() == 0 || std::get<1>(rep_)->done(); }
+  // The shared cell, or null for an inline value.
+  Cell* cell() const noexcept { return rep_.index() == 1 ? std::get<1>(rep_).get() : nullptr; }
+  // The inline value, or null for a cell.
+  const T* inlineValue() const noexcept { return rep_.index() == 0 ? &std::get<0>(rep_) : nullptr; }
+
+  // Maps lazily: the result forces this value when it is forced.
+  template <class F>
+  auto map(F&& f) const -> Lazy<std::decay_t<std::invoke_result_t<F&, const T&>>> {
+    using B = std::decay_t<std::invoke_result_t<F&, const T&>>;
+    return Lazy<B>::deferAfter(*this, [self = *this, f = std::forward<F>(f)]() mutable { return f(self.force()); });
+  }
+
+ private:
+  explicit Lazy(Ref<Cell> c) : rep_(std::in_place_index<1>, std::move(c)) {}
+  std::variant<T, Ref<Cell>> rep_;
+};
+
+template <class F>
+auto defer(F&& f) {
+  using T = std::decay_t<std::invoke_result_t<F&>>;
+  return Lazy<T>::defer(std::forward<F>(f));
+}
+
+}  // namespace base

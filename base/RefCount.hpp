@@ -1,0 +1,111 @@
+// Intrusive atomic reference counting for every shared node type, with a release that
+// never recurses: a node freed while another node is being freed is queued and freed by
+// the outermost release, so dropping a million-long chain uses constant stack.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+namespace base {
+
+// Embed as the first member (or base) of a node type. Starts at one reference.
+struct RefCounted {
+  mutable std::atomic<std::uint32_t> refs{1};
+  RefCounted() = default;
+  RefCounted(const RefCounted&) : refs(1) {}
+  RefCounted& operator=(const RefCounted&) { return *this; }
+};
+
+namespace detail {
+using Destroyer = void (*)(void*);
+// Runs fn(p) now when no release is in progress on this thread; queues it otherwise.
+void destroyIteratively(void* p, Destroyer fn) noexcept;
+
+template <class T>
+void destroyNode(void* p) noexcept {
+  T* t = static_cast<T*>(p);
+  if constexpr (requires { T::destroy(t); }) {
+    T::destroy(t);  // node types with inline arrays free themselves
+  } else {
+    delete t;
+  }
+}
+}  // namespace detail
+
+template <class T>
+inline void retain(const T* p) noexcept {
+  p->refs.fetch_add(1, std::memory_order_relaxed);
+}
+
+template <class T>
+inline void release(const T* p) noexcept {
+  if (p->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    detail::destroyIteratively(const_cast<T*>(p), &detail::destroyNode<T>);
+}
+
+template <class T>
+inline bool isUnique(const T* p) noexcept {
+  return p->refs.load(std::memory_order_acquire) == 1;
+}
+
+// An owning pointer to a reference-counted node. Null is allowed.
+template <class T>
+class Ref {
+ public:
+  Ref() noexcept = default;
+  Ref(std::nullptr_t) noexcept {}
+  // Adopts a pointer that already carries one reference (fresh from new).
+  static Ref adopt(T* p) noexcept {
+    Ref r;
+    r.p_ = p;
+    return r;
+  }
+  // Shares a pointer held elsewhere.
+  static Ref share(T* p) noexcept {
+    if (p) retain(p);
+    return adopt(p);
+  }
+  template <class... A>
+  static Ref make(A&&... a) {
+    return adopt(new T(std::forward<A>(a)...));
+  }
+
+  Ref(const Ref& o) noexcept : p_(o.p_) {
+    if (p_) retain(p_);
+  }
+  Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  template <class U>
+    requires std::is_convertible_v<U*, T*>
+  Ref(Ref<U> o) noexcept : p_(o.leak()) {}
+  Ref& operator=(const Ref& o) noexcept {
+    Ref(o).swap(*this);
+    return *this;
+  }
+  Ref& operator=(Ref&& o) noexcept {
+    Ref(std::move(o)).swap(*this);
+    return *this;
+  }
+  ~Ref() {
+    if (p_) release(p_);
+  }
+
+  void swap(Ref& o) noexcept { std::swap(p_, o.p_); }
+  T* get() const noexcept { return p_; }
+  T* operator->() const noexcept { return p_; }
+  T& operator*() const noexcept { return *p_; }
+  explicit operator bool() const noexcept { return p_ != nullptr; }
+  bool unique() const noexcept { return p_ && isUnique(p_); }
+  // Gives up ownership without releasing.
+  T* leak() noexcept { return std::exchange(p_, nullptr); }
+  void reset() noexcept { Ref().swap(*this); }
+
+  friend bool operator==(const Ref& a, const Ref& b) noexcept { return a.p_ == b.p_; }
+  friend bool operator==(const Ref& a, std::nullptr_t) noexcept { return a.p_ == nullptr; }
+
+ private:
+  T* p_ = nullptr;
+};
+
+}  // namespace base

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "base/Error.hpp"
+#include "base/Hash.hpp"
+#include "base/Identical.hpp"
+#include "base/Lazy.hpp"
+#include "base/NFData.hpp"
+
+using base::Lazy;
+
+namespace {
+
+std::uint64_t mixWords(std::uint64_t s, std::initializer_list<std::uint64_t> ws) {
+  for (auto w : ws) s = static_cast<std::uint64_t>(base::mixWord(static_cast<std::int64_t>(s), w));
+  return s;
+}
+
+TEST(Hash, WordMixReproducesKnownPatterns) {
+  // Four 32-bit words mixed in order, the way a 128-bit identifier hashes itself.
+  EXPECT_EQ(mixWords(0xcbf29ce484222325ULL, {0, 0, 0, 0}), 0x1b8a1af84af50e8aULL);
+  EXPECT_EQ(mixWords(0, {1, 2, 3, 4}), 0xab173755f24e5251ULL);
+  EXPECT_EQ(mixWords(1, {2, 3, 4}), 0x8ca72163f4c7fc17ULL);
+  EXPECT_EQ(mixWords(0, {0, 0, 0}), 0u);
+}
+
+TEST(Hash, InstancesAreStableAndDistinguish) {
+  EXPECT_EQ(base::hash(std::int64_t{5}), base::hashWithSalt(base::defaultSalt, std::int64_t{5}));
+  EXPECT_EQ(base::hash(std::int32_t{-1}), base::hash(std::int64_t{-1}));
+  EXPECT_EQ(base::hash(0.0), base::hash(-0.0));
+  EXPECT_NE(base::hash(std::string("ab")), base::hash(std::string("ba")));
+  EXPECT_EQ(base::hash(std::string("ab")), base::hash(std::string_view("ab")));
+  EXPECT_NE(base::hash(std::vector<int>{1, 2}), base::hash(std::vector<int>{2, 1}));
+  EXPECT_NE(base::hash(std::optional<int>{}), base::hash(std::optional<int>{0}));
+  EXPECT_NE(base::hash(std::pair{1, 2}), base::hash(std::pair{2, 1}));
+  EXPECT_EQ(base::hash(std::tuple{1, 2}), base::hash(std::pair{1, 2}));
+}
+
+TEST(Lazy, InlineAndDeferred) {
+  Lazy<int> a = 3;
+  EXPECT_FALSE(a.isDeferred());
+  EXPECT_EQ(a.force(), 3);
+  int runs = 0;
+  auto b = Lazy<int>::defer([&] { return ++runs * 10; });
+  EXPECT_FALSE(b.isEvaluated());
+  EXPECT_EQ(b.force(), 10);
+  EXPECT_EQ(b.force(), 10);
+  auto c = b;  // copies share the cell
+  EXPECT_EQ(c.force(), 10);
+  EXPECT_EQ(runs, 1);
+}
+
+TEST(Lazy, RunsOnceUnderRacingThreads) {
+  std::atomic<int> runs{0};
+  for (int round = 0; round < 50; ++round) {
+    runs = 0;
+    auto v = Lazy<int>::defer([&] {
+      ++runs;
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+      return 42;
+    });
+    std::atomic<bool> go{false};
+    std::vector<std::thread> ts;
+    std::atomic<int> sum{0};
+    for (int i = 0; i < 8; ++i)
+      ts.emplace_back([&] {
+        while (!go) {
+        }
+        sum += v.force();
+      });
+    go = true;
+    for (auto& t : ts) t.join();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(sum, 8 * 42);
+  }
+}
+
+TEST(Lazy, FailureIsKeptAndRethrown) {
+  int runs = 0;
+  auto v = Lazy<int>::defer([&]() -> int {
+    ++runs;
+    throw std::runtime_error("boom");
+  });
+  for (int i = 0; i < 3; ++i) EXPECT_THROW(v.force(), std::runtime_error);
+  EXPECT_EQ(runs, 1);
+}
+
+TEST(Lazy, ReentrantForcingIsABrokenContract) {
+  auto holder = std::make_shared<Lazy<int>>(0);
+  *holder = Lazy<int>::defer([holder] { return holder->force() + 1; });
+  EXPECT_THROW(holder->force(), base::ContractError);
+  *holder = Lazy<int>(0);  // break the cycle
+}
+
+TEST(Lazy, MillionLongDeferredChainForcesAndDestroys) {
+  Lazy<std::int64_t> acc = 0;
+  for (int i = 0; i < 1'000'000; ++i)
+    acc = Lazy<std::int64_t>::deferAfter(acc, [prev = acc, i] { return prev.force() + i; });
+  EXPECT_EQ(acc.force(), 499999500000LL);
+  Lazy<std::int64_t> unforced = 0;
+  for (int i = 0; i < 1'000'000; ++i)
+    unforced = Lazy<std::int64_t>::deferAfter(unforced, [prev = unforced] { return prev.force() + 1; });
+  unforced = Lazy<std::int64_t>(0);  // dropping the unforced chain does not recurse
+}
+
+TEST(Identical, Rules) {
+  Lazy<int> a = 1, b = 1;
+  EXPECT_TRUE(base::identical(a, b));  // unique representation: byte equality
+  auto d = Lazy<int>::defer([] { return 1; });
+  auto e = d;
+  EXPECT_TRUE(base::identical(d, e));
+  EXPECT_FALSE(base::identical(d, Lazy<int>::defer([] { return 1; })));
+  EXPECT_FALSE(base::identical(a, d));
+  EXPECT_TRUE(base::identical(base::unit, base::unit));
+  EXPECT_FALSE(base::identical(std::string("x"), std::string("x")));
+}
+
+TEST(NFData, ForcesNestedLazies) {
+  int runs = 0;
+  std::vector<Lazy<int>> xs{Lazy<int>::defer([&] { return ++runs; }), Lazy<int>::defer([&] { return ++runs; })};
+  base::rnf(xs);
+  EXPECT_EQ(runs, 2);
+  EXPECT_TRUE(xs[0].isEvaluated());
+}
+
+TEST(Errors, ContractErrorCarriesSites) {
+  base::CallSite site{"lookup", "tessaly", "Data.HashMap.Internal", "Data/HashMap/Internal.hs", 1, 2, 3, 4};
+  try {
+    base::raise("Data.HashMap.Internal.(!): key not found", site);
+    FAIL();
+  } catch (const base::ContractError& e) {
+    EXPECT_EQ(e.text(), "Data.HashMap.Internal.(!): key not found");
+    ASSERT_EQ(e.sites().size(), 1u);
+    EXPECT_EQ(e.sites()[0], site);
+    EXPECT_NE(std::string(e.what()).find("\n  lookup"), std::string::npos);
+  }
+  EXPECT_THROW(base::divideByZero(), base::ArithmeticError);
+  try {
+    base::overflowError();
+  } catch (const base::ArithmeticError& e) {
+    EXPECT_STREQ(e.what(), "arithmetic overflow");
+  }
+}
+
+}  // namespace

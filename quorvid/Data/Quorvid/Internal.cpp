@@ -1,0 +1,193 @@
+#include "Data/Quorvid/Internal.hpp"
+
+#include <bit>
+
+namespace Data::Quorvid::Internal {
+
+namespace {
+
+static_assert(std::endian::native == std::endian::little,
+              "the text codecs load characters as little-endian words");
+
+constexpr std::uint64_t ones = 0x0101010101010101ULL;
+constexpr std::uint64_t highs = 0x8080808080808080ULL;
+
+inline std::uint64_t load64(const char* p) noexcept {
+  std::uint64_t x;
+  std::memcpy(&x, p, 8);
+  return x;
+}
+inline std::uint32_t load32(const char* p) noexcept {
+  std::uint32_t x;
+  std::memcpy(&x, p, 4);
+  return x;
+}
+
+// Eight hexadecimal digits of w, most significant first, as eight characters in memory
+// order. Each nibble is spread into its own byte, then turned into '0'..'9' or 'a'..'f'
+// in all eight lanes at once.
+inline std::uint64_t hexDigits(std::uint32_t w) noexcept {
+  std::uint64_t x = w;
+  x = (x | x << 16) & 0x0000ffff0000ffffULL;
+  x = (x | x << 8) & 0x00ff00ff00ff00ffULL;
+  x = (x | x << 4) & 0x0f0f0f0f0f0f0f0fULL;  // byte k holds nibble k
+  x = __builtin_bswap64(x);                    // the most significant nibble comes first
+  const std::uint64_t letter = ((x + 6 * ones) >> 4) & ones;  // 1 where the nibble is >= 10
+  return x + '0' * ones + letter * ('a' - '0' - 10);
+}
+
+// The value of eight hexadecimal digits in memory order (the first the most significant),
+// or nothing when a byte is not a digit of either case. Every lane is classified at once;
+// the range tests add a bias so that a lane's top bit tells whether it passed, with no
+// carry between lanes because the top bits are cleared first.
+inline std::optional<std::uint32_t> hexValue(std::uint64_t c) noexcept {
+  const std::uint64_t x = c & ~highs;
+  const std::uint64_t folded = x | 0x20 * ones;  // 'A'..'F' -> 'a'..'f'
+  const std::uint64_t digit = (x + (0x80 - '0') * ones) & ~(x + (0x7f - '9') * ones);
+  const std::uint64_t letter = (folded + (0x80 - 'a') * ones) & ~(folded + (0x7f - 'f') * ones);
+  if (((digit | letter) & ~c & highs) != highs) return std::nullopt;
+  // '0'..'9' -> 0..9 from the low nibble; letters have low nibble 1..6 and gain 9.
+  std::uint64_t v = (c & 0x0f * ones) + ((letter & highs) >> 7) * 9;
+  v = (v & 0x00ff00ff00ff00ffULL) << 4 | ((v >> 8) & 0x00ff00ff00ff00ffULL);
+  v = (v & 0x0000ffff0000ffffULL) << 8 | ((v >> 16) & 0x0000ffff0000ffffULL);
+  return static_cast<std::uint32_t>((v & 0xffff) << 16 | ((v >> 32) & 0xffff));
+}
+
+}  // namespace
+
+namespace detail {
+
+// b0..b15 at out: w1 big-endian, then w2 big-endian.
+void canonicalBytes(const UUID& u, std::uint8_t* out) noexcept {
+  const auto [w1, w2] = toWords64(u);
+  const std::uint64_t be[2] = {__builtin_bswap64(w1), __builtin_bswap64(w2)};
+  std::memcpy(out, be, 16);
+}
+
+
+void renderInto(const UUID& u, char* out) noexcept {
+  const auto [a, b, c, d] = toWords(u);
+  out[8] = out[13] = out[18] = out[23] = '-';
+  const std::uint64_t da = hexDigits(a), db = hexDigits(b), dc = hexDigits(c),
+                      dd = hexDigits(d);
+  std::memcpy(out, &da, 8);
+  std::memcpy(out + 9, &db, 4);
+  std::memcpy(out + 14, reinterpret_cast<const char*>(&db) + 4, 4);
+  std::memcpy(out + 19, &dc, 4);
+  std::memcpy(out + 24, reinterpret_cast<const char*>(&dc) + 4, 4);
+  std::memcpy(out + 28, &dd, 8);
+}
+
+std::optional<UUID> parseCanonical(const char* p) noexcept {
+  if ((p[8] != '-') | (p[13] != '-') | (p[18] != '-') | (p[23] != '-')) return std::nullopt;
+  const auto a = hexValue(load64(p));
+  const auto b = hexValue(load32(p + 9) | std::uint64_t{load32(p + 14)} << 32);
+  const auto c = hexValue(load32(p + 19) | std::uint64_t{load32(p + 24)} << 32);
+  const auto d = hexValue(load64(p + 28));
+  if (!(a && b && c && d)) return std::nullopt;
+  return fromWords(*a, *b, *c, *d);
+}
+
+}  // namespace detail
+
+base::LazyByteString toByteString(const UUID& u) {
+  auto buf = base::detail::ByteBuffer::allocate(16);
+  detail::canonicalBytes(u, buf->bytes());
+  return base::LazyByteString::fromStrict(base::ByteString(std::move(buf), 0, 16));
+}
+
+std::optional<UUID> fromByteString(const base::LazyByteString& bytes) noexcept {
+  if (bytes.size() != 16) return std::nullopt;
+  unsigned char b[16];
+  std::size_t at = 0;
+  for (const auto& chunk : bytes.chunks()) {
+    if (chunk.size() > 16 - at) return std::nullopt;  // sizes disagree: never overrun
+    std::memcpy(b + at, chunk.data(), chunk.size());
+    at += chunk.size();
+  }
+  if (at != 16) return std::nullopt;
+  std::uint64_t w1, w2;
+  std::memcpy(&w1, b, 8);
+  std::memcpy(&w2, b + 8, 8);
+  return UUID(__builtin_bswap64(w1), __builtin_bswap64(w2));
+}
+
+base::ByteString toASCIIBytes(const UUID& u) {
+  auto buf = base::detail::ByteBuffer::allocate(textLength);
+  detail::renderInto(u, reinterpret_cast<char*>(buf->bytes()));
+  return base::ByteString(std::move(buf), 0, textLength);
+}
+
+base::Text toText(const UUID& u) { return base::Text::fromUtf8Unchecked(toASCIIBytes(u)); }
+
+base::LazyByteString toLazyASCIIBytes(const UUID& u) {
+  return base::LazyByteString::fromStrict(toASCIIBytes(u));
+}
+
+std::string toString(const UUID& u) {
+  std::string s(textLength, '\0');
+  detail::renderInto(u, s.data());
+  return s;
+}
+
+std::optional<UUID> fromString(std::string_view s) noexcept {
+  if (s.size() != textLength) return std::nullopt;
+  return detail::parseCanonical(s.data());
+}
+
+std::optional<UUID> fromASCIIBytes(const base::ByteString& bytes) noexcept {
+  if (bytes.size() != textLength) return std::nullopt;
+  return detail::parseCanonical(reinterpret_cast<const char*>(bytes.data()));
+}
+
+std::optional<UUID> fromLazyASCIIBytes(const base::LazyByteString& bytes) noexcept {
+  if (bytes.size() != textLength) return std::nullopt;
+  const auto& chunks = bytes.chunks();
+  if (chunks.size() == 1) return fromASCIIBytes(chunks.front());
+  char joined[textLength];
+  std::size_t at = 0;
+  for (const auto& chunk : chunks) {
+    if (chunk.size() > textLength - at) return std::nullopt;  // sizes disagree: never overrun
+    std::memcpy(joined + at, chunk.data(), chunk.size());
+    at += chunk.size();
+  }
+  if (at != textLength) return std::nullopt;
+  return detail::parseCanonical(joined);
+}
+
+// Text that is not all ASCII has more bytes than characters or a byte above 0x7f, and is
+// rejected either way, so the bytes go to the parser as they are.
+std::optional<UUID> fromText(const base::Text& text) noexcept {
+  if (text.empty()) return std::nullopt;
+  return fromASCIIBytes(text.bytes());
+}
+
+}  // namespace Data::Quorvid::Internal
+
+namespace base {
+
+void Binary<Data::Quorvid::Internal::UUID>::put(Put& p, const Data::Quorvid::Internal::UUID& u) {
+  std::uint8_t bytes[16];
+  Data::Quorvid::Internal::detail::canonicalBytes(u, bytes);
+  p.bytes(bytes, 16);
+}
+
+Data::Quorvid::Internal::UUID Binary<Data::Quorvid::Internal::UUID>::get(Get& g) {
+  const std::uint64_t w1 = g.word64BE();
+  const std::uint64_t w2 = g.word64BE();
+  return Data::Quorvid::Internal::UUID(w1, w2);
+}
+
+void Show<Data::Quorvid::Internal::UnpackedUUID>::showsPrec(
+    int d, const Data::Quorvid::Internal::UnpackedUUID& f, std::string& out) {
+  showRecord(d, out, "UnpackedUUID", showField("time_low", f.time_low),
+             showField("time_mid", f.time_mid),
+             showField("time_hi_and_version", f.time_hi_and_version),
+             showField("clock_seq_hi_res", f.clock_seq_hi_res),
+             showField("clock_seq_low", f.clock_seq_low), showField("node_0", f.node_0),
+             showField("node_1", f.node_1), showField("node_2", f.node_2),
+             showField("node_3", f.node_3), showField("node_4", f.node_4),
+             showField("node_5", f.node_5));
+}
+
+}  // namespace base

@@ -143,16 +143,7 @@ SMGen newSMGen();
 }  // namespace System::Random::SplitMix
 
 template <>
-struct base::RandomGen<System::Random::SplitMix::SMGen> {
-  using G = System::Random::SplitMix::SMGen;
-  static std::pair<std::uint64_t, G> genWord64(const G& g) noexcept {
-    return System::Random::SplitMix::nextWord64(g);
-  }
-  static std::pair<std::uint32_t, G> genWord32(const G& g) noexcept {
-    return System::Random::SplitMix::nextWord32(g);
-  }
-  static std::pair<G, G> splitGen(const G& g) noexcept { return System::Random::SplitMix::splitSMGen(g); }
-};
+struct base::RandomGen<System::Random::SplitMix::SMGen> : System::Random::detail::RandomGenOf<System::Random::SplitMix::SMGen> {};
 
 namespace System::Random::SplitMix {
 

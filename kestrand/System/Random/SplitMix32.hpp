@@ -139,16 +139,7 @@ SMGen newSMGen();
 }  // namespace System::Random::SplitMix32
 
 template <>
-struct base::RandomGen<System::Random::SplitMix32::SMGen> {
-  using G = System::Random::SplitMix32::SMGen;
-  static std::pair<std::uint64_t, G> genWord64(const G& g) noexcept {
-    return System::Random::SplitMix32::nextWord64(g);
-  }
-  static std::pair<std::uint32_t, G> genWord32(const G& g) noexcept {
-    return System::Random::SplitMix32::nextWord32(g);
-  }
-  static std::pair<G, G> splitGen(const G& g) noexcept { return System::Random::SplitMix32::splitSMGen(g); }
-};
+struct base::RandomGen<System::Random::SplitMix32::SMGen> : System::Random::detail::RandomGenOf<System::Random::SplitMix32::SMGen> {};
 
 namespace System::Random::SplitMix32 {
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <utility>
 
 namespace System::Random::detail {
@@ -29,6 +30,15 @@ struct SharedCell {
     const W s = seed.fetch_add(static_cast<W>(2 * gamma), std::memory_order_relaxed);
     return Split(G{s, gamma}).second;
   }
+};
+
+// The table of base's pure-generator interface for a generator G of these modules; the
+// operations are found in G's own namespace.
+template <class G>
+struct RandomGenOf {
+  static std::pair<std::uint64_t, G> genWord64(const G& g) noexcept { return nextWord64(g); }
+  static std::pair<std::uint32_t, G> genWord32(const G& g) noexcept { return nextWord32(g); }
+  static std::pair<G, G> splitGen(const G& g) noexcept { return splitSMGen(g); }
 };
 
 // Raises the broken contract "<name> 0" of a bounded draw given the bound 0, with its site.

@@ -168,7 +168,8 @@ RC_GTEST_PROP(UUIDText, RoundTripsThroughEveryForm, (UUID u)) {
   const std::string s = toString(u);
   RC_ASSERT(s.size() == 36u);
   RC_ASSERT(s[8] == '-' && s[13] == '-' && s[18] == '-' && s[23] == '-');
-  for (char c : s) RC_ASSERT(c == '-' || std::isdigit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'f'));
+  for (char c : s)
+    RC_ASSERT(c == '-' || std::isdigit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'f'));
   RC_ASSERT(toASCIIBytes(u).toString() == s);
   RC_ASSERT(toLazyASCIIBytes(u).toString() == s);
   RC_ASSERT(modelParse(s) == std::optional<UUID>(u));
@@ -219,7 +220,8 @@ std::string nearValid(const UUID& u) {
         if (pos < s.size()) s.erase(pos, 1);
         break;
       case 3:
-        if (pos < s.size()) s[pos] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[pos])));
+        if (pos < s.size())
+          s[pos] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[pos])));
         break;
       default:
         s = *rc::gen::arbitrary<std::string>() + s + *rc::gen::arbitrary<std::string>();

@@ -150,7 +150,8 @@ TEST(UUIDSerialise, SixteenCanonicalBytes) {
   EXPECT_EQ(back.consumed(), 16u);
   // Fewer than 8 bytes at either read.
   for (std::size_t n : {0u, 7u, 8u, 15u}) {
-    const auto short_ = base::decode<UUID>(base::ByteString(asString(canonicalBytes(u)).substr(0, n)));
+    const auto short_ =
+        base::decode<UUID>(base::ByteString(asString(canonicalBytes(u)).substr(0, n)));
     EXPECT_FALSE(short_.ok()) << n;
     EXPECT_EQ(short_.error(), "not enough bytes") << n;
   }
@@ -243,7 +244,8 @@ RC_GTEST_PROP(UUIDMemory, ElementsRoundTripAtAnyOffset, (std::vector<UUID> us)) 
     RC_ASSERT(std::equal(mem.begin() + skew + 16 * i + 8, mem.begin() + skew + 16 * i + 16,
                          canonicalBytes(us[i]).begin() + 8));
   }
-  RC_ASSERT(std::all_of(mem.begin(), mem.begin() + skew, [](unsigned char c) { return c == 0xee; }));
+  RC_ASSERT(
+      std::all_of(mem.begin(), mem.begin() + skew, [](unsigned char c) { return c == 0xee; }));
 }
 
 }  // namespace

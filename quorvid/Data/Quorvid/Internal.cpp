@@ -1,5 +1,7 @@
 #include "Data/Quorvid/Internal.hpp"
 
+#include <emmintrin.h>
+
 #include <bit>
 
 namespace Data::Quorvid::Internal {
@@ -65,17 +67,32 @@ void canonicalBytes(const UUID& u, std::uint8_t* out) noexcept {
 }
 
 
+// The 32 digits are made in two vector registers: the high and low nibbles of b0..b15 are
+// interleaved so that register A holds digits 0..15 and B digits 16..31, then each lane
+// becomes '0' + n, plus 39 more for n >= 10 ('a' - '0' - 10). The digit runs go to their
+// places by overlapping stores, the dashes last.
 void renderInto(const UUID& u, char* out) noexcept {
-  const auto [a, b, c, d] = toWords(u);
+  const auto [w1, w2] = toWords64(u);
+  const __m128i bytes = _mm_set_epi64x(static_cast<long long>(__builtin_bswap64(w2)),
+                                       static_cast<long long>(__builtin_bswap64(w1)));
+  const __m128i low4 = _mm_set1_epi8(0x0f);
+  const __m128i hi = _mm_and_si128(_mm_srli_epi16(bytes, 4), low4);
+  const __m128i lo = _mm_and_si128(bytes, low4);
+  auto ascii = [](__m128i n) {
+    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(n, _mm_set1_epi8(9)), _mm_set1_epi8(39));
+    return _mm_add_epi8(_mm_add_epi8(n, _mm_set1_epi8('0')), letter);
+  };
+  const __m128i a = ascii(_mm_unpacklo_epi8(hi, lo));
+  const __m128i b = ascii(_mm_unpackhi_epi8(hi, lo));
+  alignas(16) char da[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(da), a);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a);        // digits 0..7 at 0..7
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 20), b);   // digits 20..31 at 24..35
+  std::memcpy(out + 9, da + 8, 4);                              // digits 8..11
+  std::memcpy(out + 14, da + 12, 4);                            // digits 12..15
+  const int b03 = _mm_cvtsi128_si32(b);
+  std::memcpy(out + 19, &b03, 4);                               // digits 16..19
   out[8] = out[13] = out[18] = out[23] = '-';
-  const std::uint64_t da = hexDigits(a), db = hexDigits(b), dc = hexDigits(c),
-                      dd = hexDigits(d);
-  std::memcpy(out, &da, 8);
-  std::memcpy(out + 9, &db, 4);
-  std::memcpy(out + 14, reinterpret_cast<const char*>(&db) + 4, 4);
-  std::memcpy(out + 19, &dc, 4);
-  std::memcpy(out + 24, reinterpret_cast<const char*>(&dc) + 4, 4);
-  std::memcpy(out + 28, &dd, 8);
 }
 
 std::optional<UUID> parseCanonical(const char* p) noexcept {

@@ -25,19 +25,6 @@ inline std::uint32_t load32(const char* p) noexcept {
   return x;
 }
 
-// Eight hexadecimal digits of w, most significant first, as eight characters in memory
-// order. Each nibble is spread into its own byte, then turned into '0'..'9' or 'a'..'f'
-// in all eight lanes at once.
-inline std::uint64_t hexDigits(std::uint32_t w) noexcept {
-  std::uint64_t x = w;
-  x = (x | x << 16) & 0x0000ffff0000ffffULL;
-  x = (x | x << 8) & 0x00ff00ff00ff00ffULL;
-  x = (x | x << 4) & 0x0f0f0f0f0f0f0f0fULL;  // byte k holds nibble k
-  x = __builtin_bswap64(x);                    // the most significant nibble comes first
-  const std::uint64_t letter = ((x + 6 * ones) >> 4) & ones;  // 1 where the nibble is >= 10
-  return x + '0' * ones + letter * ('a' - '0' - 10);
-}
-
 // The value of eight hexadecimal digits in memory order (the first the most significant),
 // or nothing when a byte is not a digit of either case. Every lane is classified at once;
 // the range tests add a bias so that a lane's top bit tells whether it passed, with no
@@ -65,7 +52,6 @@ void canonicalBytes(const UUID& u, std::uint8_t* out) noexcept {
   const std::uint64_t be[2] = {__builtin_bswap64(w1), __builtin_bswap64(w2)};
   std::memcpy(out, be, 16);
 }
-
 
 // The 32 digits are made in two vector registers: the high and low nibbles of b0..b15 are
 // interleaved so that register A holds digits 0..15 and B digits 16..31, then each lane

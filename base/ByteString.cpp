@@ -1,0 +1,190 @@
+#include "base/ByteString.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "base/Error.hpp"
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+namespace base {
+
+namespace detail {
+
+Ref<ByteBuffer> ByteBuffer::allocate(std::size_t n) {
+  // Refuse sizes whose header plus bytes would overflow or that no allocator can serve.
+  if (n > (std::size_t(1) << 62)) throw std::length_error("byte buffer too large");
+  void* mem = ::operator new(sizeof(ByteBuffer) + n);
+  return Ref<ByteBuffer>::adopt(new (mem) ByteBuffer(n));
+}
+
+void ByteBuffer::destroy(ByteBuffer* p) noexcept {
+  p->~ByteBuffer();
+  ::operator delete(p);
+}
+
+std::strong_ordering compareBytes(const std::uint8_t* a, std::size_t na, const std::uint8_t* b,
+                                  std::size_t nb) noexcept {
+  const std::size_t n = std::min(na, nb);
+  if (n != 0 && a != b) {
+    const int c = std::memcmp(a, b, n);
+    if (c != 0) return c < 0 ? std::strong_ordering::less : std::strong_ordering::greater;
+  }
+  return na <=> nb;
+}
+
+}  // namespace detail
+
+namespace {
+
+Ref<detail::ByteBuffer> copyToBuffer(const void* data, std::size_t n) {
+  if (n == 0) return nullptr;
+  auto buf = detail::ByteBuffer::allocate(n);
+  std::memcpy(buf->bytes(), data, n);
+  return buf;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// ByteString
+
+ByteString::ByteString(const void* data, std::size_t n) : ByteString(copyToBuffer(data, n), 0, n) {}
+
+ByteString ByteString::replicate(std::size_t n, std::uint8_t b) {
+  if (n == 0) return {};
+  auto buf = detail::ByteBuffer::allocate(n);
+  std::memset(buf->bytes(), b, n);
+  return ByteString(std::move(buf), 0, n);
+}
+
+std::uint8_t ByteString::at(std::size_t i) const {
+  if (i >= len_) raise("ByteString.at: index out of range");
+  return ptr_[i];
+}
+
+ByteString ByteString::take(std::size_t n) const noexcept {
+  if (n >= len_) return *this;
+  return ByteString(buf_, offset(), n);
+}
+
+ByteString ByteString::drop(std::size_t n) const noexcept {
+  if (n >= len_) return {};
+  return ByteString(buf_, offset() + n, len_ - n);
+}
+
+ShortByteString ByteString::toShort() const {
+  if (buf_ && ptr_ == buf_->bytes() && len_ == buf_->size) return ShortByteString(buf_);
+  return ShortByteString(ptr_, len_);
+}
+
+bool operator==(const ByteString& a, const ByteString& b) noexcept {
+  if (a.len_ != b.len_) return false;
+  return a.ptr_ == b.ptr_ || a.len_ == 0 || std::memcmp(a.ptr_, b.ptr_, a.len_) == 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// ShortByteString
+
+ShortByteString::ShortByteString(const void* data, std::size_t n) : buf_(copyToBuffer(data, n)) {}
+
+// ---------------------------------------------------------------------------------------
+// LazyByteString
+
+LazyByteString LazyByteString::fromChunks(std::vector<ByteString> chunks) {
+  std::erase_if(chunks, [](const ByteString& c) { return c.empty(); });
+  LazyByteString r;
+  if (chunks.empty()) return r;
+  auto node = Ref<Node>::make();
+  for (const auto& c : chunks) node->size += c.size();
+  node->chunks = std::move(chunks);
+  r.node_ = std::move(node);
+  return r;
+}
+
+LazyByteString LazyByteString::fromStrict(ByteString bs) {
+  std::vector<ByteString> one;
+  one.push_back(std::move(bs));
+  return fromChunks(std::move(one));
+}
+
+const std::vector<ByteString>& LazyByteString::chunks() const noexcept {
+  static const std::vector<ByteString> none;
+  return node_ ? node_->chunks : none;
+}
+
+ByteString LazyByteString::toStrict() const {
+  if (!node_) return {};
+  if (node_->chunks.size() == 1) return node_->chunks.front();
+  auto buf = detail::ByteBuffer::allocate(node_->size);
+  std::uint8_t* out = buf->bytes();
+  for (const auto& c : node_->chunks) {
+    std::memcpy(out, c.data(), c.size());
+    out += c.size();
+  }
+  return ByteString(std::move(buf), 0, node_->size);
+}
+
+std::string LazyByteString::toString() const {
+  std::string s;
+  s.reserve(size());
+  for (const auto& c : chunks()) s.append(c.view());
+  return s;
+}
+
+namespace {
+
+// Walks the bytes of a chunk sequence a contiguous run at a time.
+class ChunkCursor {
+ public:
+  explicit ChunkCursor(const std::vector<ByteString>& cs) : it_(cs.begin()), end_(cs.end()) {}
+  bool done() const noexcept { return it_ == end_; }
+  const std::uint8_t* data() const noexcept { return it_->data() + pos_; }
+  std::size_t avail() const noexcept { return it_->size() - pos_; }
+  void advance(std::size_t n) noexcept {
+    pos_ += n;
+    if (pos_ == it_->size()) {
+      ++it_;
+      pos_ = 0;
+    }
+  }
+
+ private:
+  std::vector<ByteString>::const_iterator it_, end_;
+  std::size_t pos_ = 0;
+};
+
+}  // namespace
+
+std::strong_ordering operator<=>(const LazyByteString& a, const LazyByteString& b) noexcept {
+  if (a.node_ == b.node_) return std::strong_ordering::equal;
+  ChunkCursor x(a.chunks()), y(b.chunks());
+  while (!x.done() && !y.done()) {
+    const std::size_t n = std::min(x.avail(), y.avail());
+    const int c = std::memcmp(x.data(), y.data(), n);
+    if (c != 0) return c < 0 ? std::strong_ordering::less : std::strong_ordering::greater;
+    x.advance(n);
+    y.advance(n);
+  }
+  return a.size() <=> b.size();
+}
+
+bool operator==(const LazyByteString& a, const LazyByteString& b) noexcept {
+  return a.size() == b.size() && (a <=> b) == 0;
+}
+
+std::int64_t Hashable<LazyByteString>::hashWithSalt(std::int64_t s,
+                                                    const LazyByteString& x) noexcept {
+  const auto& cs = x.chunks();
+  if (cs.empty()) return hashBytes(s, nullptr, 0);
+  if (cs.size() == 1) return hashBytes(s, cs[0].data(), cs[0].size());
+  XXH3_state_t state;
+  XXH3_64bits_reset_withSeed(&state, static_cast<XXH64_hash_t>(s));
+  for (const auto& c : cs) XXH3_64bits_update(&state, c.data(), c.size());
+  return static_cast<std::int64_t>(XXH3_64bits_digest(&state));
+}
+
+}  // namespace base

@@ -3,7 +3,12 @@
 // of one gamma.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <set>
+#include <thread>
+#include <vector>
 
 #include "System/Random/SplitMix.hpp"
 #include "System/Random/SplitMix32.hpp"
@@ -64,6 +69,28 @@ constexpr std::uint32_t drawsBetween(System::Random::SplitMix32::SMGen a,
 template <class G>
 constexpr bool sameGen(G a, G b) {
   return a.seed == b.seed && a.gamma == b.gamma;
+}
+
+// Eight threads split generators off a process-wide cell at once: every one differs, and
+// every gamma is odd.
+template <class Draw>
+void expectDistinctSplits(Draw draw) {
+  using G = decltype(draw());
+  constexpr int threads = 8, each = 2000;
+  std::vector<std::vector<G>> got(threads);
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t)
+    pool.emplace_back([&, t] {
+      for (int i = 0; i < each; ++i) got[static_cast<std::size_t>(t)].push_back(draw());
+    });
+  for (auto& th : pool) th.join();
+  std::set<std::pair<decltype(G::seed), decltype(G::seed)>> gens;
+  for (const auto& v : got)
+    for (G g : v) {
+      EXPECT_EQ(g.gamma % 2, 1u);
+      gens.insert({g.seed, g.gamma});
+    }
+  EXPECT_EQ(gens.size(), static_cast<std::size_t>(threads * each));
 }
 
 }  // namespace kestrand_test

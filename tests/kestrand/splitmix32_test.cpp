@@ -149,31 +149,6 @@ TEST(SplitMix32, BoundOfOneDrawsUntilEven) {
   EXPECT_EQ(bitmaskWithRejection32_(0xffffffffu, drawingNext32(0x89abcdefu)).first, 0x89abcdefu);
 }
 
-TEST(SplitMix32, BoundedWordOfZeroIsABrokenContract) {
-  struct Case {
-    std::function<void()> call;
-    const char* text;
-    int line;
-  };
-  const Case cases[] = {
-      {[] { (void)bitmaskWithRejection64(0, mkSMGen(1)); }, "bitmaskWithRejection64 0", 283},
-      {[] { (void)bitmaskWithRejection32(0, mkSMGen(1)); }, "bitmaskWithRejection32 0", 270},
-  };
-  for (const auto& c : cases) {
-    try {
-      c.call();
-      ADD_FAILURE() << c.text;
-    } catch (const base::ContractError& e) {
-      EXPECT_EQ(e.text(), c.text);
-      const base::CallSite site{.function = "error", .package = "kestrand", .module = "System.Random.SplitMix32",
-                                .file = "src/System/Random/SplitMix32", .startLine = c.line, .startCol = 28,
-                                .endLine = c.line, .endCol = 33};
-      ASSERT_EQ(e.sites().size(), 1u);
-      EXPECT_EQ(e.sites()[0], site);
-    }
-  }
-}
-
 TEST(SplitMix32, ServesTheRandomValueInterface) {
   const SMGen g = mkSMGen(99);
   // A 32-bit value takes one native draw, a 64-bit value two.
@@ -194,21 +169,7 @@ TEST(SplitMix32, ServesTheRandomValueInterface) {
 }
 
 TEST(SplitMix32, ProcessWideGeneratorUnderThreads) {
-  constexpr int threads = 8, each = 2000;
-  std::vector<std::vector<SMGen>> got(threads);
-  std::vector<std::thread> pool;
-  for (int t = 0; t < threads; ++t)
-    pool.emplace_back([&, t] {
-      for (int i = 0; i < each; ++i) got[static_cast<std::size_t>(t)].push_back(newSMGen());
-    });
-  for (auto& th : pool) th.join();
-  std::set<std::pair<std::uint32_t, std::uint32_t>> gens;
-  for (const auto& v : got)
-    for (SMGen g : v) {
-      EXPECT_EQ(g.gamma % 2, 1u);
-      gens.insert(unseedSMGen(g));
-    }
-  EXPECT_EQ(gens.size(), static_cast<std::size_t>(threads * each));
+  kestrand_test::expectDistinctSplits([] { return newSMGen(); });
 }
 
 }  // namespace

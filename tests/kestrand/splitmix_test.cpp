@@ -155,14 +155,18 @@ TEST(SplitMix, BoundedWordEdges) {
 }
 
 TEST(SplitMix, BoundedWordOfZeroIsABrokenContract) {
+  namespace SM32 = System::Random::SplitMix32;
   struct Case {
     std::function<void()> call;
     const char* text;
+    const char* module;
     int line;
   };
   const Case cases[] = {
-      {[] { (void)bitmaskWithRejection64(0, mkSMGen(1)); }, "bitmaskWithRejection64 0", 302},
-      {[] { (void)bitmaskWithRejection32(0, mkSMGen(1)); }, "bitmaskWithRejection32 0", 288},
+      {[] { (void)bitmaskWithRejection64(0, mkSMGen(1)); }, "bitmaskWithRejection64 0", "SplitMix", 302},
+      {[] { (void)bitmaskWithRejection32(0, mkSMGen(1)); }, "bitmaskWithRejection32 0", "SplitMix", 288},
+      {[] { (void)SM32::bitmaskWithRejection64(0, SM32::mkSMGen(1)); }, "bitmaskWithRejection64 0", "SplitMix32", 283},
+      {[] { (void)SM32::bitmaskWithRejection32(0, SM32::mkSMGen(1)); }, "bitmaskWithRejection32 0", "SplitMix32", 270},
   };
   for (const auto& c : cases) {
     try {
@@ -170,9 +174,10 @@ TEST(SplitMix, BoundedWordOfZeroIsABrokenContract) {
       ADD_FAILURE() << c.text;
     } catch (const base::ContractError& e) {
       EXPECT_EQ(e.text(), c.text);
-      const base::CallSite site{.function = "error", .package = "kestrand", .module = "System.Random.SplitMix",
-                                .file = "src/System/Random/SplitMix", .startLine = c.line, .startCol = 28,
-                                .endLine = c.line, .endCol = 33};
+      const base::CallSite site{.function = "error", .package = "kestrand",
+                                .module = std::string("System.Random.") + c.module,
+                                .file = std::string("src/System/Random/") + c.module, .startLine = c.line,
+                                .startCol = 28, .endLine = c.line, .endCol = 33};
       ASSERT_EQ(e.sites().size(), 1u);
       EXPECT_EQ(e.sites()[0], site);
     }
@@ -227,21 +232,7 @@ TEST(SplitMix, SplitGeneratorsLookIndependent) {
 }
 
 TEST(SplitMix, ProcessWideGeneratorUnderThreads) {
-  constexpr int threads = 8, each = 2000;
-  std::vector<std::vector<SMGen>> got(threads);
-  std::vector<std::thread> pool;
-  for (int t = 0; t < threads; ++t)
-    pool.emplace_back([&, t] {
-      for (int i = 0; i < each; ++i) got[static_cast<std::size_t>(t)].push_back(newSMGen());
-    });
-  for (auto& th : pool) th.join();
-  std::set<std::uint64_t> seeds;
-  for (const auto& v : got)
-    for (SMGen g : v) {
-      EXPECT_EQ(g.gamma % 2, 1u);
-      seeds.insert(g.seed);
-    }
-  EXPECT_EQ(seeds.size(), static_cast<std::size_t>(threads * each));
+  kestrand_test::expectDistinctSplits([] { return newSMGen(); });
 }
 
 TEST(SplitMix, EntropySeedingGivesFreshGenerators) {

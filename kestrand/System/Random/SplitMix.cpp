@@ -1,10 +1,15 @@
 #include "System/Random/SplitMix.hpp"
 
 #include "System/Random/SplitMix/Init.hpp"
+#include "System/Random/SplitMix/IntegerRange.hpp"
 
 namespace System::Random::SplitMix {
 
 SMGen initSMGen() { return mkSMGen(Init::initialSeed()); }
+
+std::pair<base::Integer, SMGen> nextInteger(const base::Integer& lo, const base::Integer& hi, SMGen g) {
+  return detail::integerInRange<std::uint64_t, SMGen, nextWord64>(lo, hi, g);
+}
 
 namespace {
 
@@ -19,3 +24,8 @@ detail::SharedCell<SMGen, std::uint64_t, splitSMGen>& theSMGen() {
 SMGen newSMGen() { return theSMGen().split(); }
 
 }  // namespace System::Random::SplitMix
+
+void base::Show<System::Random::SplitMix::SMGen>::showsPrec(int d, const System::Random::SplitMix::SMGen& g,
+                                                       std::string& out) {
+  base::showCon(d, out, "SMGen", g.seed, g.gamma);
+}

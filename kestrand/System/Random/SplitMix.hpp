@@ -15,7 +15,9 @@
 #include <utility>
 
 #include "System/Random/SplitMix/Common.hpp"
+#include "base/Integer.hpp"
 #include "base/Random.hpp"
+#include "base/Show.hpp"
 
 namespace System::Random::SplitMix {
 
@@ -133,6 +135,12 @@ inline std::pair<std::uint32_t, SMGen> bitmaskWithRejection32(std::uint32_t n, S
   return bitmaskWithRejection32_(n - 1, g);
 }
 
+// Uniform in the closed range between lo and hi, given in either order. The range r is split
+// into 64-bit limbs; an attempt draws the leading limb masked to r's leading limb, then the
+// others, most significant first, and is repeated while it exceeds r. Equal bounds give lo
+// and the generator unchanged, without a draw.
+std::pair<base::Integer, SMGen> nextInteger(const base::Integer& lo, const base::Integer& hi, SMGen g);
+
 // A generator seeded from 8 bytes of kernel entropy (a fixed seed when the kernel gives none).
 SMGen initSMGen();
 
@@ -151,3 +159,10 @@ namespace System::Random::SplitMix {
 using SMGenEngine = base::StateGen<SMGen>;
 
 }  // namespace System::Random::SplitMix
+
+// "SMGen <seed> <gamma>", parenthesised above precedence 10.
+template <>
+struct base::Show<System::Random::SplitMix::SMGen>
+    : base::ShowDefaults<base::Show<System::Random::SplitMix::SMGen>, System::Random::SplitMix::SMGen> {
+  static void showsPrec(int d, const System::Random::SplitMix::SMGen& g, std::string& out);
+};

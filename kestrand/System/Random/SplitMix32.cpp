@@ -1,12 +1,17 @@
 #include "System/Random/SplitMix32.hpp"
 
 #include "System/Random/SplitMix/Init.hpp"
+#include "System/Random/SplitMix/IntegerRange.hpp"
 
 namespace System::Random::SplitMix32 {
 
 SMGen initSMGen() {
   const std::uint64_t e = SplitMix::Init::initialSeed();
   return mkSMGen(static_cast<std::uint32_t>(e) ^ static_cast<std::uint32_t>(e >> 32));
+}
+
+std::pair<base::Integer, SMGen> nextInteger(const base::Integer& lo, const base::Integer& hi, SMGen g) {
+  return detail::integerInRange<std::uint32_t, SMGen, nextWord32>(lo, hi, g);
 }
 
 namespace {
@@ -22,3 +27,8 @@ detail::SharedCell<SMGen, std::uint32_t, splitSMGen>& theSMGen() {
 SMGen newSMGen() { return theSMGen().split(); }
 
 }  // namespace System::Random::SplitMix32
+
+void base::Show<System::Random::SplitMix32::SMGen>::showsPrec(int d, const System::Random::SplitMix32::SMGen& g,
+                                                       std::string& out) {
+  base::showCon(d, out, "SMGen", g.seed, g.gamma);
+}

@@ -13,7 +13,9 @@
 #include <utility>
 
 #include "System/Random/SplitMix/Common.hpp"
+#include "base/Integer.hpp"
 #include "base/Random.hpp"
+#include "base/Show.hpp"
 
 namespace System::Random::SplitMix32 {
 
@@ -130,6 +132,12 @@ inline std::pair<std::uint64_t, SMGen> bitmaskWithRejection64(std::uint64_t n, S
   return bitmaskWithRejection64_(n - 1, g);
 }
 
+// Uniform in the closed range between lo and hi, given in either order. The range r is split
+// into 32-bit limbs; an attempt draws the leading limb masked to r's leading limb, then the
+// others, most significant first, and is repeated while it exceeds r. Equal bounds give lo
+// and the generator unchanged, without a draw.
+std::pair<base::Integer, SMGen> nextInteger(const base::Integer& lo, const base::Integer& hi, SMGen g);
+
 // A generator seeded from kernel entropy folded to 32 bits: (e AND 0xffffffff) XOR (e >> 32).
 SMGen initSMGen();
 
@@ -147,3 +155,10 @@ namespace System::Random::SplitMix32 {
 using SMGenEngine = base::StateGen<SMGen>;
 
 }  // namespace System::Random::SplitMix32
+
+// "SMGen <seed> <gamma>", parenthesised above precedence 10.
+template <>
+struct base::Show<System::Random::SplitMix32::SMGen>
+    : base::ShowDefaults<base::Show<System::Random::SplitMix32::SMGen>, System::Random::SplitMix32::SMGen> {
+  static void showsPrec(int d, const System::Random::SplitMix32::SMGen& g, std::string& out);
+};

@@ -1,0 +1,150 @@
+// Big-integer draws and the text forms of the generators, for both widths.
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+
+#include <vector>
+
+#include "System/Random/SplitMix.hpp"
+#include "System/Random/SplitMix32.hpp"
+#include "base/Identical.hpp"
+#include "kestrand/Support.hpp"
+
+namespace SM = System::Random::SplitMix;
+namespace SM32 = System::Random::SplitMix32;
+using base::Integer;
+using kestrand_test::drawsBetween;
+
+namespace {
+
+// The k-th draw (k from 1) of a generator, as a word of its width.
+std::uint64_t kth(SM::SMGen g, std::uint64_t k) { return SM::outputMix64(g.seed + k * g.gamma); }
+std::uint32_t kth(SM32::SMGen g, std::uint64_t k) {
+  return SM32::outputMix32(static_cast<std::uint32_t>(g.seed + k * g.gamma));
+}
+
+// The range draw written from its definition with Integer arithmetic: returns the value and
+// the number of draws used.
+template <class G>
+std::pair<Integer, std::uint64_t> integerModel(const Integer& lo, const Integer& hi, G g) {
+  constexpr int bits = 8 * sizeof(g.seed);
+  if (lo == hi) return {lo, 0};
+  const Integer from = lo < hi ? lo : hi;
+  const Integer r = lo < hi ? hi - lo : lo - hi;
+  const Integer limb = Integer(1).shiftL(bits);
+  int n = 0;
+  Integer x = r;
+  while (x >= limb) {
+    x = x.shiftR(bits);
+    ++n;
+  }
+  // The leading mask: all ones of the width down to x's highest bit.
+  const Integer mask = Integer(1).shiftL(static_cast<std::int64_t>(x.bitLength())) - 1;
+  for (std::uint64_t k = 0;;) {
+    Integer acc = Integer(kth(g, ++k)) & mask;
+    for (int i = 0; i < n; ++i) acc = acc.shiftL(bits) + Integer(kth(g, ++k));
+    if (acc <= r) return {from + acc, k};
+  }
+}
+
+// An integer of up to four 64-bit limbs, of either sign.
+Integer fromLimbs(const std::vector<std::uint64_t>& limbs, bool negative) {
+  Integer x;
+  for (auto w : limbs) x = x.shiftL(64) + Integer(w);
+  return negative ? -x : x;
+}
+
+template <class G>
+void checkAgainstModel(G g, const Integer& lo, const Integer& hi) {
+  auto [x, next] = nextInteger(lo, hi, g);
+  const auto [mx, draws] = integerModel(lo, hi, g);
+  RC_ASSERT(x == mx);
+  RC_ASSERT(static_cast<std::uint64_t>(drawsBetween(g, next)) == draws);
+  RC_ASSERT(x >= (lo < hi ? lo : hi));
+  RC_ASSERT(x <= (lo < hi ? hi : lo));
+}
+
+RC_GTEST_PROP(NextInteger, MatchesTheModel, ()) {
+  const auto limbsGen = rc::gen::container<std::vector<std::uint64_t>>(*rc::gen::inRange(0, 4), rc::gen::arbitrary<std::uint64_t>());
+  const Integer lo = fromLimbs(*limbsGen, *rc::gen::arbitrary<bool>());
+  const Integer hi = *rc::gen::arbitrary<bool>() ? lo + Integer(*rc::gen::inRange(0, 1000))
+                                                   : fromLimbs(*limbsGen, *rc::gen::arbitrary<bool>());
+  checkAgainstModel(SM::seedSMGen(*rc::gen::arbitrary<std::uint64_t>(), *rc::gen::arbitrary<std::uint64_t>()), lo, hi);
+  checkAgainstModel(SM32::seedSMGen(*rc::gen::arbitrary<std::uint32_t>(), *rc::gen::arbitrary<std::uint32_t>()), lo, hi);
+}
+
+TEST(NextInteger, EqualBoundsDrawNothing) {
+  const SM::SMGen g = SM::mkSMGen(3);
+  auto [x, next] = nextInteger(5, 5, g);
+  EXPECT_EQ(x, 5);
+  EXPECT_TRUE(base::identical(next, g));
+  const SM32::SMGen h = SM32::mkSMGen(3);
+  auto [y, next32] = nextInteger(5, 5, h);
+  EXPECT_EQ(y, 5);
+  EXPECT_TRUE(base::identical(next32, h));
+}
+
+TEST(NextInteger, BoundsInEitherOrderDrawTheSame) {
+  SM::SMGen g = SM::mkSMGen(11);
+  std::vector<int> counts(11);
+  for (int i = 0; i < 5000; ++i) {
+    auto [a, ga] = nextInteger(10, 1, g);
+    auto [b, gb] = nextInteger(1, 10, g);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(ga.seed, gb.seed);
+    ASSERT_TRUE(a >= 1 && a <= 10);
+    ++counts[static_cast<std::size_t>(a.lowWord())];
+    g = ga;
+  }
+  for (int v = 1; v <= 10; ++v) EXPECT_GT(counts[static_cast<std::size_t>(v)], 400) << v;
+}
+
+TEST(NextInteger, LimbCounts) {
+  const Integer word = Integer(~std::uint64_t{0});  // 2^64 - 1
+  const Integer twoTo64 = word + 1;
+  for (std::uint64_t s = 0; s < 200; ++s) {
+    const SM::SMGen g = SM::mkSMGen(s);
+    // 2^64 - 1: a full leading limb, never rejected, one draw.
+    auto [a, ga] = nextInteger(0, word, g);
+    EXPECT_EQ(drawsBetween(g, ga), 1u);
+    EXPECT_EQ(a, Integer(kth(g, 1)));
+    // 2^64: a leading limb of 1 with mask 1, then one more limb: two draws per attempt.
+    auto [b, gb] = nextInteger(0, twoTo64, g);
+    EXPECT_EQ(drawsBetween(g, gb) % 2, 0u);
+    EXPECT_TRUE(b <= twoTo64);
+    if ((kth(g, 1) & 1) == 0) {
+      EXPECT_EQ(drawsBetween(g, gb), 2u);
+      EXPECT_EQ(b, Integer(kth(g, 2)));
+    }
+  }
+  // Negative ranges far from zero.
+  const Integer lo = -twoTo64.shiftL(100);
+  auto [c, gc] = nextInteger(lo, lo + 3, SM::mkSMGen(1));
+  EXPECT_TRUE(c >= lo && c <= lo + 3);
+  EXPECT_GE(drawsBetween(SM::mkSMGen(1), gc), 1u);
+}
+
+// Renders at precedence d.
+template <class G>
+std::string showAt(int d, G g) {
+  std::string out;
+  base::showsPrec(d, g, out);
+  return out;
+}
+
+TEST(GeneratorText, Renders) {
+  const std::pair<std::string, std::string> cases[] = {
+      {base::show(SM::SMGen{1, 3}), "SMGen 1 3"},
+      {showAt(10, SM::SMGen{1, 3}), "SMGen 1 3"},
+      {showAt(11, SM::SMGen{1, 3}), "(SMGen 1 3)"},
+      {base::show(SM::SMGen{~0ULL, 0}), "SMGen 18446744073709551615 0"},
+      {base::show(SM32::SMGen{1, 3}), "SMGen 1 3"},
+      {showAt(11, SM32::SMGen{1, 3}), "(SMGen 1 3)"},
+      {base::show(SM32::SMGen{0xffffffffu, 7}), "SMGen 4294967295 7"},
+  };
+  for (const auto& [got, want] : cases) EXPECT_EQ(got, want);
+  std::string out;
+  base::showList(std::vector<SM::SMGen>{{1, 3}, {5, 7}}, out);
+  EXPECT_EQ(out, "[SMGen 1 3,SMGen 5 7]");
+}
+
+}  // namespace

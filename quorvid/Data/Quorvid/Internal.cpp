@@ -158,6 +158,20 @@ std::optional<UUID> fromLazyASCIIBytes(const base::LazyByteString& bytes) noexce
   return detail::parseCanonical(joined);
 }
 
+const base::DataType& uuidType() {
+  static const base::DataType type =
+      base::DataType::primitive("Data.Quorvid.UUID", base::DataRep::None);
+  return type;
+}
+
+namespace {
+// The sites that the reflection failures report, fixed by the module's published layout.
+base::CallSite reflectionSite(int line, int startCol, int endCol) {
+  return base::CallSite{"error",   "quorvid",  "Data.Quorvid.Internal", "src/Data/Quorvid/Internal",
+                        line,      startCol,   line,                    endCol};
+}
+}  // namespace
+
 // Text that is not all ASCII has more bytes than characters or a byte above 0x7f, and is
 // rejected either way, so the bytes go to the parser as they are.
 std::optional<UUID> fromText(const base::Text& text) noexcept {
@@ -179,6 +193,21 @@ Data::Quorvid::Internal::UUID Binary<Data::Quorvid::Internal::UUID>::get(Get& g)
   const std::uint64_t w1 = g.word64BE();
   const std::uint64_t w2 = g.word64BE();
   return Data::Quorvid::Internal::UUID(w1, w2);
+}
+
+TypeRep Generic<Data::Quorvid::Internal::UUID>::typeRep() {
+  return TypeRep(TyCon{"quorvid", "Data.Quorvid.Internal", "UUID"});
+}
+
+Constructor Generic<Data::Quorvid::Internal::UUID>::toConstr(const UUID& u) {
+  return Constructor::opaque(
+      Data::Quorvid::Internal::uuidType(), Data::Quorvid::Internal::toString(u),
+      ContractError("fixity", {Data::Quorvid::Internal::reflectionSite(570, 52, 57)}));
+}
+
+Data::Quorvid::Internal::UUID Generic<Data::Quorvid::Internal::UUID>::gunfold(const Constructor&,
+                                                                             FieldReader&) {
+  raise("gunfold", Data::Quorvid::Internal::reflectionSite(571, 20, 25));
 }
 
 void Show<Data::Quorvid::Internal::UnpackedUUID>::showsPrec(

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "base/ByteString.hpp"
+#include "base/Generic.hpp"
 #include "base/Hash.hpp"
 #include "base/Random.hpp"
 #include "base/Serialize.hpp"
@@ -139,6 +140,9 @@ constexpr UUID buildFromWords(std::uint8_t v, std::uint32_t x0, std::uint32_t x1
 // The canonical text: 36 characters, hexadecimal digits in lower case, dashes at positions
 // 8, 13, 18 and 23.
 inline constexpr std::size_t textLength = 36;
+
+// The data type of UUIDs for reflection: "Data.Quorvid.UUID", without representation.
+const base::DataType& uuidType();
 
 namespace detail {
 // The version-4 UUID made of two drawn words, the first giving b0..b7 and the second
@@ -269,6 +273,21 @@ struct Show<Data::Quorvid::Internal::UnpackedUUID>
     : ShowDefaults<Show<Data::Quorvid::Internal::UnpackedUUID>,
                    Data::Quorvid::Internal::UnpackedUUID> {
   static void showsPrec(int d, const Data::Quorvid::Internal::UnpackedUUID& f, std::string& out);
+};
+
+// Reflection sees a UUID as an opaque value without fields: its constructor is named by its
+// canonical text and has no fixity (asking fails with "fixity"); building one from a
+// constructor fails with "gunfold". Rebuilding a UUID from its (no) fields gives it back, so
+// the generic maps return it unchanged.
+template <>
+struct Generic<Data::Quorvid::Internal::UUID> {
+  using UUID = Data::Quorvid::Internal::UUID;
+  static TypeRep typeRep();
+  static DataType dataTypeOf() { return Data::Quorvid::Internal::uuidType(); }
+  static Constructor toConstr(const UUID& u);
+  static std::vector<AnyData> fieldValues(const UUID&) { return {}; }
+  [[noreturn]] static UUID gunfold(const Constructor&, FieldReader&);
+  static UUID rebuild(const UUID& u, FieldReader&) { return u; }
 };
 
 // Serialised as 16 bytes: w1 big-endian, then w2 big-endian (b0..b15). Reading fails with

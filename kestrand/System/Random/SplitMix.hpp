@@ -7,6 +7,10 @@
 // SMGen is a pure generator of the uniform random-value interface of base (so random values
 // of any type with a Uniform table are drawn from it), and SMGenEngine is a C++ uniform random
 // bit generator over it for the std:: distributions.
+//
+// The draws here and in SplitMix32 unpack results into non-const bindings: g++ keeps those in
+// registers, whereas a const copy of a pair that holds a generator is moved through memory
+// (several times slower in a drawing loop).
 #pragma once
 
 #include <bit>
@@ -76,30 +80,30 @@ constexpr std::pair<std::uint64_t, SMGen> nextWord64(SMGen g) noexcept {
 }
 
 constexpr std::pair<std::uint32_t, SMGen> nextWord32(SMGen g) noexcept {
-  const auto [w, next] = nextWord64(g);
+  auto [w, next] = nextWord64(g);
   return {static_cast<std::uint32_t>(w), next};
 }
 
 // One draw: its high half, then its low half.
 constexpr std::tuple<std::uint32_t, std::uint32_t, SMGen> nextTwoWord32(SMGen g) noexcept {
-  const auto [w, next] = nextWord64(g);
+  auto [w, next] = nextWord64(g);
   return {static_cast<std::uint32_t>(w >> 32), static_cast<std::uint32_t>(w), next};
 }
 
 constexpr std::pair<std::int64_t, SMGen> nextInt(SMGen g) noexcept {
-  const auto [w, next] = nextWord64(g);
+  auto [w, next] = nextWord64(g);
   return {std::bit_cast<std::int64_t>(w), next};
 }
 
 // In [0, 1): the top 53 bits of one draw times 2^-53.
 constexpr std::pair<double, SMGen> nextDouble(SMGen g) noexcept {
-  const auto [w, next] = nextWord64(g);
+  auto [w, next] = nextWord64(g);
   return {static_cast<double>(w >> 11) * 0x1.0p-53, next};
 }
 
 // In [0, 1): bits 31..8 of one draw times 2^-24, in single precision.
 constexpr std::pair<float, SMGen> nextFloat(SMGen g) noexcept {
-  const auto [w, next] = nextWord64(g);
+  auto [w, next] = nextWord64(g);
   return {static_cast<float>(static_cast<std::uint32_t>(w) >> 8) * 0x1.0p-24f, next};
 }
 

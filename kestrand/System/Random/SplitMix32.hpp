@@ -72,31 +72,31 @@ constexpr std::pair<std::uint32_t, SMGen> nextWord32(SMGen g) noexcept {
 
 // Two draws; the first comes first.
 constexpr std::tuple<std::uint32_t, std::uint32_t, SMGen> nextTwoWord32(SMGen g) noexcept {
-  const auto [a, g1] = nextWord32(g);
-  const auto [b, g2] = nextWord32(g1);
+  auto [a, g1] = nextWord32(g);
+  auto [b, g2] = nextWord32(g1);
   return {a, b, g2};
 }
 
 // Two draws, the first in the high half.
 constexpr std::pair<std::uint64_t, SMGen> nextWord64(SMGen g) noexcept {
-  const auto [a, b, next] = nextTwoWord32(g);
+  auto [a, b, next] = nextTwoWord32(g);
   return {(std::uint64_t{a} << 32) | b, next};
 }
 
 constexpr std::pair<std::int64_t, SMGen> nextInt(SMGen g) noexcept {
-  const auto [w, next] = nextWord64(g);
+  auto [w, next] = nextWord64(g);
   return {std::bit_cast<std::int64_t>(w), next};
 }
 
 // In [0, 1): the top 53 bits of nextWord64 times 2^-53.
 constexpr std::pair<double, SMGen> nextDouble(SMGen g) noexcept {
-  const auto [w, next] = nextWord64(g);
+  auto [w, next] = nextWord64(g);
   return {static_cast<double>(w >> 11) * 0x1.0p-53, next};
 }
 
 // In [0, 1): the top 24 bits of one draw times 2^-24, in single precision.
 constexpr std::pair<float, SMGen> nextFloat(SMGen g) noexcept {
-  const auto [w, next] = nextWord32(g);
+  auto [w, next] = nextWord32(g);
   return {static_cast<float>(w >> 8) * 0x1.0p-24f, next};
 }
 

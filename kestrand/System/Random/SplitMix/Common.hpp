@@ -12,7 +12,7 @@ namespace System::Random::detail {
 template <class W, class G, class Draw>
 constexpr std::pair<W, G> maskedRejection(W mask, W r, G g, Draw draw) noexcept {
   for (;;) {
-    const auto [w, next] = draw(g);
+    auto [w, next] = draw(g);
     g = next;
     if (static_cast<W>(w & mask) <= r) return {static_cast<W>(w & mask), g};
   }

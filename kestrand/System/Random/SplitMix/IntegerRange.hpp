@@ -24,7 +24,7 @@ std::pair<base::Integer, G> integerUpto(const base::Integer& r, G g) {
     const W x = static_cast<W>(r.lowWord());
     const W mask = static_cast<W>(~W{0} >> std::countl_zero(x));
     for (;;) {
-      const auto [w, next] = Next(g);
+      auto [w, next] = Next(g);
       g = next;
       if (static_cast<W>(w & mask) <= x) return {base::Integer(static_cast<W>(w & mask)), g};
     }
@@ -36,7 +36,7 @@ std::pair<base::Integer, G> integerUpto(const base::Integer& r, G g) {
   const W mask = static_cast<W>(~W{0} >> std::countl_zero(bound[0]));
   do {
     for (std::size_t i = 0; i < limbs; ++i) {
-      const auto [w, next] = Next(g);
+      auto [w, next] = Next(g);
       g = next;
       acc[i] = i == 0 ? static_cast<W>(w & mask) : w;
     }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "System/Random/SplitMix.hpp"
@@ -145,6 +147,60 @@ TEST(GeneratorText, Renders) {
   std::string out;
   base::showList(std::vector<SM::SMGen>{{1, 3}, {5, 7}}, out);
   EXPECT_EQ(out, "[SMGen 1 3,SMGen 5 7]");
+}
+
+// Every parse of text at precedence d, as (seed, gamma, rest).
+template <class G>
+std::vector<std::tuple<std::uint64_t, std::uint64_t, std::string>> readsAt(int d, std::string_view text) {
+  std::vector<std::tuple<std::uint64_t, std::uint64_t, std::string>> out;
+  for (const auto& [g, rest] : base::readsPrec<G>(d, text)) out.emplace_back(g.seed, g.gamma, std::string(rest));
+  return out;
+}
+
+TEST(GeneratorText, Reads) {
+  using Parses = std::vector<std::tuple<std::uint64_t, std::uint64_t, std::string>>;
+  struct Case {
+    int d;
+    std::string text;
+    Parses parses64, parses32;
+  };
+  const Parses none;
+  const Parses oneThree = {{1, 3, ""}};
+  const Case cases[] = {
+      {0, "SMGen 1 3", oneThree, oneThree},
+      {10, "SMGen 1 3", oneThree, oneThree},
+      {0, "SMGen 1 2", none, none},  // an even gamma is refused, not made odd
+      {11, "SMGen 1 3", none, none},
+      {11, "(SMGen 1 3)", oneThree, oneThree},
+      {11, " ( (SMGen\t1  3) ) ", {{1, 3, " "}}, {{1, 3, " "}}},
+      {0, "SMGen 1 3 tail", {{1, 3, " tail"}}, {{1, 3, " tail"}}},
+      {0, "SMGen 4294967295 7", {{4294967295u, 7, ""}}, {{4294967295u, 7, ""}}},
+      {0, "SMGen 4294967296 7", {{4294967296u, 7, ""}}, none},
+      {0, "SMGen 18446744073709551615 1", {{~0ULL, 1, ""}}, none},
+      {0, "SMGen 18446744073709551616 1", none, none},
+      {0, "SMGen (-1) 3", none, none},
+      {0, "SMGen 1", none, none},
+      {0, "SMGen1 3", none, none},
+      {0, "SMGen 1 3.0", none, none},
+      {0, "smgen 1 3", none, none},
+      {0, "", none, none},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(readsAt<SM::SMGen>(c.d, c.text), c.parses64) << c.d << " " << c.text;
+    EXPECT_EQ(readsAt<SM32::SMGen>(c.d, c.text), c.parses32) << c.d << " " << c.text;
+  }
+}
+
+RC_GTEST_PROP(GeneratorText, RendersThenReadsBack, (std::uint64_t seed, std::uint64_t gamma, bool paren)) {
+  const int d = paren ? 11 : 0;
+  const SM::SMGen g = SM::seedSMGen(seed, gamma);
+  const auto back = readsAt<SM::SMGen>(d, showAt(d, g));
+  RC_ASSERT(back.size() == 1u);
+  RC_ASSERT(back[0] == std::make_tuple(g.seed, g.gamma, std::string()));
+  const SM32::SMGen h = SM32::seedSMGen(static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(gamma));
+  const auto back32 = base::readMaybe<SM32::SMGen>(showAt(d, h));
+  RC_ASSERT(back32.has_value());
+  RC_ASSERT(back32->seed == h.seed && back32->gamma == h.gamma);
 }
 
 }  // namespace

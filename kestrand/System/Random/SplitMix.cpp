@@ -29,3 +29,11 @@ void base::Show<System::Random::SplitMix::SMGen>::showsPrec(int d, const System:
                                                        std::string& out) {
   base::showCon(d, out, "SMGen", g.seed, g.gamma);
 }
+
+base::read::Parser<System::Random::SplitMix::SMGen> base::Read<System::Random::SplitMix::SMGen>::readPrec() {
+  using System::Random::SplitMix::SMGen;
+  static const auto p = base::read::con("SMGen", [](std::uint64_t seed, std::uint64_t gamma) { return SMGen{seed, gamma}; },
+                                        base::readPrec<std::uint64_t>(), base::readPrec<std::uint64_t>())
+                            .filter([](const SMGen& g) { return g.gamma % 2 == 1; });
+  return p;
+}

@@ -32,3 +32,11 @@ void base::Show<System::Random::SplitMix32::SMGen>::showsPrec(int d, const Syste
                                                        std::string& out) {
   base::showCon(d, out, "SMGen", g.seed, g.gamma);
 }
+
+base::read::Parser<System::Random::SplitMix32::SMGen> base::Read<System::Random::SplitMix32::SMGen>::readPrec() {
+  using System::Random::SplitMix32::SMGen;
+  static const auto p = base::read::con("SMGen", [](std::uint32_t seed, std::uint32_t gamma) { return SMGen{seed, gamma}; },
+                                        base::readPrec<std::uint32_t>(), base::readPrec<std::uint32_t>())
+                            .filter([](const SMGen& g) { return g.gamma % 2 == 1; });
+  return p;
+}

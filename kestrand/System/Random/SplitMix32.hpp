@@ -15,6 +15,7 @@
 #include "System/Random/SplitMix/Common.hpp"
 #include "base/Integer.hpp"
 #include "base/Random.hpp"
+#include "base/Read.hpp"
 #include "base/Show.hpp"
 
 namespace System::Random::SplitMix32 {
@@ -161,4 +162,13 @@ template <>
 struct base::Show<System::Random::SplitMix32::SMGen>
     : base::ShowDefaults<base::Show<System::Random::SplitMix32::SMGen>, System::Random::SplitMix32::SMGen> {
   static void showsPrec(int d, const System::Random::SplitMix32::SMGen& g, std::string& out);
+};
+
+// "SMGen <seed> <gamma>": parentheses required above precedence 10, optional otherwise; each
+// number read as an unsigned word of the generator's width at precedence 11. A text whose
+// gamma is even gives no result.
+template <>
+struct base::Read<System::Random::SplitMix32::SMGen>
+    : base::ReadDefaults<base::Read<System::Random::SplitMix32::SMGen>, System::Random::SplitMix32::SMGen> {
+  static base::read::Parser<System::Random::SplitMix32::SMGen> readPrec();
 };

@@ -1,0 +1,560 @@
+// The nodes of the hash array mapped trie behind HashMap, and the map handle itself.
+//
+// This is the node layer of module Data.HashMap.Internal, kept in its own header so that
+// code which walks or builds tries directly (the merge algebra, indexed instances,
+// alignment) depends only on it. The layout is stable:
+//
+//   Node<K, V>         header of every node: an atomic reference count and a word holding
+//                      the kind (low 8 bits) and the length of the node's array (high 24).
+//   ArrayNode<K, V>    kinds BitmapIndexed and Full: bitmap, then the children inline.
+//                      A Full node keeps bitmap == fullBitmap and exactly 32 children.
+//   LeafNode<K, V>     kind Leaf: the full hash and one entry L(key, value) inline.
+//   CollisionNode<K,V> kind Collision: the shared hash, then the entries inline.
+//
+// The empty map is the null node pointer (Kind::Empty); a null child reads as Empty too.
+// Every child pointer owns one reference. The kind tag follows the declared order Empty,
+// BitmapIndexed, Leaf, Full, Collision. Values are base::Lazy<V> slots: evaluated or a
+// deferred computation; keys are evaluated.
+//
+// Nodes are immutable once a map holds them. Code that builds nodes fills a fresh node
+// (null child slots) before handing it out; the in-place operations write only into nodes
+// whose reference count shows that they alone hold them.
+#pragma once
+
+#include <atomic>
+#include <bit>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <span>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "base/Hash.hpp"
+#include "base/Identical.hpp"
+#include "base/Lazy.hpp"
+#include "base/RefCount.hpp"
+
+namespace Data::HashMap::Internal {
+
+using Hash = std::uint64_t;
+using Bitmap = std::uint64_t;
+using Shift = std::int64_t;
+
+inline constexpr std::int64_t bitsPerSubkey = 5;
+inline constexpr std::int64_t maxChildren = 32;
+inline constexpr std::uint64_t subkeyMask = 0x1f;
+inline constexpr std::uint64_t fullBitmap = 0xffffffff;
+
+// Node kinds in their declared order.
+enum class Kind : std::uint8_t { Empty, BitmapIndexed, Leaf, Full, Collision };
+
+// One key/value entry of a leaf or collision node.
+template <class K, class V>
+struct L {
+  K key;
+  base::Lazy<V> value;
+};
+// The entry type under its type name.
+template <class K, class V>
+using Leaf = L<K, V>;
+
+// ---------------------------------------------------------------------------------------
+// Hash slicing.
+
+// The key's hash: the key type's hash with the default salt, as an unsigned word.
+template <base::HashableType K>
+inline Hash hash(const K& k) {
+  return static_cast<Hash>(base::hash(k));
+}
+
+constexpr Shift nextShift(Shift s) noexcept { return s + bitsPerSubkey; }
+
+// The 5-bit fragment of h at shift s; bits above bit 63 read as 0.
+constexpr std::int64_t index(Hash h, Shift s) noexcept {
+  return static_cast<std::uint64_t>(s) < 64 ? static_cast<std::int64_t>((h >> s) & subkeyMask)
+                                            : 0;
+}
+
+// The bitmap bit of the fragment of h at shift s.
+constexpr Bitmap mask(Hash h, Shift s) noexcept { return Bitmap{1} << index(h, s); }
+
+// The position of the child for bit m in a sparse node with bitmap b.
+constexpr std::int64_t sparseIndex(Bitmap b, Bitmap m) noexcept {
+  return std::popcount(b & (m - 1));
+}
+
+// ---------------------------------------------------------------------------------------
+// Nodes.
+
+template <class K, class V>
+class Node;
+template <class K, class V>
+class ArrayNode;
+template <class K, class V>
+class LeafNode;
+template <class K, class V>
+class CollisionNode;
+
+template <class K, class V>
+using NodeRef = base::Ref<Node<K, V>>;
+
+namespace detail {
+
+// Longest array a node can record (24 bits of its header word).
+inline constexpr std::size_t maxNodeLength = (std::size_t{1} << 24) - 1;
+[[noreturn]] void nodeTooLong();
+
+inline void* allocateNode(std::size_t bytes, std::size_t align) {
+  if (align > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
+    return ::operator new(bytes, std::align_val_t(align));
+  return ::operator new(bytes);
+}
+inline void freeNode(void* p, std::size_t align) noexcept {
+  if (align > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
+    ::operator delete(p, std::align_val_t(align));
+  else
+    ::operator delete(p);
+}
+
+}  // namespace detail
+
+template <class K, class V>
+class Node : public base::RefCounted {
+ public:
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+
+  Kind kind() const noexcept { return static_cast<Kind>(meta_ & 0xffu); }
+  // Children of an array node, entries of a collision node; 1 for a leaf.
+  std::size_t length() const noexcept { return meta_ >> 8; }
+
+  // Frees the node and releases what it holds (called by base::Ref when the count drops
+  // to zero; children are released iteratively, so no release recurses).
+  static void destroy(Node* n) noexcept;
+
+ protected:
+  Node(Kind k, std::size_t len) : meta_(static_cast<std::uint32_t>(k)) { setLength(len); }
+  ~Node() = default;
+  void setLength(std::size_t n) {
+    if (n > detail::maxNodeLength) detail::nodeTooLong();
+    meta_ = (meta_ & 0xffu) | static_cast<std::uint32_t>(n << 8);
+  }
+  void setKind(Kind k) noexcept { meta_ = (meta_ & ~0xffu) | static_cast<std::uint32_t>(k); }
+
+ private:
+  std::uint32_t meta_;
+};
+
+// The kind of a possibly null node pointer: null is Empty.
+template <class K, class V>
+inline Kind kindOf(const Node<K, V>* n) noexcept {
+  return n ? n->kind() : Kind::Empty;
+}
+
+// Drops one reference; frees the node when it was the last. A node whose count reads 1 is
+// held by the caller alone, so it is freed without the atomic decrement.
+template <class K, class V>
+inline void releaseNode(Node<K, V>* n) noexcept {
+  if (!n) return;
+  if (n->refs.load(std::memory_order_acquire) == 1 ||
+      n->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    base::detail::destroyIteratively(n, &base::detail::destroyNode<Node<K, V>>);
+}
+template <class K, class V>
+inline Node<K, V>* retainNode(Node<K, V>* n) noexcept {
+  if (n) base::retain(n);
+  return n;
+}
+// True when the caller's reference is the only one.
+template <class K, class V>
+inline bool uniqueNode(const Node<K, V>* n) noexcept {
+  return n->refs.load(std::memory_order_acquire) == 1;
+}
+
+// BitmapIndexed and Full nodes: the bitmap, then the children inline.
+template <class K, class V>
+class ArrayNode final : public Node<K, V> {
+ public:
+  using N = Node<K, V>;
+
+  // The fragments present (BitmapIndexed); fullBitmap for a Full node.
+  Bitmap bitmap;
+
+  std::span<N* const> children() const noexcept { return {slots(), this->length()}; }
+  N* child(std::size_t i) const noexcept { return slots()[i]; }
+  N** slots() noexcept { return reinterpret_cast<N**>(this + 1); }
+  N* const* slots() const noexcept { return reinterpret_cast<N* const*>(this + 1); }
+
+  // Replaces child i (the old one is released).
+  void setChild(std::size_t i, NodeRef<K, V> c) noexcept {
+    N* old = slots()[i];
+    slots()[i] = c.leak();
+    releaseNode(old);
+  }
+
+  // A fresh node of n null children; kind BitmapIndexed or Full.
+  static ArrayNode* make(Kind kind, Bitmap bitmap, std::size_t n) {
+    if (n > detail::maxNodeLength) detail::nodeTooLong();
+    void* mem = detail::allocateNode(bytesFor(n), alignof(ArrayNode));
+    auto* a = new (mem) ArrayNode(kind, bitmap, n);
+    std::uninitialized_fill_n(a->slots(), n, nullptr);
+    return a;
+  }
+  static std::size_t bytesFor(std::size_t n) noexcept { return sizeof(ArrayNode) + n * sizeof(N*); }
+
+  // Frees the storage without releasing the children (they have been moved elsewhere).
+  static void freeShell(ArrayNode* a) noexcept { detail::freeNode(a, alignof(ArrayNode)); }
+
+  // Cuts the array to its first n children in place (the rest must be null or moved).
+  void shrinkTo(std::size_t n) noexcept { this->setLength(n); }
+  void becomeKind(Kind k) noexcept { this->setKind(k); }
+
+ private:
+  ArrayNode(Kind kind, Bitmap b, std::size_t n) : N(kind, n), bitmap(b) {}
+};
+
+template <class K, class V>
+class LeafNode final : public Node<K, V> {
+ public:
+  Hash hash;
+  L<K, V> entry;
+
+  static LeafNode* make(Hash h, K k, base::Lazy<V> v) {
+    void* mem = detail::allocateNode(sizeof(LeafNode), alignof(LeafNode));
+    try {
+      return new (mem) LeafNode(h, std::move(k), std::move(v));
+    } catch (...) {
+      detail::freeNode(mem, alignof(LeafNode));
+      throw;
+    }
+  }
+  static LeafNode* make(Hash h, const L<K, V>& e) { return make(h, e.key, e.value); }
+
+ private:
+  LeafNode(Hash h, K&& k, base::Lazy<V>&& v)
+      : Node<K, V>(Kind::Leaf, 1), hash(h), entry{std::move(k), std::move(v)} {}
+};
+
+template <class K, class V>
+class CollisionNode final : public Node<K, V> {
+ public:
+  using Entry = L<K, V>;
+
+  Hash hash;
+
+  std::span<const Entry> entries() const noexcept { return {slots(), this->length()}; }
+  const Entry& entry(std::size_t i) const noexcept { return slots()[i]; }
+  Entry* slots() noexcept {
+    return std::launder(reinterpret_cast<Entry*>(reinterpret_cast<std::byte*>(this) + offset));
+  }
+  const Entry* slots() const noexcept {
+    return std::launder(
+        reinterpret_cast<const Entry*>(reinterpret_cast<const std::byte*>(this) + offset));
+  }
+
+  // A node of n entries, entry i made by fill(i, slot) (placement into slot). If a fill
+  // throws, the entries made so far are destroyed and the storage freed.
+  template <class Fill>
+  static CollisionNode* build(Hash h, std::size_t n, Fill&& fill) {
+    if (n > detail::maxNodeLength) detail::nodeTooLong();
+    void* mem = detail::allocateNode(offset + n * sizeof(Entry), alignment);
+    auto* c = new (mem) CollisionNode(h, 0);
+    Entry* e = c->slots();
+    std::size_t made = 0;
+    try {
+      for (; made < n; ++made) fill(made, e + made);
+    } catch (...) {
+      std::destroy_n(e, made);
+      detail::freeNode(mem, alignment);
+      throw;
+    }
+    c->setLength(n);
+    return c;
+  }
+  static CollisionNode* make(Hash h, std::span<const Entry> es) {
+    return build(h, es.size(), [&](std::size_t i, Entry* p) { new (p) Entry(es[i]); });
+  }
+
+  // Cuts the entries to the first n in place (the rest are destroyed).
+  void shrinkTo(std::size_t n) noexcept {
+    std::destroy(slots() + n, slots() + this->length());
+    this->setLength(n);
+  }
+  // Frees the storage after the entries have been moved out and destroyed by the caller.
+  static void freeShell(CollisionNode* c) noexcept { detail::freeNode(c, alignment); }
+
+  static constexpr std::size_t alignment =
+      alignof(Entry) > alignof(std::uint64_t) ? alignof(Entry) : alignof(std::uint64_t);
+  static constexpr std::size_t offset =
+      (sizeof(Node<K, V>) + sizeof(Hash) + alignof(Entry) - 1) / alignof(Entry) * alignof(Entry);
+
+ private:
+  CollisionNode(Hash h, std::size_t n) : Node<K, V>(Kind::Collision, n), hash(h) {}
+};
+
+template <class K, class V>
+inline ArrayNode<K, V>* asArray(Node<K, V>* n) noexcept {
+  return static_cast<ArrayNode<K, V>*>(n);
+}
+template <class K, class V>
+inline const ArrayNode<K, V>* asArray(const Node<K, V>* n) noexcept {
+  return static_cast<const ArrayNode<K, V>*>(n);
+}
+template <class K, class V>
+inline LeafNode<K, V>* asLeaf(Node<K, V>* n) noexcept {
+  return static_cast<LeafNode<K, V>*>(n);
+}
+template <class K, class V>
+inline const LeafNode<K, V>* asLeaf(const Node<K, V>* n) noexcept {
+  return static_cast<const LeafNode<K, V>*>(n);
+}
+template <class K, class V>
+inline CollisionNode<K, V>* asCollision(Node<K, V>* n) noexcept {
+  return static_cast<CollisionNode<K, V>*>(n);
+}
+template <class K, class V>
+inline const CollisionNode<K, V>* asCollision(const Node<K, V>* n) noexcept {
+  return static_cast<const CollisionNode<K, V>*>(n);
+}
+
+template <class K, class V>
+void Node<K, V>::destroy(Node* n) noexcept {
+  switch (n->kind()) {
+    case Kind::BitmapIndexed:
+    case Kind::Full: {
+      auto* a = asArray(n);
+      for (Node* c : a->children()) releaseNode(c);
+      ArrayNode<K, V>::freeShell(a);
+      return;
+    }
+    case Kind::Leaf: {
+      auto* l = asLeaf(n);
+      l->~LeafNode();
+      detail::freeNode(l, alignof(LeafNode<K, V>));
+      return;
+    }
+    case Kind::Collision: {
+      auto* c = asCollision(n);
+      std::destroy_n(c->slots(), c->length());
+      CollisionNode<K, V>::freeShell(c);
+      return;
+    }
+    case Kind::Empty:
+      return;
+  }
+}
+
+// True for Leaf and Collision nodes.
+template <class K, class V>
+inline bool isLeafOrCollision(const Node<K, V>* n) noexcept {
+  const Kind k = kindOf(n);
+  return k == Kind::Leaf || k == Kind::Collision;
+}
+
+// ---------------------------------------------------------------------------------------
+// Building nodes for code outside this module. Each returns a fresh node holding one
+// reference; child slots of a fresh array node are null (Empty) until set.
+
+template <class K, class V>
+inline NodeRef<K, V> newLeaf(Hash h, K k, base::Lazy<V> v) {
+  return NodeRef<K, V>::adopt(LeafNode<K, V>::make(h, std::move(k), std::move(v)));
+}
+template <class K, class V>
+inline base::Ref<ArrayNode<K, V>> newBitmapIndexed(Bitmap b, std::size_t n) {
+  return base::Ref<ArrayNode<K, V>>::adopt(ArrayNode<K, V>::make(Kind::BitmapIndexed, b, n));
+}
+template <class K, class V>
+inline base::Ref<ArrayNode<K, V>> newFull() {
+  return base::Ref<ArrayNode<K, V>>::adopt(
+      ArrayNode<K, V>::make(Kind::Full, fullBitmap, static_cast<std::size_t>(maxChildren)));
+}
+template <class K, class V>
+inline NodeRef<K, V> newCollision(Hash h, std::span<const L<K, V>> es) {
+  return NodeRef<K, V>::adopt(CollisionNode<K, V>::make(h, es));
+}
+
+// ---------------------------------------------------------------------------------------
+// The map handle.
+
+template <class K, class V>
+class HashMap;
+
+// Walks the nodes below root depth first in trie order with an explicit stack (normal
+// form has at most 13 inner levels; malformed deeper tries spill to the heap).
+template <class K, class V>
+class TrieCursor {
+ public:
+  using N = Node<K, V>;
+
+  TrieCursor() = default;
+  explicit TrieCursor(const N* root) {
+    if (root) push(root);
+  }
+
+  // The current Leaf or Collision node, or null at the end. Advance with next().
+  const N* current() const noexcept { return current_; }
+
+  // Moves to the next Leaf or Collision node in trie order; null at the end.
+  const N* next() noexcept {
+    current_ = nullptr;
+    while (depth_ > 0) {
+      Frame& f = top();
+      if (f.pos >= f.node->length()) {
+        pop();
+        continue;
+      }
+      const N* c = asArray(f.node)->child(f.pos++);
+      if (!c) continue;
+      const Kind k = c->kind();
+      if (k == Kind::Leaf || k == Kind::Collision) return current_ = c;
+      push(c);
+    }
+    return nullptr;
+  }
+  // Starts the walk: the first Leaf or Collision node.
+  const N* first() noexcept {
+    if (depth_ == 1 && isLeafOrCollision(top().node)) {
+      const N* n = top().node;
+      pop();
+      return current_ = n;
+    }
+    return next();
+  }
+
+ private:
+  struct Frame {
+    const N* node;
+    std::size_t pos;
+  };
+  static constexpr std::size_t inlineFrames = 14;
+
+  Frame& top() noexcept {
+    return depth_ <= inlineFrames ? frames_[depth_ - 1] : spill_[depth_ - 1 - inlineFrames];
+  }
+  void push(const N* n) {
+    if (depth_ < inlineFrames)
+      frames_[depth_] = Frame{n, 0};
+    else
+      spill_.push_back(Frame{n, 0});
+    ++depth_;
+  }
+  void pop() noexcept {
+    if (depth_ > inlineFrames) spill_.pop_back();
+    --depth_;
+  }
+
+  Frame frames_[inlineFrames];
+  std::vector<Frame> spill_;
+  std::size_t depth_ = 0;
+  const N* current_ = nullptr;
+};
+
+// Calls fn(node) for every Leaf and Collision node in trie order.
+template <class K, class V, class F>
+void forEachLeafOrCollision(const Node<K, V>* root, F&& fn) {
+  TrieCursor<K, V> c(root);
+  for (const Node<K, V>* n = c.first(); n; n = c.next()) fn(n);
+}
+
+// Forward iterator over the entries of a map in trie order. It allocates nothing for a
+// trie in normal form.
+template <class K, class V>
+class EntryIterator {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = L<K, V>;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const L<K, V>*;
+  using reference = const L<K, V>&;
+
+  EntryIterator() = default;
+  explicit EntryIterator(const Node<K, V>* root) : cursor_(root) { settle(cursor_.first()); }
+
+  reference operator*() const noexcept { return *entry_; }
+  pointer operator->() const noexcept { return entry_; }
+  EntryIterator& operator++() {
+    if (node_->kind() == Kind::Collision && ++pos_ < node_->length())
+      entry_ = &asCollision(node_)->entry(pos_);
+    else
+      settle(cursor_.next());
+    return *this;
+  }
+  EntryIterator operator++(int) {
+    EntryIterator old = *this;
+    ++*this;
+    return old;
+  }
+  friend bool operator==(const EntryIterator& a, const EntryIterator& b) noexcept {
+    return a.entry_ == b.entry_;
+  }
+
+ private:
+  void settle(const Node<K, V>* n) {
+    node_ = n;
+    pos_ = 0;
+    entry_ = nullptr;
+    for (; node_; node_ = cursor_.next()) {
+      if (node_->kind() == Kind::Leaf) {
+        entry_ = &asLeaf(node_)->entry;
+        return;
+      }
+      if (node_->length() > 0) {  // an empty collision array holds no entry
+        entry_ = &asCollision(node_)->entry(0);
+        return;
+      }
+    }
+  }
+
+  TrieCursor<K, V> cursor_;
+  const Node<K, V>* node_ = nullptr;
+  std::size_t pos_ = 0;
+  const L<K, V>* entry_ = nullptr;
+};
+
+template <class K, class V>
+class HashMap {
+ public:
+  using key_type = K;
+  using mapped_type = V;
+  using value_type = L<K, V>;
+  using NodeType = Node<K, V>;
+  using const_iterator = EntryIterator<K, V>;
+  using iterator = const_iterator;
+
+  // The empty map.
+  HashMap() noexcept = default;
+  explicit HashMap(NodeRef<K, V> root) noexcept : root_(std::move(root)) {}
+
+  const NodeType* root() const noexcept { return root_.get(); }
+  const NodeRef<K, V>& rootRef() const& noexcept { return root_; }
+  NodeRef<K, V> rootRef() && noexcept { return std::move(root_); }
+
+  const_iterator begin() const { return root_ ? const_iterator(root_.get()) : const_iterator(); }
+  const_iterator end() const noexcept { return const_iterator(); }
+
+ private:
+  NodeRef<K, V> root_;
+};
+
+// The empty map, shared by every key and value type (the null root).
+template <class K, class V>
+inline HashMap<K, V> empty() noexcept {
+  return HashMap<K, V>();
+}
+
+}  // namespace Data::HashMap::Internal
+
+// "The very same map": the same root node.
+template <class K, class V>
+struct base::Identical<Data::HashMap::Internal::HashMap<K, V>> {
+  static bool identical(const Data::HashMap::Internal::HashMap<K, V>& a,
+                        const Data::HashMap::Internal::HashMap<K, V>& b) noexcept {
+    return a.root() == b.root();
+  }
+};

@@ -1,0 +1,525 @@
+// The trie's nodes and hash slicing, lookups, insertion and deletion.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Data/HashMap/Internal.hpp"
+#include "Data/HashMap/Internal/Debug.hpp"
+#include "Support.hpp"
+
+namespace {
+
+using namespace tessaly_test;
+using HM::Bitmap;
+using HM::HashMap;
+using HM::Kind;
+using base::Lazy;
+
+using Map = HashMap<Key, int>;
+using ObjMap = HashMap<Key, Obj>;
+
+Map mapOf(std::initializer_list<std::pair<Key, int>> kvs) {
+  Map m;
+  for (const auto& [k, v] : kvs) m = HM::insert(k, v, m);
+  return m;
+}
+
+void expectValid(const Map& m) {
+  const auto v = HM::Debug::valid(m);
+  EXPECT_TRUE(v.isValid()) << base::show(v);
+}
+
+// ---------------------------------------------------------------------------------------
+// Hash slicing and the trie helpers.
+
+TEST(HashSlicing, FragmentsMasksAndSparseIndices) {
+  EXPECT_EQ(HM::index(0xfedcba9876543210ULL, 0), 0x10);
+  EXPECT_EQ(HM::index(0xfedcba9876543210ULL, 5), (0xfedcba9876543210ULL >> 5) & 0x1f);
+  EXPECT_EQ(HM::index(0xf000000000000000ULL, 60), 15);  // only bits 60..63 remain
+  EXPECT_EQ(HM::index(~0ULL, 60), 15);
+  EXPECT_EQ(HM::index(~0ULL, 64), 0);  // nothing above bit 63
+  EXPECT_EQ(HM::mask(0b00111, 0), Bitmap{1} << 7);
+  EXPECT_EQ(HM::nextShift(10), 15);
+  EXPECT_EQ(HM::sparseIndex(0b1011, 0b1000), 2);
+  EXPECT_EQ(HM::sparseIndex(0b1011, 0b0100), 2);  // a clear bit: where it would go
+  EXPECT_EQ(HM::sparseIndex(0b1011, 0b0001), 0);
+  EXPECT_EQ(HM::bitsPerSubkey, 5);
+  EXPECT_EQ(HM::maxChildren, 32);
+  EXPECT_EQ(HM::subkeyMask, 0x1fu);
+  EXPECT_EQ(HM::fullBitmap, 0xffffffffu);
+}
+
+TEST(TrieHelpers, TwoBuildsAChainWhereHashesAgree) {
+  // The hashes differ only in bit 63: twelve one-child levels, then the split at shift 60.
+  const std::uint64_t h2 = 1ULL << 63;
+  auto t2 = HM::newLeaf<Key, int>(h2, key(2, h2), 20);
+  HM::Node<Key, int>* const t2p = t2.get();
+  const auto r = HM::two<Key, int>(0, 0, key(1, 0), 10, h2, std::move(t2));
+  const HM::Node<Key, int>* n = r.get();
+  for (int level = 0; level < 12; ++level) {
+    ASSERT_EQ(HM::kindOf(n), Kind::BitmapIndexed) << level;
+    const auto* a = HM::asArray(n);
+    EXPECT_EQ(a->bitmap, 1u) << level;
+    ASSERT_EQ(a->length(), 1u);
+    n = a->child(0);
+  }
+  ASSERT_EQ(HM::kindOf(n), Kind::BitmapIndexed);
+  const auto* bottom = HM::asArray(n);
+  EXPECT_EQ(bottom->bitmap, 0x101u);
+  ASSERT_EQ(bottom->length(), 2u);
+  EXPECT_EQ(HM::asLeaf(bottom->child(0))->entry.key.id, 1);  // the new leaf, fragment 0
+  EXPECT_EQ(bottom->child(1), t2p);                          // t2 itself, fragment 8
+  EXPECT_TRUE(HM::Debug::valid(HashMap<Key, int>(r)).isValid());
+}
+
+TEST(TrieHelpers, TwoOrdersChildrenByFragment) {
+  auto t2 = HM::newLeaf<Key, int>(3, key(2, 3), 20);
+  HM::Node<Key, int>* const t2p = t2.get();
+  const auto r = HM::two<Key, int>(0, 7, key(1, 7), 10, 3, std::move(t2));
+  const auto* a = arrayNode(r.get());
+  EXPECT_EQ(a->bitmap, 0x88u);
+  ASSERT_EQ(a->length(), 2u);
+  EXPECT_EQ(a->child(0), t2p);
+  EXPECT_EQ(HM::asLeaf(a->child(1))->entry.key.id, 1);
+}
+
+TEST(TrieHelpers, TwoStartsAtTheGivenShift) {
+  // At shift 5 the fragments are 1 and 2 (bits 5..9); the low fragment is shared and ignored.
+  const std::uint64_t h1 = (1u << 5) | 3, h2 = (2u << 5) | 3;
+  const auto r = HM::two<Key, int>(5, h1, key(1, h1), 1, h2, HM::newLeaf<Key, int>(h2, key(2, h2), 2));
+  EXPECT_EQ(arrayNode(r.get())->bitmap, 0b110u);
+}
+
+#ifdef NDEBUG
+TEST(TrieHelpers, TwoWithEqualHashesTerminatesWithACollision) {
+  const auto r = HM::two<Key, int>(0, 9, key(1, 9), 1, 9, HM::newLeaf<Key, int>(9, key(2, 9), 2));
+  EXPECT_EQ(collisionIds(r.get()), (std::vector<std::int64_t>{2, 1}));
+}
+#endif
+
+TEST(TrieHelpers, BitmapIndexedOrFullPicksTheKindByBitmap) {
+  for (const auto& [bitmap, kind] : {std::pair{HM::fullBitmap, Kind::Full},
+                                     std::pair{Bitmap{0x7fffffff}, Kind::BitmapIndexed}}) {
+    auto arr = HM::newBitmapIndexed<Key, int>(0, static_cast<std::size_t>(std::popcount(bitmap)));
+    const auto n = HM::bitmapIndexedOrFull(bitmap, std::move(arr));
+    EXPECT_EQ(n->kind(), kind);
+    EXPECT_EQ(HM::asArray(n.get())->bitmap, bitmap);
+  }
+}
+
+TEST(TrieHelpers, CollisionKeepsTheFirstEntryFirst) {
+  const HM::L<Key, int> e1{key(1, 5), 10}, e2{key(2, 5), 20};
+  const auto c = HM::collision(5, e1, e2);
+  EXPECT_EQ(collisionIds(c.get()), (std::vector<std::int64_t>{1, 2}));
+  EXPECT_EQ(HM::asCollision(c.get())->hash, 5u);
+}
+
+TEST(TrieHelpers, SizeNullSingletonAndPtrEq) {
+  const Map e;
+  EXPECT_TRUE(HM::null(e));
+  EXPECT_EQ(HM::size(e), 0);
+  const auto s = HM::singleton(key(1), 5);
+  EXPECT_FALSE(HM::null(s));
+  EXPECT_EQ(rootKind(s), Kind::Leaf);
+  EXPECT_EQ(HM::size(s), 1);
+  const Map c = mapOf({{key(1, 4), 1}, {key(2, 4), 2}, {key(3, 4), 3}});
+  EXPECT_EQ(rootKind(c), Kind::Collision);
+  EXPECT_EQ(HM::size(c), 3);
+  EXPECT_EQ(HM::size(mapOf({{key(1), 1}, {key(33), 2}, {key(2), 3}, {key(4, 7), 4}})), 4);
+
+  EXPECT_TRUE(HM::ptrEq(s, s));
+  EXPECT_FALSE(HM::ptrEq(s, HM::singleton(key(1), 5)));
+  const Obj o = obj(1);
+  EXPECT_TRUE(HM::ptrEq(o, o));
+  EXPECT_FALSE(HM::ptrEq(o, obj(1)));
+  EXPECT_TRUE(HM::isLeafOrCollision(s.root()));
+  EXPECT_FALSE(HM::isLeafOrCollision(mapOf({{key(1), 1}, {key(2), 2}}).root()));
+}
+
+TEST(TrieHelpers, SingletonHashesOnceAndKeepsTheValueUnevaluated) {
+  keyLog().clear();
+  int runs = 0;
+  const auto s = HM::singleton(key(1), Lazy<int>::defer([&] { return ++runs; }));
+  EXPECT_EQ(keyLog().hashes, 1);
+  EXPECT_EQ(runs, 0);
+  EXPECT_EQ(HM::at(s, key(1)), 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// Lookup.
+
+TEST(Lookup, EmptyMapHashesOnceAndNeverCompares) {
+  keyLog().clear();
+  EXPECT_EQ(HM::lookupRaw(key(1), Map()), nullptr);
+  EXPECT_EQ(keyLog().hashes, 1);
+  EXPECT_TRUE(keyLog().equalities.empty());
+}
+
+TEST(Lookup, LeafWithSameHashAndOtherKeyIsAbsentAfterOneEqualitySearchedKeyLeft) {
+  const Map m = HM::singleton(key(1, 7), 10);
+  keyLog().clear();
+  EXPECT_FALSE(HM::lookup(key(2, 7), m));
+  ASSERT_EQ(keyLog().equalities.size(), 1u);
+  EXPECT_EQ(keyLog().equalities[0].first.id, 2);  // the searched key on the left
+  EXPECT_EQ(keyLog().equalities[0].second.id, 1);
+}
+
+TEST(Lookup, OtherHashesNeverReachEquality) {
+  const Map m = mapOf({{key(1), 1}, {key(2), 2}, {key(3, 9), 3}, {key(4, 9), 4}});
+  keyLog().clear();
+  for (std::uint64_t h : {0u, 5u, 9u + 32u, 1u + (1u << 20)}) EXPECT_FALSE(HM::member(key(99, h), m));
+  EXPECT_TRUE(keyLog().equalities.empty());
+  EXPECT_EQ(keyLog().hashes, 4);
+}
+
+TEST(Lookup, CollisionEntriesAreFoundAtEveryPositionWithTheirPositions) {
+  Map m = mapOf({{key(1, 6), 10}, {key(2, 6), 20}, {key(3, 6), 30}, {key(4), 40}});
+  for (int id = 1; id <= 3; ++id) {
+    keyLog().clear();
+    const auto r = HM::lookupRecordCollision(6, key(id, 6, 7), m);
+    ASSERT_TRUE(std::holds_alternative<HM::Present<int>>(r));
+    EXPECT_EQ(std::get<HM::Present<int>>(r).position, id - 1);
+    EXPECT_EQ(std::get<HM::Present<int>>(r).value.force(), id * 10);
+    EXPECT_EQ(keyLog().hashes, 0);  // the hash was given
+    // The entries were scanned from the first, the searched key always on the left.
+    ASSERT_EQ(keyLog().equalities.size(), static_cast<std::size_t>(id));
+    for (std::size_t i = 0; i < keyLog().equalities.size(); ++i) {
+      EXPECT_EQ(keyLog().equalities[i].first.tag, 7);
+      EXPECT_EQ(keyLog().equalities[i].second.id, static_cast<std::int64_t>(i + 1));
+    }
+  }
+  const auto leaf = HM::lookupRecordCollisionRaw(4, key(4), m);
+  ASSERT_TRUE(leaf);
+  EXPECT_EQ(leaf.position, -1);
+  EXPECT_TRUE(std::holds_alternative<HM::Absent>(HM::lookupRecordCollision(6, key(5, 6), m)));
+  EXPECT_EQ(HM::lookup_(6, key(2, 6), m)->force(), 20);
+  EXPECT_FALSE(HM::lookup_(6, key(9, 6), m));
+  EXPECT_EQ(HM::lookupResToMaybe(HM::lookupRecordCollision(6, key(3, 6), m))->force(), 30);
+  EXPECT_FALSE(HM::lookupResToMaybe<int>(HM::Absent{}));
+}
+
+TEST(Lookup, PublicFormsAgree) {
+  const Map m = mapOf({{key(1), 10}, {key(2), 20}});
+  EXPECT_EQ(HM::lookup(key(1), m)->force(), 10);
+  EXPECT_EQ(HM::find(m, key(2))->force(), HM::lookup(key(2), m)->force());
+  EXPECT_FALSE(HM::find(m, key(3)));
+  EXPECT_TRUE(HM::member(key(2), m));
+  EXPECT_FALSE(HM::member(key(3), m));
+  EXPECT_EQ(HM::findWithDefault(-1, key(1), m), 10);
+  EXPECT_EQ(HM::findWithDefault(-1, key(3), m), -1);
+  EXPECT_EQ(HM::lookupDefault(-1, key(3), m), -1);
+  EXPECT_EQ(HM::at(m, key(2)), 20);
+}
+
+TEST(Lookup, FindWithDefaultReturnsTheDefaultObjectOnlyWhenAbsent) {
+  const Obj stored = obj(1), fallback = obj(1);
+  const ObjMap m = HM::singleton(key(1), stored);
+  EXPECT_TRUE(base::identical(HM::findWithDefault(fallback, key(1), m), stored));
+  EXPECT_TRUE(base::identical(HM::findWithDefault(fallback, key(2), m), fallback));
+}
+
+TEST(Lookup, DeferredValuesComeBackUnrun) {
+  int runs = 0;
+  const auto v = Lazy<int>::defer([&] { return ++runs; });
+  const Map m = HM::insert(key(1), v, Map());
+  const auto got = HM::lookup(key(1), m);
+  ASSERT_TRUE(got);
+  EXPECT_TRUE(base::identical(*got, v));
+  EXPECT_EQ(runs, 0);
+  EXPECT_EQ(HM::at(m, key(1)), 1);  // ! evaluates
+  EXPECT_EQ(runs, 1);
+}
+
+TEST(Lookup, BangOnAnAbsentKeyFailsWithItsTextAndSites) {
+  const Map m = mapOf({{key(1), 10}});
+  const int line = __LINE__ + 2;
+  try {
+    (void)HM::at(m, key(2));
+    FAIL() << "no failure";
+  } catch (const base::ContractError& e) {
+    EXPECT_EQ(e.text(), "Data.HashMap.Internal.(!): key not found");
+    ASSERT_EQ(e.sites().size(), 2u);
+    EXPECT_EQ(e.sites()[0], (base::CallSite{"error", "tessaly", "Data.HashMap.Internal",
+                                            "./Data/HashMap/Internal", 774, 16, 774, 21}));
+    EXPECT_EQ(e.sites()[1].startLine, line);
+    EXPECT_NE(e.sites()[1].file.find("trie_test.cpp"), std::string::npos);
+    EXPECT_EQ(std::string(e.what()).rfind("Data.HashMap.Internal.(!): key not found", 0), 0u);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Insertion.
+
+TEST(Insert, IntoEmptyGivesALeaf) {
+  const Map m = HM::insert(key(1), 5, Map());
+  EXPECT_EQ(rootKind(m), Kind::Leaf);
+  EXPECT_EQ(HM::asLeaf(m.root())->hash, 1u);
+}
+
+TEST(Insert, TheVeryStoredValueReturnsTheVerySameMap) {
+  const Obj a = obj(1);
+  ObjMap m;
+  for (int i = 0; i < 100; ++i) m = HM::insert(key(i), obj(i), m);
+  m = HM::insert(key(40), a, m);
+  EXPECT_TRUE(base::identical(HM::insert(key(40), a, m), m));
+  EXPECT_TRUE(base::identical(HM::insert_(40, key(40), a, m), m));
+  const ObjMap changed = HM::insert(key(40), obj(1), m);  // equal, but another object
+  EXPECT_FALSE(base::identical(changed, m));
+  EXPECT_TRUE(base::identical(*HM::lookupRaw(key(40), m), Lazy<Obj>(a)));  // m unchanged
+}
+
+TEST(Insert, StoresTheNewKeyUnlessTheShortcutKeepsTheLeaf) {
+  const Obj a = obj(1);
+  const ObjMap m = HM::insert(key(1, 1, /*tag*/ 1), a, ObjMap());
+  const ObjMap same = HM::insert(key(1, 1, 2), a, m);
+  EXPECT_EQ(HM::asLeaf(same.root())->entry.key.tag, 1);
+  const ObjMap other = HM::insert(key(1, 1, 2), obj(1), m);
+  EXPECT_EQ(HM::asLeaf(other.root())->entry.key.tag, 2);
+}
+
+TEST(Insert, LeafComparesWithTheStoredKeyOnTheLeft) {
+  const Map m = HM::singleton(key(1, 3, 1), 1);
+  keyLog().clear();
+  const Map r = HM::insert(key(1, 3, 2), 2, m);
+  ASSERT_EQ(keyLog().equalities.size(), 1u);
+  EXPECT_EQ(keyLog().equalities[0].first.tag, 1);
+  EXPECT_EQ(keyLog().equalities[0].second.tag, 2);
+  EXPECT_EQ(keyLog().hashes, 1);
+  EXPECT_EQ(HM::at(r, key(1, 3)), 2);
+  EXPECT_EQ(HM::at(m, key(1, 3)), 1);  // the old map is intact
+}
+
+TEST(Insert, CollisionsKeepArrivalOrderAndReplaceInPlace) {
+  Map m = mapOf({{key(1, 8), 1}, {key(2, 8), 2}});
+  EXPECT_EQ(collisionIds(m.root()), (std::vector<std::int64_t>{1, 2}));
+  m = HM::insert(key(3, 8), 3, m);
+  EXPECT_EQ(collisionIds(m.root()), (std::vector<std::int64_t>{1, 2, 3}));
+  keyLog().clear();
+  const Map r = HM::insert(key(2, 8, 5), 22, m);
+  // In a collision array the new key is on the left.
+  ASSERT_EQ(keyLog().equalities.size(), 2u);
+  EXPECT_EQ(keyLog().equalities[0].first.tag, 5);
+  EXPECT_EQ(collisionIds(r.root()), (std::vector<std::int64_t>{1, 2, 3}));
+  EXPECT_EQ(HM::asCollision(r.root())->entry(1).key.tag, 5);
+  EXPECT_EQ(HM::at(r, key(2, 8)), 22);
+  EXPECT_EQ(HM::at(m, key(2, 8)), 2);
+}
+
+TEST(Insert, NoShortcutInsideACollision) {
+  const Obj a = obj(1);
+  ObjMap m = HM::insert(key(1, 8), a, ObjMap());
+  m = HM::insert(key(2, 8), obj(2), m);
+  EXPECT_FALSE(base::identical(HM::insert(key(1, 8), a, m), m));
+}
+
+TEST(Insert, ThirtyTwoFragmentsMakeAFullNode) {
+  Map m;
+  for (int f = 0; f < 31; ++f) m = HM::insert(key(f), f, m);
+  ASSERT_EQ(rootKind(m), Kind::BitmapIndexed);
+  EXPECT_EQ(HM::asArray(m.root())->length(), 31u);
+  const Map full = HM::insert(key(31), 31, m);
+  ASSERT_EQ(rootKind(full), Kind::Full);
+  EXPECT_EQ(HM::asArray(full.root())->length(), 32u);
+  EXPECT_EQ(rootKind(m), Kind::BitmapIndexed);  // untouched
+  expectValid(full);
+}
+
+TEST(Insert, SplittingALeafThatDiffersOnlyInBit63) {
+  const Map m = HM::insert(key(2, 1ULL << 63), 2, HM::singleton(key(1, 0), 1));
+  const HM::Node<Key, int>* n = m.root();
+  int chain = 0;
+  while (HM::kindOf(n) == Kind::BitmapIndexed && HM::asArray(n)->length() == 1) {
+    n = HM::asArray(n)->child(0);
+    ++chain;
+  }
+  EXPECT_EQ(chain, 12);
+  EXPECT_EQ(arrayNode(n)->bitmap, 0x101u);
+  expectValid(m);
+}
+
+TEST(Insert, KeyBesideACollisionNode) {
+  const Map c = mapOf({{key(1, 0b00001), 1}, {key(2, 0b00001), 2}});
+  // Another fragment at the root: the collision and the leaf side by side.
+  const Map r = HM::insert(key(3, 0b00100), 3, c);
+  const auto* a = arrayNode(r.root());
+  EXPECT_EQ(a->bitmap, 0b10010u);
+  EXPECT_EQ(a->child(0), c.root());
+  EXPECT_EQ(HM::kindOf(a->child(1)), Kind::Leaf);
+  // The same root fragment: one-child levels down to where the hashes part.
+  const std::uint64_t deep = 0b00001 | (7u << 5);
+  const Map r2 = HM::insert(key(4, deep), 4, c);
+  const auto* top = arrayNode(r2.root());
+  EXPECT_EQ(top->bitmap, 0b10u);
+  ASSERT_EQ(top->length(), 1u);
+  const auto* below = arrayNode(top->child(0));
+  EXPECT_EQ(below->bitmap, 0b10000001u);
+  EXPECT_EQ(below->child(0), c.root());
+  expectValid(r);
+  expectValid(r2);
+}
+
+TEST(Insert, NewKeyAppendsOrMakesACollisionWithoutComparing) {
+  const Map leaf = HM::singleton(key(1, 4), 1);
+  keyLog().clear();
+  const Map two = HM::insertNewKey(4, key(2, 4), 2, leaf);
+  const Map three = HM::insertNewKey(4, key(3, 4), 3, two);
+  const Map other = HM::insertNewKey(5, key(4, 5), 4, three);
+  EXPECT_TRUE(keyLog().equalities.empty());
+  EXPECT_EQ(keyLog().hashes, 0);
+  EXPECT_EQ(collisionIds(two.root()), (std::vector<std::int64_t>{1, 2}));
+  EXPECT_EQ(collisionIds(three.root()), (std::vector<std::int64_t>{1, 2, 3}));
+  EXPECT_EQ(HM::size(other), 4);
+  expectValid(other);
+}
+
+TEST(Insert, KeyExistsReplacesExactlyTheRecordedEntry) {
+  Map m = mapOf({{key(1, 4), 1}, {key(2, 4), 2}, {key(3, 4), 3}, {key(9), 9}});
+  const auto at = HM::lookupRecordCollisionRaw(4, key(2, 4), m);
+  ASSERT_TRUE(at);
+  keyLog().clear();
+  const Map r = HM::insertKeyExists(at.position, 4, key(2, 4, 3), 20, m);
+  EXPECT_TRUE(keyLog().equalities.empty());
+  EXPECT_EQ(collisionIds(HM::asArray(r.root())->child(0)), (std::vector<std::int64_t>{1, 2, 3}));
+  EXPECT_EQ(HM::asCollision(HM::asArray(r.root())->child(0))->entry(1).key.tag, 3);
+  EXPECT_EQ(entries(r), (std::vector<std::pair<std::int64_t, int>>{{1, 1}, {2, 20}, {3, 3}, {9, 9}}));
+  const auto leafAt = HM::lookupRecordCollisionRaw(9, key(9), m);
+  const Map r2 = HM::insertKeyExists(leafAt.position, 9, key(9, 9, 4), 90, m);
+  EXPECT_EQ(HM::at(r2, key(9)), 90);
+  EXPECT_EQ(HM::asLeaf(HM::asArray(r2.root())->child(1))->entry.key.tag, 4);
+}
+
+TEST(Insert, OldVersionsStayValid) {
+  std::vector<Map> versions{Map()};
+  for (int i = 0; i < 300; ++i)
+    versions.push_back(HM::insert(key(i, static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ULL), i, versions.back()));
+  for (int v = 0; v <= 300; ++v) {
+    EXPECT_EQ(HM::size(versions[v]), v);
+    for (int i = 0; i < 300; i += 37)
+      EXPECT_EQ(HM::member(key(i, static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ULL), versions[v]), i < v);
+  }
+}
+
+TEST(Insert, RvalueMapIsUpdatedInPlaceOnlyWhenNobodyElseHoldsIt) {
+  Map m = mapOf({{key(1), 1}, {key(2), 2}, {key(33), 33}});
+  const Map keep = m;  // shares every node
+  const auto* root = m.root();
+  m = HM::insert(key(65), 65, std::move(m));
+  EXPECT_NE(m.root(), root);
+  EXPECT_EQ(HM::size(keep), 3);
+  EXPECT_FALSE(HM::member(key(65), keep));
+  // Alone now: the sparse root gains no child (fragment 1 exists), so it is written in place.
+  const auto* root2 = m.root();
+  m = HM::insert(key(97), 97, std::move(m));
+  EXPECT_EQ(m.root(), root2);
+  EXPECT_EQ(HM::size(m), 5);
+  EXPECT_EQ(HM::size(keep), 3);
+  expectValid(m);
+  expectValid(keep);
+}
+
+// ---------------------------------------------------------------------------------------
+// Deletion.
+
+TEST(Delete, AbsentKeysReturnTheVerySameMap) {
+  const Map m = mapOf({{key(1), 1}, {key(2, 5), 2}, {key(3, 5), 3}, {key(4, 6), 4}, {key(33), 5}});
+  for (const Key& k : {key(7), key(9, 6), key(8, 5), key(65), key(11, 1 + (1u << 10))}) {
+    EXPECT_TRUE(base::identical(HM::delete_(k, m), m)) << k;
+  }
+  EXPECT_TRUE(HM::null(HM::delete_(key(1), Map())));
+}
+
+TEST(Delete, LeafComparesWithTheStoredKeyOnTheLeft) {
+  const Map m = HM::singleton(key(1, 3, 1), 1);
+  keyLog().clear();
+  EXPECT_TRUE(HM::null(HM::delete_(key(1, 3, 2), m)));
+  ASSERT_EQ(keyLog().equalities.size(), 1u);
+  EXPECT_EQ(keyLog().equalities[0].first.tag, 1);
+  EXPECT_EQ(keyLog().equalities[0].second.tag, 2);
+}
+
+TEST(Delete, CollapsesToTheRemainingLeafOrCollision) {
+  const Map two = mapOf({{key(1, 0b01), 1}, {key(2, 0b10), 2}});
+  const Map r = HM::delete_(key(1, 0b01), two);
+  EXPECT_EQ(rootKind(r), Kind::Leaf);
+  EXPECT_EQ(r.root(), HM::asArray(two.root())->child(1));  // the very leaf
+
+  const Map pair = mapOf({{key(1, 7), 1}, {key(2, 7), 2}});
+  const Map l = HM::delete_(key(1, 7), pair);
+  EXPECT_EQ(rootKind(l), Kind::Leaf);
+  EXPECT_EQ(HM::asLeaf(l.root())->hash, 7u);
+  EXPECT_EQ(HM::asLeaf(l.root())->entry.key.id, 2);
+
+  const Map triple = HM::insert(key(3, 7), 3, pair);
+  EXPECT_EQ(collisionIds(HM::delete_(key(2, 7), triple).root()), (std::vector<std::int64_t>{1, 3}));
+  EXPECT_EQ(collisionIds(HM::delete_(key(1, 7), triple).root()), (std::vector<std::int64_t>{2, 3}));
+  EXPECT_TRUE(HM::null(HM::delete_(key(1, 7), HM::delete_(key(2, 7), pair))));
+}
+
+TEST(Delete, FullNodeLosingAChildBecomesSparseAndBack) {
+  Map m;
+  for (int f = 0; f < 32; ++f) m = HM::insert(key(f), f, m);
+  const Map r = HM::delete_(key(5), m);
+  ASSERT_EQ(rootKind(r), Kind::BitmapIndexed);
+  EXPECT_EQ(HM::asArray(r.root())->bitmap, HM::fullBitmap & ~(Bitmap{1} << 5));
+  EXPECT_EQ(HM::asArray(r.root())->length(), 31u);
+  EXPECT_EQ(rootKind(HM::insert(key(5), 5, r)), Kind::Full);
+  expectValid(r);
+}
+
+TEST(Delete, ChainCollapsesToTheTopWhereTheLeafIsAlone) {
+  const Map chain = mapOf({{key(9), 9}, {key(1, 0), 1}, {key(2, 1ULL << 63), 2}});
+  // Root: fragment 0 holds the chain down to shift 60, fragment 9 a leaf.
+  const Map r = HM::delete_(key(2, 1ULL << 63), chain);
+  const auto* root = arrayNode(r.root());
+  EXPECT_EQ(root->bitmap, (1u << 0) | (1u << 9));
+  EXPECT_EQ(HM::kindOf(root->child(0)), Kind::Leaf);
+  EXPECT_EQ(HM::asLeaf(root->child(0))->entry.key.id, 1);
+  expectValid(r);
+  const Map alone = HM::delete_(key(9), r);
+  EXPECT_EQ(rootKind(alone), Kind::Leaf);
+}
+
+TEST(Delete, SparseNodeKeepsASingleInnerChild) {
+  // Fragment 0 holds an inner node (two keys parting at shift 5), fragment 1 a leaf.
+  const Map m = mapOf({{key(1, 0), 1}, {key(2, 1u << 5), 2}, {key(3, 1), 3}});
+  const Map r = HM::delete_(key(3, 1), m);
+  const auto* root = arrayNode(r.root());
+  EXPECT_EQ(root->bitmap, 1u);
+  ASSERT_EQ(root->length(), 1u);
+  EXPECT_EQ(root->child(0), HM::asArray(m.root())->child(0));
+  expectValid(r);
+}
+
+TEST(Delete, KeyExistsRemovesExactlyTheRecordedEntry) {
+  const Map m = mapOf({{key(1, 4), 1}, {key(2, 4), 2}, {key(3, 4), 3}, {key(5), 5}});
+  for (int id = 1; id <= 3; ++id) {
+    const auto at = HM::lookupRecordCollisionRaw(4, key(id, 4), m);
+    keyLog().clear();
+    const Map r = HM::deleteKeyExists(at.position, 4, key(id, 4), m);
+    EXPECT_TRUE(keyLog().equalities.empty());
+    EXPECT_FALSE(HM::member(key(id, 4), r));
+    EXPECT_EQ(HM::size(r), 3);
+    expectValid(r);
+  }
+  EXPECT_EQ(HM::size(HM::deleteKeyExists(-1, 5, key(5), m)), 3);
+}
+
+TEST(Delete, RvalueDeletionLeavesOtherHoldersAlone) {
+  Map m;
+  for (int i = 0; i < 2000; ++i) m = HM::insert(key(i, static_cast<std::uint64_t>(i) * 0x2545F4914F6CDD1DULL), i, std::move(m));
+  const Map keep = m;
+  for (int i = 0; i < 2000; i += 2) m = HM::delete_(key(i, static_cast<std::uint64_t>(i) * 0x2545F4914F6CDD1DULL), std::move(m));
+  EXPECT_EQ(HM::size(m), 1000);
+  EXPECT_EQ(HM::size(keep), 2000);
+  expectValid(m);
+  expectValid(keep);
+  Map alone = m;
+  alone = Map();  // m is alone again
+  for (int i = 1; i < 2000; i += 2) m = HM::delete_(key(i, static_cast<std::uint64_t>(i) * 0x2545F4914F6CDD1DULL), std::move(m));
+  EXPECT_TRUE(HM::null(m));
+  EXPECT_EQ(HM::size(keep), 2000);
+}
+
+}  // namespace

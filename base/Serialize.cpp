@@ -3,14 +3,11 @@
 #include <cstring>
 
 #include "base/Error.hpp"
+#include "base/Integer.hpp"
 
 namespace base {
 
 namespace detail {
-
-void decodedValueOfFailure(const std::string& message) {
-  raise("Decoded.value: decoding failed: " + message);
-}
 
 bool getOptionalTag(Get& g) {
   switch (g.word8()) {
@@ -46,7 +43,7 @@ Get::Get(LazyByteString input) : lazy_(std::move(input)) {
   }
 }
 
-void Get::fail(std::string message) const { throw DecodeFailure(std::move(message), consumed()); }
+void Get::fail(std::string message) const { throw DecodeFailure(std::move(message)); }
 
 void Get::need(std::size_t n) const {
   if (remaining() < n) fail(std::string(notEnoughBytes));
@@ -172,6 +169,39 @@ Text Binary<Text>::get(Get& g) {
   auto t = Text::fromUtf8(g.bytes(getLength(g)));
   if (!t) g.fail("invalid UTF-8 in Text");
   return std::move(*t);
+}
+
+// ---------------------------------------------------------------------------------------
+// Big integers
+
+void Binary<Integer>::put(Put& p, const Integer& x) {
+  if (x >= INT32_MIN && x <= INT32_MAX) {
+    // The short form, written as one 5-byte step.
+    const auto v = static_cast<std::uint32_t>(x.toWrapped<std::int32_t>());
+    const std::uint8_t head[5] = {0, std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8),
+                                  std::uint8_t(v)};
+    p.bytes(head, sizeof head);
+    return;
+  }
+  const std::vector<std::uint8_t> mag = x.toMagnitudeBytes(std::endian::little);
+  // Tag, sign and byte count as one 10-byte step, then the magnitude.
+  std::uint8_t head[10] = {1, std::uint8_t(x.signum() > 0 ? 0x01 : 0xFF)};
+  const auto k = static_cast<std::uint64_t>(mag.size());
+  for (int i = 0; i < 8; ++i) head[2 + i] = std::uint8_t(k >> (56 - 8 * i));
+  p.bytes(head, sizeof head);
+  p.bytes(mag.data(), mag.size());
+}
+
+Integer Binary<Integer>::get(Get& g) {
+  if (g.word8() == 0) return Integer(g.int32BE());
+  // Any other tag is the long form; any sign byte but 1 means negative.
+  const bool negative = g.word8() != 0x01;
+  const ByteString mag = g.bytes(getLength(g));
+  try {
+    return Integer::fromMagnitudeBytes(mag.span(), negative, std::endian::little);
+  } catch (const std::length_error&) {
+    g.fail("Integer too large");
+  }
 }
 
 }  // namespace base

@@ -11,9 +11,10 @@
 // bytes, least significant first).
 //
 // A decoder fails by throwing DecodeFailure with its message ("not enough bytes" when the
-// input ends before a read); decode() and Get::run() catch it and return a Decoded<T>. A
-// length read from the input never allocates more than the bytes still there: elements are
-// appended as they arrive. A negative count reads as zero elements.
+// input ends before a read); decode() and Get::run() catch it and return a Decoded<T>: a
+// base::Result<T> that also tells how many bytes were consumed. A length read from the input
+// never allocates more than the bytes still there: elements are appended as they arrive. A
+// negative count reads as zero elements.
 #pragma once
 
 #include <algorithm>
@@ -29,6 +30,7 @@
 
 #include "base/Builder.hpp"
 #include "base/ByteString.hpp"
+#include "base/Result.hpp"
 #include "base/Text.hpp"
 
 namespace base {
@@ -80,65 +82,29 @@ class Put : public Builder {
   }
 };
 
-// A failed decoding: the message and the offset of the read that failed.
+// A failed decoding, carrying its message. Thrown by Get::fail and caught by Get::run.
 class DecodeFailure : public std::runtime_error {
  public:
-  DecodeFailure(std::string message, std::uint64_t offset)
-      : std::runtime_error(std::move(message)), offset_(offset) {}
-  std::uint64_t offset() const noexcept { return offset_; }
-
- private:
-  std::uint64_t offset_;
+  using std::runtime_error::runtime_error;
 };
 
 inline constexpr std::string_view notEnoughBytes = "not enough bytes";
 
 namespace detail {
-[[noreturn]] void decodedValueOfFailure(const std::string& message);
 // Reads the tag of an optional value; fails with "invalid optional tag" on anything but 0, 1.
 bool getOptionalTag(Get& g);
 }  // namespace detail
 
-// The outcome of a decoding: the value, or the failure message; and the number of input
-// bytes consumed (up to the failing read, on failure).
+// The outcome of a decoding: a Result (the value, or the failure message) together with the
+// number of input bytes consumed, up to the failing read on failure.
 template <class T>
-class Decoded {
+class Decoded : public Result<T> {
  public:
-  static Decoded success(T v, std::uint64_t consumed) {
-    Decoded d;
-    d.value_.emplace(std::move(v));
-    d.consumed_ = consumed;
-    return d;
-  }
-  static Decoded failure(std::string message, std::uint64_t consumed) {
-    Decoded d;
-    d.error_ = std::move(message);
-    d.consumed_ = consumed;
-    return d;
-  }
-
-  bool ok() const noexcept { return value_.has_value(); }
-  explicit operator bool() const noexcept { return ok(); }
-  // The value; a broken contract when decoding failed.
-  const T& value() const& {
-    if (!value_) detail::decodedValueOfFailure(error_);
-    return *value_;
-  }
-  T&& value() && {
-    if (!value_) detail::decodedValueOfFailure(error_);
-    return std::move(*value_);
-  }
-  const T& operator*() const& { return value(); }
-  const T* operator->() const { return &value(); }
-  // The failure message; empty on success.
-  const std::string& error() const noexcept { return error_; }
+  Decoded(Result<T> r, std::uint64_t consumed) : Result<T>(std::move(r)), consumed_(consumed) {}
   std::uint64_t consumed() const noexcept { return consumed_; }
-  std::optional<T> toOptional() const& { return value_; }
 
  private:
-  std::optional<T> value_;
-  std::string error_;
-  std::uint64_t consumed_ = 0;
+  std::uint64_t consumed_;
 };
 
 // A decoder over bytes held in memory, strict or in chunks; a read that needs more bytes than
@@ -193,9 +159,9 @@ class Get {
     using R = std::remove_cvref_t<std::invoke_result_t<F, Get&>>;
     try {
       R r = std::forward<F>(f)(*this);
-      return Decoded<R>::success(std::move(r), consumed());
+      return Decoded<R>(Result<R>(std::move(r)), consumed());
     } catch (const DecodeFailure& e) {
-      return Decoded<R>::failure(e.what(), e.offset());
+      return Decoded<R>(Result<R>::failure(e.what()), consumed());
     }
   }
 
@@ -332,7 +298,9 @@ struct Binary<Text> {
 // The big-integer encoding: a value in the signed 32-bit range as the byte 0 and its four
 // bytes; any other as the byte 1, the sign (1 positive, 0xFF negative), the number k of
 // magnitude bytes as a big-endian 64-bit integer and the k bytes, least significant first.
-// Reading takes any non-zero tag as the long form and any sign byte other than 1 as negative.
+// Reading takes any non-zero tag as the long form and any sign byte other than 1 as negative,
+// and accepts redundant forms (a long form of a small value, zero bytes at the top); it fails
+// with "Integer too large" for a magnitude beyond Integer::maxBits.
 template <>
 struct Binary<Integer> {
   static void put(Put& p, const Integer& x);

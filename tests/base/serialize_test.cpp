@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "base/Error.hpp"
+#include "base/Integer.hpp"
 #include "base/Serialize.hpp"
 
 using base::ByteString;
 using base::Get;
+using base::Integer;
 using base::LazyByteString;
 using base::Put;
 using base::Text;
@@ -146,7 +148,7 @@ TEST(Serialize, FailuresCarryTheirMessageAndOffset) {
     (void)d.value();
     FAIL() << "no failure";
   } catch (const base::ContractError& e) {
-    EXPECT_EQ(e.text(), "Decoded.value: decoding failed: invalid Bool byte");
+    EXPECT_EQ(e.text(), "invalid Bool byte");
   }
 }
 
@@ -271,6 +273,102 @@ RC_GTEST_PROP(Serialize, ArbitraryBytesNeverBreakTheDecoders, (std::string raw, 
   ok(base::decode<std::vector<std::vector<std::uint64_t>>>(in));
   ok(base::decode<std::pair<ByteString, LazyByteString>>(lazy));
   ok(base::decode<std::vector<base::ShortByteString>>(in));
+}
+
+// ---------------------------------------------------------------------------------------
+// Big integers
+
+Integer big(const char* digits) { return Integer::fromString(digits).value(); }
+
+TEST(SerializeInteger, LaysOutShortAndLongForms) {
+  const std::vector<std::pair<Integer, Bytes>> cases = {
+      {Integer(0), {0, 0, 0, 0, 0}},
+      {Integer(15), {0, 0, 0, 0, 0x0F}},
+      {Integer(-1), {0, 0xFF, 0xFF, 0xFF, 0xFF}},
+      {Integer(-2), {0, 0xFF, 0xFF, 0xFF, 0xFE}},
+      {Integer(-2147483648LL), {0, 0x80, 0, 0, 0}},
+      {Integer(2147483647), {0, 0x7F, 0xFF, 0xFF, 0xFF}},
+      {Integer(2147483648LL), {1, 1, 0, 0, 0, 0, 0, 0, 0, 4, 0x00, 0x00, 0x00, 0x80}},
+      {Integer(-2147483649LL), {1, 0xFF, 0, 0, 0, 0, 0, 0, 0, 4, 0x01, 0x00, 0x00, 0x80}},
+      {Integer(10000000000LL), {1, 1, 0, 0, 0, 0, 0, 0, 0, 5, 0x00, 0xE4, 0x0B, 0x54, 0x02}},
+      {big("18446744073709551621"),  // 2^64 + 5
+       {1, 1, 0, 0, 0, 0, 0, 0, 0, 9, 5, 0, 0, 0, 0, 0, 0, 0, 1}},
+      {big("-340282366920938463463374607431768211456"),  // -2^128
+       cat({{1, 0xFF, 0, 0, 0, 0, 0, 0, 0, 17}, Bytes(16, 0), {1}})},
+  };
+  for (const auto& [n, want] : cases) {
+    EXPECT_EQ(encoded(n), want) << n.toString();
+    EXPECT_EQ(base::decode<Integer>(bs(want)).value(), n) << n.toString();
+  }
+}
+
+TEST(SerializeInteger, ReadsEveryTagSignAndRedundantForm) {
+  const Bytes longHead = {0, 0, 0, 0, 0, 0, 0, 4};
+  const std::vector<std::pair<Bytes, Integer>> cases = {
+      // Any non-zero tag is the long form.
+      {cat({{2, 1}, longHead, {0, 0, 0, 0x80}}), Integer(2147483648LL)},
+      {cat({{0xFF, 1}, longHead, {0, 0, 0, 0x80}}), Integer(2147483648LL)},
+      // Any sign byte but 1 is negative, 0 included.
+      {cat({{1, 0}, longHead, {0, 0, 0, 0x80}}), Integer(-2147483648LL)},
+      {cat({{1, 0x7E}, {0, 0, 0, 0, 0, 0, 0, 1}, {7}}), Integer(-7)},
+      // A count of zero is zero; a negative count reads as no bytes.
+      {cat({{1, 1}, count0}), Integer(0)},
+      {{1, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, Integer(0)},
+      // A small value in the long form, and zero bytes at the top of a magnitude.
+      {cat({{1, 1}, count2, {5, 0}}), Integer(5)},
+  };
+  for (const auto& [in, want] : cases) {
+    const auto d = base::decode<Integer>(bs(in));
+    ASSERT_TRUE(d.ok()) << d.error();
+    EXPECT_EQ(*d, want);
+    EXPECT_EQ(d.consumed(), in.size());
+  }
+  // The low 64 bits of 2^64 + 5, as a 64-bit exponent would keep them.
+  EXPECT_EQ(base::decode<Integer>(bs(encoded(big("18446744073709551621")))).value().lowWord(), 5u);
+}
+
+TEST(SerializeInteger, TruncationAndHugeCountsFail) {
+  expectEveryTruncationFails(Integer(-7));
+  expectEveryTruncationFails(big("-123456789012345678901234567890"));
+  expectEveryTruncationFails(std::vector<Integer>{Integer(1), big("99999999999999999999")});
+  // An input that ends in the middle of a magnitude or after the coefficient of a pair.
+  EXPECT_EQ(base::decode<Integer>(bs({1, 1, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2})).error(),
+            "not enough bytes");
+  EXPECT_EQ((base::decode<std::pair<Integer, Integer>>(bs({0, 0, 0, 0, 1})).error()), "not enough bytes");
+}
+
+TEST(SerializeInteger, ListsAreCountThenElements) {
+  EXPECT_EQ(encoded(std::vector<Integer>{}), count0);
+  EXPECT_EQ(encoded(std::vector<Integer>{Integer(1)}), cat({count1, {0, 0, 0, 0, 1}}));
+}
+
+RC_GTEST_PROP(SerializeInteger, RoundTrips, (std::vector<std::uint8_t> magnitude, bool negative, std::int64_t small)) {
+  const Integer n = Integer::fromMagnitudeBytes(magnitude, negative) + Integer(small);
+  const ByteString b = base::encode(n);
+  RC_ASSERT(base::decode<Integer>(b).value() == n);
+  RC_ASSERT(base::decode<Integer>(oneByteChunks(b)).value() == n);
+  const bool fits32 = n >= INT32_MIN && n <= INT32_MAX;
+  RC_ASSERT(b.size() == (fits32 ? 5u : 10u + n.abs().toMagnitudeBytes().size()));
+}
+
+RC_GTEST_PROP(Serialize, DamagedEncodingsNeverBreakTheDecoders,
+              (std::vector<std::tuple<std::int64_t, bool, std::string>> raw,
+               std::vector<std::pair<std::size_t, std::uint8_t>> edits, std::size_t cut)) {
+  // Valid encodings with bytes overwritten and the end cut off reach deep into the decoders;
+  // each run either yields a value or fails with a message, and stays inside the input.
+  using V = std::vector<std::pair<Integer, std::optional<std::pair<Text, std::string>>>>;
+  V v;
+  for (const auto& [k, present, str] : raw)
+    v.emplace_back(Integer::fromMagnitudeBytes(std::vector<std::uint8_t>(str.begin(), str.end()), k < 0) + Integer(k),
+                   present ? std::optional(std::make_pair(Text(str), str)) : std::nullopt);
+  Bytes b = encoded(v);
+  for (const auto& [at, byte] : edits) b[at % b.size()] = byte;
+  b.resize(cut % (b.size() + 1));
+  const ByteString in = bs(b);
+  for (const auto& d : {base::decode<V>(in), base::decode<V>(oneByteChunks(in))}) {
+    RC_ASSERT(d.ok() || !d.error().empty());
+    RC_ASSERT(d.consumed() <= in.size());
+  }
 }
 
 }  // namespace

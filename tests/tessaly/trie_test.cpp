@@ -12,10 +12,10 @@
 namespace {
 
 using namespace tessaly_test;
+using base::Lazy;
 using HM::Bitmap;
 using HM::HashMap;
 using HM::Kind;
-using base::Lazy;
 
 using Map = HashMap<Key, int>;
 using ObjMap = HashMap<Key, Obj>;
@@ -88,7 +88,8 @@ TEST(TrieHelpers, TwoOrdersChildrenByFragment) {
 TEST(TrieHelpers, TwoStartsAtTheGivenShift) {
   // At shift 5 the fragments are 1 and 2 (bits 5..9); the low fragment is shared and ignored.
   const std::uint64_t h1 = (1u << 5) | 3, h2 = (2u << 5) | 3;
-  const auto r = HM::two<Key, int>(5, h1, key(1, h1), 1, h2, HM::newLeaf<Key, int>(h2, key(2, h2), 2));
+  const auto r =
+      HM::two<Key, int>(5, h1, key(1, h1), 1, h2, HM::newLeaf<Key, int>(h2, key(2, h2), 2));
   EXPECT_EQ(arrayNode(r.get())->bitmap, 0b110u);
 }
 
@@ -169,7 +170,8 @@ TEST(Lookup, LeafWithSameHashAndOtherKeyIsAbsentAfterOneEqualitySearchedKeyLeft)
 TEST(Lookup, OtherHashesNeverReachEquality) {
   const Map m = mapOf({{key(1), 1}, {key(2), 2}, {key(3, 9), 3}, {key(4, 9), 4}});
   keyLog().clear();
-  for (std::uint64_t h : {0u, 5u, 9u + 32u, 1u + (1u << 20)}) EXPECT_FALSE(HM::member(key(99, h), m));
+  for (std::uint64_t h : {0u, 5u, 9u + 32u, 1u + (1u << 20)})
+    EXPECT_FALSE(HM::member(key(99, h), m));
   EXPECT_TRUE(keyLog().equalities.empty());
   EXPECT_EQ(keyLog().hashes, 4);
 }
@@ -383,7 +385,8 @@ TEST(Insert, KeyExistsReplacesExactlyTheRecordedEntry) {
   EXPECT_TRUE(keyLog().equalities.empty());
   EXPECT_EQ(collisionIds(HM::asArray(r.root())->child(0)), (std::vector<std::int64_t>{1, 2, 3}));
   EXPECT_EQ(HM::asCollision(HM::asArray(r.root())->child(0))->entry(1).key.tag, 3);
-  EXPECT_EQ(entries(r), (std::vector<std::pair<std::int64_t, int>>{{1, 1}, {2, 20}, {3, 3}, {9, 9}}));
+  EXPECT_EQ(entries(r),
+            (std::vector<std::pair<std::int64_t, int>>{{1, 1}, {2, 20}, {3, 3}, {9, 9}}));
   const auto leafAt = HM::lookupRecordCollisionRaw(9, key(9), m);
   const Map r2 = HM::insertKeyExists(leafAt.position, 9, key(9, 9, 4), 90, m);
   EXPECT_EQ(HM::at(r2, key(9)), 90);
@@ -393,11 +396,14 @@ TEST(Insert, KeyExistsReplacesExactlyTheRecordedEntry) {
 TEST(Insert, OldVersionsStayValid) {
   std::vector<Map> versions{Map()};
   for (int i = 0; i < 300; ++i)
-    versions.push_back(HM::insert(key(i, static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ULL), i, versions.back()));
+    versions.push_back(HM::insert(key(i, static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ULL), i,
+                                  versions.back()));
   for (int v = 0; v <= 300; ++v) {
     EXPECT_EQ(HM::size(versions[v]), v);
     for (int i = 0; i < 300; i += 37)
-      EXPECT_EQ(HM::member(key(i, static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ULL), versions[v]), i < v);
+      EXPECT_EQ(
+          HM::member(key(i, static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ULL), versions[v]),
+          i < v);
   }
 }
 
@@ -508,16 +514,19 @@ TEST(Delete, KeyExistsRemovesExactlyTheRecordedEntry) {
 
 TEST(Delete, RvalueDeletionLeavesOtherHoldersAlone) {
   Map m;
-  for (int i = 0; i < 2000; ++i) m = HM::insert(key(i, static_cast<std::uint64_t>(i) * 0x2545F4914F6CDD1DULL), i, std::move(m));
+  for (int i = 0; i < 2000; ++i)
+    m = HM::insert(key(i, static_cast<std::uint64_t>(i) * 0x2545F4914F6CDD1DULL), i, std::move(m));
   const Map keep = m;
-  for (int i = 0; i < 2000; i += 2) m = HM::delete_(key(i, static_cast<std::uint64_t>(i) * 0x2545F4914F6CDD1DULL), std::move(m));
+  for (int i = 0; i < 2000; i += 2)
+    m = HM::delete_(key(i, static_cast<std::uint64_t>(i) * 0x2545F4914F6CDD1DULL), std::move(m));
   EXPECT_EQ(HM::size(m), 1000);
   EXPECT_EQ(HM::size(keep), 2000);
   expectValid(m);
   expectValid(keep);
   Map alone = m;
   alone = Map();  // m is alone again
-  for (int i = 1; i < 2000; i += 2) m = HM::delete_(key(i, static_cast<std::uint64_t>(i) * 0x2545F4914F6CDD1DULL), std::move(m));
+  for (int i = 1; i < 2000; i += 2)
+    m = HM::delete_(key(i, static_cast<std::uint64_t>(i) * 0x2545F4914F6CDD1DULL), std::move(m));
   EXPECT_TRUE(HM::null(m));
   EXPECT_EQ(HM::size(keep), 2000);
 }

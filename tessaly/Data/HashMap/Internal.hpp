@@ -95,9 +95,8 @@ inline bool ptrEq(const T& x, const T& y) noexcept {
 template <class K, class V>
 std::int64_t size(const HashMap<K, V>& m) {
   std::int64_t n = 0;
-  forEachLeafOrCollision(m.root(), [&](const Node<K, V>* t) {
-    n += static_cast<std::int64_t>(t->length());
-  });
+  forEachLeafOrCollision(m.root(),
+                         [&](const Node<K, V>* t) { n += static_cast<std::int64_t>(t->length()); });
   return n;
 }
 
@@ -282,8 +281,9 @@ N<K, V>* twoRaw(Shift s, Hash h1, K&& k1, base::Lazy<V>&& x1, Hash h2, N<K, V>* 
     return LeafNode<K, V>::make(h1, std::move(k1), std::move(x1));  // t2 is Empty
   }
   N<K, V>* leaf = LeafNode<K, V>::make(h1, std::move(k1), std::move(x1));
-  N<K, V>* node = index(h1, d) < index(h2, d) ? arrayOf2(mask(h1, d) | mask(h2, d), leaf, g2.leak())
-                                              : arrayOf2(mask(h1, d) | mask(h2, d), g2.leak(), leaf);
+  N<K, V>* node = index(h1, d) < index(h2, d)
+                      ? arrayOf2(mask(h1, d) | mask(h2, d), leaf, g2.leak())
+                      : arrayOf2(mask(h1, d) | mask(h2, d), g2.leak(), leaf);
   for (d -= bitsPerSubkey; d >= s; d -= bitsPerSubkey) node = arrayOf1(mask(h1, d), node);
   return node;
 }
@@ -412,9 +412,9 @@ N<K, V>* insertPath(N<K, V>* t, Hash h, K& k, base::Lazy<V>& x, P& present, Shif
 }
 
 template <class K, class V>
-inline constexpr bool nothrowEntryMoves =
-    std::is_nothrow_move_assignable_v<K> && std::is_nothrow_move_assignable_v<base::Lazy<V>> &&
-    std::is_nothrow_move_constructible_v<K> && std::is_nothrow_move_constructible_v<base::Lazy<V>>;
+inline constexpr bool nothrowEntryMoves = std::is_nothrow_move_assignable_v<K>&&
+    std::is_nothrow_move_assignable_v<base::Lazy<V>>&& std::is_nothrow_move_constructible_v<K>&&
+        std::is_nothrow_move_constructible_v<base::Lazy<V>>;
 
 // A collision node held by the caller alone, grown by (k, v): entries move over.
 template <class K, class V>
@@ -567,6 +567,25 @@ N<K, V>* insertExistingPath(N<K, V>* t, std::int64_t p, Hash h, K& k, base::Lazy
   return insertPath<PlainInsert>(t, h, k, x, present, s);
 }
 
+// At an inner node t: walks the child for h's fragment with step(child) and rebuilds t
+// around the result with rebuild(t, position, bit, result); t itself when a sparse node has
+// no child there or the child came back unchanged.
+template <class K, class V, class Step, class Rebuild>
+N<K, V>* descend(N<K, V>* t, Hash h, Shift s, Step&& step, Rebuild&& rebuild) {
+  auto* a = asArray(t);
+  const Bitmap bit = mask(h, s);
+  std::size_t i;
+  if (a->kind() == Kind::Full) {
+    i = static_cast<std::size_t>(index(h, s));
+  } else {
+    if (!(a->bitmap & bit)) return t;
+    i = static_cast<std::size_t>(sparseIndex(a->bitmap, bit));
+  }
+  N<K, V>* c = a->child(i);
+  N<K, V>* c2 = step(c);
+  return c2 == c ? t : rebuild(a, i, bit, c2);
+}
+
 // ---------------------------------------------------------------------------------------
 // Deletion. A walk returns t itself when nothing changed, null when the subtree became
 // empty, otherwise a new owned node.
@@ -624,22 +643,11 @@ N<K, V>* deletePath(N<K, V>* t, Hash h, const K& k, Shift s) {
       const auto i = indexIn(k, c);
       return i ? collisionWithout(c, *i) : t;
     }
-    case Kind::BitmapIndexed: {
-      auto* a = asArray(t);
-      const Bitmap bit = mask(h, s);
-      if (!(a->bitmap & bit)) return t;
-      const auto i = static_cast<std::size_t>(sparseIndex(a->bitmap, bit));
-      N<K, V>* c = a->child(i);
-      N<K, V>* c2 = deletePath(c, h, k, nextShift(s));
-      return c2 == c ? t : rebuildAfterDelete(a, i, bit, c2);
-    }
-    case Kind::Full: {
-      auto* a = asArray(t);
-      const auto i = static_cast<std::size_t>(index(h, s));
-      N<K, V>* c = a->child(i);
-      N<K, V>* c2 = deletePath(c, h, k, nextShift(s));
-      return c2 == c ? t : rebuildAfterDelete(a, i, mask(h, s), c2);
-    }
+    case Kind::BitmapIndexed:
+    case Kind::Full:
+      return descend(
+          t, h, s, [&](N<K, V>* c) { return deletePath(c, h, k, nextShift(s)); },
+          rebuildAfterDelete<K, V>);
   }
   return t;
 }
@@ -658,22 +666,11 @@ N<K, V>* deleteExistingPath(N<K, V>* t, std::int64_t p, Hash h, const K& k, Shif
       if (p < 0 || static_cast<std::size_t>(p) >= c->length()) return deletePath(t, h, k, s);
       return collisionWithout(c, static_cast<std::size_t>(p));
     }
-    case Kind::BitmapIndexed: {
-      auto* a = asArray(t);
-      const Bitmap bit = mask(h, s);
-      if (!(a->bitmap & bit)) return t;
-      const auto i = static_cast<std::size_t>(sparseIndex(a->bitmap, bit));
-      N<K, V>* c = a->child(i);
-      N<K, V>* c2 = deleteExistingPath(c, p, h, k, nextShift(s));
-      return c2 == c ? t : rebuildAfterDelete(a, i, bit, c2);
-    }
-    case Kind::Full: {
-      auto* a = asArray(t);
-      const auto i = static_cast<std::size_t>(index(h, s));
-      N<K, V>* c = a->child(i);
-      N<K, V>* c2 = deleteExistingPath(c, p, h, k, nextShift(s));
-      return c2 == c ? t : rebuildAfterDelete(a, i, mask(h, s), c2);
-    }
+    case Kind::BitmapIndexed:
+    case Kind::Full:
+      return descend(
+          t, h, s, [&](N<K, V>* c) { return deleteExistingPath(c, p, h, k, nextShift(s)); },
+          rebuildAfterDelete<K, V>);
   }
   return t;
 }
@@ -813,7 +810,8 @@ inline const base::Lazy<V>* lookupRaw(const std::type_identity_t<K>& k, const Ha
 }
 
 template <class K, class V>
-inline std::optional<base::Lazy<V>> lookup(const std::type_identity_t<K>& k, const HashMap<K, V>& m) {
+inline std::optional<base::Lazy<V>> lookup(const std::type_identity_t<K>& k,
+                                           const HashMap<K, V>& m) {
   if (const auto* v = lookupRaw(k, m)) return *v;
   return std::nullopt;
 }
@@ -905,8 +903,8 @@ HashMap<K, V> insert(std::type_identity_t<K> k, std::type_identity_t<base::Lazy<
 
 // k is known to be absent from m.
 template <class K, class V>
-HashMap<K, V> insertNewKey(Hash h, std::type_identity_t<K> k,
-                           std::type_identity_t<base::Lazy<V>> v, const HashMap<K, V>& m) {
+HashMap<K, V> insertNewKey(Hash h, std::type_identity_t<K> k, std::type_identity_t<base::Lazy<V>> v,
+                           const HashMap<K, V>& m) {
   detail::StoreNew<V> present{v};
   return detail::insertPersistent<detail::NewKeyInsert>(m, h, k, v, present);
 }
@@ -973,8 +971,8 @@ NodeRef<K, V> updateOrSnocWithKey(F&& f, std::type_identity_t<K> k,
                                   std::type_identity_t<base::Lazy<V>> v,
                                   const CollisionNode<K, V>& a) {
   if (const auto i = detail::indexIn(k, &a)) {
-    base::Lazy<V> r = f(static_cast<const K&>(k), static_cast<const base::Lazy<V>&>(v),
-                        a.entry(*i).value);
+    base::Lazy<V> r =
+        f(static_cast<const K&>(k), static_cast<const base::Lazy<V>&>(v), a.entry(*i).value);
     return NodeRef<K, V>::adopt(detail::collisionReplace(&a, *i, std::move(k), std::move(r)));
   }
   return NodeRef<K, V>::adopt(detail::collisionSnoc(&a, std::move(k), std::move(v)));
@@ -1016,14 +1014,15 @@ NodeRef<K, V> updateOrConcatWithKey(F&& f, const CollisionNode<K, V>& a1,
   tail.reserve(extra);
   for (std::size_t j = 0; j < q; ++j)
     if (at[j] < 0) tail.push_back(j);
-  return NodeRef<K, V>::adopt(CollisionNode<K, V>::build(a1.hash, p + extra, [&](std::size_t i, E* s) {
-    if (i >= p)
-      new (s) E(a2.entry(tail[i - p]));
-    else if (combined[i])
-      new (s) E{a1.entry(i).key, *combined[i]};
-    else
-      new (s) E(a1.entry(i));
-  }));
+  return NodeRef<K, V>::adopt(
+      CollisionNode<K, V>::build(a1.hash, p + extra, [&](std::size_t i, E* s) {
+        if (i >= p)
+          new (s) E(a2.entry(tail[i - p]));
+        else if (combined[i])
+          new (s) E{a1.entry(i).key, *combined[i]};
+        else
+          new (s) E(a1.entry(i));
+      }));
 }
 
 // A copy of the 32 children of a Full node with child i replaced by x.
@@ -1061,9 +1060,8 @@ template <class K, class V, class F>
 HashMap<K, V> insertWith(F f, std::type_identity_t<K> k, std::type_identity_t<base::Lazy<V>> v,
                          const HashMap<K, V>& m) {
   auto g = [&](const base::Lazy<V>& old) {
-    return base::Lazy<V>::deferAfter(old, [f, v, old]() mutable {
-      return detail::applyForced<V>(f, v, old);
-    });
+    return base::Lazy<V>::deferAfter(
+        old, [f, v, old]() mutable { return detail::applyForced<V>(f, v, old); });
   };
   const Hash h = hash(k);
   return detail::insertPersistent<detail::CombineInsert>(m, h, k, v, g);
@@ -1072,9 +1070,8 @@ template <class K, class V, class F>
 HashMap<K, V> insertWith(F f, std::type_identity_t<K> k, std::type_identity_t<base::Lazy<V>> v,
                          HashMap<K, V>&& m) {
   auto g = [&](const base::Lazy<V>& old) {
-    return base::Lazy<V>::deferAfter(old, [f, v, old]() mutable {
-      return detail::applyForced<V>(f, v, old);
-    });
+    return base::Lazy<V>::deferAfter(
+        old, [f, v, old]() mutable { return detail::applyForced<V>(f, v, old); });
   };
   const Hash h = hash(k);
   return detail::insertConsuming<detail::CombineInsert>(std::move(m), h, k, v, g);
@@ -1104,22 +1101,13 @@ N<K, V>* adjustPath(N<K, V>* t, Hash h, K& k, G& g, Shift s) {
       if (base::identical(v, c->entry(*i).value)) return t;
       return collisionReplace(c, *i, std::move(k), std::move(v));
     }
-    case Kind::BitmapIndexed: {
-      auto* a = asArray(t);
-      const Bitmap bit = mask(h, s);
-      if (!(a->bitmap & bit)) return t;
-      const auto i = static_cast<std::size_t>(sparseIndex(a->bitmap, bit));
-      N<K, V>* c = a->child(i);
-      N<K, V>* c2 = adjustPath(c, h, k, g, nextShift(s));
-      return c2 == c ? t : copyWithChild(a, i, c2);
-    }
-    case Kind::Full: {
-      auto* a = asArray(t);
-      const auto i = static_cast<std::size_t>(index(h, s));
-      N<K, V>* c = a->child(i);
-      N<K, V>* c2 = adjustPath(c, h, k, g, nextShift(s));
-      return c2 == c ? t : copyWithChild(a, i, c2);
-    }
+    case Kind::BitmapIndexed:
+    case Kind::Full:
+      return descend(
+          t, h, s, [&](N<K, V>* c) { return adjustPath(c, h, k, g, nextShift(s)); },
+          [](const ArrayNode<K, V>* a, std::size_t i, Bitmap, N<K, V>* c2) {
+            return copyWithChild(a, i, c2);
+          });
   }
   return t;
 }
@@ -1137,7 +1125,8 @@ HashMap<K, V> adjustRaw(G&& g, std::type_identity_t<K> k, const HashMap<K, V>& m
 template <class K, class V, class F>
 HashMap<K, V> adjust(F f, std::type_identity_t<K> k, const HashMap<K, V>& m) {
   auto g = [&](const base::Lazy<V>& old) {
-    return base::Lazy<V>::deferAfter(old, [f, old]() mutable { return detail::applyForced<V>(f, old); });
+    return base::Lazy<V>::deferAfter(old,
+                                     [f, old]() mutable { return detail::applyForced<V>(f, old); });
   };
   return adjustRaw(g, std::move(k), m);
 }
@@ -1239,9 +1228,10 @@ HashMap<K, V> buildFrom(R&& pairs, Ins ins) {
 // The map of the pairs; for equal keys the later pair wins.
 template <class K, class V, std::ranges::input_range R>
 HashMap<K, V> fromList(R&& pairs) {
-  return detail::buildFrom<K, V>(std::forward<R>(pairs), [](HashMap<K, V>&& acc, K k, base::Lazy<V> v) {
-    return insert(std::move(k), std::move(v), std::move(acc));
-  });
+  return detail::buildFrom<K, V>(std::forward<R>(pairs),
+                                 [](HashMap<K, V>&& acc, K k, base::Lazy<V> v) {
+                                   return insert(std::move(k), std::move(v), std::move(acc));
+                                 });
 }
 template <std::ranges::input_range R>
 auto fromList(R&& pairs) {
@@ -1257,17 +1247,18 @@ HashMap<K, V> fromList(std::initializer_list<std::pair<K, V>> pairs) {
 template <class K, class V, std::ranges::input_range R, class F>
 HashMap<K, V> fromListWithKey(F f, R&& pairs) {
   auto c = [&f](const K& k, const base::Lazy<V>& v, const base::Lazy<V>& old) {
-    return base::Lazy<V>::deferAfter(old, [f, k, v, old]() mutable {
-      return V(f(k, v.force(), old.force()));
-    });
+    return base::Lazy<V>::deferAfter(
+        old, [f, k, v, old]() mutable { return V(f(k, v.force(), old.force())); });
   };
-  return detail::buildFrom<K, V>(std::forward<R>(pairs), [&c](HashMap<K, V>&& acc, K k, base::Lazy<V> v) {
-    return unsafeInsertWithKey(c, std::move(k), std::move(v), std::move(acc));
-  });
+  return detail::buildFrom<K, V>(
+      std::forward<R>(pairs), [&c](HashMap<K, V>&& acc, K k, base::Lazy<V> v) {
+        return unsafeInsertWithKey(c, std::move(k), std::move(v), std::move(acc));
+      });
 }
 template <class F, std::ranges::input_range R>
 auto fromListWithKey(F f, R&& pairs) {
-  return fromListWithKey<detail::PairKey<R>, detail::PairValue<R>>(std::move(f), std::forward<R>(pairs));
+  return fromListWithKey<detail::PairKey<R>, detail::PairValue<R>>(std::move(f),
+                                                                   std::forward<R>(pairs));
 }
 
 // For equal keys the later pair's key is kept and the value becomes the deferred
@@ -1275,17 +1266,18 @@ auto fromListWithKey(F f, R&& pairs) {
 template <class K, class V, std::ranges::input_range R, class F>
 HashMap<K, V> fromListWith(F f, R&& pairs) {
   auto c = [&f](const K&, const base::Lazy<V>& v, const base::Lazy<V>& old) {
-    return base::Lazy<V>::deferAfter(old, [f, v, old]() mutable {
-      return detail::applyForced<V>(f, v, old);
-    });
+    return base::Lazy<V>::deferAfter(
+        old, [f, v, old]() mutable { return detail::applyForced<V>(f, v, old); });
   };
-  return detail::buildFrom<K, V>(std::forward<R>(pairs), [&c](HashMap<K, V>&& acc, K k, base::Lazy<V> v) {
-    return unsafeInsertWithKey(c, std::move(k), std::move(v), std::move(acc));
-  });
+  return detail::buildFrom<K, V>(
+      std::forward<R>(pairs), [&c](HashMap<K, V>&& acc, K k, base::Lazy<V> v) {
+        return unsafeInsertWithKey(c, std::move(k), std::move(v), std::move(acc));
+      });
 }
 template <class F, std::ranges::input_range R>
 auto fromListWith(F f, R&& pairs) {
-  return fromListWith<detail::PairKey<R>, detail::PairValue<R>>(std::move(f), std::forward<R>(pairs));
+  return fromListWith<detail::PairKey<R>, detail::PairValue<R>>(std::move(f),
+                                                                std::forward<R>(pairs));
 }
 
 // The map under new keys g(k), built anew in the source's trie order (g is called once per

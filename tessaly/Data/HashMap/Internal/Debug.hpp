@@ -81,16 +81,15 @@ struct INV10_Collision_duplicate_key {
 // A broken invariant: one of the ten constructors above.
 template <class K>
 struct Error {
-  using Rep = std::variant<INV1_internal_Empty, INV2_Bitmap_unexpected_1_bits,
-                           INV3_bad_BitmapIndexed_size, INV4_bitmap_array_size_mismatch,
-                           INV5_BitmapIndexed_invalid_single_subtree, INV6_misplaced_hash,
-                           INV7_key_hash_mismatch<K>, INV8_bad_Full_size, INV9_Collision_size,
-                           INV10_Collision_duplicate_key<K>>;
+  using Rep =
+      std::variant<INV1_internal_Empty, INV2_Bitmap_unexpected_1_bits, INV3_bad_BitmapIndexed_size,
+                   INV4_bitmap_array_size_mismatch, INV5_BitmapIndexed_invalid_single_subtree,
+                   INV6_misplaced_hash, INV7_key_hash_mismatch<K>, INV8_bad_Full_size,
+                   INV9_Collision_size, INV10_Collision_duplicate_key<K>>;
   Rep rep;
 
   template <class T>
-    requires std::is_constructible_v<Rep, T&&>
-  Error(T&& x) : rep(std::forward<T>(x)) {}
+  requires std::is_constructible_v<Rep, T&&> Error(T&& x) : rep(std::forward<T>(x)) {}
   friend bool operator==(const Error& a, const Error& b) { return a.rep == b.rep; }
 };
 
@@ -155,8 +154,7 @@ Validity<K> valid(const HashMap<K, V>& m) {
     const SubHashPath& path = it.path;
     const auto fail = [&](Error<K> e) { return Validity<K>(Invalid<K>{std::move(e), path}); };
     const std::uint64_t lowmask =
-        path.lengthInBits >= 64 ? ~std::uint64_t{0}
-                                : (std::uint64_t{1} << path.lengthInBits) - 1;
+        path.lengthInBits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << path.lengthInBits) - 1;
     // Pushes the children of an array node so that the lowest fragment is checked first.
     const auto pushChildren = [&](const ArrayNode<K, V>* a, Bitmap b) {
       for (int i = 31; i >= 0; --i) {

@@ -77,8 +77,7 @@ constexpr Shift nextShift(Shift s) noexcept { return s + bitsPerSubkey; }
 
 // The 5-bit fragment of h at shift s; bits above bit 63 read as 0.
 constexpr std::int64_t index(Hash h, Shift s) noexcept {
-  return static_cast<std::uint64_t>(s) < 64 ? static_cast<std::int64_t>((h >> s) & subkeyMask)
-                                            : 0;
+  return static_cast<std::uint64_t>(s) < 64 ? static_cast<std::int64_t>((h >> s) & subkeyMask) : 0;
 }
 
 // The bitmap bit of the fragment of h at shift s.
@@ -289,8 +288,9 @@ class CollisionNode final : public Node<K, V> {
   // Frees the storage after the entries have been moved out and destroyed by the caller.
   static void freeShell(CollisionNode* c) noexcept { detail::freeNode(c, alignment); }
 
-  static constexpr std::size_t alignment =
-      alignof(Entry) > alignof(std::uint64_t) ? alignof(Entry) : alignof(std::uint64_t);
+  static constexpr std::size_t alignment = alignof(Entry) > alignof(std::uint64_t)
+                                               ? alignof(Entry)
+                                               : alignof(std::uint64_t);
   static constexpr std::size_t offset =
       (sizeof(Node<K, V>) + sizeof(Hash) + alignof(Entry) - 1) / alignof(Entry) * alignof(Entry);
 

@@ -1,0 +1,380 @@
+// Alteration and building in place.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Data/HashMap/Internal.hpp"
+#include "Data/HashMap/Internal/Debug.hpp"
+#include "Support.hpp"
+
+namespace {
+
+using namespace tessaly_test;
+using base::Lazy;
+using HM::HashMap;
+using HM::Kind;
+
+using Map = HashMap<Key, int>;
+using ObjMap = HashMap<Key, Obj>;
+using OptObj = std::optional<Lazy<Obj>>;
+
+template <class V>
+void expectValid(const HashMap<Key, V>& m) {
+  const auto v = HM::Debug::valid(m);
+  EXPECT_TRUE(v.isValid()) << base::show(v);
+}
+
+ObjMap sample(const Obj& stored) {
+  ObjMap m;
+  for (int i = 0; i < 40; ++i) m = HM::insert(key(i), obj(i), m);
+  m = HM::insert(key(100, 7), obj(100), m);  // a collision with key 7
+  return HM::insert(key(3), stored, m);
+}
+
+// ---------------------------------------------------------------------------------------
+// Alteration.
+
+TEST(Alter, MissingKeysLeaveTheVerySameMap) {
+  const ObjMap m = sample(obj(3));
+  int calls = 0;
+  const auto counting = [&](const Lazy<Obj>& v) -> OptObj {
+    ++calls;
+    return v;
+  };
+  for (const Key& k : {key(50), key(200, 7), key(300, 3 + 64)}) {
+    EXPECT_TRUE(base::identical(HM::adjust(
+                                    [&](const Obj& o) {
+                                      ++calls;
+                                      return o;
+                                    },
+                                    k, m),
+                                m));
+    EXPECT_TRUE(base::identical(HM::update(counting, k, m), m));
+    EXPECT_TRUE(base::identical(HM::alter([](const OptObj& o) { return o; }, k, m), m));
+    EXPECT_TRUE(base::identical(HM::adjustRaw(
+                                    [&](const Lazy<Obj>& v) {
+                                      ++calls;
+                                      return v;
+                                    },
+                                    k, m),
+                                m));
+  }
+  EXPECT_EQ(calls, 0);
+}
+
+TEST(Alter, ReturningTheStoredObjectLeavesTheVerySameMap) {
+  const Obj stored = obj(3);
+  const ObjMap m = sample(stored);
+  for (const Key& k : {key(3), key(7), key(100, 7)}) {
+    EXPECT_TRUE(base::identical(HM::alter([](const OptObj& o) { return o; }, k, m), m));
+    EXPECT_TRUE(
+        base::identical(HM::update([](const Lazy<Obj>& v) -> OptObj { return v; }, k, m), m));
+    EXPECT_TRUE(base::identical(HM::adjustRaw([](const Lazy<Obj>& v) { return v; }, k, m), m));
+    EXPECT_TRUE(base::identical(HM::insertModifying(
+                                    obj(0), [](const Lazy<Obj>& v) { return v; }, k, m),
+                                m));
+  }
+  // An equal value that is another object changes the map.
+  EXPECT_FALSE(base::identical(
+      HM::alter([](const OptObj&) -> OptObj { return Lazy<Obj>(obj(3)); }, key(3), m), m));
+}
+
+TEST(Alter, AdjustAndInsertWithAlwaysMakeANewMap) {
+  const Map m = HM::fromList<Key, int>({{key(1), 1}, {key(2), 2}});
+  EXPECT_FALSE(base::identical(HM::adjust([](int x) { return x; }, key(1), m), m));
+  EXPECT_FALSE(base::identical(HM::insertWith([](int, int old) { return old; }, key(1), 1, m), m));
+}
+
+TEST(Alter, InsertWithStoresTheCombinationUnevaluated) {
+  const Map m = HM::singleton(key(1), 10);
+  int calls = 0;
+  const Map r = HM::insertWith(
+      [&](int v, int old) {
+        ++calls;
+        if (v == 0) throw std::domain_error("zero");
+        return v * 100 + old;
+      },
+      key(1), 0, m);
+  EXPECT_EQ(calls, 0);
+  EXPECT_THROW((void)HM::at(r, key(1)), std::domain_error);
+  const Map ok = HM::insertWith([](int v, int old) { return v * 100 + old; }, key(1), 5, m);
+  EXPECT_EQ(HM::at(ok, key(1)), 510);  // the new value first, the old second
+  const Map fresh = HM::insertWith(
+      [&](int, int) {
+        ++calls;
+        return 0;
+      },
+      key(2), 7, m);
+  EXPECT_EQ(HM::at(fresh, key(2)), 7);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(Alter, NewKeyObjectsReplaceTheStoredOnes) {
+  Map m = HM::insert(key(1, 1, 1), 1, Map());
+  m = HM::insert(key(2, 1, 1), 2, m);  // a collision
+  m = HM::insert(key(3, 3, 1), 3, m);
+  const auto tagOf = [](const Map& mm, const Key& k) {
+    for (const auto& e : mm)
+      if (e.key.id == k.id) return e.key.tag;
+    return -1;
+  };
+  for (const Key& k : {key(1, 1, 2), key(2, 1, 2), key(3, 3, 2)}) {
+    EXPECT_EQ(tagOf(HM::insertWith([](int a, int) { return a; }, k, 9, m), k), 2);
+    EXPECT_EQ(tagOf(HM::adjust([](int a) { return a + 1; }, k, m), k), 2);
+    EXPECT_EQ(tagOf(HM::alter([](const std::optional<Lazy<int>>&) { return std::optional<int>(5); },
+                              k, m),
+                    k),
+              2);
+    EXPECT_EQ(tagOf(HM::update([](const Lazy<int>&) { return std::optional<int>(5); }, k, m), k),
+              2);
+  }
+}
+
+TEST(Alter, InsertWithIntoCollisionsAndBesideThem) {
+  const Map c = HM::fromList<Key, int>({{key(1, 9), 1}, {key(2, 9), 2}});
+  const Map appended = HM::insertWith([](int a, int) { return a; }, key(3, 9), 3, c);
+  EXPECT_EQ(collisionIds(appended.root()), (std::vector<std::int64_t>{1, 2, 3}));
+  const Map beside = HM::insertWith([](int a, int) { return a; }, key(4, 9 + 32), 4, c);
+  const auto* top = arrayNode(beside.root());
+  ASSERT_EQ(top->length(), 1u);
+  EXPECT_EQ(arrayNode(top->child(0))->child(0), c.root());
+  expectValid(beside);
+  Map m;
+  for (int f = 0; f < 31; ++f) m = HM::insert(key(f), f, m);
+  EXPECT_EQ(rootKind(HM::insertWith([](int a, int) { return a; }, key(31), 31, m)), Kind::Full);
+}
+
+TEST(Alter, AlterAndUpdateDecideByTheOptionalResult) {
+  const Map m = HM::fromList<Key, int>({{key(1), 1}, {key(2, 5), 2}, {key(3, 5), 3}});
+  const auto set = [](int x) {
+    return [x](const std::optional<Lazy<int>>&) { return std::optional<int>(x); };
+  };
+  const auto drop = [](const std::optional<Lazy<int>>&) { return std::optional<Lazy<int>>(); };
+  EXPECT_EQ(HM::at(HM::alter(set(10), key(9), m), key(9)), 10);
+  EXPECT_EQ(HM::at(HM::alter(set(20), key(2, 5), m), key(2, 5)), 20);
+  EXPECT_EQ(HM::size(HM::alter(drop, key(2, 5), m)), 2);
+  EXPECT_EQ(HM::size(HM::alter(drop, key(1), m)), 2);
+  EXPECT_EQ(HM::at(HM::alter(
+                       [](const std::optional<Lazy<int>>& o) {
+                         return std::optional<int>(o ? o->force() + 100 : -1);
+                       },
+                       key(3, 5), m),
+                   key(3, 5)),
+            103);
+  EXPECT_FALSE(HM::member(
+      key(1), HM::update([](const Lazy<int>&) { return std::optional<int>(); }, key(1), m)));
+  EXPECT_EQ(HM::at(HM::update([](const Lazy<int>& v) { return std::optional<int>(v.force() * 7); },
+                              key(1), m),
+                   key(1)),
+            7);
+  expectValid(HM::alter(drop, key(2, 5), m));
+}
+
+TEST(Alter, AdjustRawAndInsertModifyingWorkOnTheStoredObjects) {
+  const Map m = HM::fromList<Key, int>({{key(1), 1}, {key(2, 5), 2}, {key(3, 5), 3}});
+  const Map r =
+      HM::adjustRaw([](const Lazy<int>& v) { return Lazy<int>(v.force() + 1); }, key(3, 5), m);
+  EXPECT_EQ(HM::at(r, key(3, 5)), 4);
+  const Map absent = HM::insertModifying(
+      Lazy<int>(42), [](const Lazy<int>& v) { return v; }, key(4, 5), m);
+  EXPECT_EQ(collisionIds(HM::asArray(absent.root())->child(1)),
+            (std::vector<std::int64_t>{2, 3, 4}));
+  EXPECT_EQ(HM::at(absent, key(4, 5)), 42);
+  const Map present = HM::insertModifying(
+      Lazy<int>(42), [](const Lazy<int>& v) { return Lazy<int>(v.force() * 2); }, key(1), m);
+  EXPECT_EQ(HM::at(present, key(1)), 2);
+}
+
+TEST(Alter, FailureValuesCarryTheirTextsAndSites) {
+  const auto& bottom = HM::test_bottom<int>();
+  EXPECT_FALSE(bottom.isEvaluated());
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      (void)bottom.force();
+      FAIL();
+    } catch (const base::ContractError& e) {
+      EXPECT_EQ(e.text(), "Data.HashMap.alterF internal error: hit test_bottom");
+      EXPECT_EQ(e.sites().at(0), (base::CallSite{"error", "tessaly", "Data.HashMap.Internal",
+                                                 "./Data/HashMap/Internal", 1349, 15, 1349, 20}));
+    }
+  }
+  try {
+    (void)HM::bogusRaw<int>();
+    FAIL();
+  } catch (const base::ContractError& e) {
+    EXPECT_EQ(e.text(), "Data.HashMap.alterF internal error: hit bogus#");
+    EXPECT_EQ(e.sites().at(0), (base::CallSite{"error", "tessaly", "Data.HashMap.Internal",
+                                               "./Data/HashMap/Internal", 1354, 12, 1354, 17}));
+  }
+}
+
+TEST(Alter, AMillionDeferredCombinationsForceAndDieWithoutRecursion) {
+  constexpr int n = 1000000;
+  {
+    Map m = HM::singleton(key(1), 0);
+    for (int i = 0; i < n; ++i)
+      m = HM::insertWith([](int v, int old) { return v + old; }, key(1), 1, std::move(m));
+    EXPECT_EQ(HM::at(m, key(1)), n);
+  }
+  {
+    Map unforced = HM::singleton(key(1), 0);
+    for (int i = 0; i < n; ++i)
+      unforced = HM::adjust([](int v) { return v + 1; }, key(1), unforced);
+  }  // dropped unforced
+  {
+    const Map built = HM::fromListWith<Key, int>([](int a, int b) { return a + b; },
+                                                 std::vector<std::pair<Key, int>>(n, {key(1), 1}));
+    EXPECT_EQ(HM::at(built, key(1)), n);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Building.
+
+TEST(Build, FromListOfNothingAndOfOnePair) {
+  EXPECT_TRUE(HM::null(HM::fromList<Key, int>(std::vector<std::pair<Key, int>>{})));
+  EXPECT_EQ(rootKind(HM::fromList<Key, int>({{key(1), 1}})), Kind::Leaf);
+}
+
+TEST(Build, LaterPairsWinUnlessTheyCarryTheStoredValueObject) {
+  const Map m = HM::fromList<Key, int>({{key(1, 1, 1), 1}, {key(1, 1, 2), 2}});
+  EXPECT_EQ(HM::at(m, key(1)), 2);
+  EXPECT_EQ(HM::asLeaf(m.root())->entry.key.tag, 2);
+  const Obj o = obj(5);
+  const ObjMap same = HM::fromList<Key, Obj>({{key(1, 1, 1), o}, {key(1, 1, 2), o}});
+  EXPECT_EQ(HM::asLeaf(same.root())->entry.key.tag, 1);
+}
+
+TEST(Build, ThirtyTwoFragmentsGiveAFullRoot) {
+  std::vector<std::pair<Key, int>> kvs;
+  for (int f = 0; f < 31; ++f) kvs.emplace_back(key(f), f);
+  const Map sparse = HM::fromList<Key, int>(kvs);
+  EXPECT_EQ(rootKind(sparse), Kind::BitmapIndexed);
+  EXPECT_EQ(HM::asArray(sparse.root())->length(), 31u);
+  kvs.emplace_back(key(31), 31);
+  EXPECT_EQ(rootKind(HM::fromList<Key, int>(kvs)), Kind::Full);
+}
+
+TEST(Build, CollisionEntriesStandInListOrder) {
+  const Map two = HM::fromList<Key, int>({{key(1, 4), 1}, {key(2, 4), 2}});
+  EXPECT_EQ(collisionIds(two.root()), (std::vector<std::int64_t>{1, 2}));
+  const Map replaced = HM::fromList<Key, int>({{key(1, 4), 1}, {key(2, 4), 2}, {key(1, 4, 3), 9}});
+  EXPECT_EQ(collisionIds(replaced.root()), (std::vector<std::int64_t>{1, 2}));
+  EXPECT_EQ(HM::asCollision(replaced.root())->entry(0).key.tag, 3);
+  EXPECT_EQ(HM::at(replaced, key(1, 4)), 9);
+  const Map three = HM::fromList<Key, int>({{key(1, 4), 1}, {key(2, 4), 2}, {key(3, 4), 3}});
+  EXPECT_EQ(collisionIds(three.root()), (std::vector<std::int64_t>{1, 2, 3}));
+}
+
+TEST(Build, SplitsAtTheFirstDifferingFragment) {
+  const std::uint64_t h1 = 1 | (2u << 5) | (3u << 10), h2 = 1 | (2u << 5) | (4u << 10);
+  const Map m = HM::fromList<Key, int>({{key(1, h1), 1}, {key(2, h2), 2}});
+  const auto* l0 = arrayNode(m.root());
+  EXPECT_EQ(l0->bitmap, 1u << 1);
+  const auto* l1 = arrayNode(l0->child(0));
+  EXPECT_EQ(l1->bitmap, 1u << 2);
+  const auto* l2 = arrayNode(l1->child(0));
+  EXPECT_EQ(l2->bitmap, (1u << 3) | (1u << 4));
+  EXPECT_EQ(HM::asLeaf(l2->child(0))->entry.key.id, 1);
+}
+
+TEST(Build, KeyBesideACollisionRoot) {
+  const Map m = HM::fromList<Key, int>({{key(1, 2), 1}, {key(2, 2), 2}, {key(3, 1), 3}});
+  const auto* root = arrayNode(m.root());
+  EXPECT_EQ(root->bitmap, 0b110u);
+  EXPECT_EQ(HM::kindOf(root->child(0)), Kind::Leaf);
+  EXPECT_EQ(HM::kindOf(root->child(1)), Kind::Collision);
+  const Map chain = HM::fromList<Key, int>({{key(1, 2), 1}, {key(2, 2), 2}, {key(3, 2 + 64), 3}});
+  const auto* top = arrayNode(chain.root());
+  ASSERT_EQ(top->length(), 1u);
+  EXPECT_EQ(arrayNode(top->child(0))->bitmap, 0b101u);
+  expectValid(chain);
+}
+
+TEST(Build, FromListWithCombinesLaterFirstAndLazily) {
+  int calls = 0;
+  const auto f = [&](const std::string& later, const std::string& sofar) {
+    ++calls;
+    return "f(" + later + "," + sofar + ")";
+  };
+  const auto m = HM::fromListWith<Key, std::string>(
+      f, std::vector<std::pair<Key, std::string>>{
+             {key(1), "a"}, {key(1), "b"}, {key(2), "x"}, {key(1), "d"}});
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(HM::at(m, key(1)), "f(d,f(b,a))");
+  EXPECT_EQ(HM::at(m, key(2)), "x");
+  EXPECT_EQ(calls, 2);
+  const auto deduced = HM::fromListWith([](int a, int b) { return a - b; },
+                                        std::vector<std::pair<Key, int>>{{key(1), 1}, {key(1), 5}});
+  EXPECT_EQ(HM::at(deduced, key(1)), 4);
+}
+
+TEST(Build, FromListWithKeyPassesTheLaterKey) {
+  std::vector<int> tags;
+  const auto m = HM::fromListWithKey<Key, int>(
+      [&](const Key& k, int later, int sofar) {
+        tags.push_back(k.tag);
+        return later * 10 + sofar;
+      },
+      std::vector<std::pair<Key, int>>{{key(1, 1, 1), 1}, {key(1, 1, 2), 2}, {key(1, 1, 3), 3}});
+  EXPECT_EQ(HM::at(m, key(1)), 51);           // 3 * 10 + (2 * 10 + 1)
+  EXPECT_EQ(tags, (std::vector<int>{2, 3}));  // forced oldest first
+  EXPECT_EQ(HM::asLeaf(m.root())->entry.key.tag, 3);
+}
+
+TEST(Build, UnsafeInsertCopiesWhatOthersHold) {
+  Map m = HM::fromList<Key, int>({{key(1), 1}, {key(2), 2}, {key(33), 33}});
+  const Map other = m;
+  const Map r = HM::unsafeInsert(key(65), 65, m);  // m is not given up: copied
+  EXPECT_EQ(HM::size(other), 3);
+  EXPECT_EQ(HM::size(m), 3);
+  EXPECT_EQ(HM::size(r), 4);
+  // Given up, but still shared with `other`: the shared nodes are copied, not written.
+  const Map r2 = HM::unsafeInsert(key(97), 97, std::move(m));
+  EXPECT_EQ(HM::size(other), 3);
+  EXPECT_FALSE(HM::member(key(97), other));
+  EXPECT_EQ(HM::size(r2), 4);
+  expectValid(r2);
+  expectValid(other);
+}
+
+TEST(Build, UnsafeInsertWithKeyCombinesOnlyPresentKeys) {
+  int calls = 0;
+  const auto c = [&](const Key& k, const Lazy<int>& v, const Lazy<int>& old) {
+    ++calls;
+    EXPECT_EQ(k.tag, 2);
+    return Lazy<int>(v.force() * 10 + old.force());
+  };
+  Map m = HM::unsafeInsertWithKey(c, key(1, 1, 1), 1, Map());
+  EXPECT_EQ(calls, 0);
+  m = HM::unsafeInsertWithKey(c, key(1, 1, 2), 2, std::move(m));
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(HM::at(m, key(1)), 21);
+  EXPECT_EQ(HM::asLeaf(m.root())->entry.key.tag, 2);
+}
+
+TEST(Build, MapKeysRebuildsInTrieOrder) {
+  const Map m =
+      HM::fromList<Key, int>({{key(1), 1}, {key(2), 2}, {key(3, 2 + 32), 3}, {key(4, 9), 4}});
+  std::vector<std::int64_t> order;
+  const auto constant = HM::mapKeys(
+      [&](const Key& k) {
+        order.push_back(k.id);
+        return std::string("k");
+      },
+      m);
+  EXPECT_EQ(order, (std::vector<std::int64_t>{1, 2, 3, 4}));  // trie order
+  EXPECT_EQ(HM::size(constant), 1);
+  EXPECT_EQ(HM::at(constant, std::string("k")), 4);  // the last entry in trie order
+  const auto same = HM::mapKeys([](const Key& k) { return k; }, m);
+  EXPECT_EQ(entries(same), entries(m));
+  EXPECT_NE(same.root(), m.root());
+  for (const auto& e : m) EXPECT_TRUE(base::identical(*HM::lookupRaw(e.key, same), e.value));
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <uuid/uuid.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <random>
@@ -146,6 +147,27 @@ void BM_Render_libuuid_uuid_unparse(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_Render_libuuid_uuid_unparse);
+
+// The word-level operations, for scale: the own hash and ordering by sorting the pool.
+void BM_Hash_Quorvid(benchmark::State& st) {
+  const auto& us = pool();
+  std::size_t i = 0;
+  for (auto _ : st) {
+    auto h = base::hash(us[i++ & (poolSize - 1)]);
+    benchmark::DoNotOptimize(h);
+  }
+}
+BENCHMARK(BM_Hash_Quorvid);
+
+void BM_Sort_Quorvid_1024(benchmark::State& st) {
+  std::vector<UUID> v;
+  for (auto _ : st) {
+    v = pool();
+    std::sort(v.begin(), v.end());
+    benchmark::DoNotOptimize(v.data());
+  }
+}
+BENCHMARK(BM_Sort_Quorvid_1024);
 
 }  // namespace
 

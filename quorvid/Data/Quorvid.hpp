@@ -17,6 +17,7 @@ using Internal::toWords64;
 
 using Internal::fromByteString;
 using Internal::toByteString;
+using Internal::toList;
 
 using Internal::fromASCIIBytes;
 using Internal::fromLazyASCIIBytes;

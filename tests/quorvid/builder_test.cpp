@@ -171,17 +171,20 @@ struct base::StatefulGen<Script> {
 };
 
 namespace {
-// A pure generator over a scripted sequence: the state is the position.
+// A pure generator over a scripted sequence: the state is the position. Each draw is
+// counted in the shared counter, when there is one.
 struct PureScript {
   const std::vector<std::uint64_t>* words;
   std::size_t at = 0;
+  int* draws = nullptr;
 };
 }  // namespace
 
 template <>
 struct base::RandomGen<PureScript> {
   static std::pair<std::uint64_t, PureScript> genWord64(const PureScript& g) {
-    return {g.words->at(g.at), PureScript{g.words, g.at + 1}};
+    if (g.draws) ++*g.draws;
+    return {g.words->at(g.at), PureScript{g.words, g.at + 1, g.draws}};
   }
   static std::pair<PureScript, PureScript> splitGen(const PureScript& g) { return {g, g}; }
 };
@@ -244,6 +247,27 @@ TEST(RandomUUID, PureDrawsThreadTheGenerator) {
     EXPECT_EQ(r, v);
     EXPECT_EQ(gr.at, 4u);
   }
+}
+
+// The endless sequence: each UUID from the generator the previous draw left, drawn only
+// when that element is read.
+TEST(RandomUUID, RandomsDrawOnDemand) {
+  std::vector<std::uint64_t> words;
+  for (std::uint64_t i = 0; i < 12; ++i) words.push_back(i * 0x0101010101010101ULL);
+  int draws = 0;
+  const PureScript g{&words, 0, &draws};
+  const base::List<UUID> us = base::Random<UUID>::randoms(g);
+  EXPECT_EQ(draws, 0);
+  const std::vector<UUID> first3 = us.take(3).toVector();
+  EXPECT_EQ(draws, 6);
+  ASSERT_EQ(first3.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_EQ(first3[i], detail::fromRandomWords(words[2 * i], words[2 * i + 1])) << i;
+  // Reading the same prefix again draws nothing more.
+  EXPECT_EQ(us.take(3).toVector(), first3);
+  EXPECT_EQ(draws, 6);
+  const auto ranged = base::Random<UUID>::randomRs({nil, nil}, PureScript{&words}).take(6);
+  EXPECT_EQ(ranged.toVector(), base::Random<UUID>::randoms(PureScript{&words}).take(6).toVector());
 }
 
 }  // namespace

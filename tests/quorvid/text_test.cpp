@@ -109,6 +109,67 @@ TEST(UUIDText, TextForms) {
   }
 }
 
+TEST(UUIDRead, TakesThirtySixCharactersAfterWhiteSpace) {
+  const UUID u = fromWords(0x0123abcd, 0xef456789, 0x89abcdef, 0xfedcba98);
+  const std::string text = toString(u);
+  struct Case {
+    std::string input;
+    std::optional<std::string> rest;  // nothing: no parse
+  };
+  const Case cases[] = {
+      {text, ""},
+      {"  \n\t" + text + " tail", " tail"},
+      {text + text, text},
+      {"\u00a0\u3000\u2009" + text, ""},  // Unicode spaces
+      {"DEADBEEF-0123-4567-89AB-CDEF76543210)", ")"},
+      {"(" + text + ")", std::nullopt},
+      {"( " + text + " )", std::nullopt},
+      {text.substr(0, 35), std::nullopt},
+      {"\u200b" + text, std::nullopt},  // a zero-width space is not white space
+      {"x" + text, std::nullopt},
+      {"", std::nullopt},
+      {"   ", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    for (int d : {0, 11}) {
+      const auto rs = base::readsPrec<UUID>(d, c.input);
+      if (!c.rest) {
+        EXPECT_TRUE(rs.empty()) << c.input;
+        continue;
+      }
+      ASSERT_EQ(rs.size(), 1u) << c.input;
+      EXPECT_EQ(rs[0].second, *c.rest) << c.input;
+      const bool other = c.input.find("DEADBEEF") != std::string::npos;
+      EXPECT_EQ(rs[0].first, other ? *fromString("deadbeef-0123-4567-89ab-cdef76543210") : u)
+          << c.input;
+    }
+  }
+  EXPECT_EQ(base::readMaybe<UUID>(" " + text + " "), u);
+  EXPECT_EQ(base::readMaybe<UUID>(text + "x"), std::nullopt);
+}
+
+TEST(UUIDRead, Lists) {
+  const UUID a = fromWords(1, 2, 3, 4);
+  const std::string ta = toString(a), tn = toString(nil);
+  for (const std::string& s : {"[" + ta + "," + tn + "]", " [ " + ta + " , " + tn + " ] ",
+                               "([" + ta + ",\n" + tn + "])"}) {
+    const auto v = base::readMaybe<std::vector<UUID>>(s);
+    ASSERT_TRUE(v) << s;
+    EXPECT_EQ(*v, (std::vector<UUID>{a, nil})) << s;
+  }
+  EXPECT_EQ(base::readMaybe<std::vector<UUID>>("[]"), std::vector<UUID>{});
+  EXPECT_EQ(base::readMaybe<std::vector<UUID>>("[(" + ta + ")]"), std::nullopt);
+  EXPECT_EQ(base::readMaybe<std::vector<UUID>>("[" + ta + "," + "]"), std::nullopt);
+}
+
+RC_GTEST_PROP(UUIDRead, ReadsWhatShowWrites, (std::vector<UUID> us)) {
+  RC_ASSERT(base::readMaybe<UUID>(base::show(us.empty() ? nil : us[0])) ==
+            std::optional<UUID>(us.empty() ? nil : us[0]));
+  std::string list;
+  base::showList(us, list);
+  RC_ASSERT(base::readMaybe<std::vector<UUID>>(list) == std::optional<std::vector<UUID>>(us));
+}
+
 TEST(UUIDText, EveryDigitValue) {
   // Each byte value in turn, in every position pair, in both cases.
   for (int v = 0; v < 256; ++v) {
@@ -257,6 +318,28 @@ TEST(UUIDParseFuzz, NoReadBeyondTheInput) {
     const auto expected = modelParse(s);
     EXPECT_EQ(fromString(std::string_view(buf.data(), n)), expected);
     EXPECT_EQ(fromASCIIBytes(base::ByteString(buf.data(), n)), expected);
+  }
+  // Valid texts with one or two bytes changed to any value, cut or lengthened by one.
+  for (int round = 0; round < 20000; ++round) {
+    std::string s = toString(UUID(rng(), rng()));
+    for (int e = 0; e < 1 + int(rng() % 2); ++e) s[rng() % s.size()] = static_cast<char>(rng());
+    switch (rng() % 4) {
+      case 0: s.pop_back(); break;
+      case 1: s.push_back(static_cast<char>(rng())); break;
+      default: break;
+    }
+    const std::vector<char> buf(s.begin(), s.end());
+    const auto expected = modelParse(s);
+    EXPECT_EQ(fromString(std::string_view(buf.data(), buf.size())), expected) << s;
+    EXPECT_EQ(fromASCIIBytes(base::ByteString(buf.data(), buf.size())), expected) << s;
+    // Reading the whole input allows white space around the text.
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    std::string_view trimmed(s);
+    while (!trimmed.empty() && blank(trimmed.front())) trimmed.remove_prefix(1);
+    while (!trimmed.empty() && blank(trimmed.back())) trimmed.remove_suffix(1);
+    EXPECT_EQ(base::readMaybe<UUID>(std::string_view(buf.data(), buf.size())),
+              modelParse(trimmed))
+        << s;
   }
 }
 

@@ -36,10 +36,13 @@ TEST(UUIDValue, WordsOfTheExample) {
   EXPECT_EQ(toWords(u1234), std::make_tuple(1u, 2u, 3u, 4u));
   const Bytes expected{0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4};
   EXPECT_EQ(canonicalBytes(u1234), expected);
+  EXPECT_EQ(toList(u1234).toVector(), std::vector<std::uint8_t>(expected.begin(), expected.end()));
   EXPECT_EQ(fromWords64(toWords64(u1234).first, toWords64(u1234).second), u1234);
 }
 
 RC_GTEST_PROP(UUIDValue, WordFormsRoundTrip, (UUID u)) {
+  const Bytes bytes = canonicalBytes(u);
+  RC_ASSERT(toList(u).toVector() == std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
   const auto [a, b, c, d] = toWords(u);
   RC_ASSERT(fromWords(a, b, c, d) == u);
   const auto [w1, w2] = toWords64(u);
@@ -186,6 +189,55 @@ TEST(UUIDShow, RecordForm) {
   const std::string top = base::show(unpack(UUID(~std::uint64_t{0}, ~std::uint64_t{0})));
   EXPECT_NE(top.find("time_low = 4294967295, time_mid = 65535"), std::string::npos);
   EXPECT_NE(top.find("node_5 = 255}"), std::string::npos);
+}
+
+TEST(UUIDRead, RecordForm) {
+  const std::string record = base::show(unpack(u1234));
+  EXPECT_EQ(base::readMaybe<UnpackedUUID>(record), unpack(u1234));
+  EXPECT_EQ(base::readMaybe<UnpackedUUID>(" ( (" + record + ") ) "), unpack(u1234));
+  const auto at11 = base::readsPrec<UnpackedUUID>(11, record);
+  ASSERT_EQ(at11.size(), 1u);
+  EXPECT_EQ(at11[0].first, unpack(u1234));
+  EXPECT_EQ(base::readMaybe<UnpackedUUID>(
+                "UnpackedUUID{time_low=1,time_mid=0,time_hi_and_version=2,clock_seq_hi_res=0,"
+                "clock_seq_low=0,node_0=0,node_1=3,node_2=0,node_3=0,node_4=0,node_5=4}"),
+            unpack(u1234));
+  auto replaced = [&](std::string_view from, std::string_view to) {
+    std::string s = record;
+    s.replace(s.find(from), from.size(), to);
+    return s;
+  };
+  const std::string rejected[] = {
+      // Two fields in the other order.
+      replaced("time_mid = 0, time_hi_and_version = 2", "time_hi_and_version = 2, time_mid = 0"),
+      replaced("node_5 = 4", "node_5 = 256"),            // beyond the field's width
+      replaced("time_mid = 0", "time_mid = 65536"),
+      replaced("time_low = 1", "time_low = 4294967296"),
+      replaced("time_low = 1", "time_low = -1"),
+      replaced(", node_5 = 4", ""),                       // a field missing
+      replaced("UnpackedUUID", "UUID"),
+      replaced("}", ""),
+  };
+  for (const auto& s : rejected) EXPECT_EQ(base::readMaybe<UnpackedUUID>(s), std::nullopt) << s;
+}
+
+RC_GTEST_PROP(UUIDRead, RecordRoundTrip, (UUID u)) {
+  RC_ASSERT(base::readMaybe<UnpackedUUID>(base::show(unpack(u))) ==
+            std::optional<UnpackedUUID>(unpack(u)));
+}
+
+TEST(UUIDLift, EmbedsTheTwoWords) {
+  // The expected texts are also written here as code: they compile, as constants, to the
+  // values they were made from.
+  constexpr UUID a = Data::Quorvid::Internal::UUID(4294967298UL, 12884901892UL);
+  constexpr UUID b = Data::Quorvid::Internal::UUID(18446744073709551615UL, 0UL);
+  static_assert(a == fromWords(1, 2, 3, 4));
+  EXPECT_EQ(base::lift(a), "Data::Quorvid::Internal::UUID(4294967298UL, 12884901892UL)");
+  EXPECT_EQ(base::lift(b), "Data::Quorvid::Internal::UUID(18446744073709551615UL, 0UL)");
+  EXPECT_EQ(base::liftTyped(a).expr, base::lift(a));
+  EXPECT_EQ(base::typeName<UUID>(), "Data::Quorvid::Internal::UUID");
+  EXPECT_EQ(base::lift(std::vector<UUID>{nil}),
+            "std::vector<Data::Quorvid::Internal::UUID>{Data::Quorvid::Internal::UUID(0UL, 0UL)}");
 }
 
 TEST(UUIDHash, KnownBitPatterns) {

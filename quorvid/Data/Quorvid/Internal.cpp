@@ -93,6 +93,12 @@ std::optional<UUID> parseCanonical(const char* p) noexcept {
 
 }  // namespace detail
 
+base::List<std::uint8_t> toList(const UUID& u) {
+  std::uint8_t bytes[16];
+  detail::canonicalBytes(u, bytes);
+  return base::List<std::uint8_t>::fromRange(bytes);
+}
+
 base::LazyByteString toByteString(const UUID& u) {
   auto buf = base::detail::ByteBuffer::allocate(16);
   detail::canonicalBytes(u, buf->bytes());
@@ -172,6 +178,25 @@ base::CallSite reflectionSite(int line, int startCol, int endCol) {
 }
 }  // namespace
 
+namespace {
+// White space as Unicode classifies it: the ASCII blanks and controls \t to \r, and the
+// space separators.
+bool isUnicodeSpace(char32_t c) noexcept {
+  return c == ' ' || (c >= '\t' && c <= '\r') || c == 0xa0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200a) || c == 0x202f || c == 0x205f || c == 0x3000;
+}
+
+std::size_t skipUnicodeSpace(std::string_view s, std::size_t pos) noexcept {
+  while (pos < s.size()) {
+    const auto d =
+        base::utf8::decode(reinterpret_cast<const std::uint8_t*>(s.data()) + pos, s.size() - pos);
+    if (!d.valid || !isUnicodeSpace(d.c)) break;
+    pos += d.len;
+  }
+  return pos;
+}
+}  // namespace
+
 // Text that is not all ASCII has more bytes than characters or a byte above 0x7f, and is
 // rejected either way, so the bytes go to the parser as they are.
 std::optional<UUID> fromText(const base::Text& text) noexcept {
@@ -193,6 +218,39 @@ Data::Quorvid::Internal::UUID Binary<Data::Quorvid::Internal::UUID>::get(Get& g)
   const std::uint64_t w1 = g.word64BE();
   const std::uint64_t w2 = g.word64BE();
   return Data::Quorvid::Internal::UUID(w1, w2);
+}
+
+read::Parser<Data::Quorvid::Internal::UUID> Read<Data::Quorvid::Internal::UUID>::readPrec() {
+  using Data::Quorvid::Internal::UUID;
+  static const read::Parser<UUID> p =
+      read::make<UUID>([](read::Input& in, std::size_t pos, int, read::Sink<UUID> k) {
+        const std::string_view s = in.text();
+        pos = Data::Quorvid::Internal::skipUnicodeSpace(s, pos);
+        if (s.size() - pos < Data::Quorvid::Internal::textLength) return;
+        if (auto u = Data::Quorvid::Internal::detail::parseCanonical(s.data() + pos))
+          k(std::move(*u), pos + Data::Quorvid::Internal::textLength);
+      });
+  return p;
+}
+
+read::Parser<Data::Quorvid::Internal::UnpackedUUID>
+Read<Data::Quorvid::Internal::UnpackedUUID>::readPrec() {
+  using Data::Quorvid::Internal::UnpackedUUID;
+  using U8 = std::uint8_t;
+  const auto u8 = base::readPrec<U8>();
+  static const read::Parser<UnpackedUUID> p = read::record(
+      "UnpackedUUID",
+      [](std::uint32_t tl, std::uint16_t tm, std::uint16_t th, U8 cs, U8 cl, U8 n0, U8 n1, U8 n2,
+         U8 n3, U8 n4, U8 n5) {
+        return UnpackedUUID{tl, tm, th, cs, cl, n0, n1, n2, n3, n4, n5};
+      },
+      read::field("time_low", base::readPrec<std::uint32_t>()),
+      read::field("time_mid", base::readPrec<std::uint16_t>()),
+      read::field("time_hi_and_version", base::readPrec<std::uint16_t>()),
+      read::field("clock_seq_hi_res", u8), read::field("clock_seq_low", u8),
+      read::field("node_0", u8), read::field("node_1", u8), read::field("node_2", u8),
+      read::field("node_3", u8), read::field("node_4", u8), read::field("node_5", u8));
+  return p;
 }
 
 TypeRep Generic<Data::Quorvid::Internal::UUID>::typeRep() {

@@ -16,7 +16,10 @@
 #include "base/ByteString.hpp"
 #include "base/Generic.hpp"
 #include "base/Hash.hpp"
+#include "base/Lift.hpp"
+#include "base/List.hpp"
 #include "base/Random.hpp"
+#include "base/Read.hpp"
 #include "base/Serialize.hpp"
 #include "base/Show.hpp"
 #include "base/Text.hpp"
@@ -161,6 +164,8 @@ void renderInto(const UUID& u, char* out) noexcept;
 std::optional<UUID> parseCanonical(const char* p) noexcept;
 }  // namespace detail
 
+// The 16 bytes b0..b15.
+base::List<std::uint8_t> toList(const UUID& u);
 // The 16 bytes b0..b15 as one chunk.
 base::LazyByteString toByteString(const UUID& u);
 // Exactly 16 bytes give the UUID whose canonical bytes they are; any other length nothing.
@@ -275,6 +280,34 @@ struct Show<Data::Quorvid::Internal::UnpackedUUID>
   static void showsPrec(int d, const Data::Quorvid::Internal::UnpackedUUID& f, std::string& out);
 };
 
+// Reading skips leading white space (any Unicode space character), then takes the next 36
+// characters as the canonical text; what follows is the rest of the input. The precedence is
+// ignored and parentheses are not accepted.
+template <>
+struct Read<Data::Quorvid::Internal::UUID>
+    : ReadDefaults<Read<Data::Quorvid::Internal::UUID>, Data::Quorvid::Internal::UUID> {
+  static read::Parser<Data::Quorvid::Internal::UUID> readPrec();
+};
+
+// The record form, fields in their order, each number read as its field's type.
+template <>
+struct Read<Data::Quorvid::Internal::UnpackedUUID>
+    : ReadDefaults<Read<Data::Quorvid::Internal::UnpackedUUID>,
+                   Data::Quorvid::Internal::UnpackedUUID> {
+  static read::Parser<Data::Quorvid::Internal::UnpackedUUID> readPrec();
+};
+
+// Embedded as the UUID constructor applied to its two words as 64-bit literals; the
+// expression is a constant expression.
+template <>
+struct Lift<Data::Quorvid::Internal::UUID> {
+  static void lift(const Data::Quorvid::Internal::UUID& u, std::string& out) {
+    const auto [w1, w2] = toWords64(u);
+    liftApply(out, "Data::Quorvid::Internal::UUID", w1, w2);
+  }
+  static void typeName(std::string& out) { out += "Data::Quorvid::Internal::UUID"; }
+};
+
 // Reflection sees a UUID as an opaque value without fields: its constructor is named by its
 // canonical text and has no fixity (asking fails with "fixity"); building one from a
 // constructor fails with "gunfold". Rebuilding a UUID from its (no) fields gives it back, so
@@ -309,13 +342,25 @@ struct Uniform<Data::Quorvid::Internal::UUID> {
   }
 };
 
-// A range draw ignores the range: it is the plain draw.
+// A range draw ignores the range: it is the plain draw. randoms is the endless sequence of
+// draws, each from the generator the previous one left, made as it is read.
 template <>
 struct Random<Data::Quorvid::Internal::UUID> : RandomDefaults<Data::Quorvid::Internal::UUID> {
   using UUID = Data::Quorvid::Internal::UUID;
   template <RandomGenType G>
   static std::pair<UUID, G> randomR(const std::pair<UUID, UUID>&, G g) {
     return RandomDefaults<UUID>::random(std::move(g));
+  }
+  template <RandomGenType G>
+  static List<UUID> randoms(G g) {
+    return List<UUID>::defer([g = std::move(g)] {
+      auto [u, next] = RandomDefaults<UUID>::random(g);
+      return List<UUID>::cons(u, randoms(std::move(next)));
+    });
+  }
+  template <RandomGenType G>
+  static List<UUID> randomRs(const std::pair<UUID, UUID>&, G g) {
+    return randoms(std::move(g));
   }
 };
 

@@ -1,9 +1,11 @@
 #include "base/Integer.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <stdexcept>
 
 #include "base/Error.hpp"
@@ -15,8 +17,9 @@ namespace base {
 namespace detail {
 
 void freeIntegerBig(IntegerBig* p) noexcept {
-  mpz_clear(p->z);
-  delete p;
+  if (!p->inlineLimbs) mpz_clear(p->z);
+  p->~IntegerBig();
+  ::operator delete(p);
 }
 
 double roundToBinary(std::uint64_t top, bool sticky, std::int64_t exp2, bool negative,
@@ -66,19 +69,36 @@ struct IntegerOps {
     if (bits > Integer::maxBits) tooLarge();
   }
 
+  // A node whose limbs GMP allocates and grows.
   static detail::IntegerBig* fresh() {
-    auto* n = new detail::IntegerBig;
+    auto* n = new (::operator new(sizeof(detail::IntegerBig))) detail::IntegerBig;
     mpz_init(n->z);
+    return n;
+  }
+  // A node with room for `limbs` limbs in the same allocation. Only for operations whose
+  // result is known to fit: GMP must never have to grow these limbs.
+  static detail::IntegerBig* freshWithRoom(std::size_t limbs) {
+    static_assert(sizeof(detail::IntegerBig) % alignof(mp_limb_t) == 0);
+    void* mem = ::operator new(sizeof(detail::IntegerBig) + limbs * sizeof(mp_limb_t));
+    auto* n = new (mem) detail::IntegerBig;
+    n->inlineLimbs = true;
+    n->z->_mp_alloc = static_cast<int>(limbs);
+    n->z->_mp_size = 0;
+    n->z->_mp_d = reinterpret_cast<mp_limb_t*>(static_cast<char*>(mem) + sizeof(detail::IntegerBig));
     return n;
   }
   // Takes a freshly computed node: a value that fits 64 bits goes inline and the node is
   // freed; a value beyond maxBits is refused.
   static Integer adopt(detail::IntegerBig* n) {
     Integer r;
-    if (mpz_fits_slong_p(n->z)) {
-      r.small_ = mpz_get_si(n->z);
+    const std::size_t size = mpz_size(n->z);
+    const std::uint64_t low = size == 0 ? 0 : mpz_getlimbn(n->z, 0);
+    const bool negative = mpz_sgn(n->z) < 0;
+    if (size <= 1 && low <= static_cast<std::uint64_t>(INT64_MAX) + negative) {
+      r.small_ = static_cast<std::int64_t>(negative ? 0 - low : low);
       detail::freeIntegerBig(n);
-    } else if (mpz_sizeinbase(n->z, 2) > Integer::maxBits) {
+    } else if (mpz_size(n->z) > Integer::maxBits / GMP_NUMB_BITS &&
+               detail::mpzBitLength(n->z) > Integer::maxBits) {
       detail::freeIntegerBig(n);
       tooLarge();
     } else {
@@ -100,6 +120,16 @@ struct IntegerOps {
       op(r, va.p, vb.p);
     });
   }
+  // The same for an operation whose result needs at most room(|a| limbs, |b| limbs) limbs.
+  template <class F, class Room>
+  static Integer binarySized(const Integer& a, const Integer& b, F op, Room room) {
+    View va(a), vb(b);
+    auto* n = freshWithRoom(room(mpz_size(va.p), mpz_size(vb.p)));
+    op(n->z, va.p, vb.p);
+    return adopt(n);
+  }
+  static std::size_t sumRoom(std::size_t x, std::size_t y) { return std::max(x, y) + 1; }
+  static std::size_t productRoom(std::size_t x, std::size_t y) { return x + y; }
   template <class F>
   static std::pair<Integer, Integer> binary2(const Integer& a, const Integer& b, F op) {
     auto* q = fresh();
@@ -124,19 +154,29 @@ detail::IntegerBig* Integer::bigFromUnsigned(std::uint64_t v) {
   return n;
 }
 
-Integer Integer::addSlow(const Integer& a, const Integer& b) { return Ops::binary(a, b, mpz_add); }
-Integer Integer::subSlow(const Integer& a, const Integer& b) { return Ops::binary(a, b, mpz_sub); }
+Integer Integer::addSlow(const Integer& a, const Integer& b) {
+  return Ops::binarySized(a, b, mpz_add, Ops::sumRoom);
+}
+Integer Integer::subSlow(const Integer& a, const Integer& b) {
+  return Ops::binarySized(a, b, mpz_sub, Ops::sumRoom);
+}
 
 Integer Integer::mulSlow(const Integer& a, const Integer& b) {
   Ops::checkBits(a.bitLength() + b.bitLength());
-  return Ops::binary(a, b, mpz_mul);
+  return Ops::binarySized(a, b, mpz_mul, Ops::productRoom);
 }
 
 Integer Integer::negSlow(const Integer& a) {
-  return Ops::compute([&](mpz_ptr r) { mpz_neg(r, Ops::View(a).p); });
+  Ops::View v(a);
+  auto* n = Ops::freshWithRoom(mpz_size(v.p));
+  mpz_neg(n->z, v.p);
+  return Ops::adopt(n);
 }
 Integer Integer::absSlow(const Integer& a) {
-  return Ops::compute([&](mpz_ptr r) { mpz_abs(r, Ops::View(a).p); });
+  Ops::View v(a);
+  auto* n = Ops::freshWithRoom(mpz_size(v.p));
+  mpz_abs(n->z, v.p);
+  return Ops::adopt(n);
 }
 
 Integer Integer::quotSlow(const Integer& a, const Integer& b) {
@@ -202,7 +242,10 @@ Integer Integer::shiftL(std::int64_t n) const {
     if ((r >> n) == small_) return Integer(r);
   }
   Ops::checkBits(bitLength() + static_cast<std::uint64_t>(n));
-  return Ops::compute([&](mpz_ptr r) { mpz_mul_2exp(r, Ops::View(*this).p, static_cast<mp_bitcnt_t>(n)); });
+  Ops::View v(*this);
+  auto* r = Ops::freshWithRoom(mpz_size(v.p) + static_cast<std::size_t>(n) / GMP_NUMB_BITS + 1);
+  mpz_mul_2exp(r->z, v.p, static_cast<mp_bitcnt_t>(n));
+  return Ops::adopt(r);
 }
 
 Integer Integer::shiftR(std::int64_t n) const {
@@ -219,7 +262,7 @@ std::uint64_t Integer::lowWordSlow() const noexcept {
 
 double Integer::toDoubleSlow(detail::BinaryFormat fmt) const noexcept {
   Ops::View v(*this);
-  const std::uint64_t n = mpz_sizeinbase(v.p, 2);
+  const std::uint64_t n = detail::mpzBitLength(v.p);
   const bool negative = mpz_sgn(v.p) < 0;
   if (n <= 64) {
     const std::uint64_t mag = mpz_getlimbn(v.p, 0);
@@ -367,7 +410,7 @@ std::optional<Integer> Integer::fromString(std::string_view text) {
 std::vector<std::uint8_t> Integer::toMagnitudeBytes(std::endian order) const {
   Ops::View v(*this);
   if (mpz_sgn(v.p) == 0) return {};
-  std::vector<std::uint8_t> out((mpz_sizeinbase(v.p, 2) + 7) / 8);
+  std::vector<std::uint8_t> out((detail::mpzBitLength(v.p) + 7) / 8);
   std::size_t count = 0;
   mpz_export(out.data(), &count, order == std::endian::big ? 1 : -1, 1, 0, 0, v.p);
   out.resize(count);
@@ -393,7 +436,7 @@ Integer Integer::fromMagnitudeBytes(std::span<const std::uint8_t> bytes, bool ne
 }
 
 Integer Integer::fromMpz(mpz_srcptr z) {
-  Ops::checkBits(mpz_sizeinbase(z, 2));
+  Ops::checkBits(detail::mpzBitLength(z));
   return Ops::compute([&](mpz_ptr r) { mpz_set(r, z); });
 }
 

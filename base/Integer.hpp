@@ -38,8 +38,11 @@ class Integer;
 
 namespace detail {
 
-// A value outside the signed 64-bit range, shared by every Integer that holds it.
+// A value outside the signed 64-bit range, shared by every Integer that holds it. Its limbs
+// either follow the node in the same allocation (when the result's size was known before it
+// was computed) or are GMP's own.
 struct IntegerBig : RefCounted {
+  bool inlineLimbs = false;
   mpz_t z;
 };
 
@@ -48,6 +51,13 @@ void freeIntegerBig(IntegerBig* p) noexcept;
 
 inline void releaseIntegerBig(IntegerBig* p) noexcept {
   if (p->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) freeIntegerBig(p);
+}
+
+// The number of bits of |z| (0 for zero); cheaper than mpz_sizeinbase(z, 2).
+inline std::uint64_t mpzBitLength(mpz_srcptr z) noexcept {
+  const std::size_t n = mpz_size(z);
+  if (n == 0) return 0;
+  return static_cast<std::uint64_t>(n) * GMP_NUMB_BITS - static_cast<std::uint64_t>(std::countl_zero(mpz_getlimbn(z, n - 1)));
 }
 
 // Binary floating formats that exact values round to.
@@ -197,7 +207,7 @@ class Integer {
       auto m = magnitudeOf(small_);
       return static_cast<std::uint64_t>(64 - std::countl_zero(m));
     }
-    return mpz_sizeinbase(big_->z, 2);
+    return detail::mpzBitLength(big_->z);
   }
 
   // ---- Comparison -------------------------------------------------------------------
@@ -262,7 +272,7 @@ class Integer {
   bool fitsInt64() const noexcept { return big_ == nullptr; }
   bool fitsUint64() const noexcept {
     if (!big_) return small_ >= 0;
-    return mpz_sgn(big_->z) > 0 && mpz_sizeinbase(big_->z, 2) <= 64;
+    return mpz_sgn(big_->z) > 0 && mpz_size(big_->z) == 1;
   }
   // The low 64 bits of the two's complement form.
   std::uint64_t lowWord() const noexcept {

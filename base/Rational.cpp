@@ -112,14 +112,15 @@ double Rational::toBinary(detail::BinaryFormat fmt) const {
       mpz_init(quo);
       mpz_init(rem);
       mpz_abs(p, n);
-      shift = 64 - static_cast<std::int64_t>(mpz_sizeinbase(p, 2)) + static_cast<std::int64_t>(mpz_sizeinbase(d, 2));
+      shift = 64 - static_cast<std::int64_t>(detail::mpzBitLength(p)) +
+              static_cast<std::int64_t>(detail::mpzBitLength(d));
       if (shift >= 0)
         mpz_mul_2exp(p, p, static_cast<mp_bitcnt_t>(shift));
       else
         mpz_mul_2exp(d, d, static_cast<mp_bitcnt_t>(-shift));
       mpz_tdiv_qr(quo, rem, p, d);
       sticky = mpz_sgn(rem) != 0;
-      if (mpz_sizeinbase(quo, 2) > 64) {
+      if (detail::mpzBitLength(quo) > 64) {
         sticky = sticky || mpz_tstbit(quo, 0);
         mpz_fdiv_q_2exp(quo, quo, 1);
         shift -= 1;

@@ -13,8 +13,9 @@
 //
 // Values are drawn through tables specialised per type: Uniform<T>::uniformM(s) draws a value
 // over the whole type, UniformRange<T>::uniformRM({lo, hi}, s) one in a closed range. The
-// pure operations random, randomR (and the endless randoms, randomRs) thread a pure generator
-// through StateGen; Random<T> may override them (a type whose range draw ignores the range).
+// pure operations random and randomR thread a pure generator through StateGen; randoms and
+// randomRs give the endless base::List of such draws. Random<T> may override them (a type
+// whose range draw ignores the range).
 #pragma once
 
 #include <bit>
@@ -25,6 +26,8 @@
 #include <random>
 #include <type_traits>
 #include <utility>
+
+#include "base/List.hpp"
 
 namespace base {
 
@@ -292,8 +295,24 @@ struct UniformRange<T> {
 // ---------------------------------------------------------------------------------------
 // Pure draws
 
-// The default table: random draws Uniform<T>, randomR draws UniformRange<T>. A type may
-// specialise Random<T>, deriving from RandomDefaults<T> to keep what it does not replace.
+template <class T, class Enable = void>
+struct Random;
+
+namespace detail {
+// The endless sequence of draw(g), each from the generator the previous draw left; each cell
+// is made when it is first examined, so reading it is a loop and nothing is drawn in advance.
+template <class T, class G, class Draw>
+List<T> unfoldDraws(G g, Draw draw) {
+  return List<T>::defer([g = std::move(g), draw] {
+    auto [x, next] = draw(g);
+    return List<T>::cons(std::move(x), unfoldDraws<T>(std::move(next), draw));
+  });
+}
+}  // namespace detail
+
+// The default table: random draws Uniform<T>, randomR draws UniformRange<T>, randoms and
+// randomRs repeat the type's own random and randomR. A type may specialise Random<T>,
+// deriving from RandomDefaults<T> to keep what it does not replace.
 template <class T>
 struct RandomDefaults {
   template <RandomGenType G>
@@ -305,9 +324,17 @@ struct RandomDefaults {
     return base::runStateGen(std::move(g),
                              [&](StateGen<G>& s) { return UniformRange<T>::uniformRM(range, s); });
   }
+  template <RandomGenType G>
+  static List<T> randoms(G g) {
+    return detail::unfoldDraws<T>(std::move(g), [](const G& h) { return Random<T>::random(h); });
+  }
+  template <RandomGenType G>
+  static List<T> randomRs(const std::pair<T, T>& range, G g) {
+    return detail::unfoldDraws<T>(std::move(g), [range](const G& h) { return Random<T>::randomR(range, h); });
+  }
 };
 
-template <class T, class Enable = void>
+template <class T, class Enable>
 struct Random : RandomDefaults<T> {};
 
 // A value over the whole type and the generator after the draw.
@@ -320,6 +347,19 @@ inline std::pair<T, G> random(G g) {
 template <class T, RandomGenType G>
 inline std::pair<T, G> randomR(const std::pair<T, T>& range, G g) {
   return Random<T>::randomR(range, std::move(g));
+}
+
+// The endless sequence of values over the whole type, each drawn from the generator the
+// previous draw left; produced as it is read.
+template <class T, RandomGenType G>
+inline List<T> randoms(G g) {
+  return Random<T>::randoms(std::move(g));
+}
+
+// The same for values in the closed range.
+template <class T, RandomGenType G>
+inline List<T> randomRs(const std::pair<T, T>& range, G g) {
+  return Random<T>::randomRs(range, std::move(g));
 }
 
 }  // namespace base

@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "base/List.hpp"
 #include "base/Random.hpp"
 
 namespace {
@@ -24,6 +25,11 @@ struct Script32 {
   std::size_t pos = 0;
 };
 
+// Counts up: each draw is the state, the next generator its successor.
+struct Counter {
+  std::uint64_t n = 0;
+};
+
 // A value whose range draw ignores the range.
 struct Token {
   std::uint64_t w;
@@ -40,6 +46,12 @@ struct base::RandomGen<Script> {
   static std::pair<Script, Script> splitGen(const Script& g) {
     return {Script{g.words, g.pos + 1}, Script{g.words, g.pos + 2}};
   }
+};
+
+template <>
+struct base::RandomGen<Counter> {
+  static std::pair<std::uint64_t, Counter> genWord64(const Counter& g) { return {g.n, Counter{g.n + 1}}; }
+  static std::pair<Counter, Counter> splitGen(const Counter& g) { return {g, g}; }
 };
 
 template <>
@@ -224,6 +236,31 @@ TEST(Random, TypeMayReplaceItsRangeDraw) {
   EXPECT_EQ(a, Token{11});
   EXPECT_EQ(b, a);
   EXPECT_EQ(ga.pos, gb.pos);
+}
+
+TEST(Random, RandomsAreDrawnAsTheyAreRead) {
+  // Nothing is drawn before the sequence is read: the script holds only three words, and
+  // reading a fourth would fail.
+  const base::List<std::uint64_t> xs = base::randoms<std::uint64_t>(Script::of({7, 8, 9}));
+  EXPECT_EQ(xs.take(3).toVector(), (std::vector<std::uint64_t>{7, 8, 9}));
+  EXPECT_THROW((void)xs.drop(3).head(), std::out_of_range);
+
+  const auto rs = base::randomRs<std::uint64_t>({0, 5}, Script::of({7, 13, 2, 6, 1}));
+  EXPECT_EQ(rs.take(3).toVector(), (std::vector<std::uint64_t>{5, 2, 1}));  // 7 and 6 rejected
+
+  // A type's own range draw is what randomRs repeats.
+  const auto ts = base::randomRs<Token>({Token{1}, Token{2}}, Script::of({4, 5}));
+  EXPECT_EQ(ts.take(2).toVector(), (std::vector<Token>{Token{4}, Token{5}}));
+}
+
+TEST(Random, LongRandomsWalkAndDropInConstantStack) {
+  std::uint64_t expected = 0, sum = 0;
+  const auto xs = base::randoms<std::uint64_t>(Counter{}).take(1000000);
+  for (std::uint64_t x : xs) {
+    EXPECT_EQ(x, expected++);
+    sum += x;
+  }
+  EXPECT_EQ(sum, 999999ULL * 1000000ULL / 2);
 }
 
 }  // namespace

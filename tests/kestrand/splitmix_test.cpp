@@ -10,6 +10,7 @@
 
 #include "System/Random/SplitMix.hpp"
 #include "base/Error.hpp"
+#include "base/List.hpp"
 #include "kestrand/Support.hpp"
 
 using namespace System::Random::SplitMix;
@@ -194,6 +195,9 @@ TEST(SplitMix, ServesTheRandomValueInterface) {
   auto [x, g3] = base::randomR<std::uint64_t>({0, 9}, g);
   EXPECT_EQ(x, bitmaskWithRejection64_(9, g).first);
   EXPECT_EQ(g3.seed, bitmaskWithRejection64_(9, g).second.seed);
+  // The endless sequence of draws: the k-th element is the k-th draw.
+  const auto ws = base::randoms<std::uint64_t>(g).take(4).toVector();
+  for (std::uint64_t k = 1; k <= 4; ++k) EXPECT_EQ(ws[k - 1], kthDraw(g, k));
   auto [a, b] = base::splitGen(g);
   EXPECT_EQ(unseedSMGen(a), unseedSMGen(splitSMGen(g).first));
   EXPECT_EQ(unseedSMGen(b), unseedSMGen(splitSMGen(g).second));

@@ -1,0 +1,140 @@
+// Generators and helpers shared by the rendering and reading tests.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <rapidcheck.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/Either.hpp"
+#include "base/Read.hpp"
+#include "base/Show.hpp"
+#include "base/ShowReadInteger.hpp"
+#include "base/ShowReadList.hpp"
+#include "base/These.hpp"
+#include "base/Types.hpp"
+
+namespace texttest {
+
+// Any double, by bit pattern half of the time: NaNs, infinities, subnormals and -0.0 included.
+inline rc::Gen<double> genDouble() {
+  return rc::gen::oneOf(rc::gen::arbitrary<double>(),
+                        rc::gen::map(rc::gen::arbitrary<std::uint64_t>(),
+                                     [](std::uint64_t b) { return std::bit_cast<double>(b); }));
+}
+inline rc::Gen<float> genFloat() {
+  return rc::gen::oneOf(rc::gen::arbitrary<float>(),
+                        rc::gen::map(rc::gen::arbitrary<std::uint32_t>(),
+                                     [](std::uint32_t b) { return std::bit_cast<float>(b); }));
+}
+
+// A Unicode scalar value: mostly ASCII, sometimes anything up to 0x10FFFF but a surrogate.
+inline rc::Gen<char32_t> genChar() {
+  return rc::gen::map(
+      rc::gen::oneOf(rc::gen::inRange<std::uint32_t>(0, 0x80), rc::gen::inRange<std::uint32_t>(0, 0x110000)),
+      [](std::uint32_t c) { return static_cast<char32_t>(c >= 0xD800 && c <= 0xDFFF ? c - 0x800 : c); });
+}
+
+// Byte strings: any bytes, so malformed UTF-8 too; digits and escapes are frequent.
+inline rc::Gen<std::string> genBytes() {
+  return rc::gen::container<std::string>(
+      rc::gen::oneOf(rc::gen::arbitrary<char>(), rc::gen::element<char>('1', '\\', '"', '\'', '&', '\n', '\x01'),
+                     rc::gen::element<char>('\xc3', '\xa9', '\xed', '\xa0', '\x80', '\xf0', '\x9f')));
+}
+
+// A value and the same value: floating values compare by bits, except that every NaN is alike;
+// a structure holding a NaN compares by its text.
+template <class T>
+bool sameValue(const T& a, const T& b) {
+  if constexpr (std::is_floating_point_v<T>) {
+    if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+    return std::signbit(a) == std::signbit(b) && a == b;
+  } else {
+    if (a == b) return true;
+    const std::string s = base::show(a);
+    return s.find("NaN") != std::string::npos && s == base::show(b);
+  }
+}
+
+// Reading the rendering at every precedence gives back the value, exactly once, with
+// nothing left over; readMaybe agrees.
+template <class T>
+void checkRoundTrip(const T& x) {
+  for (int d : {0, 5, 6, 7, 8, 10, 11}) {
+    std::string s;
+    base::showsPrec(d, x, s);
+    const auto rs = base::readsPrec<T>(d, s);
+    int complete = 0;
+    for (const auto& [y, rest] : rs) {
+      if (!rest.empty()) continue;
+      ++complete;
+      RC_ASSERT(sameValue(y, x));
+    }
+    if (complete != 1) RC_FAIL("precedence " + std::to_string(d) + ": " + std::to_string(complete) + " parses of " + s);
+  }
+  const auto r = base::readMaybe<T>(" " + base::show(x) + "\n");
+  RC_ASSERT(r.has_value());
+  RC_ASSERT(sameValue(*r, x));
+}
+
+}  // namespace texttest
+
+namespace rc {
+
+template <class T>
+struct Arbitrary<std::optional<T>> {
+  static Gen<std::optional<T>> arbitrary() {
+    return gen::oneOf(gen::just(std::optional<T>()),
+                      gen::map(gen::arbitrary<T>(), [](T x) { return std::optional<T>(std::move(x)); }));
+  }
+};
+
+template <>
+struct Arbitrary<base::Unit> {
+  static Gen<base::Unit> arbitrary() { return gen::just(base::Unit{}); }
+};
+
+template <class A, class B>
+struct Arbitrary<base::Either<A, B>> {
+  static Gen<base::Either<A, B>> arbitrary() {
+    using E = base::Either<A, B>;
+    return gen::oneOf(gen::map(gen::arbitrary<A>(), [](A a) { return E(base::Left<A>(std::move(a))); }),
+                      gen::map(gen::arbitrary<B>(), [](B b) { return E(base::Right<B>(std::move(b))); }));
+  }
+};
+
+template <class A, class B>
+struct Arbitrary<base::These<A, B>> {
+  static Gen<base::These<A, B>> arbitrary() {
+    using T = base::These<A, B>;
+    return gen::oneOf(gen::map(gen::arbitrary<A>(), [](A a) { return T(base::This<A>(std::move(a))); }),
+                      gen::map(gen::arbitrary<B>(), [](B b) { return T(base::That<B>(std::move(b))); }),
+                      gen::map(gen::pair(gen::arbitrary<A>(), gen::arbitrary<B>()),
+                               [](std::pair<A, B> p) { return T(std::move(p.first), std::move(p.second)); }));
+  }
+};
+
+template <class A>
+struct Arbitrary<base::List<A>> {
+  static Gen<base::List<A>> arbitrary() {
+    return gen::map(gen::arbitrary<std::vector<A>>(),
+                    [](std::vector<A> v) { return base::List<A>::fromRange(v); });
+  }
+};
+
+template <class A>
+struct Arbitrary<base::NonEmpty<A>> {
+  static Gen<base::NonEmpty<A>> arbitrary() {
+    return gen::map(gen::pair(gen::arbitrary<A>(), gen::arbitrary<std::vector<A>>()),
+                    [](std::pair<A, std::vector<A>> p) {
+                      return base::NonEmpty<A>(std::move(p.first), base::List<A>::fromRange(p.second));
+                    });
+  }
+};
+
+}  // namespace rc

@@ -1,0 +1,286 @@
+// Rendering: exact texts of every basic instance, precedence and parentheses, escapes, the
+// floating layout, the helpers for constructors, operators and records, and the lifted forms.
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+
+#include <cfloat>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "TextSupport.hpp"
+#include "base/Integer.hpp"
+#include "base/Rational.hpp"
+
+using base::show;
+
+namespace {
+
+template <class T>
+std::string showAt(int d, const T& x) {
+  std::string s;
+  base::showsPrec(d, x, s);
+  return s;
+}
+
+TEST(Show, Integers) {
+  struct Case {
+    int d;
+    std::int64_t x;
+    const char* text;
+  } cases[] = {
+      {0, 0, "0"},      {0, 5, "5"},         {11, 5, "5"},
+      {0, -5, "-5"},    {6, -5, "-5"},       {7, -5, "(-5)"},
+      {11, -5, "(-5)"}, {0, INT64_MIN, "-9223372036854775808"},
+      {0, INT64_MAX, "9223372036854775807"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(showAt(c.d, c.x), c.text) << c.x << " at " << c.d;
+  EXPECT_EQ(show(std::uint64_t{18446744073709551615ULL}), "18446744073709551615");
+  EXPECT_EQ(showAt(11, std::uint8_t{255}), "255");
+  EXPECT_EQ(showAt(7, std::int8_t{-128}), "(-128)");
+  EXPECT_EQ(show(short{-7}), "-7");
+  EXPECT_EQ(show(true), "True");
+  EXPECT_EQ(showAt(11, false), "False");
+}
+
+TEST(Show, Doubles) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    int d;
+    double x;
+    const char* text;
+  } cases[] = {
+      {0, 0.0, "0.0"},
+      {0, -0.0, "-0.0"},
+      {7, -0.0, "(-0.0)"},
+      {0, 1.0, "1.0"},
+      {0, 0.1, "0.1"},
+      {0, 0.5, "0.5"},
+      {0, 0.01, "1.0e-2"},
+      {0, 0.099999, "9.9999e-2"},
+      {0, 100.0, "100.0"},
+      {0, 123.456, "123.456"},
+      {0, 1234567.0, "1234567.0"},
+      {0, 9999999.0, "9999999.0"},
+      {0, 9999999.5, "9999999.5"},
+      {0, 1e7, "1.0e7"},
+      {0, 12345678.0, "1.2345678e7"},
+      {0, 1.2345e-5, "1.2345e-5"},
+      {0, 1e22, "1.0e22"},
+      {0, 5e-324, "5.0e-324"},
+      {0, DBL_MAX, "1.7976931348623157e308"},
+      {0, 0.30000000000000004, "0.30000000000000004"},
+      {0, -1.5, "-1.5"},
+      {6, -1.5, "-1.5"},
+      {7, -1.5, "(-1.5)"},
+      {11, 1.5, "1.5"},
+      {0, inf, "Infinity"},
+      {11, inf, "Infinity"},
+      {0, -inf, "-Infinity"},
+      {7, -inf, "(-Infinity)"},
+      {0, std::numeric_limits<double>::quiet_NaN(), "NaN"},
+      {11, -std::numeric_limits<double>::quiet_NaN(), "NaN"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(showAt(c.d, c.x), c.text) << c.x << " at " << c.d;
+}
+
+TEST(Show, Floats) {
+  struct Case {
+    float x;
+    const char* text;
+  } cases[] = {
+      {0.1f, "0.1"},          {1e-2f, "1.0e-2"},          {1.0f / 3.0f, "0.33333334"},
+      {16777216.0f, "1.6777216e7"}, {FLT_MAX, "3.4028235e38"}, {-2.5f, "-2.5"},
+      {1e-45f, "1.0e-45"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(show(c.x), c.text);
+  EXPECT_EQ(showAt(7, -2.5f), "(-2.5)");
+}
+
+// The layout of the shortest digits, checked against an independent reading of the text.
+RC_GTEST_PROP(Show, DoubleTextReadsBackAndFollowsTheLayout, ()) {
+  const double x = *texttest::genDouble();
+  RC_PRE(std::isfinite(x));
+  const std::string s = show(x);
+  RC_ASSERT(std::strtod(s.c_str(), nullptr) == x);
+  RC_ASSERT(std::signbit(std::strtod(s.c_str(), nullptr)) == std::signbit(x));
+  const double a = std::fabs(x);
+  const bool fixed = a == 0.0 || (a >= 0.1 && a < 1e7);
+  RC_ASSERT((s.find('e') == std::string::npos) == fixed);
+  const auto dot = s.find('.');
+  RC_ASSERT(dot != std::string::npos);
+  RC_ASSERT(dot + 1 < s.size() && s[dot + 1] >= '0' && s[dot + 1] <= '9');
+  if (!fixed) RC_ASSERT(dot == (x < 0 ? 2u : 1u));  // one digit before the point
+}
+
+RC_GTEST_PROP(Show, FloatTextReadsBack, ()) {
+  const float x = *texttest::genFloat();
+  RC_PRE(std::isfinite(x));
+  const std::string s = show(x);
+  RC_ASSERT(std::strtof(s.c_str(), nullptr) == x);
+  const float a = std::fabs(x);
+  RC_ASSERT((s.find('e') == std::string::npos) == (a == 0.0f || (a >= 0.1f && a < 1e7f)));
+}
+
+TEST(Show, Characters) {
+  struct Case {
+    char32_t c;
+    const char* text;
+  } cases[] = {
+      {U'a', "'a'"},        {U' ', "' '"},         {U'\'', "'\\''"},      {U'"', "'\"'"},
+      {U'\\', "'\\\\'"},    {U'\a', "'\\a'"},      {U'\b', "'\\b'"},      {U'\t', "'\\t'"},
+      {U'\n', "'\\n'"},     {U'\v', "'\\v'"},      {U'\f', "'\\f'"},      {U'\r', "'\\r'"},
+      {0, "'\\0'"},         {0x1B, "'\\27'"},      {0x7F, "'\\127'"},     {0xE9, "'\\233'"},
+      {0x1F600, "'\\128512'"}, {0x10FFFF, "'\\1114111'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(show(c.c), c.text);
+}
+
+TEST(Show, Strings) {
+  struct Case {
+    std::string s;
+    const char* text;
+  } cases[] = {
+      {"", R"("")"},
+      {"abc", R"("abc")"},
+      {"a\"b", R"("a\"b")"},
+      {"it's", R"("it's")"},
+      {"back\\slash", R"("back\\slash")"},
+      {"\t\a\b\f\v\r\n", R"("\t\a\b\f\v\r\n")"},
+      {"\x01" "1", R"("\1\&1")"},
+      {"\x01x", R"("\1x")"},
+      {std::string("\0" "9", 2), R"("\0\&9")"},
+      {"\x7f", R"("\127")"},
+      {"caf\xc3\xa9", R"("caf\233")"},
+      {"\xc3\xa9" "1", R"("\233\&1")"},
+      {"\xf0\x9f\x98\x80!", R"("\128512!")"},
+      // Malformed UTF-8: each stray byte b is written as code point 0xDC00 + b.
+      {"\xff", R"("\56575")"},
+      {"a\xc3", R"("a\56515")"},
+      {"\xc3" "5", R"("\56515\&5")"},
+      {"\xc0\x80", R"("\56512\56448")"},
+      {"\xed\xa0\x80", R"("\56557\56480\56448")"},
+      {"\xf4\x90\x80\x80", R"("\56564\56464\56448\56448")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(show(c.s), c.text) << c.text;
+  EXPECT_EQ(show(std::string_view("x\n")), R"("x\n")");
+  EXPECT_EQ(show(std::u32string(U"\u00e9" "1")), R"("\233\&1")");
+  EXPECT_EQ(showAt(11, std::string("a b")), R"("a b")");
+}
+
+TEST(Show, StructuredValues) {
+  EXPECT_EQ(show(base::unit), "()");
+  EXPECT_EQ(show(std::optional<int>()), "Nothing");
+  EXPECT_EQ(showAt(11, std::optional<int>()), "Nothing");
+  EXPECT_EQ(show(std::optional<int>(5)), "Just 5");
+  EXPECT_EQ(showAt(10, std::optional<int>(5)), "Just 5");
+  EXPECT_EQ(showAt(11, std::optional<int>(5)), "(Just 5)");
+  EXPECT_EQ(show(std::optional<int>(-5)), "Just (-5)");
+  EXPECT_EQ(show(std::optional<std::optional<int>>(std::optional<int>(1))), "Just (Just 1)");
+  EXPECT_EQ(show(std::pair<int, std::string>(-1, "a")), R"((-1,"a"))");
+  EXPECT_EQ(showAt(11, std::pair<int, bool>(1, true)), "(1,True)");
+  EXPECT_EQ(show(std::tuple<int, bool, char32_t>(1, false, U'c')), "(1,False,'c')");
+  EXPECT_EQ(show(std::vector<int>{}), "[]");
+  EXPECT_EQ(showAt(11, std::vector<int>{1, -2}), "[1,-2]");
+  EXPECT_EQ(show(std::vector<std::vector<int>>{{1}, {}}), "[[1],[]]");
+  EXPECT_EQ(show(std::vector<std::optional<double>>{0.1, std::nullopt}), "[Just 0.1,Nothing]");
+}
+
+TEST(Show, BaseTypes) {
+  using base::Either;
+  using base::These;
+  EXPECT_EQ(show(Either<int, std::string>(base::Left(1))), "Left 1");
+  EXPECT_EQ(show(Either<int, int>(base::Right(-2))), "Right (-2)");
+  EXPECT_EQ(showAt(11, Either<int, int>(base::Left(1))), "(Left 1)");
+  EXPECT_EQ(show(These<int, char32_t>(base::This(1))), "This 1");
+  EXPECT_EQ(show(These<int, char32_t>(base::That(U'x'))), "That 'x'");
+  EXPECT_EQ(show(These<int, char32_t>(-1, U'x')), "These (-1) 'x'");
+  EXPECT_EQ(showAt(11, These<int, char32_t>(1, U'x')), "(These 1 'x')");
+
+  EXPECT_EQ(show(base::List<int>{1, 2, 3}), "[1,2,3]");
+  EXPECT_EQ(show(base::List<int>{}), "[]");
+  const base::NonEmpty<int> ne(-1, base::List<int>{2, 3});
+  EXPECT_EQ(show(ne), "-1 :| [2,3]");
+  EXPECT_EQ(showAt(5, ne), "-1 :| [2,3]");
+  EXPECT_EQ(showAt(6, ne), "(-1 :| [2,3])");
+  EXPECT_EQ(show(std::optional<base::NonEmpty<int>>(base::NonEmpty<int>(1))), "Just (1 :| [])");
+
+  const base::Integer big = base::Integer::fromString("-123456789012345678901234567890").value();
+  EXPECT_EQ(show(big), "-123456789012345678901234567890");
+  EXPECT_EQ(showAt(7, big), "(-123456789012345678901234567890)");
+  EXPECT_EQ(showAt(11, big.abs()), "123456789012345678901234567890");
+  EXPECT_EQ(show(base::Rational(3, 4)), "3 % 4");
+  EXPECT_EQ(show(base::Rational(6, -8)), "(-3) % 4");
+  EXPECT_EQ(showAt(7, base::Rational(3, 4)), "3 % 4");
+  EXPECT_EQ(showAt(8, base::Rational(3, 4)), "(3 % 4)");
+  EXPECT_EQ(show(std::optional<base::Rational>(base::Rational(5))), "Just (5 % 1)");
+}
+
+struct Point {
+  int x;
+  std::optional<int> y;
+};
+
+TEST(Show, Helpers) {
+  std::string s;
+  base::showCon(11, s, "Unit");
+  EXPECT_EQ(s, "Unit");  // no arguments: never parenthesised
+  s.clear();
+  base::showCon(10, s, "SMGen", std::uint64_t{1}, std::uint64_t{3});
+  EXPECT_EQ(s, "SMGen 1 3");
+  s.clear();
+  base::showCon(11, s, "P", -1, std::optional<int>(2));
+  EXPECT_EQ(s, "(P (-1) (Just 2))");
+
+  const Point p{-1, 2};
+  for (auto [d, text] : {std::pair{10, "Point {x = -1, y = Just 2}"}, std::pair{11, "(Point {x = -1, y = Just 2})"}}) {
+    s.clear();
+    base::showRecord(d, s, "Point", base::showField("x", p.x), base::showField("y", p.y));
+    EXPECT_EQ(s, text);
+  }
+
+  for (auto [d, text] : {std::pair{9, "1 :+ (-2)"}, std::pair{10, "(1 :+ (-2))"}}) {
+    s.clear();
+    base::showInfix(d, 9, ":+", 1, -2, s);
+    EXPECT_EQ(s, text);
+  }
+  s.clear();
+  base::showParen(true, s, [](std::string& o) { o += "x"; });
+  EXPECT_EQ(s, "(x)");
+  s.clear();
+  base::showListWith([](int x, std::string& o) { o += std::to_string(x * 2); }, std::vector<int>{1, 2}, s);
+  EXPECT_EQ(s, "[2,4]");
+}
+
+TEST(Show, LiftedFormsUseTheGivenRenderers) {
+  int listCalls = 0;
+  auto sp = [](int d, int x, std::string& o) { o += "<" + std::to_string(x) + "@" + std::to_string(d) + ">"; };
+  auto sl = [&](const auto&, std::string& o) {
+    ++listCalls;
+    o += "LIST";
+  };
+  std::string s;
+  base::liftShowsPrec(sp, sl, 11, std::optional<int>(5), s);
+  EXPECT_EQ(s, "(Just <5@11>)");
+  s.clear();
+  base::liftShowsPrec(sp, sl, 0, std::vector<int>{1}, s);
+  EXPECT_EQ(s, "LIST");
+  EXPECT_EQ(listCalls, 1);
+  s.clear();
+  base::liftShowsPrec(sp, sl, 0, std::pair<std::string, int>("k", 7), s);
+  EXPECT_EQ(s, R"(("k",<7@0>))");
+  s.clear();
+  base::liftShowsPrec2(sp, sl, sp, sl, 0, base::These<int, int>(1, 2), s);
+  EXPECT_EQ(s, "These <1@11> <2@11>");
+  s.clear();
+  base::liftShowList(sp, sl, std::vector<std::optional<int>>{3, std::nullopt}, s);
+  EXPECT_EQ(s, "[Just <3@11>,Nothing]");
+  // Handed the types' own renderers, the lifted form writes the ordinary text.
+  s.clear();
+  base::liftShowsPrec(base::ShowsPrecFn{}, base::ShowListFn{}, 11, base::Either<int, int>(base::Right(-4)), s);
+  EXPECT_EQ(s, showAt(11, base::Either<int, int>(base::Right(-4))));
+}
+
+}  // namespace

@@ -69,6 +69,11 @@ TEST(UUIDText, Examples) {
   EXPECT_EQ(toASCIIBytes(uab).toString(), lower);
   EXPECT_EQ(toLazyASCIIBytes(uab).toString(), lower);
   EXPECT_EQ(toLazyASCIIBytes(uab).chunks().size(), 1u);
+  // A buffer of its own, exactly 36 bytes, fresh on every call.
+  const base::ByteString b1 = toASCIIBytes(uab), b2 = toASCIIBytes(uab);
+  EXPECT_EQ(b1.buffer()->size, 36u);
+  EXPECT_EQ(b1.offset(), 0u);
+  EXPECT_NE(b1.data(), b2.data());
   for (const std::string& s : {nilText, lower, std::string("ABABABAB-ABAB-ABAB-ABAB-ABABABABABAB"),
                               std::string("aBAbABab-AbaB-abAB-ABab-abABabABabAB")})
     for (const auto& r : parseAll(s)) EXPECT_EQ(r, s == nilText ? nil : uab) << s;
@@ -148,6 +153,27 @@ TEST(UUIDRead, TakesThirtySixCharactersAfterWhiteSpace) {
   EXPECT_EQ(base::readMaybe<UUID>(text + "x"), std::nullopt);
 }
 
+TEST(UUIDRead, WhiteSpaceIsUnicodeSpace) {
+  const UUID u = fromWords(1, 2, 3, 4);
+  const std::string text = toString(u);
+  std::vector<char32_t> spaces = {' ', '\t', '\n', '\v', '\f', '\r', 0xa0,   0x1680,
+                                  0x202f, 0x205f, 0x3000};
+  for (char32_t c = 0x2000; c <= 0x200a; ++c) spaces.push_back(c);
+  const char32_t others[] = {0x85, 0x180e, 0x200b, 0x2028, 0x2029, 0xfeff, 0x1c, 0x1f};
+  auto utf8 = [](char32_t c) {
+    std::string s;
+    base::utf8::append(s, c);
+    return s;
+  };
+  for (char32_t c : spaces) {
+    const auto rs = base::reads<UUID>(utf8(c) + utf8(c) + text);
+    ASSERT_EQ(rs.size(), 1u) << std::hex << std::uint32_t(c);
+    EXPECT_EQ(rs[0].first, u);
+  }
+  for (char32_t c : others)
+    EXPECT_TRUE(base::reads<UUID>(utf8(c) + text).empty()) << std::hex << std::uint32_t(c);
+}
+
 TEST(UUIDRead, Lists) {
   const UUID a = fromWords(1, 2, 3, 4);
   const std::string ta = toString(a), tn = toString(nil);
@@ -220,6 +246,17 @@ TEST(UUIDText, RejectedForms) {
       s[pos] = c;
       bad.push_back(s);
     }
+  }
+  // A fifth dash in place of any digit; the dash at 13 replaced by a digit and put in place
+  // of any digit instead.
+  for (std::size_t pos = 0; pos < good.size(); ++pos) {
+    if (good[pos] == '-') continue;
+    std::string fifth = good;
+    fifth[pos] = '-';
+    bad.push_back(fifth);
+    std::string moved = fifth;
+    moved[13] = '7';
+    bad.push_back(moved);
   }
   for (const auto& s : bad)
     for (const auto& r : parseAll(s)) EXPECT_EQ(r, std::nullopt) << '"' << s << '"';

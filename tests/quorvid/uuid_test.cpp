@@ -38,6 +38,9 @@ TEST(UUIDValue, WordsOfTheExample) {
   EXPECT_EQ(canonicalBytes(u1234), expected);
   EXPECT_EQ(toList(u1234).toVector(), std::vector<std::uint8_t>(expected.begin(), expected.end()));
   EXPECT_EQ(fromWords64(toWords64(u1234).first, toWords64(u1234).second), u1234);
+  base::rnf(u1234);  // nothing is deferred inside a UUID
+  EXPECT_TRUE(base::identical(u1234, fromWords(1, 2, 3, 4)));
+  EXPECT_FALSE(base::identical(u1234, nil));
 }
 
 RC_GTEST_PROP(UUIDValue, WordFormsRoundTrip, (UUID u)) {

@@ -22,8 +22,10 @@ using Internal::toList;
 using Internal::fromASCIIBytes;
 using Internal::fromLazyASCIIBytes;
 using Internal::fromString;
+using Internal::fromText;
 using Internal::toASCIIBytes;
 using Internal::toLazyASCIIBytes;
 using Internal::toString;
+using Internal::toText;
 
 }  // namespace Data::Quorvid

@@ -105,6 +105,7 @@ TEST(UUIDText, TextForms) {
   EXPECT_EQ(fromText(base::Text(nilText)), nil);
   EXPECT_EQ(fromText(base::Text("DEADBEEF-0123-4567-89AB-CDEF76543210")), u);
   EXPECT_EQ(fromText(base::Text()), std::nullopt);
+  EXPECT_EQ(Data::Quorvid::fromText(Data::Quorvid::toText(u)), u);  // the public names
   // One non-ASCII character among valid ones, in place of a digit or added.
   const std::string s = toString(u);
   for (const char* other : {"\u00e9", "\u0660", "\U0001F600", "\u00a0"}) {

@@ -280,7 +280,7 @@ class Integer {
     return lowWordSlow();
   }
   // The value wrapped into T: its low bits in two's complement.
-  template <std::integral T>
+  template <IntegerSource T>
   T toWrapped() const noexcept {
     return static_cast<T>(lowWord());
   }

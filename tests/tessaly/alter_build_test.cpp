@@ -215,21 +215,21 @@ TEST(Alter, FailureValuesCarryTheirTextsAndSites) {
 
 TEST(Alter, AMillionDeferredCombinationsForceAndDieWithoutRecursion) {
   constexpr int n = 1000000;
+  using IntMap = HashMap<std::int64_t, int>;
   {
-    Map m = HM::singleton(key(1), 0);
+    IntMap m = HM::singleton<std::int64_t, int>(1, 0);
     for (int i = 0; i < n; ++i)
-      m = HM::insertWith([](int v, int old) { return v + old; }, key(1), 1, std::move(m));
-    EXPECT_EQ(HM::at(m, key(1)), n);
+      m = HM::insertWith([](int v, int old) { return v + old; }, std::int64_t{1}, 1, std::move(m));
+    EXPECT_EQ(HM::at(m, 1), n);
   }
   {
-    Map unforced = HM::singleton(key(1), 0);
-    for (int i = 0; i < n; ++i)
-      unforced = HM::adjust([](int v) { return v + 1; }, key(1), unforced);
+    IntMap unforced = HM::singleton<std::int64_t, int>(1, 0);
+    for (int i = 0; i < n; ++i) unforced = HM::adjust([](int v) { return v + 1; }, 1, unforced);
   }  // dropped unforced
   {
-    const Map built = HM::fromListWith<Key, int>([](int a, int b) { return a + b; },
-                                                 std::vector<std::pair<Key, int>>(n, {key(1), 1}));
-    EXPECT_EQ(HM::at(built, key(1)), n);
+    const IntMap built = HM::fromListWith<std::int64_t, int>(
+        [](int a, int b) { return a + b; }, std::vector<std::pair<std::int64_t, int>>(n, {1, 1}));
+    EXPECT_EQ(HM::at(built, 1), n);
   }
 }
 

@@ -1,0 +1,209 @@
+// Random sequences of single-key operations against std::unordered_map, with the invariant
+// checker after every step; and the operations that must not allocate.
+#include <gtest/gtest.h>
+#include <rapidcheck.h>
+#include <rapidcheck/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <optional>
+#include <ostream>
+#include <unordered_map>
+#include <vector>
+
+#include "Data/HashMap/Internal.hpp"
+#include "Data/HashMap/Internal/Debug.hpp"
+#include "Support.hpp"
+
+// Counts this thread's allocations through the global operator new.
+namespace {
+thread_local std::size_t allocationCount = 0;
+}
+void* operator new(std::size_t n) {
+  ++allocationCount;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // the pair above allocates with malloc
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+using namespace tessaly_test;
+namespace D = Data::HashMap::Internal::Debug;
+using base::Lazy;
+
+using Map = HM::HashMap<Key, int>;
+using Model = std::unordered_map<std::int64_t, int>;
+
+enum class OpKind { Insert, Delete, Alter, Adjust, InsertWith, Lookup };
+struct Op {
+  OpKind kind;
+  int id;
+  int value;
+  bool consume;   // hand the map over as an rvalue
+  bool snapshot;  // keep this version, to be checked at the end
+};
+std::ostream& operator<<(std::ostream& os, const Op& op) {
+  static const char* names[] = {"insert", "delete", "alter", "adjust", "insertWith", "lookup"};
+  return os << names[static_cast<int>(op.kind)] << "(" << op.id << ", " << op.value
+            << (op.consume ? ", rvalue" : "") << (op.snapshot ? ", kept)" : ")");
+}
+
+struct Keys {
+  std::uint64_t mask, salt;
+  Key operator()(int id) const {
+    return key(id, base::fmix64(static_cast<std::uint64_t>(id) ^ salt) & mask);
+  }
+};
+
+void expectMatches(const Map& m, const Model& model, const Keys& keys) {
+  const auto v = D::valid(m);
+  RC_ASSERT(v.isValid());
+  RC_ASSERT(HM::size(m) == static_cast<std::int64_t>(model.size()));
+  for (const auto& [id, value] : model) {
+    const Lazy<int>* got = HM::lookupRaw(keys(static_cast<int>(id)), m);
+    RC_ASSERT(got != nullptr);
+    RC_ASSERT(got->force() == value);
+  }
+}
+
+RC_GTEST_PROP(Model, SingleKeyOperationsAgreeWithUnorderedMap, ()) {
+  // Masks that force collisions, shared prefixes and hashes differing only in bit 63.
+  const Keys keys{
+      *rc::gen::element<std::uint64_t>(0xf, 0x3ff, ~std::uint64_t{0}, 0x8000000000000007ULL),
+      *rc::gen::arbitrary<std::uint64_t>()};
+  const auto ops = *rc::gen::container<std::vector<Op>>(rc::gen::construct<Op>(
+      rc::gen::cast<OpKind>(rc::gen::inRange(0, 6)), rc::gen::inRange(0, 48),
+      rc::gen::inRange(0, 9), rc::gen::arbitrary<bool>(),
+      rc::gen::weightedOneOf<bool>({{1, rc::gen::just(true)}, {3, rc::gen::just(false)}})));
+
+  Map m;
+  Model model;
+  std::vector<std::pair<Map, Model>> versions;
+  for (const Op& op : ops) {
+    keyLog().clear();
+    const Key k = keys(op.id);
+    const auto it = model.find(op.id);
+    switch (op.kind) {
+      case OpKind::Insert:
+        m = op.consume ? HM::insert(k, op.value, std::move(m)) : HM::insert(k, op.value, m);
+        model[op.id] = op.value;
+        break;
+      case OpKind::Delete:
+        m = op.consume ? HM::delete_(k, std::move(m)) : HM::delete_(k, m);
+        model.erase(op.id);
+        break;
+      case OpKind::Alter: {
+        // value % 3: 0 deletes, 1 gives back what is there, 2 sets the value.
+        const int choice = op.value % 3;
+        m = HM::alter(
+            [&](const std::optional<Lazy<int>>& o) -> std::optional<Lazy<int>> {
+              if (choice == 0) return std::nullopt;
+              if (choice == 1) return o;
+              return Lazy<int>(op.value);
+            },
+            k, m);
+        if (choice == 0)
+          model.erase(op.id);
+        else if (choice == 2)
+          model[op.id] = op.value;
+        break;
+      }
+      case OpKind::Adjust:
+        m = HM::adjust([&](int x) { return x + op.value; }, k, m);
+        if (it != model.end()) it->second += op.value;
+        break;
+      case OpKind::InsertWith: {
+        const auto f = [](int v, int old) { return v * 2 + old; };
+        m = op.consume ? HM::insertWith(f, k, op.value, std::move(m))
+                       : HM::insertWith(f, k, op.value, m);
+        model[op.id] = it == model.end() ? op.value : f(op.value, it->second);
+        break;
+      }
+      case OpKind::Lookup: {
+        const auto got = HM::lookup(k, m);
+        RC_ASSERT(got.has_value() == (it != model.end()));
+        if (got) RC_ASSERT(got->force() == it->second);
+        break;
+      }
+    }
+    expectMatches(m, model, keys);
+    // A kept version shares its nodes with the later ones, which the rvalue operations must
+    // then copy rather than write.
+    if (op.snapshot) versions.emplace_back(m, model);
+  }
+  // Every earlier version still holds exactly what it held: no update in place reached a
+  // node that another version shares.
+  for (const auto& [v, vm] : versions) expectMatches(v, vm, keys);
+}
+
+RC_GTEST_PROP(Model, FromListAgreesWithInsertingOneByOne, ()) {
+  const Keys keys{*rc::gen::element<std::uint64_t>(0x7, 0xff, ~std::uint64_t{0}), 0};
+  const auto pairs = *rc::gen::container<std::vector<std::pair<int, int>>>(
+      rc::gen::pair(rc::gen::inRange(0, 40), rc::gen::inRange(0, 100)));
+  std::vector<std::pair<Key, int>> kvs;
+  Model model;
+  for (const auto& [id, v] : pairs) {
+    kvs.emplace_back(keys(id), v);
+    model[id] = v;
+  }
+  const Map built = HM::fromList<Key, int>(kvs);
+  expectMatches(built, model, keys);
+  Map stepwise;
+  for (const auto& [k, v] : kvs) stepwise = HM::insert(k, v, stepwise);
+  RC_ASSERT(entries(built) == entries(stepwise));  // same shape, same trie order
+}
+
+// ---------------------------------------------------------------------------------------
+// Allocation counts.
+
+Map bigMap() {
+  Map m;
+  for (int i = 0; i < 5000; ++i)
+    m = HM::insert(key(i, static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ULL % 9000), i,
+                   std::move(m));
+  return m;
+}
+
+TEST(Allocations, LookupsAllocateNothing) {
+  const Map m = bigMap();
+  std::int64_t sum = 0;
+  keyLog().equalities.reserve(100000);
+  keyLog().clear();
+  const std::size_t before = allocationCount;
+  for (int i = 0; i < 6000; ++i) {
+    const Key k = key(i, static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ULL % 9000);
+    if (const auto* v = HM::lookupRaw(k, m)) sum += v->force();
+    sum += HM::member(k, m);
+    if (const auto r = HM::lookupRecordCollisionRaw(HM::hash(k), k, m)) sum += r.position;
+    if (const auto o = HM::lookup(k, m)) sum += o->force();
+  }
+  EXPECT_EQ(allocationCount, before);
+  EXPECT_NE(sum, 0);
+}
+
+TEST(Allocations, NoOpInsertAndDeleteAllocateNothing) {
+  using ObjMap = HM::HashMap<Key, Obj>;
+  const Obj stored = obj(1);
+  ObjMap m;
+  for (int i = 0; i < 3000; ++i)
+    m = HM::insert(key(i, static_cast<std::uint64_t>(i) % 2500), obj(i), std::move(m));
+  m = HM::insert(key(1000, 1000), stored, std::move(m));  // a leaf
+  keyLog().equalities.reserve(100000);
+  keyLog().clear();
+  const std::size_t before = allocationCount;
+  ObjMap same = HM::insert(key(1000, 1000), stored, m);
+  for (int i = 3000; i < 3200; ++i)
+    same = HM::delete_(key(i, static_cast<std::uint64_t>(i) % 2500 + 1), same);
+  same = HM::delete_(key(4000, 7), same);  // a collision of keys 7 and 2507 that lacks it
+  same = HM::adjust([](const Obj& o) { return o; }, key(5000, 12), same);
+  EXPECT_EQ(allocationCount, before);
+  EXPECT_TRUE(base::identical(same, m));
+}
+
+}  // namespace

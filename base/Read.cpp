@@ -471,31 +471,38 @@ std::optional<std::uint64_t> naturalValue(const Number& n) {
   return v;
 }
 
-// The value of a decimal number lexeme rounded to the nearest F.
+// The value of a decimal number lexeme rounded to the nearest F: the significant digits and
+// a decimal exponent are handed to from_chars, which rounds correctly.
 template <class F>
 F floatingValue(const Number& n) {
-  std::string digits;
-  digits.reserve(n.intDigits.size() + n.fracDigits.size());
-  digits.append(n.intDigits);
-  digits.append(n.fracDigits);
-  const std::size_t lead = digits.find_first_not_of('0');
-  if (lead == std::string::npos) return F(0);
-  const std::size_t last = digits.find_last_not_of('0');
-  // value = digits[lead..last] * 10^scale
-  const auto trailing = static_cast<__int128>(digits.size() - 1 - last);
-  const __int128 scale =
-      static_cast<__int128>(n.exponent) - static_cast<__int128>(n.fracDigits.size()) + trailing;
-  const auto count = static_cast<__int128>(last - lead + 1);
-  const __int128 magnitude = count + scale;  // 10^(magnitude-1) <= value < 10^magnitude
+  const std::string_view parts[2] = {n.intDigits, n.fracDigits};
+  const std::size_t total = n.intDigits.size() + n.fracDigits.size();
+  auto at = [&](std::size_t i) { return i < parts[0].size() ? parts[0][i] : parts[1][i - parts[0].size()]; };
+  std::size_t lead = 0;
+  while (lead < total && at(lead) == '0') ++lead;
+  if (lead == total) return F(0);
+  std::size_t last = total - 1;
+  while (at(last) == '0') --last;
+  // value = digits[lead..last] * 10^scale, and 10^(magnitude-1) <= value < 10^magnitude
+  const __int128 scale = static_cast<__int128>(n.exponent) - static_cast<__int128>(n.fracDigits.size()) +
+                         static_cast<__int128>(total - 1 - last);
+  const __int128 magnitude = static_cast<__int128>(last - lead + 1) + scale;
   if (magnitude > 400) return std::numeric_limits<F>::infinity();
   if (magnitude < -400) return F(0);
-  std::string text = digits.substr(lead, last - lead + 1);
-  text.push_back('e');
-  char buf[48];
-  auto r = std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(scale));
-  text.append(buf, r.ptr);
+  char small[96];
+  std::string large;
+  const std::size_t len = last - lead + 1 + 24;
+  char* buf = small;
+  if (len > sizeof small) {
+    large.resize(len);
+    buf = large.data();
+  }
+  char* p = buf;
+  for (std::size_t i = lead; i <= last; ++i) *p++ = at(i);
+  *p++ = 'e';
+  p = std::to_chars(p, buf + len, static_cast<std::int64_t>(scale)).ptr;
   F v = 0;
-  auto res = std::from_chars(text.data(), text.data() + text.size(), v);
+  const auto res = std::from_chars(buf, p, v);
   if (res.ec == std::errc::result_out_of_range)
     return magnitude > 0 ? std::numeric_limits<F>::infinity() : F(0);
   return v;

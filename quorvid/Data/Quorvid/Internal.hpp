@@ -355,7 +355,8 @@ struct Random<Data::Quorvid::Internal::UUID> : RandomDefaults<Data::Quorvid::Int
   static List<UUID> randoms(G g) {
     return List<UUID>::defer([g = std::move(g)] {
       auto [u, next] = RandomDefaults<UUID>::random(g);
-      return List<UUID>::cons(u, randoms(std::move(next)));
+      const List<UUID> rest = randoms(std::move(next));
+      return List<UUID>::cons(u, rest);
     });
   }
   template <RandomGenType G>

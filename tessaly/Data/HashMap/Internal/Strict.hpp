@@ -1,0 +1,568 @@
+// Module Data.HashMap.Internal.Strict: the value-strict face of the hash map. The operations
+// work on the same HashMap type as Data.HashMap.Internal; every value they store is
+// evaluated first, so a map built and changed only through them holds no deferred value.
+// Where an identity comparison decides whether a map changes, the evaluated value is
+// compared.
+//
+// Offered here: singleton, insert, insertWith, adjust, alter, update, alterF, alterFEager,
+// alterFWeird, differenceWith, fromList, fromListWith, fromListWithKey, unsafeInsertWithKey,
+// the collision-array workers updateWith and updateOrSnocWithKey, the union walk
+// (unionWithKeyUsing, unionWithKey, unionWith) and the failure values test_bottom, bogusRaw
+// and impossibleAdjust.
+//
+// Callers' functions: where a function receives values, it receives them evaluated (const
+// V&) when it accepts those, otherwise the stored base::Lazy<V> objects; it may return a V
+// or a base::Lazy<V> (or an optional of either where a value may be dropped). A returned
+// deferred value is evaluated before it is stored. An evaluated value is stored inline, so
+// stored values never share a cell with the caller.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <ranges>
+#include <span>
+#include <type_traits>
+#include <utility>
+
+#include "Data/HashMap/Internal.hpp"
+#include "base/Functor.hpp"
+#include "base/Lazy.hpp"
+#include "base/Types.hpp"
+
+namespace Data::HashMap::Internal::Strict {
+
+namespace detail {
+
+using Internal::detail::N;
+using Internal::detail::Owned;
+
+[[noreturn]] void hitTestBottom();
+[[noreturn]] void hitBogus();
+[[noreturn]] void hitImpossibleAdjust();
+[[noreturn]] void leafHashCode();
+
+// The value evaluated and held inline (a deferred value is forced; its failure propagates).
+template <class V>
+inline base::Lazy<V> evaluated(const base::Lazy<V>& v) {
+  if (v.inlineValue()) return v;
+  return base::Lazy<V>(v.force());
+}
+
+template <class T>
+struct IsLazy : std::false_type {};
+template <class T>
+struct IsLazy<base::Lazy<T>> : std::true_type {};
+
+// An argument as a caller's function sees it in its evaluated form.
+template <class X>
+inline decltype(auto) forced(const X& x) {
+  if constexpr (IsLazy<X>::value)
+    return x.force();
+  else
+    return (x);
+}
+
+// f applied to the evaluated arguments when it accepts them, otherwise to the arguments
+// as they are (stored base::Lazy objects).
+template <class F, class... A>
+inline decltype(auto) callWith(F& f, const A&... args) {
+  if constexpr (std::is_invocable_v<F&, decltype(forced(args))...>)
+    return f(forced(args)...);
+  else
+    return f(args...);
+}
+
+// A caller's result as an evaluated stored value.
+template <class V, class R>
+inline base::Lazy<V> toStored(R&& r) {
+  if constexpr (IsLazy<std::remove_cvref_t<R>>::value)
+    return evaluated<V>(r);
+  else
+    return base::Lazy<V>(V(std::forward<R>(r)));
+}
+
+// f(args...) evaluated, as a stored value.
+template <class V, class F, class... A>
+inline base::Lazy<V> applyStrict(F& f, const A&... args) {
+  return toStored<V>(callWith(f, args...));
+}
+
+// An optional result (of V or base::Lazy<V>) as an optional evaluated stored value.
+template <class V, class O>
+inline std::optional<base::Lazy<V>> toStoredMaybe(O&& o) {
+  if (!o) return std::nullopt;
+  return toStored<V>(*std::forward<O>(o));
+}
+
+}  // namespace detail
+
+// ---------------------------------------------------------------------------------------
+// Collision-array workers.
+
+// The entry whose key equals k (k the left operand) becomes (k, f(old)) evaluated, in a new
+// node, also when f returns the stored value object; the very same node when k is absent.
+template <class K, class V, class F>
+NodeRef<K, V> updateWith(F&& f, std::type_identity_t<K> k, const CollisionNode<K, V>& a) {
+  auto* self = const_cast<CollisionNode<K, V>*>(&a);
+  const auto i = Internal::detail::indexIn(k, &a);
+  if (!i) return NodeRef<K, V>::share(self);
+  base::Lazy<V> r = detail::applyStrict<V>(f, a.entry(*i).value);
+  return NodeRef<K, V>::adopt(Internal::detail::collisionReplace(&a, *i, std::move(k), std::move(r)));
+}
+
+// The entry whose key equals k becomes (k, f(k, v, old)) evaluated; without one, (k, v)
+// with v evaluated is appended. Always a new node.
+template <class K, class V, class F>
+NodeRef<K, V> updateOrSnocWithKey(F&& f, std::type_identity_t<K> k,
+                                  std::type_identity_t<base::Lazy<V>> v,
+                                  const CollisionNode<K, V>& a) {
+  if (const auto i = Internal::detail::indexIn(k, &a)) {
+    base::Lazy<V> r = detail::applyStrict<V>(f, static_cast<const K&>(k), v, a.entry(*i).value);
+    return NodeRef<K, V>::adopt(Internal::detail::collisionReplace(&a, *i, std::move(k), std::move(r)));
+  }
+  base::Lazy<V> x = detail::evaluated(v);
+  return NodeRef<K, V>::adopt(Internal::detail::collisionSnoc(&a, std::move(k), std::move(x)));
+}
+
+// ---------------------------------------------------------------------------------------
+// Single keys.
+
+template <class K, class V>
+HashMap<K, V> singleton(K k, std::type_identity_t<base::Lazy<V>> v) {
+  base::Lazy<V> x = detail::evaluated(v);
+  const Hash h = hash(k);
+  return HashMap<K, V>(newLeaf<K, V>(h, std::move(k), std::move(x)));
+}
+
+// The value is evaluated before the key is hashed; an equal key whose stored value is the
+// very object of the evaluated value leaves the map unchanged.
+template <class K, class V>
+HashMap<K, V> insert(std::type_identity_t<K> k, std::type_identity_t<base::Lazy<V>> v,
+                     const HashMap<K, V>& m) {
+  base::Lazy<V> x = detail::evaluated(v);
+  return Internal::insert(std::move(k), std::move(x), m);
+}
+template <class K, class V>
+HashMap<K, V> insert(std::type_identity_t<K> k, std::type_identity_t<base::Lazy<V>> v,
+                     HashMap<K, V>&& m) {
+  base::Lazy<V> x = detail::evaluated(v);
+  return Internal::insert(std::move(k), std::move(x), std::move(m));
+}
+
+// An absent key gets v; a present value old becomes f(v, old), evaluated, under the new key.
+// Every node on the path is rebuilt.
+template <class K, class V, class F>
+HashMap<K, V> insertWith(F f, std::type_identity_t<K> k, std::type_identity_t<base::Lazy<V>> v,
+                         const HashMap<K, V>& m) {
+  const Hash h = hash(k);
+  base::Lazy<V> x = detail::evaluated(v);
+  auto present = [&](const base::Lazy<V>& old) { return detail::applyStrict<V>(f, x, old); };
+  return Internal::detail::insertPersistent<Internal::detail::CombineInsert>(m, h, k, x, present);
+}
+
+// In-place insertion into a map the caller gives up (see Internal::unsafeInsertWithKey): a
+// present value old becomes c(k, v, old), evaluated; an absent key gets v, evaluated.
+template <class K, class V, class C>
+HashMap<K, V> unsafeInsertWithKey(C&& c, std::type_identity_t<K> k,
+                                  std::type_identity_t<base::Lazy<V>> v, HashMap<K, V> m) {
+  const Hash h = hash(k);
+  base::Lazy<V> x = detail::evaluated(v);
+  auto present = [&](const base::Lazy<V>& old) {
+    return detail::applyStrict<V>(c, static_cast<const K&>(k), x, old);
+  };
+  return Internal::detail::insertConsuming<Internal::detail::CombineInsert>(std::move(m), h, k, x,
+                                                                            present);
+}
+
+namespace detail {
+// The strict adjust walk: t itself where the key's place is empty; otherwise every node
+// from t down to the key (or to where its absence shows) is new.
+template <class K, class V, class F>
+N<K, V>* adjustPath(N<K, V>* t, Hash h, K& k, F& f, Shift s) {
+  switch (kindOf(t)) {
+    case Kind::Empty:
+      return t;
+    case Kind::Leaf: {
+      auto* l = asLeaf(t);
+      if (l->hash != h || !(l->entry.key == k)) return t;
+      base::Lazy<V> v = applyStrict<V>(f, l->entry.value);
+      return LeafNode<K, V>::make(h, std::move(k), std::move(v));
+    }
+    case Kind::Collision: {
+      auto* c = asCollision(t);
+      if (c->hash != h) return t;
+      if (!Internal::detail::indexIn(k, c))  // a new node with the same entries
+        return CollisionNode<K, V>::make(c->hash, c->entries());
+      return Strict::updateWith<K, V>(f, std::move(k), *c).leak();
+    }
+    case Kind::BitmapIndexed: {
+      auto* a = asArray(t);
+      const Bitmap bit = mask(h, s);
+      if (!(a->bitmap & bit)) return t;
+      const auto i = static_cast<std::size_t>(sparseIndex(a->bitmap, bit));
+      N<K, V>* c = a->child(i);
+      N<K, V>* c2 = adjustPath(c, h, k, f, nextShift(s));
+      return Internal::detail::copyWithChild(a, i, c2 == c ? retainNode(c) : c2);
+    }
+    case Kind::Full: {
+      auto* a = asArray(t);
+      const auto i = static_cast<std::size_t>(index(h, s));
+      N<K, V>* c = a->child(i);
+      N<K, V>* c2 = adjustPath(c, h, k, f, nextShift(s));
+      return Internal::detail::copyWithChild(a, i, c2 == c ? retainNode(c) : c2);
+    }
+  }
+  return t;
+}
+}  // namespace detail
+
+// The value under k becomes f(old), evaluated, under the given key. Absent k: the same
+// content (the very same map when the key's place is empty).
+template <class K, class V, class F>
+HashMap<K, V> adjust(F f, std::type_identity_t<K> k, const HashMap<K, V>& m) {
+  const Hash h = hash(k);
+  auto* t = Internal::detail::rootOf(m);
+  return Internal::detail::rootResult(m, detail::adjustPath(t, h, k, f, 0));
+}
+
+// f receives the stored value (absent: nothing) and returns an optional new value (of V or
+// base::Lazy<V>): nothing deletes the key; a value is evaluated, and when it is the very
+// stored object the map is unchanged.
+template <class K, class V, class F>
+HashMap<K, V> alter(F&& f, std::type_identity_t<K> k, const HashMap<K, V>& m) {
+  const Hash h = hash(k);
+  const auto r = lookupRecordCollisionRaw(h, k, m);
+  if (!r) {
+    auto o = detail::toStoredMaybe<V>(f(std::optional<base::Lazy<V>>()));
+    if (!o) return m;
+    return insertNewKey(h, std::move(k), std::move(*o), m);
+  }
+  const base::Lazy<V> old = *r.value;
+  auto o = detail::toStoredMaybe<V>(f(std::optional<base::Lazy<V>>(old)));
+  if (!o) return deleteKeyExists(r.position, h, k, m);
+  if (base::identical(*o, old)) return m;
+  return insertKeyExists(r.position, h, std::move(k), std::move(*o), m);
+}
+
+// f receives the stored value (evaluated when it accepts a const V&) and returns an optional
+// new value; an absent key leaves the map unchanged and f is not called.
+template <class K, class V, class F>
+HashMap<K, V> update(F&& f, std::type_identity_t<K> k, const HashMap<K, V>& m) {
+  return Strict::alter(
+      [&](const std::optional<base::Lazy<V>>& o) -> std::optional<base::Lazy<V>> {
+        if (!o) return std::nullopt;
+        return detail::toStoredMaybe<V>(detail::callWith(f, *o));
+      },
+      std::move(k), m);
+}
+
+namespace detail {
+// The continuation of alterFEager and alterF: maps f's optional result to the new map.
+template <class K, class V>
+struct Rebuilder {
+  HashMap<K, V> m;
+  K k;
+  Hash h;
+  std::optional<base::Lazy<V>> old;  // the stored value when the key is present
+  std::int64_t position;
+
+  template <class O>
+  HashMap<K, V> operator()(const O& r) const {
+    auto o = toStoredMaybe<V>(r);
+    if (!old) {
+      if (!o) return m;
+      return insertNewKey(h, k, std::move(*o), m);
+    }
+    if (!o) return deleteKeyExists(position, h, k, m);
+    if (base::identical(*o, *old)) return m;
+    return insertKeyExists(position, h, k, std::move(*o), m);
+  }
+};
+}  // namespace detail
+
+// f maps the stored value (absent: nothing), as std::optional<base::Lazy<V>>, to a context
+// value F<optional value>; the result is that context's fmap of the rebuilding step, which
+// evaluates a new value when the context applies it. The key is hashed and looked up once.
+template <class K, class V, class F>
+auto alterFEager(F&& f, std::type_identity_t<K> k, const HashMap<K, V>& m) {
+  const Hash h = hash(k);
+  const auto r = lookupRecordCollisionRaw(h, k, m);
+  detail::Rebuilder<K, V> g{m, std::move(k), h, std::nullopt, r.position};
+  if (r) g.old = *r.value;
+  auto arg = g.old;
+  auto fa = f(std::move(arg));
+  return base::fmap(std::move(g), fa);
+}
+
+// alterFWeird: the two extra context values are never looked at.
+template <class K, class V, class FA, class F>
+auto alterFWeird(const FA&, const FA&, F&& f, std::type_identity_t<K> k, const HashMap<K, V>& m) {
+  return Strict::alterFEager<K, V>(std::forward<F>(f), std::move(k), m);
+}
+
+// The generic form. C++ arguments arrive evaluated, so the lookup runs before f; the removal
+// of the key is computed only when the context asks for it, at most once per call.
+template <class K, class V, class F>
+auto alterF(F&& f, std::type_identity_t<K> k, const HashMap<K, V>& m) {
+  const Hash h = hash(k);
+  const auto r = lookupRecordCollisionRaw(h, k, m);
+  std::optional<base::Lazy<V>> found;
+  if (r) found = *r.value;
+  base::Lazy<HashMap<K, V>> removed = base::Lazy<HashMap<K, V>>::defer(
+      [m, k, h, present = bool(r)]() { return present ? delete_(h, k, m) : m; });
+  auto g = [m, k, h, removed](const auto& res) -> HashMap<K, V> {
+    auto o = detail::toStoredMaybe<V>(res);
+    if (!o) return removed.force();
+    return insert_(h, k, std::move(*o), m);
+  };
+  auto fa = f(std::move(found));
+  return base::fmap(std::move(g), fa);
+}
+
+// ---------------------------------------------------------------------------------------
+// Building.
+
+// The map of the pairs, each value evaluated before its key is hashed; for equal keys the
+// later pair's key and value win.
+template <class K, class V, std::ranges::input_range R>
+HashMap<K, V> fromList(R&& pairs) {
+  HashMap<K, V> acc;
+  for (auto&& p : pairs) {
+    auto&& [k, v] = p;
+    base::Lazy<V> x = detail::evaluated(base::Lazy<V>(v));
+    acc = Internal::insert(K(k), std::move(x), std::move(acc));
+  }
+  return acc;
+}
+template <std::ranges::input_range R>
+auto fromList(R&& pairs) {
+  return Strict::fromList<Internal::detail::PairKey<R>, Internal::detail::PairValue<R>>(
+      std::forward<R>(pairs));
+}
+template <class K, class V>
+HashMap<K, V> fromList(std::initializer_list<std::pair<K, V>> pairs) {
+  return Strict::fromList<K, V>(std::span(pairs.begin(), pairs.size()));
+}
+
+// For equal keys the later pair's key is kept and the value becomes f(k, later value, value
+// so far), evaluated; a key met once gets its value evaluated.
+template <class K, class V, std::ranges::input_range R, class F>
+HashMap<K, V> fromListWithKey(F f, R&& pairs) {
+  HashMap<K, V> acc;
+  for (auto&& p : pairs) {
+    auto&& [k, v] = p;
+    acc = Strict::unsafeInsertWithKey<K, V>(f, K(k), base::Lazy<V>(v), std::move(acc));
+  }
+  return acc;
+}
+template <class F, std::ranges::input_range R>
+auto fromListWithKey(F f, R&& pairs) {
+  return Strict::fromListWithKey<Internal::detail::PairKey<R>, Internal::detail::PairValue<R>>(
+      std::move(f), std::forward<R>(pairs));
+}
+
+// As fromListWithKey with f(later value, value so far).
+template <class K, class V, std::ranges::input_range R, class F>
+HashMap<K, V> fromListWith(F f, R&& pairs) {
+  auto c = [&f](const K&, const base::Lazy<V>& a, const base::Lazy<V>& b) {
+    return detail::applyStrict<V>(f, a, b);
+  };
+  return Strict::fromListWithKey<K, V>(c, std::forward<R>(pairs));
+}
+template <class F, std::ranges::input_range R>
+auto fromListWith(F f, R&& pairs) {
+  return Strict::fromListWith<Internal::detail::PairKey<R>, Internal::detail::PairValue<R>>(
+      std::move(f), std::forward<R>(pairs));
+}
+
+// The entries of the left map in trie order: a key the right map lacks keeps its value,
+// evaluated; a key it holds with w gets f(v, w) (an optional value), evaluated, or is
+// dropped.
+template <class K, class V, class W, class F>
+HashMap<K, V> differenceWith(F f, const HashMap<K, V>& left, const HashMap<K, W>& right) {
+  HashMap<K, V> acc;
+  for (const L<K, V>& e : left) {
+    const base::Lazy<W>* w = lookupRaw(e.key, right);
+    if (!w) {
+      acc = Internal::insert(e.key, detail::evaluated(e.value), std::move(acc));
+      continue;
+    }
+    auto y = detail::toStoredMaybe<V>(detail::callWith(f, e.value, *w));
+    if (y) acc = Internal::insert(e.key, std::move(*y), std::move(acc));
+  }
+  return acc;
+}
+
+// ---------------------------------------------------------------------------------------
+// Union.
+
+namespace detail {
+
+// The full hash of a Leaf or Collision node.
+template <class K, class V>
+inline Hash leafHash(const N<K, V>* t) {
+  if (kindOf(t) == Kind::Leaf) return asLeaf(t)->hash;
+  if (kindOf(t) == Kind::Collision) return asCollision(t)->hash;
+  leafHashCode();
+}
+
+// The subtree at shift s holding t1 (left) and t2 (right), both owned Leaf or Collision
+// nodes of the different hashes h1 and h2: one-child sparse nodes over the shared
+// fragments, then a two-child node in fragment order.
+template <class K, class V>
+N<K, V>* mergeDifferentHashes(Shift s, Hash h1, Hash h2, N<K, V>* t1, N<K, V>* t2) {
+  Owned<K, V> g1 = Owned<K, V>::adopt(t1), g2 = Owned<K, V>::adopt(t2);
+  const Bitmap m1 = mask(h1, s), m2 = mask(h2, s);
+  if (m1 == m2) {
+    if (s >= 64) leafHashCode();  // equal hashes: a broken precondition
+    return Internal::detail::arrayOf1<K, V>(
+        m1, mergeDifferentHashes<K, V>(nextShift(s), h1, h2, g1.leak(), g2.leak()));
+  }
+  if (m1 < m2) return Internal::detail::arrayOf2<K, V>(m1 | m2, g1.leak(), g2.leak());
+  return Internal::detail::arrayOf2<K, V>(m1 | m2, g2.leak(), g1.leak());
+}
+
+// The merge walk of the value-strict union. c(key, left value, right value) gives the
+// stored value for a key both maps hold; it must return it evaluated. Returns an owned
+// node (a new reference to an input subtree where one side is empty).
+template <class K, class V, class C>
+N<K, V>* unionPath(Shift s, N<K, V>* l, N<K, V>* r, C& c) {
+  using Internal::detail::copyInsertChild;
+  using Internal::detail::copyWithChild;
+  const Kind kl = kindOf(l), kr = kindOf(r);
+  if (kr == Kind::Empty) return retainNode(l);
+  if (kl == Kind::Empty) return retainNode(r);
+  const bool lLeafy = kl == Kind::Leaf || kl == Kind::Collision;
+  const bool rLeafy = kr == Kind::Leaf || kr == Kind::Collision;
+  if (lLeafy && rLeafy) {
+    const Hash hl = leafHash(l), hr = leafHash(r);
+    if (hl != hr) return mergeDifferentHashes<K, V>(s, hl, hr, retainNode(l), retainNode(r));
+    if (kl == Kind::Leaf && kr == Kind::Leaf) {
+      const L<K, V>& a = asLeaf(l)->entry;
+      const L<K, V>& b = asLeaf(r)->entry;
+      if (a.key == b.key) {
+        base::Lazy<V> v = c(a.key, a.value, b.value);
+        return LeafNode<K, V>::make(hl, a.key, std::move(v));
+      }
+      K k = b.key;
+      base::Lazy<V> v = b.value;
+      return Internal::detail::collision2(hl, a, std::move(k), std::move(v));
+    }
+    if (kl == Kind::Leaf) {
+      const L<K, V>& a = asLeaf(l)->entry;
+      return Strict::updateOrSnocWithKey<K, V>(c, a.key, a.value, *asCollision(r)).leak();
+    }
+    if (kr == Kind::Leaf) {
+      const L<K, V>& b = asLeaf(r)->entry;
+      auto flipped = [&c](const K& k, const base::Lazy<V>& x, const base::Lazy<V>& y) {
+        return c(k, y, x);
+      };
+      return Strict::updateOrSnocWithKey<K, V>(flipped, b.key, b.value, *asCollision(l)).leak();
+    }
+    return Internal::updateOrConcatWithKey<K, V>(c, *asCollision(l), *asCollision(r)).leak();
+  }
+  if (lLeafy) {  // r is BitmapIndexed or Full
+    const auto* a = asArray(r);
+    const Hash h = leafHash(l);
+    if (kr == Kind::Full) {
+      const auto i = static_cast<std::size_t>(index(h, s));
+      return copyWithChild(a, i, unionPath<K, V>(nextShift(s), l, a->child(i), c));
+    }
+    const Bitmap m = mask(h, s);
+    const auto i = static_cast<std::size_t>(sparseIndex(a->bitmap, m));
+    if (!(a->bitmap & m)) return copyInsertChild(a, i, m, retainNode(l));
+    return copyWithChild(a, i, unionPath<K, V>(nextShift(s), l, a->child(i), c));
+  }
+  if (rLeafy) {  // l is BitmapIndexed or Full
+    const auto* a = asArray(l);
+    const Hash h = leafHash(r);
+    if (kl == Kind::Full) {
+      const auto i = static_cast<std::size_t>(index(h, s));
+      return copyWithChild(a, i, unionPath<K, V>(nextShift(s), a->child(i), r, c));
+    }
+    const Bitmap m = mask(h, s);
+    const auto i = static_cast<std::size_t>(sparseIndex(a->bitmap, m));
+    if (!(a->bitmap & m)) return copyInsertChild(a, i, m, retainNode(r));
+    return copyWithChild(a, i, unionPath<K, V>(nextShift(s), a->child(i), r, c));
+  }
+  // Two inner nodes: merge the child arrays over the union of the bitmaps.
+  const auto* al = asArray(l);
+  const auto* ar = asArray(r);
+  const Bitmap b1 = kl == Kind::Full ? fullBitmap : al->bitmap;
+  const Bitmap b2 = kr == Kind::Full ? fullBitmap : ar->bitmap;
+  const Bitmap b = b1 | b2;
+  const auto n = static_cast<std::size_t>(std::popcount(b));
+  Owned<K, V> out = Owned<K, V>::adopt(
+      ArrayNode<K, V>::make(b == fullBitmap ? Kind::Full : Kind::BitmapIndexed, b, n));
+  N<K, V>** d = asArray(out.get())->slots();
+  std::size_t i = 0, i1 = 0, i2 = 0;
+  for (Bitmap rest = b; rest != 0; rest &= rest - 1, ++i) {
+    const Bitmap m = rest & (~rest + 1);
+    if ((b1 & m) && (b2 & m))
+      d[i] = unionPath<K, V>(nextShift(s), al->child(i1++), ar->child(i2++), c);
+    else if (b1 & m)
+      d[i] = retainNode(al->child(i1++));
+    else
+      d[i] = retainNode(ar->child(i2++));
+  }
+  return out.leak();
+}
+
+}  // namespace detail
+
+// The union walk with the combiner c(key, left value, right value) -> base::Lazy<V>, which
+// must return its value evaluated; the alignment of hash maps runs it with its own
+// combiner. Subtrees only one side holds are shared, their values untouched.
+template <class K, class V, class C>
+HashMap<K, V> unionWithKeyUsing(C&& c, const HashMap<K, V>& left, const HashMap<K, V>& right) {
+  if (!right.root()) return left;
+  if (!left.root()) return right;
+  return HashMap<K, V>(NodeRef<K, V>::adopt(detail::unionPath<K, V>(
+      0, Internal::detail::rootOf(left), Internal::detail::rootOf(right), c)));
+}
+
+// For a key both maps hold, f(key, left value, right value), evaluated.
+template <class K, class V, class F>
+HashMap<K, V> unionWithKey(F f, const HashMap<K, V>& left, const HashMap<K, V>& right) {
+  auto c = [&f](const K& k, const base::Lazy<V>& a, const base::Lazy<V>& b) {
+    return detail::applyStrict<V>(f, k, a, b);
+  };
+  return Strict::unionWithKeyUsing(c, left, right);
+}
+
+// For a key both maps hold, f(left value, right value), evaluated.
+template <class K, class V, class F>
+HashMap<K, V> unionWith(F f, const HashMap<K, V>& left, const HashMap<K, V>& right) {
+  auto c = [&f](const K&, const base::Lazy<V>& a, const base::Lazy<V>& b) {
+    return detail::applyStrict<V>(f, a, b);
+  };
+  return Strict::unionWithKeyUsing(c, left, right);
+}
+
+// ---------------------------------------------------------------------------------------
+// Failure values; no operation evaluates them.
+
+// A deferred value whose evaluation fails with "Data.HashMap.alterF internal error: hit
+// test_bottom".
+template <class T>
+const base::Lazy<T>& test_bottom() {
+  static const base::Lazy<T> bottom = base::Lazy<T>::defer([]() -> T { detail::hitTestBottom(); });
+  return bottom;
+}
+// bogus# : every call fails with "Data.HashMap.alterF internal error: hit bogus#".
+template <class T>
+[[noreturn]] T bogusRaw(base::Unit = {}) {
+  detail::hitBogus();
+}
+// A deferred value whose evaluation fails with "Data.HashMap.alterF internal error:
+// impossible adjust".
+template <class T>
+const base::Lazy<T>& impossibleAdjust() {
+  static const base::Lazy<T> bottom =
+      base::Lazy<T>::defer([]() -> T { detail::hitImpossibleAdjust(); });
+  return bottom;
+}
+
+}  // namespace Data::HashMap::Internal::Strict

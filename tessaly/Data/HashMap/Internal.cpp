@@ -1,5 +1,8 @@
 #include "Data/HashMap/Internal.hpp"
 
+#include <cstddef>
+#include <mutex>
+#include <new>
 #include <stdexcept>
 
 namespace Data::HashMap::Internal::detail {
@@ -24,6 +27,108 @@ void hitTestBottom() {
 void hitBogus() {
   base::raise("Data.HashMap.alterF internal error: hit bogus#", errorSite(1354, 12, 17));
 }
+
+// ---------------------------------------------------------------------------------------
+// Node storage: free lists of fixed-size blocks, one set per thread, in classes of 8 bytes
+// up to poolLimit. A thread takes blocks from its own lists, refilled from the shared lists
+// (the leftovers of threads that ended) or from a fresh 64 KiB slab; a freed block goes to
+// the freeing thread's list. Blocks are reused, never returned to the system. Builds with
+// the address sanitizer take every block from operator new, so that every node stays
+// checked.
+
+namespace {
+
+constexpr std::size_t classCount = unpooled;
+constexpr std::size_t slabBytes = 64 * 1024;
+
+struct Block {
+  Block* next;
+};
+
+struct SharedLists {
+  std::mutex lock;
+  Block* lists[classCount] = {};
+};
+SharedLists& shared() {
+  static SharedLists* s = new SharedLists;  // outlives every thread's lists
+  return *s;
+}
+
+struct ThreadLists {
+  Block* lists[classCount] = {};
+  ~ThreadLists();
+};
+// Set once this thread's lists are gone (at thread exit): later blocks come from operator
+// new and freed ones go to the shared lists.
+thread_local bool threadListsGone = false;
+thread_local ThreadLists threadLists;
+
+ThreadLists::~ThreadLists() {
+  threadListsGone = true;
+  SharedLists& s = shared();
+  std::lock_guard<std::mutex> g(s.lock);
+  for (std::size_t cls = 0; cls < classCount; ++cls) {
+    Block* first = lists[cls];
+    if (!first) continue;
+    Block* last = first;
+    while (last->next) last = last->next;
+    last->next = s.lists[cls];
+    s.lists[cls] = first;
+  }
+}
+
+// A block of class cls from the shared lists or a fresh slab; the rest of what was taken
+// goes to this thread's list.
+[[gnu::noinline]] void* refill(unsigned cls) {
+  Block* b;
+  {
+    SharedLists& s = shared();
+    std::lock_guard<std::mutex> g(s.lock);
+    b = std::exchange(s.lists[cls], nullptr);
+  }
+  if (!b) {
+    const std::size_t size = blockBytes(cls);
+    auto* slab = static_cast<std::byte*>(::operator new(slabBytes));
+    for (std::size_t i = slabBytes / size; i-- > 0;) {
+      auto* x = reinterpret_cast<Block*>(slab + i * size);
+      x->next = b;
+      b = x;
+    }
+  }
+  threadLists.lists[cls] = b->next;
+  return b;
+}
+
+}  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+void* poolAllocate(unsigned cls) { return ::operator new(blockBytes(cls)); }
+void poolFree(void* p, unsigned) noexcept { ::operator delete(p); }
+#else
+void* poolAllocate(unsigned cls) {
+  if (threadListsGone) return ::operator new(blockBytes(cls));  // a block like any other
+  Block*& head = threadLists.lists[cls];
+  if (Block* b = head) {
+    head = b->next;
+    return b;
+  }
+  return refill(cls);
+}
+
+void poolFree(void* p, unsigned cls) noexcept {
+  auto* b = static_cast<Block*>(p);
+  if (threadListsGone) {
+    SharedLists& s = shared();
+    std::lock_guard<std::mutex> g(s.lock);
+    b->next = s.lists[cls];
+    s.lists[cls] = b;
+    return;
+  }
+  Block*& head = threadLists.lists[cls];
+  b->next = head;
+  head = b;
+}
+#endif
 
 void nodeTooLong() {
   throw std::length_error("Data.HashMap.Internal: a node array longer than 16777215 entries");

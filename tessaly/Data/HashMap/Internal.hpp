@@ -179,15 +179,26 @@ N<K, V>* copyInsertChild(const ArrayNode<K, V>* a, std::size_t i, Bitmap bit, N<
   return r;
 }
 
-// As copyInsertChild, moving the children out of a node held by the caller alone; a's
-// storage is freed.
+// As copyInsertChild on a node held by the caller alone: in place when the node has room,
+// otherwise the children move to a new node with room to grow (a's storage is freed).
 template <class K, class V>
 N<K, V>* growInsertChild(ArrayNode<K, V>* a, std::size_t i, Bitmap bit, N<K, V>* c) {
-  Owned<K, V> g = Owned<K, V>::adopt(c);
   const std::size_t n = a->length();
   assert(i <= n);
   const Bitmap b = a->bitmap | bit;
-  auto* r = ArrayNode<K, V>::make(b == fullBitmap ? Kind::Full : Kind::BitmapIndexed, b, n + 1);
+  const Kind kind = b == fullBitmap ? Kind::Full : Kind::BitmapIndexed;
+  if (a->canGrow()) {
+    a->openSlot(i);
+    a->slots()[i] = c;
+    a->bitmap = b;
+    a->becomeKind(kind);
+    return a;
+  }
+  Owned<K, V> g = Owned<K, V>::adopt(c);
+  const std::size_t m = n + 1;
+  // Room for growth in steps of four children, up to the 32 of a full node.
+  const std::size_t room = m < 32 ? std::min<std::size_t>(32, (m + 3) & ~std::size_t{3}) : m;
+  auto* r = ArrayNode<K, V>::make(kind, b, m, room);
   N<K, V>** d = r->slots();
   N<K, V>** s = a->slots();
   std::copy(s, s + i, d);
@@ -300,7 +311,7 @@ const L<K, V>* findEntry(Hash h, const K& k, const N<K, V>* t, std::int64_t& pos
         const auto* a = asArray(t);
         const Bitmap bit = Bitmap{1} << (rest & subkeyMask);
         if (!(a->bitmap & bit)) return nullptr;
-        const auto i = static_cast<std::size_t>(std::popcount(a->bitmap & (bit - 1)));
+        const auto i = static_cast<std::size_t>(detail::popCount(a->bitmap & (bit - 1)));
         assert(i < a->length());
         t = a->child(i);
         rest >>= bitsPerSubkey;
@@ -416,10 +427,15 @@ inline constexpr bool nothrowEntryMoves = std::is_nothrow_move_assignable_v<K>&&
     std::is_nothrow_move_assignable_v<base::Lazy<V>>&& std::is_nothrow_move_constructible_v<K>&&
         std::is_nothrow_move_constructible_v<base::Lazy<V>>;
 
-// A collision node held by the caller alone, grown by (k, v): entries move over.
+// A collision node held by the caller alone, grown by (k, v): in place when it has room,
+// otherwise the entries move over to a new node.
 template <class K, class V>
 N<K, V>* growCollision(CollisionNode<K, V>* c, K&& k, base::Lazy<V>&& v) {
   using E = L<K, V>;
+  if (c->canGrow()) {
+    c->appendInPlace(std::move(k), std::move(v));
+    return c;
+  }
   const std::size_t n = c->length();
   E* old = c->slots();
   N<K, V>* r = CollisionNode<K, V>::build(c->hash, n + 1, [&](std::size_t j, E* p) {
@@ -701,9 +717,7 @@ N<K, V>* deleteOwned(N<K, V>* t, Hash h, const K& k, Shift s) {
       if (!i) return t;
       if constexpr (nothrowEntryMoves<K, V>) {
         if (c->length() > 2) {
-          L<K, V>* e = c->slots();
-          std::move(e + *i + 1, e + c->length(), e + *i);
-          c->shrinkTo(c->length() - 1);
+          c->closeSlot(*i);
           return t;
         }
       }
@@ -741,8 +755,7 @@ N<K, V>* deleteOwned(N<K, V>* t, Hash h, const K& k, Shift s) {
         ArrayNode<K, V>::freeShell(a);
         return o;
       }
-      std::copy(slots + i + 1, slots + n, slots + i);
-      a->shrinkTo(n - 1);
+      a->closeSlot(i);
       a->bitmap = (full ? fullBitmap : a->bitmap) & ~bit;
       a->becomeKind(Kind::BitmapIndexed);
       return t;
@@ -1292,3 +1305,5 @@ auto mapKeys(G&& g, const HashMap<K, V>& m) {
 }
 
 }  // namespace Data::HashMap::Internal
+
+#include "Data/HashMap/Internal/Instances.hpp"  // the interface implementations

@@ -160,7 +160,7 @@ Validity<K> valid(const HashMap<K, V>& m) {
       for (int i = 31; i >= 0; --i) {
         const Bitmap bit = Bitmap{1} << i;
         if (!(b & bit)) continue;
-        const auto pos = static_cast<std::size_t>(std::popcount(b & (bit - 1)));
+        const auto pos = static_cast<std::size_t>(detail::popCount(b & (bit - 1)));
         const std::uint64_t fragment =
             path.lengthInBits < 64 ? static_cast<std::uint64_t>(i) << path.lengthInBits : 0;
         stack.push_back(Item{a->child(pos), SubHashPath{path.partialHash | fragment,
@@ -197,7 +197,7 @@ Validity<K> valid(const HashMap<K, V>& m) {
         const auto n = static_cast<std::int64_t>(a->length());
         if (b > fullBitmap) return fail(INV2_Bitmap_unexpected_1_bits{b});
         if (n < 1 || n > 31) return fail(INV3_bad_BitmapIndexed_size{n});
-        if (std::popcount(b) != n) return fail(INV4_bitmap_array_size_mismatch{b, n});
+        if (detail::popCount(b) != n) return fail(INV4_bitmap_array_size_mismatch{b, n});
         if (n == 1 && isLeafOrCollision(a->child(0)))
           return fail(INV5_BitmapIndexed_invalid_single_subtree{});
         pushChildren(a, b);

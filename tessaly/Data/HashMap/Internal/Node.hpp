@@ -21,6 +21,7 @@
 // whose reference count shows that they alone hold them.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cassert>
@@ -64,6 +65,27 @@ struct L {
 template <class K, class V>
 using Leaf = L<K, V>;
 
+namespace detail {
+// Population count; the instruction where the processor has it (checked once).
+#if defined(__x86_64__) && !defined(__POPCNT__)
+inline const bool cpuHasPopcnt = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("popcnt") != 0;
+}();
+#endif
+constexpr int popCount(std::uint64_t x) noexcept {
+#if defined(__x86_64__) && !defined(__POPCNT__)
+  if (!std::is_constant_evaluated() && cpuHasPopcnt) {
+    std::uint64_t r;
+    asm("popcnt %1, %0" : "=r"(r) : "rm"(x) : "cc");
+    return static_cast<int>(r);
+  }
+#endif
+  return std::popcount(x);
+}
+
+}  // namespace detail
+
 // ---------------------------------------------------------------------------------------
 // Hash slicing.
 
@@ -85,7 +107,7 @@ constexpr Bitmap mask(Hash h, Shift s) noexcept { return Bitmap{1} << index(h, s
 
 // The position of the child for bit m in a sparse node with bitmap b.
 constexpr std::int64_t sparseIndex(Bitmap b, Bitmap m) noexcept {
-  return std::popcount(b & (m - 1));
+  return detail::popCount(b & (m - 1));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -105,17 +127,36 @@ using NodeRef = base::Ref<Node<K, V>>;
 
 namespace detail {
 
-// Longest array a node can record (24 bits of its header word).
-inline constexpr std::size_t maxNodeLength = (std::size_t{1} << 24) - 1;
+// Longest array a node can record (23 bits of its header word).
+inline constexpr std::size_t maxNodeLength = (std::size_t{1} << 23) - 1;
 [[noreturn]] void nodeTooLong();
 
+// Node storage. Blocks of up to poolLimit bytes with at most 8-byte alignment come in
+// classes of 8 bytes from per-thread free lists (Internal.cpp); others from operator new.
+// A node records its block's class, so its capacity is known and shrinking needs no
+// bookkeeping.
+inline constexpr std::size_t poolLimit = 512;
+inline constexpr unsigned unpooled = 63;
+void* poolAllocate(unsigned cls);
+void poolFree(void* p, unsigned cls) noexcept;
+
+constexpr unsigned blockClass(std::size_t bytes, std::size_t align) noexcept {
+  return align <= 8 && bytes <= poolLimit ? static_cast<unsigned>(bytes == 0 ? 0 : (bytes - 1) / 8)
+                                          : unpooled;
+}
+constexpr std::size_t blockBytes(unsigned cls) noexcept { return (std::size_t{cls} + 1) * 8; }
+
 inline void* allocateNode(std::size_t bytes, std::size_t align) {
+  const unsigned cls = blockClass(bytes, align);
+  if (cls != unpooled) return poolAllocate(cls);
   if (align > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
     return ::operator new(bytes, std::align_val_t(align));
   return ::operator new(bytes);
 }
-inline void freeNode(void* p, std::size_t align) noexcept {
-  if (align > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
+inline void freeNode(void* p, unsigned cls, std::size_t align) noexcept {
+  if (cls != unpooled)
+    poolFree(p, cls);
+  else if (align > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
     ::operator delete(p, std::align_val_t(align));
   else
     ::operator delete(p);
@@ -129,24 +170,31 @@ class Node : public base::RefCounted {
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
 
-  Kind kind() const noexcept { return static_cast<Kind>(meta_ & 0xffu); }
+  Kind kind() const noexcept { return static_cast<Kind>(meta_ & 7u); }
   // Children of an array node, entries of a collision node; 1 for a leaf.
-  std::size_t length() const noexcept { return meta_ >> 8; }
+  std::size_t length() const noexcept { return meta_ >> 9; }
 
   // Frees the node and releases what it holds (called by base::Ref when the count drops
-  // to zero; children are released iteratively, so no release recurses).
-  static void destroy(Node* n) noexcept;
+  // to zero). Subtrees freed with it are freed depth first; past a depth that no trie in
+  // normal form reaches they are handed to base's iterative release, so no release
+  // recurses without bound.
+  static void destroy(Node* n) noexcept { destroyTree(n, 0); }
 
  protected:
-  Node(Kind k, std::size_t len) : meta_(static_cast<std::uint32_t>(k)) { setLength(len); }
+  Node(Kind k, std::size_t len, unsigned cls) : meta_(static_cast<std::uint32_t>(k) | cls << 3) {
+    setLength(len);
+  }
   ~Node() = default;
   void setLength(std::size_t n) {
     if (n > detail::maxNodeLength) detail::nodeTooLong();
-    meta_ = (meta_ & 0xffu) | static_cast<std::uint32_t>(n << 8);
+    meta_ = (meta_ & 0x1ffu) | static_cast<std::uint32_t>(n << 9);
   }
-  void setKind(Kind k) noexcept { meta_ = (meta_ & ~0xffu) | static_cast<std::uint32_t>(k); }
+  void setKind(Kind k) noexcept { meta_ = (meta_ & ~7u) | static_cast<std::uint32_t>(k); }
+  // The class of the node's storage block.
+  unsigned blockClass() const noexcept { return (meta_ >> 3) & 63u; }
 
  private:
+  static void destroyTree(Node* n, unsigned depth) noexcept;
   std::uint32_t meta_;
 };
 
@@ -156,14 +204,18 @@ inline Kind kindOf(const Node<K, V>* n) noexcept {
   return n ? n->kind() : Kind::Empty;
 }
 
-// Drops one reference; frees the node when it was the last. A node whose count reads 1 is
-// held by the caller alone, so it is freed without the atomic decrement.
+// Drops one reference and tells whether it was the last. A count that reads 1 belongs to
+// the caller alone, so it is dropped without the atomic decrement.
+template <class K, class V>
+inline bool dropRef(Node<K, V>* n) noexcept {
+  return n->refs.load(std::memory_order_acquire) == 1 ||
+         n->refs.fetch_sub(1, std::memory_order_acq_rel) == 1;
+}
+
+// Drops one reference; frees the node when it was the last.
 template <class K, class V>
 inline void releaseNode(Node<K, V>* n) noexcept {
-  if (!n) return;
-  if (n->refs.load(std::memory_order_acquire) == 1 ||
-      n->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
-    base::detail::destroyIteratively(n, &base::detail::destroyNode<Node<K, V>>);
+  if (n && dropRef(n)) base::detail::destroyIteratively(n, &base::detail::destroyNode<Node<K, V>>);
 }
 template <class K, class V>
 inline Node<K, V>* retainNode(Node<K, V>* n) noexcept {
@@ -197,25 +249,57 @@ class ArrayNode final : public Node<K, V> {
     releaseNode(old);
   }
 
-  // A fresh node of n null children; kind BitmapIndexed or Full.
-  static ArrayNode* make(Kind kind, Bitmap bitmap, std::size_t n) {
+  // A fresh node of n null children (with storage for at least `room` children);
+  // kind BitmapIndexed or Full.
+  static ArrayNode* make(Kind kind, Bitmap bitmap, std::size_t n, std::size_t room = 0) {
     if (n > detail::maxNodeLength) detail::nodeTooLong();
-    void* mem = detail::allocateNode(bytesFor(n), alignof(ArrayNode));
-    auto* a = new (mem) ArrayNode(kind, bitmap, n);
+    const std::size_t bytes = bytesFor(std::max(n, room));
+    const unsigned cls = detail::blockClass(bytes, alignof(ArrayNode));
+    void* mem = detail::allocateNode(bytes, alignof(ArrayNode));
+    auto* a = new (mem) ArrayNode(kind, bitmap, n, cls);
     std::uninitialized_fill_n(a->slots(), n, nullptr);
     return a;
   }
-  static std::size_t bytesFor(std::size_t n) noexcept { return sizeof(ArrayNode) + n * sizeof(N*); }
+  static constexpr std::size_t bytesFor(std::size_t slots) noexcept {
+    return sizeof(ArrayNode) + slots * sizeof(N*);
+  }
 
   // Frees the storage without releasing the children (they have been moved elsewhere).
-  static void freeShell(ArrayNode* a) noexcept { detail::freeNode(a, alignof(ArrayNode)); }
+  static void freeShell(ArrayNode* a) noexcept {
+    detail::freeNode(a, a->blockClass(), alignof(ArrayNode));
+  }
 
-  // Cuts the array to its first n children in place (the rest must be null or moved).
+  // Children the storage can hold.
+  std::size_t capacity() const noexcept {
+    const unsigned cls = this->blockClass();
+    return cls == detail::unpooled ? this->length()
+                                   : (detail::blockBytes(cls) - sizeof(ArrayNode)) / sizeof(N*);
+  }
+  // Cuts the array to its first n children in place (the others must be null or moved).
   void shrinkTo(std::size_t n) noexcept { this->setLength(n); }
+  // Room for one more child in place.
+  bool canGrow() const noexcept { return this->length() < capacity(); }
+  // Makes slot i free by moving children i.. one up (requires canGrow()).
+  void openSlot(std::size_t i) noexcept {
+    N** s = slots();
+    const std::size_t n = this->length();
+    std::copy_backward(s + i, s + n, s + n + 1);
+    s[i] = nullptr;
+    this->setLength(n + 1);
+  }
+  // Removes slot i in place (its child has been dealt with); the storage keeps the slot as
+  // room, so this always succeeds (true).
+  bool closeSlot(std::size_t i) noexcept {
+    N** s = slots();
+    const std::size_t n = this->length();
+    std::copy(s + i + 1, s + n, s + i);
+    this->setLength(n - 1);
+    return true;
+  }
   void becomeKind(Kind k) noexcept { this->setKind(k); }
 
  private:
-  ArrayNode(Kind kind, Bitmap b, std::size_t n) : N(kind, n), bitmap(b) {}
+  ArrayNode(Kind kind, Bitmap b, std::size_t n, unsigned cls) : N(kind, n, cls), bitmap(b) {}
 };
 
 template <class K, class V>
@@ -229,15 +313,22 @@ class LeafNode final : public Node<K, V> {
     try {
       return new (mem) LeafNode(h, std::move(k), std::move(v));
     } catch (...) {
-      detail::freeNode(mem, alignof(LeafNode));
+      detail::freeNode(mem, blockCls(), alignof(LeafNode));
       throw;
     }
   }
   static LeafNode* make(Hash h, const L<K, V>& e) { return make(h, e.key, e.value); }
+  static void free(LeafNode* l) noexcept {
+    l->~LeafNode();
+    detail::freeNode(l, blockCls(), alignof(LeafNode));
+  }
 
  private:
+  static constexpr unsigned blockCls() noexcept {
+    return detail::blockClass(sizeof(LeafNode), alignof(LeafNode));
+  }
   LeafNode(Hash h, K&& k, base::Lazy<V>&& v)
-      : Node<K, V>(Kind::Leaf, 1), hash(h), entry{std::move(k), std::move(v)} {}
+      : Node<K, V>(Kind::Leaf, 1, blockCls()), hash(h), entry{std::move(k), std::move(v)} {}
 };
 
 template <class K, class V>
@@ -262,15 +353,16 @@ class CollisionNode final : public Node<K, V> {
   template <class Fill>
   static CollisionNode* build(Hash h, std::size_t n, Fill&& fill) {
     if (n > detail::maxNodeLength) detail::nodeTooLong();
-    void* mem = detail::allocateNode(offset + n * sizeof(Entry), alignment);
-    auto* c = new (mem) CollisionNode(h, 0);
+    const unsigned cls = detail::blockClass(bytesFor(n), alignment);
+    void* mem = detail::allocateNode(bytesFor(n), alignment);
+    auto* c = new (mem) CollisionNode(h, cls);
     Entry* e = c->slots();
     std::size_t made = 0;
     try {
       for (; made < n; ++made) fill(made, e + made);
     } catch (...) {
       std::destroy_n(e, made);
-      detail::freeNode(mem, alignment);
+      detail::freeNode(mem, cls, alignment);
       throw;
     }
     c->setLength(n);
@@ -280,22 +372,47 @@ class CollisionNode final : public Node<K, V> {
     return build(h, es.size(), [&](std::size_t i, Entry* p) { new (p) Entry(es[i]); });
   }
 
-  // Cuts the entries to the first n in place (the rest are destroyed).
-  void shrinkTo(std::size_t n) noexcept {
-    std::destroy(slots() + n, slots() + this->length());
-    this->setLength(n);
+  // Entries the storage can hold.
+  std::size_t capacity() const noexcept {
+    const unsigned cls = this->blockClass();
+    return cls == detail::unpooled ? this->length()
+                                   : (detail::blockBytes(cls) - offset) / sizeof(Entry);
   }
-  // Frees the storage after the entries have been moved out and destroyed by the caller.
-  static void freeShell(CollisionNode* c) noexcept { detail::freeNode(c, alignment); }
+  // Room for one more entry in place.
+  bool canGrow() const noexcept { return this->length() < capacity(); }
+  // Appends (k, v) in place (requires canGrow()); on failure nothing changes.
+  void appendInPlace(K&& k, base::Lazy<V>&& v) {
+    const std::size_t n = this->length();
+    new (slots() + n) Entry{std::move(k), std::move(v)};
+    this->setLength(n + 1);
+  }
+  // Removes entry i in place (always succeeds: true); requires entries that move without
+  // throwing.
+  bool closeSlot(std::size_t i) noexcept {
+    Entry* e = slots();
+    const std::size_t n = this->length();
+    std::move(e + i + 1, e + n, e + i);
+    std::destroy_at(e + n - 1);
+    this->setLength(n - 1);
+    return true;
+  }
+  // Destroys the entries and frees the storage.
+  static void free(CollisionNode* c) noexcept {
+    std::destroy_n(c->slots(), c->length());
+    detail::freeNode(c, c->blockClass(), alignment);
+  }
 
   static constexpr std::size_t alignment = alignof(Entry) > alignof(std::uint64_t)
                                                ? alignof(Entry)
                                                : alignof(std::uint64_t);
   static constexpr std::size_t offset =
       (sizeof(Node<K, V>) + sizeof(Hash) + alignof(Entry) - 1) / alignof(Entry) * alignof(Entry);
+  static constexpr std::size_t bytesFor(std::size_t n) noexcept {
+    return offset + n * sizeof(Entry);
+  }
 
  private:
-  CollisionNode(Hash h, std::size_t n) : Node<K, V>(Kind::Collision, n), hash(h) {}
+  CollisionNode(Hash h, unsigned cls) : Node<K, V>(Kind::Collision, 0, cls), hash(h) {}
 };
 
 template <class K, class V>
@@ -324,27 +441,29 @@ inline const CollisionNode<K, V>* asCollision(const Node<K, V>* n) noexcept {
 }
 
 template <class K, class V>
-void Node<K, V>::destroy(Node* n) noexcept {
+void Node<K, V>::destroyTree(Node* n, unsigned depth) noexcept {
   switch (n->kind()) {
     case Kind::BitmapIndexed:
     case Kind::Full: {
       auto* a = asArray(n);
-      for (Node* c : a->children()) releaseNode(c);
+      for (Node* c : a->children()) {
+        if (!c || !dropRef(c)) continue;
+        if (c->kind() == Kind::Leaf)
+          LeafNode<K, V>::free(asLeaf(c));
+        else if (depth < 16)
+          destroyTree(c, depth + 1);
+        else
+          base::detail::destroyIteratively(c, &base::detail::destroyNode<Node>);
+      }
       ArrayNode<K, V>::freeShell(a);
       return;
     }
-    case Kind::Leaf: {
-      auto* l = asLeaf(n);
-      l->~LeafNode();
-      detail::freeNode(l, alignof(LeafNode<K, V>));
+    case Kind::Leaf:
+      LeafNode<K, V>::free(asLeaf(n));
       return;
-    }
-    case Kind::Collision: {
-      auto* c = asCollision(n);
-      std::destroy_n(c->slots(), c->length());
-      CollisionNode<K, V>::freeShell(c);
+    case Kind::Collision:
+      CollisionNode<K, V>::free(asCollision(n));
       return;
-    }
     case Kind::Empty:
       return;
   }

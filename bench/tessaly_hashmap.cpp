@@ -1,0 +1,266 @@
+// The persistent hash map against std::unordered_map and absl::flat_hash_map: lookups that
+// hit and miss, building by inserting one key at a time, deleting every key one at a time,
+// and building from a list, for random 64-bit keys and for string keys. Names are
+// <Operation>/<Implementation>/<size>; the per-operation time is the time per item.
+//
+// Insert/HashMap is the persistent insertion: each step keeps the previous version alive
+// while it builds the next (m = insert(k, v, m)), so every step copies its path.
+// InsertRvalue/HashMap hands the map over (m = insert(k, v, std::move(m))), which lets the
+// insertion write the nodes it alone holds. Delete/HashMap likewise keeps the previous
+// version alive. The counter bytes_per_entry is the heap in use per entry after building
+// (glibc's allocator statistics, allocator overhead included).
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "Data/HashMap/Internal.hpp"
+
+#ifdef QX_HAVE_ABSL
+#include <absl/container/flat_hash_map.h>
+#endif
+
+namespace {
+
+namespace HM = Data::HashMap::Internal;
+
+std::uint64_t splitmix(std::uint64_t& s) {
+  std::uint64_t z = (s += 0x9e3779b97f4a7c15ULL);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return z ^ (z >> 31);
+}
+
+template <class K>
+K makeKey(std::uint64_t x);
+template <>
+std::int64_t makeKey<std::int64_t>(std::uint64_t x) {
+  return static_cast<std::int64_t>(x);
+}
+template <>
+std::string makeKey<std::string>(std::uint64_t x) {
+  return "key:" + std::to_string(x);
+}
+
+// n distinct keys present in the map, and n keys absent from it.
+template <class K>
+struct Keys {
+  std::vector<K> present, absent;
+  explicit Keys(std::size_t n) {
+    std::uint64_t s = 42;
+    std::vector<std::uint64_t> xs(2 * n);
+    for (auto& x : xs) x = splitmix(s);
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    std::shuffle(xs.begin(), xs.end(), std::mt19937_64(7));
+    for (std::size_t i = 0; i < xs.size() && i < 2 * n; ++i)
+      (i < n ? present : absent).push_back(makeKey<K>(xs[i]));
+  }
+  // The present keys in another random order, for lookups.
+  std::vector<K> probeOrder() const {
+    std::vector<K> p = present;
+    std::shuffle(p.begin(), p.end(), std::mt19937_64(9));
+    return p;
+  }
+};
+
+template <class K>
+const Keys<K>& keysFor(std::size_t n) {
+  static std::unordered_map<std::size_t, Keys<K>> cache;
+  auto it = cache.find(n);
+  if (it == cache.end()) it = cache.emplace(n, Keys<K>(n)).first;
+  return it->second;
+}
+
+std::size_t heapInUse() { return mallinfo2().uordblks; }
+
+// ---------------------------------------------------------------------------------------
+// Implementations.
+
+template <class K>
+struct PersistentMap {
+  using Map = HM::HashMap<K, std::int64_t>;
+  static Map build(const std::vector<K>& ks) {
+    Map m;
+    std::int64_t i = 0;
+    for (const K& k : ks) m = HM::insert(k, i++, std::move(m));
+    return m;
+  }
+  static bool find(const Map& m, const K& k, std::int64_t& out) {
+    if (const auto* v = HM::lookupRaw(k, m)) {
+      out = v->force();
+      return true;
+    }
+    return false;
+  }
+};
+
+template <class K, class Table>
+struct MutableMap {
+  using Map = Table;
+  static Map build(const std::vector<K>& ks) {
+    Map m;
+    std::int64_t i = 0;
+    for (const K& k : ks) m.insert({k, i++});
+    return m;
+  }
+  static bool find(const Map& m, const K& k, std::int64_t& out) {
+    const auto it = m.find(k);
+    if (it == m.end()) return false;
+    out = it->second;
+    return true;
+  }
+};
+
+template <class K>
+using StdMap = MutableMap<K, std::unordered_map<K, std::int64_t>>;
+#ifdef QX_HAVE_ABSL
+template <class K>
+using AbslMap = MutableMap<K, absl::flat_hash_map<K, std::int64_t>>;
+#endif
+
+// ---------------------------------------------------------------------------------------
+// Operations.
+
+template <class Impl, class K>
+void lookup(benchmark::State& state, bool hit) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const Keys<K>& keys = keysFor<K>(n);
+  const auto m = Impl::build(keys.present);
+  const std::vector<K> probes = hit ? keys.probeOrder() : keys.absent;
+  std::size_t i = 0;
+  std::int64_t found = 0;
+  for (auto _ : state) {
+    std::int64_t v = 0;
+    found += Impl::find(m, probes[i], v);
+    benchmark::DoNotOptimize(v);
+    if (++i == probes.size()) i = 0;
+  }
+  benchmark::DoNotOptimize(found);
+  state.SetItemsProcessed(state.iterations());
+}
+
+// Heap in use per entry of what make() builds, measured once outside the timed loop.
+template <class F>
+double bytesPerEntry(F&& make, std::size_t n) {
+  const std::size_t before = heapInUse();
+  auto m = make();
+  const std::size_t bytes = heapInUse() - before;
+  benchmark::DoNotOptimize(m);
+  return static_cast<double>(bytes) / static_cast<double>(n);
+}
+
+template <class Impl, class K>
+void build(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const Keys<K>& keys = keysFor<K>(n);
+  state.counters["bytes_per_entry"] = bytesPerEntry([&] { return Impl::build(keys.present); }, n);
+  for (auto _ : state) {
+    auto m = Impl::build(keys.present);
+    benchmark::DoNotOptimize(m);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
+}
+
+template <class K>
+void insertPersistent(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const Keys<K>& keys = keysFor<K>(n);
+  for (auto _ : state) {
+    HM::HashMap<K, std::int64_t> m;
+    std::int64_t i = 0;
+    for (const K& k : keys.present) m = HM::insert(k, i++, m);
+    benchmark::DoNotOptimize(m);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
+}
+
+template <class K>
+void fromList(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const Keys<K>& keys = keysFor<K>(n);
+  std::vector<std::pair<K, std::int64_t>> pairs;
+  std::int64_t i = 0;
+  for (const K& k : keys.present) pairs.emplace_back(k, i++);
+  state.counters["bytes_per_entry"] =
+      bytesPerEntry([&] { return HM::fromList<K, std::int64_t>(pairs); }, n);
+  for (auto _ : state) {
+    auto m = HM::fromList<K, std::int64_t>(pairs);
+    benchmark::DoNotOptimize(m);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
+}
+
+template <class K>
+void deletePersistent(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const Keys<K>& keys = keysFor<K>(n);
+  const auto full = PersistentMap<K>::build(keys.present);
+  const std::vector<K> order = keys.probeOrder();
+  for (auto _ : state) {
+    auto m = full;  // shares every node: each deletion copies its path
+    for (const K& k : order) m = HM::delete_(k, m);
+    benchmark::DoNotOptimize(m);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
+}
+
+template <class Impl, class K>
+void deleteMutable(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const Keys<K>& keys = keysFor<K>(n);
+  const auto full = Impl::build(keys.present);
+  const std::vector<K> order = keys.probeOrder();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto m = full;
+    state.ResumeTiming();
+    for (const K& k : order) m.erase(k);
+    benchmark::DoNotOptimize(m);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
+}
+
+// ---------------------------------------------------------------------------------------
+// Registration.
+
+template <class K>
+void registerAll(const std::string& prefix, const std::vector<std::int64_t>& sizes) {
+  const auto reg = [&](const std::string& name, auto fn) {
+    auto* b = benchmark::RegisterBenchmark((prefix + name).c_str(), fn);
+    for (auto n : sizes) b->Arg(n);
+    b->Unit(benchmark::kNanosecond);
+  };
+  reg("LookupHit/HashMap", [](benchmark::State& s) { lookup<PersistentMap<K>, K>(s, true); });
+  reg("LookupHit/StdUnorderedMap", [](benchmark::State& s) { lookup<StdMap<K>, K>(s, true); });
+  reg("LookupMiss/HashMap", [](benchmark::State& s) { lookup<PersistentMap<K>, K>(s, false); });
+  reg("LookupMiss/StdUnorderedMap", [](benchmark::State& s) { lookup<StdMap<K>, K>(s, false); });
+  reg("Insert/HashMap", [](benchmark::State& s) { insertPersistent<K>(s); });
+  reg("InsertRvalue/HashMap", [](benchmark::State& s) { build<PersistentMap<K>, K>(s); });
+  reg("Insert/StdUnorderedMap", [](benchmark::State& s) { build<StdMap<K>, K>(s); });
+  reg("Delete/HashMap", [](benchmark::State& s) { deletePersistent<K>(s); });
+  reg("Delete/StdUnorderedMap", [](benchmark::State& s) { deleteMutable<StdMap<K>, K>(s); });
+  reg("FromList/HashMap", [](benchmark::State& s) { fromList<K>(s); });
+#ifdef QX_HAVE_ABSL
+  reg("LookupHit/AbslFlatHashMap", [](benchmark::State& s) { lookup<AbslMap<K>, K>(s, true); });
+  reg("LookupMiss/AbslFlatHashMap", [](benchmark::State& s) { lookup<AbslMap<K>, K>(s, false); });
+  reg("Insert/AbslFlatHashMap", [](benchmark::State& s) { build<AbslMap<K>, K>(s); });
+  reg("Delete/AbslFlatHashMap", [](benchmark::State& s) { deleteMutable<AbslMap<K>, K>(s); });
+#endif
+}
+
+const bool registered = [] {
+  registerAll<std::int64_t>("", {1000, 100000, 1000000});
+  registerAll<std::string>("String", {100000});
+  return true;
+}();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,683 @@
+// The merge algebra of Data.HashMap.Internal: union (and unions, the map's Semigroup and
+// Monoid tables), intersection, difference, composition and the submap tests.
+//
+// Union and intersection walk both tries side by side from the root, pairing nodes that
+// cover the same hash prefix; they never hash a key (the stored full hashes decide the
+// path) and ask the key type's equality only where two full hashes are equal. The left map
+// stays the left operand at every level: a combining function receives the key, then the
+// left value, then the right value.
+//
+// The two walks are written once over a store policy, which says what is stored for a key
+// both maps hold: the value-lazy forms store a deferred combination, the value-strict forms
+// compute it at once, union and intersection keep the left value. A policy is a type with
+//   combine(k, x, y) -> base::Lazy<V3>   (x, y: the stored base::Lazy values)
+//   static constexpr bool keepsLeft       (the left Leaf node / entry object may be reused)
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ranges>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "Data/HashMap/Internal.hpp"
+#include "Data/HashMap/Internal/Array.hpp"
+#include "Data/HashMap/Internal/Walk.hpp"
+#include "base/Error.hpp"
+#include "base/NonEmpty.hpp"
+#include "base/Semigroup.hpp"
+
+namespace Data::HashMap::Internal {
+
+// ---------------------------------------------------------------------------------------
+// Store policies.
+
+namespace merge {
+
+// Keeps the left value (union, intersection).
+struct KeepLeft {
+  static constexpr bool keepsLeft = true;
+  template <class K, class X, class Y>
+  const base::Lazy<X>& combine(const K&, const base::Lazy<X>& x, const base::Lazy<Y>&) const {
+    return x;
+  }
+};
+
+// A deferred f(k, x, y) over the evaluated values; chained behind the left value, so that
+// long chains of combinations force in a loop.
+template <class V3, class F>
+struct DeferWithKey {
+  static constexpr bool keepsLeft = false;
+  std::shared_ptr<const F> f;
+  template <class K, class X, class Y>
+  base::Lazy<V3> combine(const K& k, const base::Lazy<X>& x, const base::Lazy<Y>& y) const {
+    return base::Lazy<V3>::deferAfter(x, [f = f, k, x, y] { return V3((*f)(k, x.force(), y.force())); });
+  }
+};
+// A deferred f(x, y).
+template <class V3, class F>
+struct DeferWith {
+  static constexpr bool keepsLeft = false;
+  std::shared_ptr<const F> f;
+  template <class K, class X, class Y>
+  base::Lazy<V3> combine(const K&, const base::Lazy<X>& x, const base::Lazy<Y>& y) const {
+    return base::Lazy<V3>::deferAfter(x, [f = f, x, y] { return V3((*f)(x.force(), y.force())); });
+  }
+};
+// f(k, x, y) called at once on the stored values; what it returns is stored unchanged.
+template <class V3, class F>
+struct CallNowWithKey {
+  static constexpr bool keepsLeft = false;
+  F* f;
+  template <class K, class X, class Y>
+  base::Lazy<V3> combine(const K& k, const base::Lazy<X>& x, const base::Lazy<Y>& y) const {
+    return base::Lazy<V3>((*f)(k, x, y));
+  }
+};
+// f(k, x, y) over the evaluated values, computed at once (the value-strict forms).
+template <class V3, class F>
+struct ComputeWithKey {
+  static constexpr bool keepsLeft = false;
+  F* f;
+  template <class K, class X, class Y>
+  base::Lazy<V3> combine(const K& k, const base::Lazy<X>& x, const base::Lazy<Y>& y) const {
+    return base::Lazy<V3>(V3((*f)(k, x.force(), y.force())));
+  }
+};
+
+template <class K, class V>
+using N = Node<K, V>;
+
+template <class K, class V>
+inline NodeRef<K, V> share(const N<K, V>* t) noexcept {
+  return NodeRef<K, V>::share(const_cast<N<K, V>*>(t));
+}
+template <class K, class V>
+inline Hash leafLikeHash(const N<K, V>* t) noexcept {
+  return t->kind() == Kind::Leaf ? asLeaf(t)->hash : asCollision(t)->hash;
+}
+template <class K, class V>
+inline Bitmap bitmapOf(const N<K, V>* t) noexcept {
+  return t->kind() == Kind::Full ? fullBitmap : asArray(t)->bitmap;
+}
+
+// ---- Union ----------------------------------------------------------------------------
+
+// The subtree at shift s holding the leaf-like nodes t1 and t2, whose hashes differ.
+template <class K, class V>
+NodeRef<K, V> twoSubtrees(Shift s, Hash h1, const N<K, V>* t1, Hash h2, const N<K, V>* t2) {
+  // One one-child level per fragment in which the hashes agree, built from the bottom.
+  std::vector<Bitmap> levels;
+  while (index(h1, s) == index(h2, s)) {
+    levels.push_back(mask(h1, s));
+    s = nextShift(s);
+  }
+  const bool leftFirst = index(h1, s) < index(h2, s);
+  auto a = newBitmapIndexed<K, V>(mask(h1, s) | mask(h2, s), 2);
+  a->setChild(0, share(leftFirst ? t1 : t2));
+  a->setChild(1, share(leftFirst ? t2 : t1));
+  NodeRef<K, V> r(std::move(a));
+  for (std::size_t i = levels.size(); i-- > 0;) {
+    auto p = newBitmapIndexed<K, V>(levels[i], 1);
+    p->setChild(0, std::move(r));
+    r = NodeRef<K, V>(std::move(p));
+  }
+  return r;
+}
+
+template <class K, class V, class P>
+NodeRef<K, V> unionWalk(Shift s, const N<K, V>* t1, const N<K, V>* t2, const P& pol);
+
+// The children of b1 | b2 in bit order: a child of one side is shared, a pair is merged.
+template <class K, class V, class P>
+base::Ref<ArrayNode<K, V>> unionArrays(Shift s, Bitmap b1, const ArrayNode<K, V>* a1, Bitmap b2,
+                                       const ArrayNode<K, V>* a2, const P& pol) {
+  Bitmap b = b1 | b2;
+  auto r = newBitmapIndexed<K, V>(b, static_cast<std::size_t>(std::popcount(b)));
+  std::size_t o = 0, i1 = 0, i2 = 0;
+  while (b != 0) {
+    const Bitmap m = b & (~b + 1);
+    if (b1 & b2 & m)
+      r->setChild(o, unionWalk(nextShift(s), a1->child(i1++), a2->child(i2++), pol));
+    else if (b1 & m)
+      r->setChild(o, share(a1->child(i1++)));
+    else
+      r->setChild(o, share(a2->child(i2++)));
+    ++o;
+    b &= b - 1;
+  }
+  return r;
+}
+
+// A copy of the inner node a with child i replaced by c.
+template <class K, class V>
+NodeRef<K, V> withChild(const ArrayNode<K, V>* a, std::size_t i, NodeRef<K, V> c) {
+  auto r = base::Ref<ArrayNode<K, V>>::adopt(ArrayNode<K, V>::make(a->kind(), a->bitmap, a->length()));
+  for (std::size_t j = 0; j < a->length(); ++j) r->setChild(j, j == i ? std::move(c) : share(a->child(j)));
+  return NodeRef<K, V>(std::move(r));
+}
+// A copy of the sparse node a (bitmap b) with the leaf-like t inserted at position i, bit m.
+template <class K, class V>
+NodeRef<K, V> withInserted(const ArrayNode<K, V>* a, std::size_t i, Bitmap m, const N<K, V>* t) {
+  const std::size_t n = a->length();
+  auto r = newBitmapIndexed<K, V>(a->bitmap | m, n + 1);
+  for (std::size_t j = 0; j < i; ++j) r->setChild(j, share(a->child(j)));
+  r->setChild(i, share(t));
+  for (std::size_t j = i; j < n; ++j) r->setChild(j + 1, share(a->child(j)));
+  return bitmapIndexedOrFull(a->bitmap | m, std::move(r));
+}
+
+template <class K, class V, class P>
+NodeRef<K, V> unionWalk(Shift s, const N<K, V>* t1, const N<K, V>* t2, const P& pol) {
+  if (!t2) return share(t1);
+  if (!t1) return share(t2);
+  const Kind k1 = t1->kind(), k2 = t2->kind();
+  const bool leafLike1 = k1 == Kind::Leaf || k1 == Kind::Collision;
+  const bool leafLike2 = k2 == Kind::Leaf || k2 == Kind::Collision;
+  if (leafLike1 && leafLike2) {
+    const Hash h1 = leafLikeHash(t1), h2 = leafLikeHash(t2);
+    if (h1 != h2) return twoSubtrees(s, h1, t1, h2, t2);
+    if (k1 == Kind::Leaf && k2 == Kind::Leaf) {
+      const L<K, V>& e1 = asLeaf(t1)->entry;
+      const L<K, V>& e2 = asLeaf(t2)->entry;
+      if (e1.key == e2.key) {
+        if constexpr (P::keepsLeft) return share(t1);
+        return newLeaf<K, V>(h1, e1.key, pol.combine(e1.key, e1.value, e2.value));
+      }
+      return collision(h1, e1, e2);
+    }
+    if (k1 == Kind::Leaf) {
+      const L<K, V>& e1 = asLeaf(t1)->entry;
+      return updateOrSnocWithKey<K, V>(
+          [&pol](const K& k, const base::Lazy<V>& x, const base::Lazy<V>& y) -> base::Lazy<V> {
+            return pol.combine(k, x, y);
+          },
+          e1.key, e1.value, *asCollision(t2));
+    }
+    if (k2 == Kind::Leaf) {
+      const L<K, V>& e2 = asLeaf(t2)->entry;
+      return updateOrSnocWithKey<K, V>(
+          [&pol](const K& k, const base::Lazy<V>& y, const base::Lazy<V>& x) -> base::Lazy<V> {
+            return pol.combine(k, x, y);
+          },
+          e2.key, e2.value, *asCollision(t1));
+    }
+    return updateOrConcatWithKey<K, V>(
+        [&pol](const K& k, const base::Lazy<V>& x, const base::Lazy<V>& y) -> base::Lazy<V> {
+          return pol.combine(k, x, y);
+        },
+        *asCollision(t1), *asCollision(t2));
+  }
+  if (!leafLike1 && !leafLike2) {
+    const Bitmap b1 = bitmapOf(t1), b2 = bitmapOf(t2);
+    return bitmapIndexedOrFull(b1 | b2, unionArrays(s, b1, asArray(t1), b2, asArray(t2), pol));
+  }
+  if (!leafLike1) {  // inner node and leaf-like t2
+    const auto* a = asArray(t1);
+    const Hash h2 = leafLikeHash(t2);
+    if (k1 == Kind::Full) {
+      const auto i = static_cast<std::size_t>(index(h2, s));
+      return withChild(a, i, unionWalk(nextShift(s), a->child(i), t2, pol));
+    }
+    const Bitmap m = mask(h2, s);
+    const auto i = static_cast<std::size_t>(sparseIndex(a->bitmap, m));
+    if ((a->bitmap & m) == 0) return withInserted(a, i, m, t2);
+    return withChild(a, i, unionWalk(nextShift(s), a->child(i), t2, pol));
+  }
+  // leaf-like t1 and inner node t2; t1 stays the left operand
+  const auto* a = asArray(t2);
+  const Hash h1 = leafLikeHash(t1);
+  if (k2 == Kind::Full) {
+    const auto i = static_cast<std::size_t>(index(h1, s));
+    return withChild(a, i, unionWalk(nextShift(s), t1, a->child(i), pol));
+  }
+  const Bitmap m = mask(h1, s);
+  const auto i = static_cast<std::size_t>(sparseIndex(a->bitmap, m));
+  if ((a->bitmap & m) == 0) return withInserted(a, i, m, t1);
+  return withChild(a, i, unionWalk(nextShift(s), t1, a->child(i), pol));
+}
+
+// ---- Intersection ---------------------------------------------------------------------
+
+// The stored value for key k with hash h in the subtree t at shift s; null when absent.
+// Equality is asked with k on the left, and only where the full hashes are equal.
+template <class K, class V>
+const L<K, V>* findEntryFrom(Hash h, const K& k, const N<K, V>* t, Shift s) {
+  for (;;) {
+    switch (kindOf(t)) {
+      case Kind::Empty:
+        return nullptr;
+      case Kind::Leaf: {
+        const auto* l = asLeaf(t);
+        return l->hash == h && k == l->entry.key ? &l->entry : nullptr;
+      }
+      case Kind::BitmapIndexed: {
+        const auto* a = asArray(t);
+        const Bitmap m = mask(h, s);
+        if ((a->bitmap & m) == 0) return nullptr;
+        t = a->child(static_cast<std::size_t>(sparseIndex(a->bitmap, m)));
+        s = nextShift(s);
+        break;
+      }
+      case Kind::Full:
+        t = asArray(t)->child(static_cast<std::size_t>(index(h, s)));
+        s = nextShift(s);
+        break;
+      case Kind::Collision: {
+        const auto* c = asCollision(t);
+        if (c->hash != h) return nullptr;
+        for (const auto& e : c->entries())
+          if (k == e.key) return &e;
+        return nullptr;
+      }
+    }
+  }
+}
+
+template <class K, class V1, class V2, class V3, class P>
+NodeRef<K, V3> intersectWalk(Shift s, const N<K, V1>* t1, const N<K, V2>* t2, const P& pol);
+
+// Both collision nodes of hash h: the left entries in their order, each matched against
+// a pool of the right entries from which matched ones are moved out of the scanned region.
+template <class K, class V1, class V2, class V3, class P>
+NodeRef<K, V3> intersectCollisions(Hash h, const CollisionNode<K, V1>* c1, const CollisionNode<K, V2>* c2,
+                                   const P& pol) {
+  const std::size_t len1 = c1->length(), len2 = c2->length();
+  std::vector<const L<K, V2>*> pool(len2);
+  for (std::size_t p = 0; p < len2; ++p) pool[p] = &c2->entry(p);
+  std::vector<L<K, V3>> r;
+  r.reserve(std::min(len1, len2));
+  std::size_t j = 0;
+  for (std::size_t i = 0; i < len1 && j < len2; ++i) {
+    const L<K, V1>& e = c1->entry(i);
+    for (std::size_t p = j; p < len2; ++p) {
+      if (!(e.key == pool[p]->key)) continue;
+      const L<K, V2>* matched = pool[p];
+      pool[p] = pool[j];
+      if constexpr (P::keepsLeft && std::is_same_v<V1, V3>)
+        r.push_back(e);
+      else
+        r.push_back(L<K, V3>{e.key, pol.combine(e.key, e.value, matched->value)});
+      ++j;
+      break;
+    }
+  }
+  if (r.empty()) return NodeRef<K, V3>();
+  if (r.size() == 1) return newLeaf<K, V3>(h, std::move(r[0].key), std::move(r[0].value));
+  return newCollision<K, V3>(h, std::span<const L<K, V3>>(r));
+}
+
+template <class K, class V1, class V2, class V3, class P>
+NodeRef<K, V3> intersectArrays(Shift s, Bitmap b1, const ArrayNode<K, V1>* c1, Bitmap b2,
+                               const ArrayNode<K, V2>* c2, const P& pol) {
+  const Bitmap bI = b1 & b2;
+  if (bI == 0) return NodeRef<K, V3>();
+  auto r = newBitmapIndexed<K, V3>(0, static_cast<std::size_t>(std::popcount(bI)));
+  Bitmap bFinal = bI;
+  std::size_t i = 0, i1 = 0, i2 = 0;
+  for (Bitmap b = b1 | b2; b != 0; b &= b - 1) {
+    const Bitmap m = b & (~b + 1);
+    if (bI & m) {
+      NodeRef<K, V3> x = intersectWalk<K, V1, V2, V3>(nextShift(s), c1->child(i1++), c2->child(i2++), pol);
+      if (!x)
+        bFinal &= ~m;
+      else
+        r->setChild(i++, std::move(x));
+    } else if (b1 & m) {
+      ++i1;
+    } else {
+      ++i2;
+    }
+  }
+  if (i == 0) return NodeRef<K, V3>();
+  if (i == 1 && isLeafOrCollision<K, V3>(r->child(0))) return share<K, V3>(r->child(0));
+  return bitmapIndexedOrFull(bFinal, walk::cutTo(std::move(r), i));
+}
+
+template <class K, class V1, class V2, class V3, class P>
+NodeRef<K, V3> intersectWalk(Shift s, const N<K, V1>* t1, const N<K, V2>* t2, const P& pol) {
+  if (!t2 || !t1) return NodeRef<K, V3>();
+  const Kind k1 = t1->kind(), k2 = t2->kind();
+  if (k1 == Kind::Leaf) {
+    const auto* l = asLeaf(t1);
+    const L<K, V2>* found = findEntryFrom(l->hash, l->entry.key, t2, s);
+    if (!found) return NodeRef<K, V3>();
+    if constexpr (P::keepsLeft && std::is_same_v<V1, V3>) return share<K, V3>(t1);
+    else return newLeaf<K, V3>(l->hash, l->entry.key, pol.combine(l->entry.key, l->entry.value, found->value));
+  }
+  if (k2 == Kind::Leaf) {
+    const auto* l = asLeaf(t2);
+    const L<K, V1>* found = findEntryFrom(l->hash, l->entry.key, t1, s);
+    if (!found) return NodeRef<K, V3>();
+    return newLeaf<K, V3>(l->hash, l->entry.key, pol.combine(l->entry.key, found->value, l->entry.value));
+  }
+  if (k1 == Kind::Collision && k2 == Kind::Collision) {
+    const auto* c1 = asCollision(t1);
+    const auto* c2 = asCollision(t2);
+    if (c1->hash != c2->hash) return NodeRef<K, V3>();
+    return intersectCollisions<K, V1, V2, V3>(c1->hash, c1, c2, pol);
+  }
+  if (k1 == Kind::Collision) {  // against an inner node: descend to the one child
+    const Hash h = asCollision(t1)->hash;
+    const auto* a = asArray(t2);
+    if (k2 == Kind::Full)
+      return intersectWalk<K, V1, V2, V3>(nextShift(s), t1, a->child(static_cast<std::size_t>(index(h, s))), pol);
+    const Bitmap m = mask(h, s);
+    if ((a->bitmap & m) == 0) return NodeRef<K, V3>();
+    return intersectWalk<K, V1, V2, V3>(
+        nextShift(s), t1, a->child(static_cast<std::size_t>(sparseIndex(a->bitmap, m))), pol);
+  }
+  if (k2 == Kind::Collision) {
+    const Hash h = asCollision(t2)->hash;
+    const auto* a = asArray(t1);
+    if (k1 == Kind::Full)
+      return intersectWalk<K, V1, V2, V3>(nextShift(s), a->child(static_cast<std::size_t>(index(h, s))), t2, pol);
+    const Bitmap m = mask(h, s);
+    if ((a->bitmap & m) == 0) return NodeRef<K, V3>();
+    return intersectWalk<K, V1, V2, V3>(
+        nextShift(s), a->child(static_cast<std::size_t>(sparseIndex(a->bitmap, m))), t2, pol);
+  }
+  return intersectArrays<K, V1, V2, V3>(s, bitmapOf(t1), asArray(t1), bitmapOf(t2), asArray(t2), pol);
+}
+
+// ---- Submap ---------------------------------------------------------------------------
+
+template <class K, class V1, class V2, class Pred>
+bool submapNode(Shift s, const N<K, V1>* t1, const N<K, V2>* t2, Pred& p);
+
+}  // namespace merge
+
+// ---------------------------------------------------------------------------------------
+// Union.
+
+// Runs the union walk under a store policy (also for the value-strict forms).
+template <class K, class V, class P>
+HashMap<K, V> unionWithPolicy(const P& pol, const HashMap<K, V>& m1, const HashMap<K, V>& m2) {
+  return HashMap<K, V>(merge::unionWalk(0, m1.root(), m2.root(), pol));
+}
+
+// Left-biased union: for a key both maps hold, the left value (and, where both sides are
+// leaves, the left Leaf node itself).
+template <class K, class V>
+HashMap<K, V> union_(const HashMap<K, V>& m1, const HashMap<K, V>& m2) {
+  return unionWithPolicy(merge::KeepLeft{}, m1, m2);
+}
+// For a key both maps hold, a deferred f(k, left value, right value).
+template <class K, class V, class F>
+HashMap<K, V> unionWithKey(F f, const HashMap<K, V>& m1, const HashMap<K, V>& m2) {
+  return unionWithPolicy(merge::DeferWithKey<V, F>{std::make_shared<const F>(std::move(f))}, m1, m2);
+}
+// For a key both maps hold, a deferred f(left value, right value).
+template <class K, class V, class F>
+HashMap<K, V> unionWith(F f, const HashMap<K, V>& m1, const HashMap<K, V>& m2) {
+  return unionWithPolicy(merge::DeferWith<V, F>{std::make_shared<const F>(std::move(f))}, m1, m2);
+}
+
+// The children of bitmaps b1 and b2 merged in bit order: g(x, y) for a bit both hold
+// (applied at once), the element itself for a bit one side holds.
+template <class T, class G>
+Array::Array<T> unionArrayBy(G&& g, Bitmap b1, Bitmap b2, const Array::Array<T>& a1, const Array::Array<T>& a2) {
+  Bitmap b = b1 | b2;
+  Array::MArray<T> r = Array::new_<T>(std::popcount(b));
+  std::int64_t o = 0, i1 = 0, i2 = 0;
+  while (b != 0) {
+    const Bitmap m = b & (~b + 1);
+    if (b1 & b2 & m)
+      Array::write(r, o, base::Lazy<T>(g(Array::indexRaw(a1, i1++), Array::indexRaw(a2, i2++))));
+    else if (b1 & m)
+      Array::write(r, o, Array::indexRaw(a1, i1++));
+    else
+      Array::write(r, o, Array::indexRaw(a2, i2++));
+    ++o;
+    b &= b - 1;
+  }
+  return Array::unsafeFreeze(std::move(r));
+}
+
+// ((Empty <> m1) <> m2) ... <> mn: a strict left fold; each map joins as the right operand.
+template <class K, class V, class R>
+HashMap<K, V> unionsOf(const R& maps) {
+  HashMap<K, V> acc;
+  for (const HashMap<K, V>& m : maps) acc = union_(acc, m);
+  return acc;
+}
+template <std::ranges::input_range R>
+auto unions(const R& maps) {
+  using M = std::remove_cvref_t<std::ranges::range_value_t<R>>;
+  return unionsOf<typename M::key_type, typename M::mapped_type>(maps);
+}
+
+namespace merge {
+// x1 <> (x2 <> (... <> xn)) computed from the end in a loop.
+template <class K, class V>
+HashMap<K, V> unionFromRight(const std::vector<const HashMap<K, V>*>& ms, HashMap<K, V> acc) {
+  for (std::size_t i = ms.size(); i-- > 0;) acc = union_(*ms[i], acc);
+  return acc;
+}
+}  // namespace merge
+
+// ---------------------------------------------------------------------------------------
+// Intersection.
+
+template <class K, class V1, class V2, class V3, class P>
+HashMap<K, V3> intersectionWithPolicy(const P& pol, const HashMap<K, V1>& m1, const HashMap<K, V2>& m2) {
+  return HashMap<K, V3>(merge::intersectWalk<K, V1, V2, V3>(0, m1.root(), m2.root(), pol));
+}
+
+// The keys both maps hold, with the left value; right values are never evaluated.
+template <class K, class V, class W>
+HashMap<K, V> intersection(const HashMap<K, V>& m1, const HashMap<K, W>& m2) {
+  return intersectionWithPolicy<K, V, W, V>(merge::KeepLeft{}, m1, m2);
+}
+// intersectionWithKey# : f(k, x, y) on the stored base::Lazy values, called during the
+// walk; its result (a V3 or a base::Lazy<V3>) is stored as it is.
+template <class K, class V1, class V2, class F>
+auto intersectionWithKeyRaw(F f, const HashMap<K, V1>& m1, const HashMap<K, V2>& m2) {
+  using R = std::decay_t<std::invoke_result_t<F&, const K&, const base::Lazy<V1>&, const base::Lazy<V2>&>>;
+  using V3 = typename detail::UnLazy<R>::type;
+  return intersectionWithPolicy<K, V1, V2, V3>(merge::CallNowWithKey<V3, F>{&f}, m1, m2);
+}
+// A deferred f(k, x, y) for every key both maps hold.
+template <class K, class V1, class V2, class F>
+auto intersectionWithKey(F f, const HashMap<K, V1>& m1, const HashMap<K, V2>& m2) {
+  using V3 = std::decay_t<std::invoke_result_t<F&, const K&, const V1&, const V2&>>;
+  return intersectionWithPolicy<K, V1, V2, V3>(
+      merge::DeferWithKey<V3, F>{std::make_shared<const F>(std::move(f))}, m1, m2);
+}
+// A deferred f(x, y) for every key both maps hold.
+template <class K, class V1, class V2, class F>
+auto intersectionWith(F f, const HashMap<K, V1>& m1, const HashMap<K, V2>& m2) {
+  using V3 = std::decay_t<std::invoke_result_t<F&, const V1&, const V2&>>;
+  return intersectionWithPolicy<K, V1, V2, V3>(
+      merge::DeferWith<V3, F>{std::make_shared<const F>(std::move(f))}, m1, m2);
+}
+
+// ---------------------------------------------------------------------------------------
+// Difference and composition.
+
+// The left map's entries whose keys the right map lacks, built anew by insertion in the
+// left map's trie order.
+template <class K, class V, class W>
+HashMap<K, V> difference(const HashMap<K, V>& m1, const HashMap<K, W>& m2) {
+  HashMap<K, V> acc;
+  for (const L<K, V>& e : m1)
+    if (!lookupRaw<K, W>(e.key, m2)) acc = unsafeInsert<K, V>(e.key, e.value, std::move(acc));
+  return acc;
+}
+// As difference; for a key both maps hold, f(left value, right value) (evaluated values,
+// called at once) gives the optional value to keep (std::optional<V> or
+// std::optional<base::Lazy<V>>).
+template <class K, class V, class W, class F>
+HashMap<K, V> differenceWith(F f, const HashMap<K, V>& m1, const HashMap<K, W>& m2) {
+  HashMap<K, V> acc;
+  for (const L<K, V>& e : m1) {
+    const base::Lazy<W>* w = lookupRaw<K, W>(e.key, m2);
+    if (!w) {
+      acc = unsafeInsert<K, V>(e.key, e.value, std::move(acc));
+      continue;
+    }
+    auto r = f(e.value.force(), w->force());
+    if (r) acc = unsafeInsert<K, V>(e.key, base::Lazy<V>(std::move(*r)), std::move(acc));
+  }
+  return acc;
+}
+
+// For each entry (a, b) of bc's key-map ab whose b is a key of bc, the entry (a, c) with c
+// bc's stored value for b (not evaluated). ab's hashes, bitmaps and collision order are
+// kept, less the dropped entries.
+template <class B, class C, class A>
+HashMap<A, C> compose(const HashMap<B, C>& bc, const HashMap<A, B>& ab) {
+  if (!bc.root()) return HashMap<A, C>();
+  return filterMapAux<C>(
+      [&bc](const LeafNode<A, B>* l) {
+        const base::Lazy<C>* c = lookupRaw<B, C>(l->entry.value.force(), bc);
+        return c ? newLeaf<A, C>(l->hash, l->entry.key, *c) : NodeRef<A, C>();
+      },
+      [&bc](const L<A, B>& e) -> std::optional<L<A, C>> {
+        const base::Lazy<C>* c = lookupRaw<B, C>(e.value.force(), bc);
+        if (!c) return std::nullopt;
+        return L<A, C>{e.key, *c};
+      },
+      ab);
+}
+
+// ---------------------------------------------------------------------------------------
+// Submap tests.
+
+// The collision entries e1 each have an equal key in e2 whose value passes p(x1, x2).
+template <class K, class V1, class V2, class Pred>
+bool subsetArray(Pred&& p, std::span<const L<K, V1>> e1, std::span<const L<K, V2>> e2) {
+  if (e1.size() > e2.size()) return false;
+  for (const auto& a : e1) {
+    const L<K, V2>* match = nullptr;
+    for (const auto& b : e2)
+      if (a.key == b.key) {
+        match = &b;
+        break;
+      }
+    if (!match || !p(a.value.force(), match->value.force())) return false;
+  }
+  return true;
+}
+
+// Every child of the first node (bitmap b1) has a partner in the second (b2) that passes
+// test(child1, child2); pairs are tested in ascending fragment order.
+template <class C1, class C2, class Test>
+bool submapBitmapIndexed(Test&& test, Bitmap b1, std::span<C1 const> children1, Bitmap b2,
+                         std::span<C2 const> children2) {
+  if ((b1 | b2) != b2) return false;
+  const Bitmap u = b1 | b2;
+  std::size_t i = 0, j = 0;
+  for (Bitmap m = u & (~u + 1); m != 0 && m <= u; m <<= 1) {
+    const bool in1 = (b1 & m) != 0, in2 = (b2 & m) != 0;
+    if (in1 && in2) {
+      if (!test(children1[i], children2[j])) return false;
+      ++i;
+      ++j;
+    } else if (in2) {
+      ++j;
+    }
+  }
+  return true;
+}
+
+namespace merge {
+template <class K, class V1, class V2, class Pred>
+bool submapNode(Shift s, const N<K, V1>* t1, const N<K, V2>* t2, Pred& p) {
+  if (!t1) return true;
+  if (!t2) return false;
+  auto next = [&](const N<K, V1>* c1, const N<K, V2>* c2) { return submapNode(nextShift(s), c1, c2, p); };
+  switch (t1->kind()) {
+    case Kind::Leaf: {
+      const auto* l = asLeaf(t1);
+      const L<K, V2>* e = findEntryFrom(l->hash, l->entry.key, t2, s);
+      // findEntryFrom compares full hashes before keys, as the lookup by stored hash does.
+      return e && p(l->entry.value.force(), e->value.force());
+    }
+    case Kind::Collision: {
+      const auto* c = asCollision(t1);
+      switch (t2->kind()) {
+        case Kind::Collision: {
+          const auto* c2 = asCollision(t2);
+          return c->hash == c2->hash && subsetArray<K, V1, V2>(p, c->entries(), c2->entries());
+        }
+        case Kind::BitmapIndexed: {
+          const auto* a = asArray(t2);
+          const Bitmap m = mask(c->hash, s);
+          if ((a->bitmap & m) == 0) return false;
+          return next(t1, a->child(static_cast<std::size_t>(sparseIndex(a->bitmap, m))));
+        }
+        case Kind::Full:
+          return next(t1, asArray(t2)->child(static_cast<std::size_t>(index(c->hash, s))));
+        default:
+          return false;
+      }
+    }
+    case Kind::BitmapIndexed:
+    case Kind::Full: {
+      const Kind k2 = t2->kind();
+      if (k2 != Kind::BitmapIndexed && k2 != Kind::Full) return false;
+      if (t1->kind() == Kind::Full && k2 != Kind::Full) return false;
+      return submapBitmapIndexed(next, bitmapOf(t1), asArray(t1)->children(), bitmapOf(t2), asArray(t2)->children());
+    }
+    case Kind::Empty:
+      break;
+  }
+  return true;
+}
+}  // namespace merge
+
+// Every key of m1 is a key of m2, and p(value in m1, value in m2) holds for it.
+template <class K, class V1, class V2, class Pred>
+bool isSubmapOfBy(Pred p, const HashMap<K, V1>& m1, const HashMap<K, V2>& m2) {
+  return merge::submapNode(0, m1.root(), m2.root(), p);
+}
+template <class K, class V>
+bool isSubmapOf(const HashMap<K, V>& m1, const HashMap<K, V>& m2) {
+  return isSubmapOfBy([](const V& x, const V& y) { return static_cast<bool>(x == y); }, m1, m2);
+}
+
+}  // namespace Data::HashMap::Internal
+
+// ---------------------------------------------------------------------------------------
+// Combining tables: <> and mappend are union; mempty is the empty map.
+
+template <class K, class V>
+struct base::Semigroup<Data::HashMap::Internal::HashMap<K, V>>
+    : base::SemigroupDefaults<Data::HashMap::Internal::HashMap<K, V>> {
+  using Map = Data::HashMap::Internal::HashMap<K, V>;
+  static Map sappend(const Map& a, const Map& b) { return Data::HashMap::Internal::union_(a, b); }
+  // m1 <> (m2 <> (... <> mn)): the last two maps merge first.
+  static Map sconcat(const base::NonEmpty<Map>& ms) {
+    std::vector<const Map*> items;
+    for (const Map& m : ms) items.push_back(&m);
+    Map last = *items.back();
+    items.pop_back();
+    return Data::HashMap::Internal::merge::unionFromRight(items, std::move(last));
+  }
+  // Union is idempotent: the empty map for 0, m itself for any positive count.
+  template <class N>
+  static Map stimes(const N& n, const Map& m) {
+    if (n < N(0)) base::raise("stimesIdempotentMonoid: negative multiplier");
+    if (n == N(0)) return Map();
+    return m;
+  }
+};
+
+template <class K, class V>
+struct base::Monoid<Data::HashMap::Internal::HashMap<K, V>>
+    : base::MonoidDefaults<Data::HashMap::Internal::HashMap<K, V>> {
+  using Map = Data::HashMap::Internal::HashMap<K, V>;
+  static Map mempty() { return Map(); }
+  // m1 <> (m2 <> (... <> (mn <> mempty))), computed from the end in a loop.
+  static Map mconcat(const base::List<Map>& ms) {
+    std::vector<const Map*> items;
+    for (const Map& m : ms) items.push_back(&m);
+    return Data::HashMap::Internal::merge::unionFromRight(items, Map());
+  }
+};

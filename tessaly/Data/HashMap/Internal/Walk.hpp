@@ -1,0 +1,591 @@
+// Whole-map walks of Data.HashMap.Internal: list conversions, value maps, folds, traversal
+// and filtering, and the map's Functor, Foldable and Traversable tables.
+//
+// Every walk visits the entries in trie order: children in ascending fragment order, each
+// subtree completely before the next, collision entries in array order.
+//
+// Evaluation:
+// - toList, keys and elems are lazy lists made on demand; the values are the stored
+//   base::Lazy<V> objects, not evaluated.
+// - Lazy folds pass the rest of the fold (foldr) or the accumulator (foldl) as a
+//   base::Lazy<B>, so a function may stop early; the primed folds (foldr_, foldl_, ...) are
+//   strict loops. Fold functions receive evaluated values (const V&).
+// - mapWithKey, map and as build the node structure at once and defer each new value; the
+//   function runs when that value is first read, at most once.
+// - Filtering is eager: the predicate or function runs once per entry, in trie order, and
+//   the result is compacted into the trie's normal form.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "Data/HashMap/Internal.hpp"
+#include "base/Applicative.hpp"
+#include "base/Foldable.hpp"
+#include "base/Functor.hpp"
+#include "base/Lazy.hpp"
+#include "base/List.hpp"
+#include "base/Semigroup.hpp"
+#include "base/Traversable.hpp"
+
+namespace Data::HashMap::Internal {
+
+namespace walk {
+
+// A position of a lazy walk: the map is held so that the nodes outlive every deferred
+// step that still points into them.
+template <class K, class V>
+struct Position {
+  NodeRef<K, V> root;
+  EntryIterator<K, V> it;
+};
+
+// A lazy list of f(entry) in trie order; each tail is made when it is first examined.
+template <class T, class K, class V, class F>
+base::List<T> listFrom(std::shared_ptr<const F> f, Position<K, V> p) {
+  if (p.it == EntryIterator<K, V>()) return base::List<T>();
+  const L<K, V>& e = *p.it;
+  base::Lazy<T> head = (*f)(e);
+  ++p.it;
+  return base::List<T>::cons(head, base::List<T>::defer([f, p = std::move(p)] {
+                               return listFrom<T>(f, p);
+                             }));
+}
+
+template <class T, class K, class V, class F>
+base::List<T> list(const HashMap<K, V>& m, F f) {
+  Position<K, V> p{m.rootRef(), m.begin()};
+  return listFrom<T>(std::make_shared<const F>(std::move(f)), std::move(p));
+}
+
+template <class K, class V, class B, class F>
+struct FoldState {
+  F f;
+  B z;
+};
+
+template <class K, class V, class B, class F>
+B foldrFrom(const std::shared_ptr<const FoldState<K, V, B, F>>& st, Position<K, V> p) {
+  if (p.it == EntryIterator<K, V>()) return st->z;
+  const L<K, V>& e = *p.it;
+  Position<K, V> next = p;
+  ++next.it;
+  return st->f(e.key, e.value.force(), base::Lazy<B>::defer([st, next = std::move(next)] {
+                 return foldrFrom(st, next);
+               }));
+}
+
+// Strict right fold: children and entries from the last to the first. The recursion is
+// bounded by the trie's depth.
+template <class K, class V, class B, class F>
+void foldrStrict(const Node<K, V>* t, B& acc, F& f) {
+  switch (kindOf(t)) {
+    case Kind::Empty:
+      return;
+    case Kind::Leaf: {
+      const auto& e = asLeaf(t)->entry;
+      acc = f(e.key, e.value.force(), std::move(acc));
+      return;
+    }
+    case Kind::BitmapIndexed:
+    case Kind::Full: {
+      auto cs = asArray(t)->children();
+      for (std::size_t i = cs.size(); i-- > 0;) foldrStrict(cs[i], acc, f);
+      return;
+    }
+    case Kind::Collision: {
+      auto es = asCollision(t)->entries();
+      for (std::size_t i = es.size(); i-- > 0;) acc = f(es[i].key, es[i].value.force(), std::move(acc));
+      return;
+    }
+  }
+}
+
+template <class M, class K, class V, class F>
+M foldMapNode(const Node<K, V>* t, F& f) {
+  switch (kindOf(t)) {
+    case Kind::Empty:
+      return base::Monoid<M>::mempty();
+    case Kind::Leaf: {
+      const auto& e = asLeaf(t)->entry;
+      return f(e.key, e.value.force());
+    }
+    case Kind::BitmapIndexed:
+    case Kind::Full: {
+      // Parts in trie order, then combined right-nested: c0 <> (c1 <> (... <> cn)).
+      std::vector<M> parts;
+      parts.reserve(t->length());
+      for (const Node<K, V>* c : asArray(t)->children()) parts.push_back(foldMapNode<M>(c, f));
+      if (parts.empty()) return base::Monoid<M>::mempty();
+      M acc = std::move(parts.back());
+      for (std::size_t i = parts.size() - 1; i-- > 0;) acc = base::Monoid<M>::mappend(parts[i], acc);
+      return acc;
+    }
+    case Kind::Collision: {
+      std::vector<M> parts;
+      for (const auto& e : asCollision(t)->entries()) parts.push_back(f(e.key, e.value.force()));
+      if (parts.empty()) return base::Monoid<M>::mempty();
+      M acc = std::move(parts.back());
+      for (std::size_t i = parts.size() - 1; i-- > 0;) acc = base::Monoid<M>::mappend(parts[i], acc);
+      return acc;
+    }
+  }
+  return base::Monoid<M>::mempty();
+}
+
+// The value map: same bitmaps, hashes, keys and positions; each new value from
+// value(key, stored value) (a base::Lazy<V2>).
+template <class V2, class K, class V, class G>
+NodeRef<K, V2> mapNode(const Node<K, V>* t, G& value) {
+  switch (kindOf(t)) {
+    case Kind::Empty:
+      return NodeRef<K, V2>();
+    case Kind::Leaf: {
+      const auto* l = asLeaf(t);
+      return newLeaf<K, V2>(l->hash, l->entry.key, value(l->entry.key, l->entry.value));
+    }
+    case Kind::BitmapIndexed:
+    case Kind::Full: {
+      const auto* a = asArray(t);
+      auto r = base::Ref<ArrayNode<K, V2>>::adopt(ArrayNode<K, V2>::make(t->kind(), a->bitmap, a->length()));
+      for (std::size_t i = 0; i < a->length(); ++i) r->setChild(i, mapNode<V2>(a->child(i), value));
+      return NodeRef<K, V2>(std::move(r));
+    }
+    case Kind::Collision: {
+      const auto* c = asCollision(t);
+      return NodeRef<K, V2>::adopt(CollisionNode<K, V2>::build(
+          c->hash, c->length(), [&](std::size_t i, L<K, V2>* p) {
+            const auto& e = c->entry(i);
+            new (p) L<K, V2>{e.key, value(e.key, e.value)};
+          }));
+    }
+  }
+  return NodeRef<K, V2>();
+}
+
+// ---- Filtering ----------------------------------------------------------------------
+
+// Cuts a fresh array node to its first j children (the rest are null) in place, keeping
+// the freed slots as spare room; copies only if the node cannot record that many.
+template <class K, class V>
+base::Ref<ArrayNode<K, V>> cutTo(base::Ref<ArrayNode<K, V>> a, std::size_t j) {
+  while (a->length() > j)
+    if (!a->closeSlot(a->length() - 1)) {
+      auto r = base::Ref<ArrayNode<K, V>>::adopt(ArrayNode<K, V>::make(a->kind(), a->bitmap, j));
+      for (std::size_t i = 0; i < j; ++i) r->setChild(i, NodeRef<K, V>::share(a->child(i)));
+      return r;
+    }
+  return a;
+}
+
+template <class V2, class K, class V, class OnLeaf, class OnColl>
+NodeRef<K, V2> filterNode(const Node<K, V>* t, OnLeaf& onLeaf, OnColl& onColl) {
+  switch (kindOf(t)) {
+    case Kind::Empty:
+      return NodeRef<K, V2>();
+    case Kind::Leaf:
+      return onLeaf(asLeaf(t));
+    case Kind::BitmapIndexed:
+    case Kind::Full: {
+      const auto* a = asArray(t);
+      const std::size_t n = a->length();
+      Bitmap b = t->kind() == Kind::Full ? fullBitmap : a->bitmap;
+      auto out = base::Ref<ArrayNode<K, V2>>::adopt(ArrayNode<K, V2>::make(Kind::BitmapIndexed, 0, n));
+      std::size_t i = 0, j = 0;
+      for (Bitmap bit = 1; i < n; bit <<= 1) {
+        if ((bit & b) == 0) continue;
+        NodeRef<K, V2> r = filterNode<V2>(a->child(i), onLeaf, onColl);
+        if (!r)
+          b &= ~bit;
+        else
+          out->setChild(j++, std::move(r));
+        ++i;
+      }
+      if (j == 0) return NodeRef<K, V2>();
+      if (j == 1 && isLeafOrCollision<K, V2>(out->child(0)))
+        return NodeRef<K, V2>::share(out->child(0));
+      out = cutTo(std::move(out), j);
+      out->bitmap = b;
+      out->becomeKind(j == static_cast<std::size_t>(maxChildren) ? Kind::Full : Kind::BitmapIndexed);
+      return NodeRef<K, V2>(std::move(out));
+    }
+    case Kind::Collision: {
+      const auto* c = asCollision(t);
+      std::vector<L<K, V2>> kept;
+      kept.reserve(c->length());
+      for (const auto& e : c->entries())
+        if (std::optional<L<K, V2>> r = onColl(e)) kept.push_back(std::move(*r));
+      if (kept.empty()) return NodeRef<K, V2>();
+      if (kept.size() == 1) return newLeaf<K, V2>(c->hash, std::move(kept[0].key), std::move(kept[0].value));
+      return newCollision<K, V2>(c->hash, std::span<const L<K, V2>>(kept));
+    }
+  }
+  return NodeRef<K, V2>();
+}
+
+// ---- Traversal ----------------------------------------------------------------------
+
+// The effect type of f for an entry, and that effect's container with another element.
+template <class F, class K, class V>
+using EffectOf = std::decay_t<std::invoke_result_t<F&, const K&, const V&>>;
+template <class GB, class X>
+using WithElem = base::Rebind<GB, X>;
+
+template <class GB, class K, class V, class F>
+auto traverseNode(const Node<K, V>* t, F& f) {
+  using V2 = base::ElementOf<GB>;
+  using R = NodeRef<K, V2>;
+  using GR = WithElem<GB, R>;
+  switch (kindOf(t)) {
+    case Kind::Leaf: {
+      const auto* l = asLeaf(t);
+      Hash h = l->hash;
+      K k = l->entry.key;
+      return base::Functor<GB>::fmap([h, k](const V2& v) { return newLeaf<K, V2>(h, k, base::Lazy<V2>(v)); },
+                                     f(l->entry.key, l->entry.value.force()));
+    }
+    case Kind::BitmapIndexed:
+    case Kind::Full: {
+      const auto* a = asArray(t);
+      // The effects of the children in trie order, then combined from the right so that
+      // child i is the left operand of the liftA2 whose right operand holds the later ones.
+      std::vector<GR> parts;
+      parts.reserve(a->length());
+      for (const Node<K, V>* c : a->children()) parts.push_back(traverseNode<GB>(c, f));
+      using Fill = base::List<R>;
+      using GF = WithElem<GB, Fill>;
+      GF acc = base::Applicative<GF>::pure(Fill());
+      for (std::size_t i = parts.size(); i-- > 0;)
+        acc = base::Applicative<GR>::liftA2([](const R& c, const Fill& rest) { return Fill::cons(c, rest); },
+                                            parts[i], acc);
+      const Kind kind = t->kind();
+      const Bitmap b = a->bitmap;
+      const std::size_t n = a->length();
+      return base::Functor<GF>::fmap(
+          [kind, b, n](const Fill& cs) {
+            auto r = base::Ref<ArrayNode<K, V2>>::adopt(ArrayNode<K, V2>::make(kind, b, n));
+            std::size_t i = 0;
+            for (const R& c : cs) r->setChild(i++, c);
+            return R(std::move(r));
+          },
+          acc);
+    }
+    case Kind::Collision: {
+      const auto* c = asCollision(t);
+      using E = L<K, V2>;
+      using Fill = base::List<E>;
+      using GE = WithElem<GB, E>;
+      using GF = WithElem<GB, Fill>;
+      std::vector<GE> parts;
+      for (const auto& e : c->entries()) {
+        K k = e.key;
+        parts.push_back(base::Functor<GB>::fmap([k](const V2& v) { return E{k, base::Lazy<V2>(v)}; },
+                                                f(e.key, e.value.force())));
+      }
+      GF acc = base::Applicative<GF>::pure(Fill());
+      for (std::size_t i = parts.size(); i-- > 0;)
+        acc = base::Applicative<GE>::liftA2([](const E& x, const Fill& rest) { return Fill::cons(x, rest); },
+                                            parts[i], acc);
+      const Hash h = c->hash;
+      return base::Functor<GF>::fmap(
+          [h](const Fill& es) {
+            std::vector<E> v;
+            for (const E& e : es) v.push_back(e);
+            return newCollision<K, V2>(h, std::span<const E>(v));
+          },
+          acc);
+    }
+    case Kind::Empty:
+      break;
+  }
+  return base::Applicative<GR>::pure(R());
+}
+
+}  // namespace walk
+
+// ---------------------------------------------------------------------------------------
+// List conversions, in trie order, made on demand.
+
+// The (key, value) pairs; a pair's value is read when the pair is.
+template <class K, class V>
+base::List<std::pair<K, V>> toList(const HashMap<K, V>& m) {
+  return walk::list<std::pair<K, V>>(m, [](const L<K, V>& e) -> base::Lazy<std::pair<K, V>> {
+    if (const V* v = e.value.inlineValue()) return std::pair<K, V>(e.key, *v);
+    return base::Lazy<std::pair<K, V>>::deferAfter(
+        e.value, [k = e.key, v = e.value] { return std::pair<K, V>(k, v.force()); });
+  });
+}
+template <class K, class V>
+base::List<K> keys(const HashMap<K, V>& m) {
+  return walk::list<K>(m, [](const L<K, V>& e) { return base::Lazy<K>(e.key); });
+}
+// The stored values themselves (deferred ones stay deferred).
+template <class K, class V>
+base::List<V> elems(const HashMap<K, V>& m) {
+  return walk::list<V>(m, [](const L<K, V>& e) { return e.value; });
+}
+
+// ---------------------------------------------------------------------------------------
+// Value maps.
+
+// f(key, value) for every entry, deferred: f runs when the new value is first read.
+template <class K, class V, class F>
+auto mapWithKey(F f, const HashMap<K, V>& m) {
+  using V2 = std::decay_t<std::invoke_result_t<F&, const K&, const V&>>;
+  auto fp = std::make_shared<const F>(std::move(f));
+  auto value = [&fp](const K& k, const base::Lazy<V>& v) {
+    return base::Lazy<V2>::deferAfter(v, [fp, k, v] { return V2((*fp)(k, v.force())); });
+  };
+  return HashMap<K, V2>(walk::mapNode<V2>(m.root(), value));
+}
+template <class K, class V, class F>
+auto map(F f, const HashMap<K, V>& m) {
+  using V2 = std::decay_t<std::invoke_result_t<F&, const V&>>;
+  auto fp = std::make_shared<const F>(std::move(f));
+  auto value = [&fp](const K&, const base::Lazy<V>& v) {
+    return base::Lazy<V2>::deferAfter(v, [fp, v] { return V2((*fp)(v.force())); });
+  };
+  return HashMap<K, V2>(walk::mapNode<V2>(m.root(), value));
+}
+// x <$ m: every value is x, the one object, unevaluated.
+template <class B, class K, class V>
+HashMap<K, B> as(const base::Lazy<B>& x, const HashMap<K, V>& m) {
+  auto value = [&x](const K&, const base::Lazy<V>&) { return x; };
+  return HashMap<K, B>(walk::mapNode<B>(m.root(), value));
+}
+
+// ---------------------------------------------------------------------------------------
+// Folds.
+
+// Lazy right fold: f(k1, v1, rest) where rest is a deferred f(k2, v2, ...) ending in z.
+template <class K, class V, class B, class F>
+B foldrWithKey(F f, B z, const HashMap<K, V>& m) {
+  using St = walk::FoldState<K, V, B, F>;
+  auto st = std::make_shared<const St>(St{std::move(f), std::move(z)});
+  return walk::foldrFrom(st, walk::Position<K, V>{m.rootRef(), m.begin()});
+}
+template <class K, class V, class B, class F>
+B foldr(F f, B z, const HashMap<K, V>& m) {
+  return foldrWithKey([f = std::move(f)](const K&, const V& v, const base::Lazy<B>& rest) { return f(v, rest); },
+                      std::move(z), m);
+}
+
+// Lazy left fold: the outermost call concerns the last entry and receives every earlier
+// step as one deferred accumulator (a chain that forces oldest first, in a loop).
+template <class K, class V, class B, class F>
+B foldlWithKey(F f, B z, const HashMap<K, V>& m) {
+  auto fp = std::make_shared<const F>(std::move(f));
+  base::Lazy<B> acc(std::move(z));
+  const L<K, V>* last = nullptr;
+  for (const L<K, V>& e : m) {
+    if (last) {
+      base::Lazy<B> prev = acc;
+      acc = base::Lazy<B>::deferAfter(prev, [fp, prev, k = last->key, v = last->value] {
+        return B((*fp)(prev, k, v.force()));
+      });
+    }
+    last = &e;
+  }
+  if (!last) return acc.force();
+  return (*fp)(acc, last->key, last->value.force());
+}
+template <class K, class V, class B, class F>
+B foldl(F f, B z, const HashMap<K, V>& m) {
+  return foldlWithKey([f = std::move(f)](const base::Lazy<B>& acc, const K&, const V& v) { return f(acc, v); },
+                      std::move(z), m);
+}
+
+// Strict right fold, from the last entry to the first.
+template <class K, class V, class B, class F>
+B foldrWithKey_(F f, B z, const HashMap<K, V>& m) {
+  walk::foldrStrict(m.root(), z, f);
+  return z;
+}
+template <class K, class V, class B, class F>
+B foldr_(F f, B z, const HashMap<K, V>& m) {
+  auto g = [&f](const K&, const V& v, B acc) { return B(f(v, std::move(acc))); };
+  walk::foldrStrict(m.root(), z, g);
+  return z;
+}
+// Strict left fold, from the first entry to the last.
+template <class K, class V, class B, class F>
+B foldlWithKey_(F f, B z, const HashMap<K, V>& m) {
+  for (const L<K, V>& e : m) z = f(std::move(z), e.key, e.value.force());
+  return z;
+}
+template <class K, class V, class B, class F>
+B foldl_(F f, B z, const HashMap<K, V>& m) {
+  for (const L<K, V>& e : m) z = f(std::move(z), e.value.force());
+  return z;
+}
+
+// f(k, v) for every entry, combined right-nested: c0 <> (c1 <> (... <> cn)) at every node;
+// mempty only for the empty map.
+template <class K, class V, class F>
+auto foldMapWithKey(F f, const HashMap<K, V>& m) {
+  using M = std::decay_t<std::invoke_result_t<F&, const K&, const V&>>;
+  return walk::foldMapNode<M>(m.root(), f);
+}
+
+// Two-sided folds: the key is the first component, the value the second.
+template <class K, class V, class F, class G>
+auto bifoldMap(F f, G g, const HashMap<K, V>& m) {
+  using M = std::decay_t<std::invoke_result_t<F&, const K&>>;
+  return foldMapWithKey([&](const K& k, const V& v) { return base::Monoid<M>::mappend(f(k), g(v)); }, m);
+}
+template <class K, class V>
+auto bifold(const HashMap<K, V>& m) {
+  return foldMapWithKey([](const K& k, const V& v) { return base::Monoid<K>::mappend(k, v); }, m);
+}
+// f(key, g(value, rest)) for each entry; the inner part is deferred.
+template <class K, class V, class B, class F, class G>
+B bifoldr(F f, G g, B z, const HashMap<K, V>& m) {
+  auto gp = std::make_shared<const G>(std::move(g));
+  return foldrWithKey(
+      [f = std::move(f), gp](const K& k, const V& v, const base::Lazy<B>& rest) {
+        return B(f(k, base::Lazy<B>::defer([gp, v, rest] { return B((*gp)(v, rest)); })));
+      },
+      std::move(z), m);
+}
+// g(f(acc, key), value) for each entry; the inner part is deferred.
+template <class K, class V, class B, class F, class G>
+B bifoldl(F f, G g, B z, const HashMap<K, V>& m) {
+  auto fp = std::make_shared<const F>(std::move(f));
+  return foldlWithKey(
+      [fp, g = std::move(g)](const base::Lazy<B>& acc, const K& k, const V& v) {
+        return B(g(base::Lazy<B>::defer([fp, acc, k] { return B((*fp)(acc, k)); }), v));
+      },
+      std::move(z), m);
+}
+
+// ---------------------------------------------------------------------------------------
+// Traversal.
+
+// f(key, value) gives an effect of a new value; the effects are combined in trie order
+// with the effect's pure, liftA2 and fmap, and the result holds a map of the same shape.
+template <class K, class V, class F>
+auto traverseWithKey(F f, const HashMap<K, V>& m) {
+  using GB = walk::EffectOf<F, K, V>;
+  using V2 = base::ElementOf<GB>;
+  using GR = base::Rebind<GB, NodeRef<K, V2>>;
+  if (!m.root()) return base::Applicative<GB>::pure(HashMap<K, V2>());
+  return base::Functor<GR>::fmap([](const NodeRef<K, V2>& r) { return HashMap<K, V2>(r); },
+                                 walk::traverseNode<GB>(m.root(), f));
+}
+
+// ---------------------------------------------------------------------------------------
+// Filtering.
+
+// onLeaf(const LeafNode<K, V>*) gives the node to keep in the leaf's place (a Leaf with the
+// same hash) or a null NodeRef; onColl(const L<K, V>&) gives the entry to keep or nothing.
+template <class V2, class K, class V, class OnLeaf, class OnColl>
+HashMap<K, V2> filterMapAux(OnLeaf onLeaf, OnColl onColl, const HashMap<K, V>& m) {
+  return HashMap<K, V2>(walk::filterNode<V2>(m.root(), onLeaf, onColl));
+}
+
+template <class K, class V, class P>
+HashMap<K, V> filterWithKey(P p, const HashMap<K, V>& m) {
+  return filterMapAux<V>(
+      [&p](const LeafNode<K, V>* l) {
+        auto* n = const_cast<LeafNode<K, V>*>(l);
+        return p(l->entry.key, l->entry.value.force()) ? NodeRef<K, V>::share(n) : NodeRef<K, V>();
+      },
+      [&p](const L<K, V>& e) -> std::optional<L<K, V>> {
+        if (p(e.key, e.value.force())) return e;
+        return std::nullopt;
+      },
+      m);
+}
+template <class K, class V, class P>
+HashMap<K, V> filter(P p, const HashMap<K, V>& m) {
+  return filterWithKey([&p](const K&, const V& v) { return static_cast<bool>(p(v)); }, m);
+}
+
+// f(key, value) gives an optional new value (std::optional<V2> or
+// std::optional<base::Lazy<V2>>, stored as given).
+template <class K, class V, class F>
+auto mapMaybeWithKey(F f, const HashMap<K, V>& m) {
+  using O = std::decay_t<std::invoke_result_t<F&, const K&, const V&>>;
+  using V2 = typename detail::UnLazy<typename O::value_type>::type;
+  return filterMapAux<V2>(
+      [&f](const LeafNode<K, V>* l) {
+        auto r = f(l->entry.key, l->entry.value.force());
+        if (!r) return NodeRef<K, V2>();
+        return newLeaf<K, V2>(l->hash, l->entry.key, base::Lazy<V2>(std::move(*r)));
+      },
+      [&f](const L<K, V>& e) -> std::optional<L<K, V2>> {
+        auto r = f(e.key, e.value.force());
+        if (!r) return std::nullopt;
+        return L<K, V2>{e.key, base::Lazy<V2>(std::move(*r))};
+      },
+      m);
+}
+template <class K, class V, class F>
+auto mapMaybe(F f, const HashMap<K, V>& m) {
+  return mapMaybeWithKey([&f](const K&, const V& v) { return f(v); }, m);
+}
+
+}  // namespace Data::HashMap::Internal
+
+// ---------------------------------------------------------------------------------------
+// The map's interface tables (the value is the element).
+
+template <class K, class V>
+struct base::Functor<Data::HashMap::Internal::HashMap<K, V>>
+    : base::FunctorDefaults<Data::HashMap::Internal::HashMap<K, V>> {
+  template <class F>
+  static auto fmap(F&& f, const Data::HashMap::Internal::HashMap<K, V>& m) {
+    return Data::HashMap::Internal::map(std::forward<F>(f), m);
+  }
+  template <class B>
+  static Data::HashMap::Internal::HashMap<K, B> as(const B& b, const Data::HashMap::Internal::HashMap<K, V>& m) {
+    return Data::HashMap::Internal::as(base::Lazy<B>(b), m);
+  }
+};
+
+template <class K, class V>
+struct base::Foldable<Data::HashMap::Internal::HashMap<K, V>>
+    : base::FoldableDefaults<Data::HashMap::Internal::HashMap<K, V>> {
+  using Map = Data::HashMap::Internal::HashMap<K, V>;
+  template <class F, class B>
+  static B foldr(F&& f, B z, const Map& m) {
+    return Data::HashMap::Internal::foldr(std::forward<F>(f), std::move(z), m);
+  }
+  template <class B, class F>
+  static B foldr_(F&& f, B z, const Map& m) {
+    return Data::HashMap::Internal::foldr_(std::forward<F>(f), std::move(z), m);
+  }
+  template <class F, class B>
+  static B foldl(F&& f, B z, const Map& m) {
+    return Data::HashMap::Internal::foldl(std::forward<F>(f), std::move(z), m);
+  }
+  template <class B, class F>
+  static B foldl_(F&& f, B z, const Map& m) {
+    return Data::HashMap::Internal::foldl_(std::forward<F>(f), std::move(z), m);
+  }
+  template <class F>
+  static auto foldMap(F&& f, const Map& m) {
+    return Data::HashMap::Internal::foldMapWithKey([&f](const K&, const V& v) { return f(v); }, m);
+  }
+  static base::List<V> toList(const Map& m) { return Data::HashMap::Internal::elems(m); }
+  static bool null(const Map& m) { return m.root() == nullptr; }
+  static std::size_t length(const Map& m) {
+    std::size_t n = 0;
+    Data::HashMap::Internal::forEachLeafOrCollision(m.root(), [&](const auto* t) { n += t->length(); });
+    return n;
+  }
+};
+
+template <class K, class V>
+struct base::Traversable<Data::HashMap::Internal::HashMap<K, V>>
+    : base::TraversableDefaults<Data::HashMap::Internal::HashMap<K, V>> {
+  template <class F>
+  static auto traverse(F&& f, const Data::HashMap::Internal::HashMap<K, V>& m) {
+    return Data::HashMap::Internal::traverseWithKey([&f](const K&, const V& v) { return f(v); }, m);
+  }
+};

@@ -1,0 +1,405 @@
+// The merge algebra: union, unions and the combining tables, intersection, difference,
+// composition and submap tests. Which stored key survives, which arguments reach the
+// combining function and in which order are checked with keys that carry a tag; random
+// maps are checked against std::unordered_map with the invariant checker.
+#include <gtest/gtest.h>
+#include <rapidcheck.h>
+#include <rapidcheck/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "Data/HashMap/Internal.hpp"
+#include "Data/HashMap/Internal/Debug.hpp"
+#include "Data/HashMap/Internal/Merge.hpp"
+#include "Support.hpp"
+#include "base/Error.hpp"
+
+namespace {
+
+using namespace tessaly_test;
+namespace D = Data::HashMap::Internal::Debug;
+using base::Lazy;
+using Map = HM::HashMap<Key, int>;
+using Calls = std::vector<std::tuple<std::int64_t, int, int, int>>;  // key id, key tag, x, y
+
+Map fromKeys(const std::vector<std::pair<Key, int>>& kvs) {
+  Map m;
+  for (const auto& [k, v] : kvs) m = HM::insert<Key, int>(k, Lazy<int>(v), std::move(m));
+  return m;
+}
+const HM::L<Key, int>& onlyEntry(const Map& m, std::int64_t id) {
+  for (const auto& e : m)
+    if (e.key.id == id) return e;
+  throw std::logic_error("missing");
+}
+
+// ---- Union ----------------------------------------------------------------------------
+
+TEST(Union, EmptyOperandsGiveTheOtherMap) {
+  const Map m = fromKeys({{key(1), 1}, {key(2), 2}});
+  EXPECT_EQ(HM::union_(m, Map()).root(), m.root());
+  EXPECT_EQ(HM::union_(Map(), m).root(), m.root());
+  EXPECT_TRUE(HM::null(HM::union_(Map(), Map())));
+  EXPECT_EQ(base::sappend(m, Map()).root(), m.root());
+}
+
+TEST(Union, EqualKeysInLeaves) {
+  const Map a = fromKeys({{key(1, 5, 1), 10}});
+  const Map b = fromKeys({{key(1, 5, 2), 20}});
+  EXPECT_EQ(HM::union_(a, b).root(), a.root());
+  Calls calls;
+  const Map u = HM::unionWithKey([&](const Key& k, int x, int y) { calls.emplace_back(k.id, k.tag, x, y); return x - y; }, a, b);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(onlyEntry(u, 1).key.tag, 1);
+  EXPECT_EQ(onlyEntry(u, 1).value.force(), -10);
+  EXPECT_EQ(calls, (Calls{{1, 1, 10, 20}}));
+  const Map failing = HM::unionWith([](int, int) -> int { throw std::runtime_error("combine"); }, a, b);
+  EXPECT_EQ(HM::size(failing), 1);
+  EXPECT_THROW(onlyEntry(failing, 1).value.force(), std::runtime_error);
+}
+
+TEST(Union, EqualHashesMakeCollisionLeftFirst) {
+  const Map u = HM::union_(fromKeys({{key(1, 5), 1}}), fromKeys({{key(2, 5), 2}}));
+  EXPECT_EQ(collisionIds(u.root()), (std::vector<std::int64_t>{1, 2}));
+}
+
+TEST(Union, HashesAgreeingInTwoFragments) {
+  const Map u = HM::union_(fromKeys({{key(1, 0x0401), 1}}), fromKeys({{key(2, 0x0801), 2}}));
+  const auto* r = arrayNode(u.root());
+  ASSERT_EQ(r->length(), 1u);
+  const auto* l1 = arrayNode(r->child(0));
+  ASSERT_EQ(l1->length(), 1u);
+  const auto* l2 = arrayNode(l1->child(0));
+  ASSERT_EQ(l2->length(), 2u);
+  EXPECT_EQ(HM::asLeaf(l2->child(0))->entry.key.id, 1);
+  EXPECT_TRUE(D::valid(u).isValid());
+}
+
+TEST(Union, LeafAgainstCollisionStoredKeyAndArgumentOrder) {
+  // Left collision [1, 2], right leaf with key 2 (another object): the right key is stored.
+  const Map coll = fromKeys({{key(1, 7, 1), 10}, {key(2, 7, 1), 20}});
+  const Map leaf = fromKeys({{key(2, 7, 2), 200}});
+  const Map u1 = HM::union_(coll, leaf);
+  EXPECT_EQ(collisionIds(u1.root()), (std::vector<std::int64_t>{1, 2}));
+  EXPECT_EQ(onlyEntry(u1, 2).key.tag, 2);
+  EXPECT_EQ(onlyEntry(u1, 2).value.force(), 20);
+  Calls calls;
+  auto f = [&](const Key& k, int x, int y) { calls.emplace_back(k.id, k.tag, x, y); return x + y; };
+  const Map u2 = HM::unionWithKey(f, coll, leaf);
+  EXPECT_EQ(onlyEntry(u2, 2).value.force(), 220);
+  EXPECT_EQ(calls, (Calls{{2, 2, 20, 200}}));
+  // Sides exchanged: the left key is stored, at the matched position.
+  calls.clear();
+  const Map u3 = HM::unionWithKey(f, leaf, coll);
+  EXPECT_EQ(collisionIds(u3.root()), (std::vector<std::int64_t>{1, 2}));
+  EXPECT_EQ(onlyEntry(u3, 2).key.tag, 2);
+  EXPECT_EQ(onlyEntry(u3, 2).value.force(), 220);
+  EXPECT_EQ(calls, (Calls{{2, 2, 200, 20}}));
+  // A key absent from the collision comes last.
+  EXPECT_EQ(collisionIds(HM::union_(fromKeys({{key(9, 7), 9}}), coll).root()), (std::vector<std::int64_t>{1, 2, 9}));
+  EXPECT_EQ(collisionIds(HM::union_(coll, fromKeys({{key(9, 7), 9}})).root()), (std::vector<std::int64_t>{1, 2, 9}));
+  // Two collisions: left entries (combined where shared), then the right's new ones.
+  const Map coll2 = fromKeys({{key(3, 7, 3), 3}, {key(1, 7, 3), 100}});
+  calls.clear();
+  const Map u4 = HM::unionWithKey(f, coll, coll2);
+  EXPECT_EQ(collisionIds(u4.root()), (std::vector<std::int64_t>{1, 2, 3}));
+  EXPECT_EQ(onlyEntry(u4, 1).key.tag, 1);
+  EXPECT_EQ(onlyEntry(u4, 1).value.force(), 110);
+  EXPECT_EQ(calls, (Calls{{1, 1, 10, 100}}));
+}
+
+TEST(Union, BitmapsCoveringAllFragmentsBecomeFull) {
+  Map even, odd;
+  for (int i = 0; i < 32; ++i)
+    (i % 2 ? odd : even) = HM::insert<Key, int>(key(i), Lazy<int>(i), std::move(i % 2 ? odd : even));
+  const Map u = HM::union_(even, odd);
+  ASSERT_EQ(rootKind(u), HM::Kind::Full);
+  EXPECT_EQ(HM::asArray(u.root())->child(4), HM::asArray(even.root())->child(2));  // shared child
+  EXPECT_TRUE(D::valid(u).isValid());
+  Map almost;
+  for (int i = 0; i < 31; ++i) almost = HM::insert<Key, int>(key(i), Lazy<int>(i), std::move(almost));
+  EXPECT_EQ(rootKind(HM::union_(almost, fromKeys({{key(31), 31}}))), HM::Kind::Full);
+  EXPECT_EQ(rootKind(HM::union_(fromKeys({{key(31), 31}}), almost)), HM::Kind::Full);
+  // A map with itself: an equal map of new inner nodes; unionWith gives f(x, x).
+  const Map self = HM::unionWith([](int x, int y) { return x * 100 + y; }, u, u);
+  EXPECT_NE(self.root(), u.root());
+  EXPECT_EQ(onlyEntry(self, 7).value.force(), 707);
+}
+
+TEST(Union, UnionArrayBy) {
+  namespace A = Data::HashMap::Internal::Array;
+  const auto a1 = A::fromList<int>(2, std::vector<int>{1, 2});
+  const auto a2 = A::fromList<int>(2, std::vector<int>{10, 20});
+  const auto r = HM::unionArrayBy<int>([](const Lazy<int>& x, const Lazy<int>& y) { return x.force() * 100 + y.force(); },
+                                       0b101, 0b110, a1, a2);
+  ASSERT_EQ(A::length(r), 3);
+  EXPECT_EQ(A::index(r, 0), 1);
+  EXPECT_EQ(A::index(r, 1), 10);
+  EXPECT_EQ(A::index(r, 2), 220);
+}
+
+TEST(CombiningMany, NestingAndIdentity) {
+  const Map m1 = fromKeys({{key(1), 1}, {key(3), 31}});
+  const Map m2 = fromKeys({{key(2), 2}});
+  const Map m3 = fromKeys({{key(3), 33}, {key(4), 4}});
+  const std::vector<Map> ms{m1, m2, m3};
+  const Map u = HM::unions(ms);
+  const Map c = base::mconcat(base::List<Map>::fromVector(ms));
+  const Map s = base::sconcat(base::NonEmpty<Map>(m1, base::List<Map>{m2, m3}));
+  for (const Map* r : {&u, &c, &s}) {
+    EXPECT_EQ(HM::size(*r), 4);
+    EXPECT_EQ(onlyEntry(*r, 3).value.force(), 31);
+    EXPECT_TRUE(D::valid(*r).isValid());
+  }
+  EXPECT_TRUE(HM::null(HM::unions(std::vector<Map>{})));
+  EXPECT_TRUE(HM::null(base::mconcat(base::List<Map>())));
+  EXPECT_TRUE(HM::null(base::mempty<Map>()));
+  EXPECT_EQ(HM::unions(std::vector<Map>{m1}).root(), m1.root());
+  EXPECT_EQ(base::mconcat(base::List<Map>{m1}).root(), m1.root());
+  EXPECT_EQ(base::sconcat(base::NonEmpty<Map>(m1)).root(), m1.root());
+  EXPECT_TRUE(HM::null(base::stimes(0, m1)));
+  EXPECT_EQ(base::stimes(1, m1).root(), m1.root());
+  EXPECT_EQ(base::stimes(1000000, m1).root(), m1.root());
+  try {
+    base::stimes(-1, m1);
+    ADD_FAILURE();
+  } catch (const base::ContractError& e) {
+    EXPECT_STREQ(e.what(), "stimesIdempotentMonoid: negative multiplier");
+  }
+}
+
+// ---- Intersection ---------------------------------------------------------------------
+
+TEST(Intersection, SelfAndEmpty) {
+  const Map m = fromKeys({{key(1), 1}, {key(2), 2}, {key(3, 3), 3}, {key(35, 3), 35}});
+  EXPECT_TRUE(HM::null(HM::intersection(m, Map())));
+  EXPECT_TRUE(HM::null(HM::intersection(Map(), m)));
+  const Map i = HM::intersection(m, m);
+  EXPECT_EQ(entries(i), entries(m));
+  EXPECT_NE(i.root(), m.root());
+  EXPECT_EQ(HM::asArray(i.root())->child(0), HM::asArray(m.root())->child(0));  // leaf reused
+  EXPECT_TRUE(D::valid(i).isValid());
+}
+
+TEST(Intersection, FullRootsAndSingleSurvivor) {
+  Map a, b;
+  for (int i = 0; i < 32; ++i) {
+    a = HM::insert<Key, int>(key(i), Lazy<int>(i), std::move(a));
+    if (i != 5) b = HM::insert<Key, int>(key(i), Lazy<int>(-i), std::move(b));
+  }
+  b = HM::insert<Key, int>(key(37), Lazy<int>(0), std::move(b));  // fragment 5, another key
+  EXPECT_EQ(rootKind(HM::intersection(a, a)), HM::Kind::Full);
+  const Map i = HM::intersection(a, b);
+  ASSERT_EQ(rootKind(i), HM::Kind::BitmapIndexed);
+  EXPECT_EQ(HM::asArray(i.root())->bitmap, 0xffffffffULL & ~(1ULL << 5));
+  // Only one pair survives deep down: its Leaf becomes the whole map.
+  const Map one = HM::intersection(a, fromKeys({{key(9), 0}, {key(100), 1}}));
+  ASSERT_EQ(rootKind(one), HM::Kind::Leaf);
+  EXPECT_EQ(HM::asLeaf(one.root())->entry.key.id, 9);
+}
+
+TEST(Intersection, CollisionMatchingAndStoredKeys) {
+  const Map left = fromKeys({{key(1, 7, 1), 1}, {key(2, 7, 1), 2}, {key(3, 7, 1), 3}});
+  const Map right = fromKeys({{key(3, 7, 2), 30}, {key(9, 7, 2), 90}, {key(1, 7, 2), 10}});
+  Calls calls;
+  auto f = [&](const Key& k, int x, int y) { calls.emplace_back(k.id, k.tag, x, y); return x + y; };
+  const Map i = HM::intersectionWithKey(f, left, right);
+  EXPECT_EQ(collisionIds(i.root()), (std::vector<std::int64_t>{1, 3}));
+  EXPECT_EQ(onlyEntry(i, 3).value.force(), 33);
+  EXPECT_EQ(onlyEntry(i, 1).value.force(), 11);
+  EXPECT_EQ(calls, (Calls{{3, 1, 3, 30}, {1, 1, 1, 10}}));
+  const Map leafB = HM::intersection(left, fromKeys({{key(2, 7, 2), 0}, {key(8, 7, 2), 0}}));
+  ASSERT_EQ(rootKind(leafB), HM::Kind::Leaf);
+  EXPECT_EQ(HM::asLeaf(leafB.root())->hash, 7u);
+  EXPECT_TRUE(HM::null(HM::intersection(left, fromKeys({{key(5, 7), 0}, {key(6, 7), 0}}))));
+  EXPECT_TRUE(HM::null(HM::intersection(left, fromKeys({{key(1, 8), 0}, {key(2, 8), 0}}))));
+  // A right single Leaf against a left inner node: the right key object is stored.
+  const Map wide = fromKeys({{key(1, 1, 1), 1}, {key(2, 2, 1), 2}});
+  calls.clear();
+  const Map r = HM::intersectionWithKey(f, wide, fromKeys({{key(2, 2, 2), 20}}));
+  EXPECT_EQ(onlyEntry(r, 2).key.tag, 2);
+  EXPECT_EQ(onlyEntry(r, 2).value.force(), 22);
+  EXPECT_EQ(calls, (Calls{{2, 2, 2, 20}}));
+  EXPECT_EQ(onlyEntry(HM::intersection(wide, fromKeys({{key(2, 2, 2), 20}})), 2).value.force(), 2);
+  // A left Leaf against a right collision holding its key: the left key, left first.
+  calls.clear();
+  const Map lc = HM::intersectionWithKey(f, fromKeys({{key(3, 7, 5), 300}}), right);
+  EXPECT_EQ(onlyEntry(lc, 3).key.tag, 5);
+  EXPECT_EQ(onlyEntry(lc, 3).value.force(), 330);
+}
+
+TEST(Intersection, LazyAndImmediateCombination) {
+  const Map a = fromKeys({{key(1), 1}});
+  const Map b = fromKeys({{key(1), 2}});
+  auto bad = [](const Key&, int, int) -> int { throw std::runtime_error("combine"); };
+  const Map lazy = HM::intersectionWithKey(bad, a, b);
+  EXPECT_EQ(HM::size(lazy), 1);
+  EXPECT_THROW(onlyEntry(lazy, 1).value.force(), std::runtime_error);
+  EXPECT_THROW(HM::intersectionWithKeyRaw([](const Key&, const Lazy<int>&, const Lazy<int>&) -> int {
+                 throw std::runtime_error("now");
+               }, a, b),
+               std::runtime_error);
+  // intersection never evaluates a right value.
+  const HM::HashMap<Key, int> poisoned = HM::insert<Key, int>(
+      key(1), Lazy<int>::defer([]() -> int { throw std::runtime_error("read"); }), HM::HashMap<Key, int>());
+  EXPECT_EQ(onlyEntry(HM::intersection(a, poisoned), 1).value.force(), 1);
+  EXPECT_EQ(onlyEntry(HM::intersectionWith([](int x, int y) { return x * 10 + y; }, a, b), 1).value.force(), 12);
+}
+
+// ---- Difference and composition -------------------------------------------------------
+
+TEST(Difference, Cases) {
+  const Map m = fromKeys({{key(1), 1}, {key(2), 2}, {key(3, 9), 3}, {key(4, 9), 4}, {key(5, 9), 5}});
+  const Map same = HM::difference(m, Map());
+  EXPECT_EQ(entries(same), entries(m));
+  EXPECT_NE(same.root(), m.root());
+  EXPECT_TRUE(HM::null(HM::difference(m, m)));
+  EXPECT_TRUE(HM::null(HM::difference(Map(), m)));
+  const Map mid = HM::difference(m, fromKeys({{key(4, 9), 0}}));
+  EXPECT_EQ(collisionIds(HM::asArray(mid.root())->child(2)), (std::vector<std::int64_t>{3, 5}));
+  const Map two = HM::difference(m, fromKeys({{key(4, 9), 0}, {key(3, 9), 0}}));
+  EXPECT_EQ(HM::kindOf(HM::asArray(two.root())->child(2)), HM::Kind::Leaf);
+  std::vector<std::pair<int, int>> calls;
+  const Map dw = HM::differenceWith([&](int x, int y) { calls.push_back({x, y}); return x > 1 ? std::optional<int>(x + y) : std::nullopt; },
+                                    m, fromKeys({{key(1), 10}, {key(2), 20}}));
+  EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{1, 10}, {2, 20}}));
+  EXPECT_EQ(entries(dw), (std::vector<std::pair<std::int64_t, int>>{{2, 22}, {3, 3}, {4, 4}, {5, 5}}));
+  EXPECT_TRUE(D::valid(dw).isValid());
+}
+
+TEST(Compose, KeepsShapeAndDropsMissing) {
+  using M2 = HM::HashMap<Key, Key>;
+  const Map bc = fromKeys({{key(100), 1}, {key(101), 2}});
+  M2 ab;
+  for (int i = 0; i < 32; ++i) ab = HM::insert<Key, Key>(key(i), Lazy<Key>(key(100 + (i == 7 ? 50 : i % 2))), std::move(ab));
+  EXPECT_TRUE(HM::null(HM::compose(Map(), ab)));
+  EXPECT_TRUE(HM::null(HM::compose(bc, M2())));
+  const Map r = HM::compose(bc, ab);
+  ASSERT_EQ(rootKind(r), HM::Kind::BitmapIndexed);
+  EXPECT_EQ(HM::asArray(r.root())->bitmap, 0xffffffffULL & ~(1ULL << 7));
+  EXPECT_EQ(onlyEntry(r, 3).value.force(), 2);
+  EXPECT_TRUE(D::valid(r).isValid());
+  const Map one = HM::compose(bc, HM::insert<Key, Key>(key(40), Lazy<Key>(key(101)), HM::insert<Key, Key>(key(8), Lazy<Key>(key(1)), M2())));
+  ASSERT_EQ(rootKind(one), HM::Kind::Leaf);
+  EXPECT_EQ(HM::asLeaf(one.root())->entry.key.id, 40);
+}
+
+// ---- Submap ---------------------------------------------------------------------------
+
+TEST(Submap, Cases) {
+  const Map m = fromKeys({{key(1), 1}, {key(2), 2}});
+  EXPECT_TRUE(HM::isSubmapOf(Map(), Map()));
+  EXPECT_TRUE(HM::isSubmapOf(Map(), m));
+  EXPECT_FALSE(HM::isSubmapOf(m, Map()));
+  EXPECT_TRUE(HM::isSubmapOf(m, m));
+  const Map other = fromKeys({{key(1), 1}, {key(2), 3}});
+  EXPECT_FALSE(HM::isSubmapOf(m, other));
+  EXPECT_TRUE(HM::isSubmapOfBy([](int, int) { return true; }, m, other));
+  const Map coll = fromKeys({{key(1, 7), 1}, {key(2, 7), 2}, {key(3, 7), 3}});
+  EXPECT_TRUE(HM::isSubmapOf(fromKeys({{key(3, 7), 3}}), coll));
+  EXPECT_FALSE(HM::isSubmapOf(fromKeys({{key(4, 7), 3}}), coll));
+  EXPECT_TRUE(HM::isSubmapOf(fromKeys({{key(2, 7), 2}, {key(1, 7), 1}}), fromKeys({{key(2, 7), 2}, {key(3, 7), 3}, {key(1, 7), 1}})));
+  const Map shorter = fromKeys({{key(1, 7), 1}, {key(2, 7), 2}});
+  keyLog().clear();
+  EXPECT_FALSE(HM::isSubmapOf(coll, shorter));
+  EXPECT_TRUE(keyLog().equalities.empty());
+  // Full against sparse: false without calling p; a failing p stops the walk.
+  Map full;
+  for (int i = 0; i < 32; ++i) full = HM::insert<Key, int>(key(i), Lazy<int>(i), std::move(full));
+  int calls = 0;
+  EXPECT_FALSE(HM::isSubmapOfBy([&](int, int) { ++calls; return true; }, full, m));
+  EXPECT_EQ(calls, 0);
+  EXPECT_FALSE(HM::isSubmapOfBy([&](int x, int) { ++calls; return x != 0; }, full, full));
+  EXPECT_EQ(calls, 1);
+}
+
+// ---- Against a model ------------------------------------------------------------------
+
+using Model = std::unordered_map<int, int>;
+struct Keys {
+  std::uint64_t mask;
+  Key operator()(int id) const { return key(id, base::fmix64(static_cast<std::uint64_t>(id)) & mask); }
+};
+
+Map build(const Model& model, const Keys& keys) {
+  Map m;
+  for (const auto& [id, v] : model) m = HM::insert<Key, int>(keys(id), Lazy<int>(v), std::move(m));
+  return m;
+}
+void expectModel(const Map& m, const Model& want, const Keys& keys) {
+  RC_ASSERT(D::valid(m).isValid());
+  RC_ASSERT(HM::size(m) == static_cast<std::int64_t>(want.size()));
+  for (const auto& [id, v] : want) {
+    const Lazy<int>* got = HM::lookupRaw(keys(id), m);
+    RC_ASSERT(got != nullptr);
+    RC_ASSERT(got->force() == v);
+  }
+}
+Model genModel() {
+  return *rc::gen::container<Model>(rc::gen::inRange(0, 120), rc::gen::inRange(-100, 100));
+}
+
+RC_GTEST_PROP(MergeModel, AgreesWithUnorderedMap, ()) {
+  const Keys keys{*rc::gen::element<std::uint64_t>(0x7, 0x3ff, ~std::uint64_t{0})};
+  const Model a = genModel(), b = genModel(), c = genModel();
+  const Map ma = build(a, keys), mb = build(b, keys), mc = build(c, keys);
+  auto merged = [&](auto both) {
+    Model r = b;
+    for (const auto& [id, v] : a) r[id] = b.count(id) ? both(id, v, b.at(id)) : v;
+    return r;
+  };
+  expectModel(HM::union_(ma, mb), merged([](int, int x, int) { return x; }), keys);
+  expectModel(HM::unionWith([](int x, int y) { return x * 3 - y; }, ma, mb), merged([](int, int x, int y) { return x * 3 - y; }), keys);
+  expectModel(HM::unionWithKey([](const Key& k, int x, int y) { return static_cast<int>(k.id) + x - y; }, ma, mb),
+              merged([](int id, int x, int y) { return id + x - y; }), keys);
+  Model u3 = c;
+  for (const auto& [id, v] : b) u3[id] = v;
+  for (const auto& [id, v] : a) u3[id] = v;
+  expectModel(HM::unions(std::vector<Map>{ma, mb, mc}), u3, keys);
+  Model inter, interWith, diff, diffWith;
+  for (const auto& [id, v] : a) {
+    if (b.count(id)) {
+      inter[id] = v;
+      interWith[id] = v * 7 + b.at(id);
+      if ((v + b.at(id)) % 2 == 0) diffWith[id] = v - b.at(id);
+    } else {
+      diff[id] = v;
+      diffWith[id] = v;
+    }
+  }
+  expectModel(HM::intersection(ma, mb), inter, keys);
+  expectModel(HM::intersectionWith([](int x, int y) { return x * 7 + y; }, ma, mb), interWith, keys);
+  expectModel(HM::intersectionWithKey([](const Key&, int x, int y) { return x * 7 + y; }, ma, mb), interWith, keys);
+  expectModel(HM::intersectionWithKeyRaw([](const Key&, const Lazy<int>& x, const Lazy<int>& y) { return x.force() * 7 + y.force(); }, ma, mb),
+              interWith, keys);
+  expectModel(HM::difference(ma, mb), diff, keys);
+  expectModel(HM::differenceWith([](int x, int y) { return (x + y) % 2 == 0 ? std::optional<int>(x - y) : std::nullopt; }, ma, mb),
+              diffWith, keys);
+  // compose: values of a second map name keys of the first.
+  HM::HashMap<Key, Key> ab;
+  Model composed;
+  for (const auto& [id, v] : c) {
+    const int target = (v + 100) % 120;
+    ab = HM::insert<Key, Key>(keys(id), Lazy<Key>(keys(target)), std::move(ab));
+    if (a.count(target)) composed[id] = a.at(target);
+  }
+  expectModel(HM::compose(ma, ab), composed, keys);
+  // Submaps.
+  bool sub = true, subBy = true;
+  for (const auto& [id, v] : a) {
+    if (!b.count(id)) sub = subBy = false;
+    else if (b.at(id) != v) sub = false;
+  }
+  RC_ASSERT(HM::isSubmapOf(ma, mb) == sub);
+  RC_ASSERT(HM::isSubmapOfBy([](int, int) { return true; }, ma, mb) == subBy);
+  RC_ASSERT(HM::isSubmapOf(HM::intersection(ma, mb), ma));
+  RC_ASSERT(HM::isSubmapOf(ma, HM::union_(ma, mb)));
+}
+
+}  // namespace

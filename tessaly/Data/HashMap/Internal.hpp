@@ -1307,3 +1307,5 @@ auto mapKeys(G&& g, const HashMap<K, V>& m) {
 }  // namespace Data::HashMap::Internal
 
 #include "Data/HashMap/Internal/Instances.hpp"  // the interface implementations
+#include "Data/HashMap/Internal/Walk.hpp"   // mapping, folding, traversal, filtering
+#include "Data/HashMap/Internal/Merge.hpp"  // union, intersection, difference, compose, submaps

@@ -550,3 +550,41 @@ RC_GTEST_PROP(StrictModel, BuildingUnionAndDifferenceAgreeWithUnorderedMap, ()) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StrictMapping, EvaluatesAtTheCallAndKeepsTheShape) {
+  const Map m = HM::fromList<Key, int>({{key(1, 4), 1}, {key(2, 4), 2}, {key(3), 3}, {key(35), 4}});
+  const Map doubled = S::mapWithKey([](const Key& k, int v) { return static_cast<int>(k.id) * 100 + v; }, m);
+  EXPECT_TRUE(allEvaluated(doubled));
+  EXPECT_TRUE(D::valid(doubled).isValid());
+  std::vector<std::int64_t> ids, ids2;
+  for (const auto& e : m) ids.push_back(e.key.id);
+  for (const auto& e : doubled) ids2.push_back(e.key.id);
+  EXPECT_EQ(ids, ids2);
+  EXPECT_EQ(HM::lookup(key(35), doubled)->force(), 3504);
+  auto bad = [](int v) -> int { if (v == 3) return boom(); return v; };
+  EXPECT_THROW(S::map(bad, m), Boom);
+  EXPECT_TRUE(HM::null(S::map(bad, Map())));
+  const Map kept = S::mapMaybe([](int v) -> std::optional<int> { if (v == 2) return v * 7; return std::nullopt; }, m);
+  EXPECT_EQ(rootKind(kept), HM::Kind::Leaf);
+  EXPECT_EQ(HM::asLeaf(kept.root())->hash, 4u);
+  EXPECT_THROW(S::mapMaybe([](int) -> std::optional<Lazy<int>> { return failing(); }, m), Boom);
+}
+
+TEST(StrictIntersection, CallsAtOnceAndEvaluates) {
+  const Map l = HM::fromList<Key, int>({{key(1, 9), 1}, {key(2, 9), 2}, {key(3, 9), 3}, {key(4), 4}});
+  const Map r = HM::fromList<Key, int>({{key(3, 9), 30}, {key(8, 9), 80}, {key(1, 9), 10}, {key(4), 40}});
+  std::vector<std::int64_t> order;
+  const Map i = S::intersectionWithKey([&](const Key& k, int a, int b) { order.push_back(k.id); return a + b; }, l, r);
+  EXPECT_TRUE(allEvaluated(i));
+  EXPECT_TRUE(D::valid(i).isValid());
+  EXPECT_EQ(HM::lookup(key(1, 9), i)->force(), 11);
+  EXPECT_EQ(HM::lookup(key(3, 9), i)->force(), 33);
+  EXPECT_EQ(HM::size(i), 3);
+  EXPECT_THROW(S::intersectionWith([](int, int) -> int { return boom(); }, l, r), Boom);
+  EXPECT_TRUE(HM::null(S::intersectionWith([](int, int) -> int { return boom(); }, l, Map())));
+  EXPECT_TRUE(HM::null(S::intersectionWith([](int, int) -> int { return boom(); }, Map(), r)));
+}
+
+}  // namespace

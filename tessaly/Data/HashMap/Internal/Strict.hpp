@@ -542,6 +542,64 @@ HashMap<K, V> unionWith(F f, const HashMap<K, V>& left, const HashMap<K, V>& rig
 }
 
 // ---------------------------------------------------------------------------------------
+// Mapping and intersection: the value-lazy walks with every stored value computed during
+// the call and evaluated.
+
+// f(key, value) for every entry, in trie order, evaluated; the trie keeps its shape.
+template <class K, class V, class F>
+auto mapWithKey(F f, const HashMap<K, V>& m) {
+  using R = std::decay_t<decltype(detail::callWith(f, std::declval<const K&>(), std::declval<const base::Lazy<V>&>()))>;
+  using V2 = typename Internal::detail::UnLazy<R>::type;
+  auto value = [&f](const K& k, const base::Lazy<V>& v) { return detail::applyStrict<V2>(f, k, v); };
+  return HashMap<K, V2>(walk::mapNode<V2>(m.root(), value));
+}
+template <class K, class V, class F>
+auto map(F f, const HashMap<K, V>& m) {
+  return Strict::mapWithKey([&f](const K&, const base::Lazy<V>& v) { return detail::callWith(f, v); }, m);
+}
+
+// The entries for which f(key, value) gives a value, that value evaluated; the trie is
+// compacted as by the value-lazy filter walk.
+template <class K, class V, class F>
+auto mapMaybeWithKey(F f, const HashMap<K, V>& m) {
+  using O = std::decay_t<decltype(detail::callWith(f, std::declval<const K&>(), std::declval<const base::Lazy<V>&>()))>;
+  using V2 = typename Internal::detail::UnLazy<typename O::value_type>::type;
+  return filterMapAux<V2>(
+      [&f](const LeafNode<K, V>* l) {
+        auto r = detail::toStoredMaybe<V2>(detail::callWith(f, l->entry.key, l->entry.value));
+        if (!r) return NodeRef<K, V2>();
+        return newLeaf<K, V2>(l->hash, l->entry.key, std::move(*r));
+      },
+      [&f](const L<K, V>& e) -> std::optional<L<K, V2>> {
+        auto r = detail::toStoredMaybe<V2>(detail::callWith(f, e.key, e.value));
+        if (!r) return std::nullopt;
+        return L<K, V2>{e.key, std::move(*r)};
+      },
+      m);
+}
+template <class K, class V, class F>
+auto mapMaybe(F f, const HashMap<K, V>& m) {
+  return Strict::mapMaybeWithKey([&f](const K&, const base::Lazy<V>& v) { return detail::callWith(f, v); }, m);
+}
+
+// f(key, left value, right value) for every key both maps hold, called during the walk in
+// its order of work and evaluated before it is stored.
+template <class K, class V1, class V2, class F>
+auto intersectionWithKey(F f, const HashMap<K, V1>& m1, const HashMap<K, V2>& m2) {
+  using R = std::decay_t<decltype(detail::callWith(f, std::declval<const K&>(), std::declval<const base::Lazy<V1>&>(),
+                                                   std::declval<const base::Lazy<V2>&>()))>;
+  using V3 = typename Internal::detail::UnLazy<R>::type;
+  return intersectionWithKeyRaw(
+      [&f](const K& k, const base::Lazy<V1>& a, const base::Lazy<V2>& b) { return detail::applyStrict<V3>(f, k, a, b); },
+      m1, m2);
+}
+template <class K, class V1, class V2, class F>
+auto intersectionWith(F f, const HashMap<K, V1>& m1, const HashMap<K, V2>& m2) {
+  return Strict::intersectionWithKey(
+      [&f](const K&, const base::Lazy<V1>& a, const base::Lazy<V2>& b) { return detail::callWith(f, a, b); }, m1, m2);
+}
+
+// ---------------------------------------------------------------------------------------
 // Failure values; no operation evaluates them.
 
 // A deferred value whose evaluation fails with "Data.HashMap.alterF internal error: hit

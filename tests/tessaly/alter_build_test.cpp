@@ -11,6 +11,7 @@
 #include "Data/HashMap/Internal.hpp"
 #include "Data/HashMap/Internal/Debug.hpp"
 #include "Support.hpp"
+#include "base/Identity.hpp"
 
 namespace {
 
@@ -188,6 +189,71 @@ TEST(Alter, AdjustRawAndInsertModifyingWorkOnTheStoredObjects) {
   const Map present = HM::insertModifying(
       Lazy<int>(42), [](const Lazy<int>& v) { return Lazy<int>(v.force() * 2); }, key(1), m);
   EXPECT_EQ(HM::at(present, key(1)), 2);
+}
+
+TEST(Alter, FunctorialFormsDecideByTheContextsResult) {
+  using Opt = std::optional<Lazy<int>>;
+  const Map m = HM::fromList<Key, int>({{key(1), 1}, {key(2, 5), 2}, {key(3, 5), 3}});
+  for (const auto& run :
+       {+[](const Map&mm, const Key&k, std::optional<int> v) {
+          return HM::alterFEager([v](const Opt&) { return base::Identity<std::optional<int>>{v}; },
+                                 k, mm)
+              .value;
+        },
+        +[](const Map&mm, const Key&k, std::optional<int> v) {
+          return HM::alterF([v](const auto&) { return base::Identity<std::optional<int>>{v}; }, k,
+                            mm)
+              .value;
+        }}) {
+    EXPECT_EQ(HM::at(run(m, key(9), 9), key(9)), 9);
+    EXPECT_EQ(HM::at(run(m, key(2, 5), 20), key(2, 5)), 20);
+    EXPECT_FALSE(HM::member(key(3, 5), run(m, key(3, 5), std::nullopt)));
+    EXPECT_TRUE(base::identical(run(m, key(9), std::nullopt), m));
+    expectValid(run(m, key(2, 5), std::nullopt));
+  }
+  // A context with several results gets a map for each; one with none gets none.
+  const auto several = HM::alterFEager(
+      [](const Opt& o) {
+        return std::vector<Opt>{std::nullopt, Lazy<int>((o ? o->force() : 0) + 1)};
+      },
+      key(1), m);
+  ASSERT_EQ(several.size(), 2u);
+  EXPECT_FALSE(HM::member(key(1), several[0]));
+  EXPECT_EQ(HM::at(several[1], key(1)), 2);
+  EXPECT_FALSE(HM::alterF([](const auto&) { return std::optional<Opt>(); }, key(1), m).has_value());
+  // The constant context reads the value without building a map.
+  const auto seen = HM::alterF(
+      [](const HM::DeferredLookup<int>& o) { return base::Const<Opt, Opt>{o}; }, key(3, 5), m);
+  EXPECT_EQ(seen.value->force(), 3);
+}
+
+TEST(Alter, FunctorialIdentityAndLookups) {
+  using Opt = std::optional<Lazy<Obj>>;
+  const Obj stored = obj(3);
+  const ObjMap m = sample(stored);
+  const auto same = [](const auto& o) { return base::Identity<Opt>{Opt(o)}; };
+  EXPECT_TRUE(base::identical(HM::alterFEager(same, key(3), m).value, m));
+  EXPECT_TRUE(base::identical(
+      HM::alterFWeird(base::Identity<Opt>{}, base::Identity<Opt>{}, same, key(3), m).value, m));
+  EXPECT_TRUE(base::identical(HM::alterFEager(same, key(100, 7), m).value, m));
+  // alterF inserts a value with insert', which rebuilds even for the stored object in a
+  // collision; for a leaf it gives back the very map.
+  EXPECT_TRUE(base::identical(HM::alterF(same, key(3), m).value, m));
+  // A function that ignores the value causes no lookup in alterF; alterFEager looks first.
+  std::optional<HM::DeferredLookup<Obj>> kept;
+  keyLog().clear();
+  const auto r = HM::alterF(
+      [&](const HM::DeferredLookup<Obj>& o) {
+        kept.emplace(o);
+        return base::Identity<Opt>{Lazy<Obj>(obj(8))};
+      },
+      key(300, 3 + 64), m);
+  EXPECT_FALSE(kept->isEvaluated());
+  EXPECT_EQ(*HM::at(r.value, key(300, 3 + 64)), 8);
+  keyLog().clear();
+  (void)HM::alterFEager([](const Opt&) { return base::Identity<Opt>{Lazy<Obj>(obj(8))}; },
+                        key(100, 7), m);
+  EXPECT_FALSE(keyLog().equalities.empty());
 }
 
 TEST(Alter, FailureValuesCarryTheirTextsAndSites) {

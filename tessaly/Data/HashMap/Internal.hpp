@@ -35,6 +35,7 @@
 
 #include "Data/HashMap/Internal/Node.hpp"
 #include "base/Error.hpp"
+#include "base/Functor.hpp"
 
 namespace Data::HashMap::Internal {
 
@@ -1173,6 +1174,78 @@ HashMap<K, V> update(F&& f, std::type_identity_t<K> k, const HashMap<K, V>& m) {
         return f(*o);
       },
       std::move(k), m);
+}
+
+// The value under a key as the general alterF hands it to its function: looked up on first
+// use, at most once. It reads like a std::optional<base::Lazy<V>> and converts to one.
+template <class V>
+class DeferredLookup {
+ public:
+  using Result = std::optional<base::Lazy<V>>;
+  explicit DeferredLookup(base::Lazy<Result> found) : found_(std::move(found)) {}
+
+  const Result& get() const { return found_.force(); }
+  operator Result() const { return get(); }
+  bool has_value() const { return get().has_value(); }
+  explicit operator bool() const { return has_value(); }
+  const base::Lazy<V>& operator*() const { return *get(); }
+  const base::Lazy<V>* operator->() const { return &*get(); }
+  const base::Lazy<V>& value() const { return get().value(); }
+  // Whether the lookup has run.
+  bool isEvaluated() const noexcept { return found_.isEvaluated(); }
+
+ private:
+  base::Lazy<Result> found_;
+};
+
+// Functorial alteration: f maps the value under k (absent: nothing) to a context value of
+// an optional new value, F<optional>, for any context with a base::Functor table; the
+// result is F<HashMap>, the context's fmap of the decision below over f's result. The
+// optional results may be std::optional<base::Lazy<V>> or std::optional<V>.
+//
+// alterFEager looks k up at once and decides by the table of alter: nothing for an absent
+// key keeps the very map, a value inserts a new key, nothing for a present key deletes it
+// at the recorded place, the stored value object itself keeps the very map, another value
+// replaces it at the recorded place.
+template <class K, class V, class F>
+auto alterFEager(F&& f, std::type_identity_t<K> k, const HashMap<K, V>& m) {
+  const Hash h = hash(k);
+  const auto r = lookupRecordCollisionRaw(h, k, m);
+  std::optional<base::Lazy<V>> old;
+  if (r) old = *r.value;
+  auto decide = [m, k, h, old, position = r.position](const auto& res) -> HashMap<K, V> {
+    std::optional<base::Lazy<V>> o = res;
+    if (!old) return o ? insertNewKey(h, k, std::move(*o), m) : m;
+    if (!o) return deleteKeyExists(position, h, k, m);
+    if (base::identical(*o, *old)) return m;
+    return insertKeyExists(position, h, k, std::move(*o), m);
+  };
+  return base::fmap(std::move(decide), f(std::optional<base::Lazy<V>>(old)));
+}
+
+// alterFWeird: two further values of f's result type, never looked at, then as alterFEager.
+template <class K, class V, class FA, class F>
+auto alterFWeird(const FA&, const FA&, F&& f, std::type_identity_t<K> k, const HashMap<K, V>& m) {
+  return alterFEager<K, V>(std::forward<F>(f), std::move(k), m);
+}
+
+// The general form: f receives the value under k as a DeferredLookup, so a function that
+// ignores it causes no lookup. A new value is inserted with insert'; nothing runs the
+// lookup (once) and keeps the very map when k is absent, or deletes k when it is present.
+template <class K, class V, class F>
+auto alterF(F&& f, std::type_identity_t<K> k, const HashMap<K, V>& m) {
+  const Hash h = hash(k);
+  using Result = std::optional<base::Lazy<V>>;
+  const auto found = base::Lazy<Result>::defer([m, k, h]() -> Result {
+    if (const auto r = lookupRecordCollisionRaw(h, k, m)) return *r.value;
+    return std::nullopt;
+  });
+  auto decide = [m, k, h, found](const auto& res) -> HashMap<K, V> {
+    std::optional<base::Lazy<V>> o = res;
+    if (o) return insert_(h, k, std::move(*o), m);
+    return found.force() ? delete_(h, k, m) : m;
+  };
+  return base::fmap(std::move(decide), f(DeferredLookup<V>(found)));
 }
 
 // A deferred value whose evaluation fails with "Data.HashMap.alterF internal error: hit

@@ -11,6 +11,7 @@
 #include "Support.hpp"
 #include "base/Lift.hpp"
 #include "base/List.hpp"
+#include "base/Semigroup.hpp"
 #include "base/Show.hpp"
 
 namespace {
@@ -388,6 +389,75 @@ TEST(SmallArrays, ToListTraverseAndDeepEvaluation) {
   std::vector<int> visited;
   A::liftRnfArray([&](int x) { visited.push_back(x); }, b);
   EXPECT_EQ(visited, (std::vector<int>{1, 2}));
+}
+
+// A monoid that counts its combinations.
+struct Counted {
+  std::string s;
+};
+int combinations = 0;
+
+}  // namespace
+
+template <>
+struct base::Semigroup<Counted> : base::SemigroupDefaults<Counted> {
+  static Counted sappend(const Counted& a, const Counted& b) {
+    ++combinations;
+    return Counted{"(" + a.s + b.s + ")"};
+  }
+};
+template <>
+struct base::Monoid<Counted> : base::MonoidDefaults<Counted> {
+  static Counted mempty() { return Counted{"e"}; }
+};
+
+namespace {
+
+TEST(SmallArrays, FoldMapNestsToTheRightWithoutATrailingIdentity) {
+  std::vector<int> order;
+  const auto f = [&](int x) {
+    order.push_back(x);
+    return Counted{std::to_string(x)};
+  };
+  combinations = 0;
+  EXPECT_EQ(A::foldMap(f, A::fromList<int>(0, {})).s, "e");
+  EXPECT_EQ(A::foldMap(f, A::fromList<int>(1, {7})).s, "7");
+  EXPECT_EQ(combinations, 0);
+  EXPECT_EQ(A::foldMap(f, A::fromList<int>(3, {1, 2, 3})).s, "(1(23))");
+  EXPECT_EQ(combinations, 2);
+  EXPECT_EQ(order, (std::vector<int>{7, 1, 2, 3}));
+}
+
+TEST(SmallArrays, TraverseCombinesEffectsInIndexOrder) {
+  const auto a = A::fromList<int>(3, {1, 2, 3});
+  std::vector<int> order;
+  const auto some = A::traverse(
+      [&](int x) {
+        order.push_back(x);
+        return std::optional<int>(x * 10);
+      },
+      a);
+  ASSERT_TRUE(some);
+  EXPECT_EQ(values(*some), (std::vector<int>{10, 20, 30}));
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+  EXPECT_FALSE(
+      A::traverse([](int x) { return x == 2 ? std::optional<int>() : std::optional<int>(x); }, a));
+  // Every result of a many-valued applicative gets its own array.
+  const auto all = A::traverse_(
+      [](int x) {
+        return std::vector<int>{x, -x};
+      },
+      A::fromList<int>(2, {1, 2}));
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_EQ(values(all[0]), (std::vector<int>{1, 2}));
+  EXPECT_EQ(values(all[1]), (std::vector<int>{1, -2}));
+  EXPECT_EQ(values(all[3]), (std::vector<int>{-1, -2}));
+  EXPECT_FALSE(A::unsafeSameArray(all[0], all[1]));
+  EXPECT_TRUE(A::indexRaw(all[2], 0).isEvaluated());
+  EXPECT_EQ(
+      A::length(A::traverse([](int x) { return std::optional<int>(x); }, A::fromList<int>(0, {}))
+                    .value()),
+      0);
 }
 
 TEST(SmallArrays, TextFormAndEmbedding) {

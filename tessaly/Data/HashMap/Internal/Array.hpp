@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/Applicative.hpp"
 #include "base/Error.hpp"
 #include "base/Identical.hpp"
 #include "base/Lazy.hpp"
@@ -36,6 +37,7 @@
 #include "base/List.hpp"
 #include "base/NFData.hpp"
 #include "base/RefCount.hpp"
+#include "base/Semigroup.hpp"
 #include "base/Show.hpp"
 
 namespace Data::HashMap::Internal::Array {
@@ -496,6 +498,77 @@ base::List<T> toList(const Array<T>& a) {
     }
   };
   return From::at(a, 0);
+}
+
+// f(x0) <> (f(x1) <> (... <> f(x(n-1)))) in the result's Monoid, f called in index order;
+// mempty for an empty array, f(x0) alone (no <>) for one element.
+template <class T, class F>
+auto foldMap(F&& f, const Array<T>& a) {
+  using M = std::decay_t<std::invoke_result_t<F&, const T&>>;
+  if (a.size() == 0) return base::mempty<M>();
+  std::vector<M> parts;
+  parts.reserve(a.size());
+  for (const auto& x : a) parts.push_back(f(x.force()));
+  M acc = std::move(parts.back());
+  for (std::size_t i = parts.size() - 1; i-- > 0;) acc = base::mappend(parts[i], acc);
+  return acc;
+}
+
+// An array-filling action: given the result's storage, allocated at its final length and
+// filled with the placeholder, it writes the slots and yields the frozen Array. traverse
+// builds one per result of the applicative; the action for position i writes its value
+// and then runs the action of the positions after it.
+template <class T>
+struct STA {
+  struct Fill {
+    base::List<T> values;  // for positions from  `first` on, in order
+    std::int64_t first = 0;
+    Array<T> operator()(MArray<T> m) const {
+      std::int64_t i = first;
+      for (auto rest = values.unconsLazy(); rest; rest = rest->second.unconsLazy())
+        write(m, i++, rest->first);
+      return unsafeFreeze(std::move(m));
+    }
+  };
+  Fill _runSTA;
+};
+
+namespace detail {
+template <bool Evaluate, class T, class F>
+auto traverseWith(F&& f, const Array<T>& a) {
+  using FB = std::decay_t<std::invoke_result_t<F&, const T&>>;
+  using B = base::ElementOf<FB>;
+  const std::size_t n = a.size();
+  std::vector<FB> effects;  // f on the elements in index order
+  effects.reserve(n);
+  for (const auto& x : a) effects.push_back(f(x.force()));
+  auto acc = base::pure<base::Rebind<FB, base::Hole>>(
+      STA<B>{typename STA<B>::Fill{base::List<B>(), static_cast<std::int64_t>(n)}});
+  for (std::size_t i = n; i-- > 0;) {
+    acc = base::liftA2(
+        [](const B& b, const STA<B>& rest) {
+          base::Lazy<B> v(b);
+          if constexpr (Evaluate) v.force();
+          return STA<B>{typename STA<B>::Fill{
+              base::List<B>::cons(std::move(v), rest._runSTA.values), rest._runSTA.first - 1}};
+        },
+        effects[i], acc);
+  }
+  return base::fmap(
+      [n](const STA<B>& s) { return s._runSTA(new_<B>(static_cast<std::int64_t>(n))); }, acc);
+}
+}  // namespace detail
+
+// f on each element in index order, its effects combined in index order by the applicative
+// of f's results; each result of the applicative gets an array of its own.
+template <class T, class F>
+auto traverse(F&& f, const Array<T>& a) {
+  return detail::traverseWith<false>(std::forward<F>(f), a);
+}
+// traverse' : as traverse, each produced value evaluated before it is stored.
+template <class T, class F>
+auto traverse_(F&& f, const Array<T>& a) {
+  return detail::traverseWith<true>(std::forward<F>(f), a);
 }
 
 // f run on each element in index order, its results stored as produced.

@@ -197,7 +197,7 @@ std::size_t lexNumber(std::string_view s, std::size_t i, Lexeme& out) {
       constexpr std::int64_t limit = 1'000'000'000'000'000'000;
       std::int64_t e = 0;
       while (j < s.size() && isDigit(s[j])) {
-        if (e < limit) e = e * 10 + (s[j] - '0');
+        e = e <= limit / 10 ? e * 10 + (s[j] - '0') : limit;
         ++j;
       }
       if (e > limit) e = limit;

@@ -230,19 +230,14 @@ Parser<T> fromReadS(F f) {
   });
 }
 
-// Builds the parser when it first runs: for grammars that refer to themselves.
+// The parser build() returns, built each time it runs: for grammars that refer to
+// themselves. Building on demand (and not keeping the result) means a grammar that names
+// itself holds no reference to itself, so no cycle of shared nodes is ever made.
 template <class T, class F>
 Parser<T> delay(F build) {
-  struct Holder {
-    explicit Holder(F f) : build(std::move(f)) {}
-    F build;
-    std::once_flag once;
-    Parser<T> p;
-  };
-  auto h = std::make_shared<Holder>(std::move(build));
-  return make<T>([h](Input& in, std::size_t pos, int d, Sink<T> k) {
-    std::call_once(h->once, [&] { h->p = h->build(); });
-    h->p.run(in, pos, d, k);
+  return make<T>([build = std::move(build)](Input& in, std::size_t pos, int d, Sink<T> k) {
+    const Parser<T> p = build();
+    p.run(in, pos, d, k);
   });
 }
 

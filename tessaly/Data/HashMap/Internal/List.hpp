@@ -92,9 +92,9 @@ auto unorderedCompare(C&& c, const base::List<A>& as0, const base::List<B>& bs0)
     }
     kb.push_back({{gt, -lt}, i});
   }
-  auto byKey = [](const auto& x, const auto& y) { return x.first < y.first; };
-  std::stable_sort(kb.begin(), kb.end(), byKey);
-  std::stable_sort(ka.begin(), ka.end(), byKey);
+  // Sorting by (key, position) is the stable sort by key, without a temporary buffer.
+  std::sort(kb.begin(), kb.end());
+  std::sort(ka.begin(), ka.end());
   using O = decltype(c(std::declval<const A&>(), std::declval<const B&>()));
   for (std::size_t i = 0;; ++i) {
     if (i == ka.size() || i == kb.size()) {

@@ -243,10 +243,14 @@ TEST(MapHashing, EmptyOneEntryAndLiftedForms) {
   const TestKey k(1, 12345);
   const TMap one = HM::singleton<TestKey, int>(k, 9);
   EXPECT_EQ(base::hashWithSalt(5, one), base::hashWithSalt(base::mixWord(5, 12345), 9));
-  auto hk = [](std::int64_t s, const TestKey& x) { return s * 31 + x.id; };
-  auto hv = [](std::int64_t s, int v) { return s * 7 + v; };
+  // Wrapping arithmetic: salts are full 64-bit words.
+  auto wrap = [](std::int64_t s, std::uint64_t mul, std::int64_t add) {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(s) * mul + static_cast<std::uint64_t>(add));
+  };
+  auto hk = [&](std::int64_t s, const TestKey& x) { return wrap(s, 31, x.id); };
+  auto hv = [&](std::int64_t s, int v) { return wrap(s, 7, v); };
   EXPECT_EQ(HM::liftHashWithSalt2(hk, hv, 5, one), (5 * 31 + 1) * 7 + 9);
-  EXPECT_EQ(HM::liftHashWithSalt(hv, 5, one), base::hashWithSalt(5, k) * 7 + 9);
+  EXPECT_EQ(HM::liftHashWithSalt(hv, 5, one), wrap(base::hashWithSalt(5, k), 7, 9));
   // Three colliding keys inserted in different orders.
   const TMap c1 = HM::fromList<TestKey, int>({{TestKey(1, 4), 1}, {TestKey(2, 4), 2}, {TestKey(3, 4), 3}});
   const TMap c2 = HM::fromList<TestKey, int>({{TestKey(3, 4), 3}, {TestKey(1, 4), 1}, {TestKey(2, 4), 2}});

@@ -384,13 +384,18 @@ template <class A>
 struct Foldable<std::optional<A>> : FoldableDefaults<std::optional<A>> {
   template <class B, class F>
   static B foldr(F&& f, B z, const std::optional<A>& x) {
-    return x ? B(std::invoke(f, *x, Lazy<B>(std::move(z)))) : z;
+    if (!x.has_value()) return z;
+    return std::invoke(f, x.value(), Lazy<B>(std::move(z)));
   }
   template <class B, class F>
   static B foldl_(F&& f, B z, const std::optional<A>& x) {
-    return x ? B(std::invoke(f, std::move(z), *x)) : z;
+    if (!x.has_value()) return z;
+    return std::invoke(f, std::move(z), x.value());
   }
-  static List<A> toList(const std::optional<A>& x) { return x ? List<A>::singleton(*x) : List<A>(); }
+  static List<A> toList(const std::optional<A>& x) {
+    if (!x.has_value()) return {};
+    return List<A>::singleton(x.value());
+  }
   static bool null(const std::optional<A>& x) noexcept { return !x; }
   static std::size_t length(const std::optional<A>& x) noexcept { return x ? 1 : 0; }
 };

@@ -72,7 +72,9 @@ class List {
   // A cell in front of rest. The element may be given evaluated or deferred; the rest may be
   // a list or a callable that produces the rest when it is first examined.
   static List cons(T x, const List& rest) { return List(Node::make(std::in_place, std::move(x), rest)); }
+  static List cons(T x, List&& rest) { return List(Node::make(std::in_place, std::move(x), std::move(rest))); }
   static List cons(const Lazy<T>& x, const List& rest) { return List(Node::make(x, rest)); }
+  static List cons(const Lazy<T>& x, List&& rest) { return List(Node::make(x, std::move(rest))); }
   template <class F>
     requires std::is_invocable_r_v<List, const F&>
   static List cons(T x, F rest) {
@@ -182,7 +184,7 @@ class List {
   List append(List ys) const {
     if (ys.isEvaluated() && !ys.node()) return *this;
     if (isEvaluated() && !node()) return ys;
-    return defer([xs = *this, ys]() -> List {
+    return defer([xs = *this, ys = std::move(ys)]() -> List {
       const Node& c = xs.node();
       if (!c) return ys;
       return cons(c->head, c->tail.append(ys));
@@ -398,7 +400,7 @@ class List {
 
   template <class U, class G>
   static List<U> mapLazyWith(std::shared_ptr<const G> g, List xs) {
-    return List<U>::defer([g, xs]() -> List<U> {
+    return List<U>::defer([g = std::move(g), xs = std::move(xs)]() -> List<U> {
       const Node& c = xs.node();
       if (!c) return List<U>();
       return List<U>::cons((*g)(c->head), mapLazyWith<U>(g, c->tail));
@@ -407,7 +409,7 @@ class List {
 
   template <class P>
   static List filterWith(std::shared_ptr<const P> p, List xs) {
-    return defer([p, xs]() -> List {
+    return defer([p = std::move(p), xs = std::move(xs)]() -> List {
       List rest = xs;
       for (;;) {
         Node c = rest.node();
@@ -420,7 +422,7 @@ class List {
 
   template <class U, class G>
   static List<U> concatMapWith(std::shared_ptr<const G> g, List xs) {
-    return List<U>::defer([g, xs]() -> List<U> {
+    return List<U>::defer([g = std::move(g), xs = std::move(xs)]() -> List<U> {
       List rest = xs;
       for (;;) {
         Node c = rest.node();
@@ -434,7 +436,7 @@ class List {
 
   template <class R, class F, class U>
   static List<R> zipWithImpl(std::shared_ptr<const F> f, List xs, List<U> ys) {
-    return List<R>::defer([f, xs, ys]() -> List<R> {
+    return List<R>::defer([f = std::move(f), xs = std::move(xs), ys = std::move(ys)]() -> List<R> {
       const Node& a = xs.node();
       if (!a) return List<R>();
       const auto& b = ys.node();
@@ -451,7 +453,7 @@ class List {
     const Node& c = xs.node();
     if (!c) return st->z;
     List rest = c->tail;
-    return st->f(c->head.force(), Lazy<B>::defer([st, rest] { return foldrWith(st, rest); }));
+    return st->f(c->head.force(), Lazy<B>::defer([st, rest = std::move(rest)] { return foldrWith(st, rest); }));
   }
 
   template <class F>
@@ -484,7 +486,9 @@ struct ListCell : RefCounted {
   Lazy<T> head;
   List<T> tail;
   ListCell(const Lazy<T>& h, const List<T>& t) : head(h), tail(t) {}
+  ListCell(const Lazy<T>& h, List<T>&& t) : head(h), tail(std::move(t)) {}
   ListCell(std::in_place_t, T h, const List<T>& t) : head(std::move(h)), tail(t) {}
+  ListCell(std::in_place_t, T h, List<T>&& t) : head(std::move(h)), tail(std::move(t)) {}
 };
 }  // namespace detail
 

@@ -225,10 +225,10 @@ RC_GTEST_PROP(Foldable, DefaultsAgreeWithTheVectorInstance, (const std::vector<i
   RC_ASSERT(base::toList(t).toVector() == v);
   RC_ASSERT(base::length(t) == v.size());
   RC_ASSERT(base::null(t) == v.empty());
-  auto step = [](std::int64_t acc, int x) { return acc * 7 + x; };
-  RC_ASSERT(base::foldl_(step, std::int64_t{1}, t) == base::foldl_(step, std::int64_t{1}, v));
-  auto rstep = [](int x, std::int64_t acc) { return acc * 7 + x; };
-  RC_ASSERT(base::foldr_(rstep, std::int64_t{1}, t) == base::foldr_(rstep, std::int64_t{1}, v));
+  auto step = [](std::uint64_t acc, int x) { return acc * 7 + static_cast<std::uint64_t>(x); };
+  RC_ASSERT(base::foldl_(step, std::uint64_t{1}, t) == base::foldl_(step, std::uint64_t{1}, v));
+  auto rstep = [](int x, std::uint64_t acc) { return acc * 7 + static_cast<std::uint64_t>(x); };
+  RC_ASSERT(base::foldr_(rstep, std::uint64_t{1}, t) == base::foldr_(rstep, std::uint64_t{1}, v));
   auto show = [](int x) { return std::to_string(x) + ","; };
   RC_ASSERT(base::foldMap(show, t) == base::foldMap(show, v));
   RC_ASSERT(base::foldMap_(show, t) == base::foldMap(show, IntList::fromVector(v)));
@@ -336,7 +336,7 @@ TEST(Functor, AsReplacesEveryElement) {
 
 RC_GTEST_PROP(Functor, LawsHoldForSequences, (const std::vector<int>& v)) {
   auto f = [](int x) { return x / 2; };
-  auto g = [](int x) { return x * 3 - 1; };
+  auto g = [](int x) { return x % 1000 * 3 - 1; };
   auto fg = [&](int x) { return f(g(x)); };
   auto id = [](int x) { return x; };
   IntList xs = IntList::fromVector(v);
@@ -534,7 +534,7 @@ TEST(Traversable, LongTraversalsAreLoops) {
 }
 
 RC_GTEST_PROP(Traversable, OptionalTraversalMatchesTheModel, (const std::vector<int>& v)) {
-  auto f = [](int x) { return x % 5 != 0 ? std::optional<int>(x + 1) : std::nullopt; };
+  auto f = [](int x) { return x % 5 != 0 ? std::optional<int>(x / 2 + 1) : std::nullopt; };
   std::optional<std::vector<int>> model = std::vector<int>{};
   for (int x : v) {
     if (!f(x)) {

@@ -402,8 +402,8 @@ RC_GTEST_PROP(ListModel, TransformationsMatchTheVectorModel, (const std::vector<
   std::copy_if(v.begin(), v.end(), std::back_inserter(kept), [](int x) { return x % 3 == 0; });
   RC_ASSERT(xs.filter([](int x) { return x % 3 == 0; }).toVector() == kept);
   std::vector<int> sums;
-  for (std::size_t i = 0; i < std::min(v.size(), w.size()); ++i) sums.push_back(v[i] - w[i]);
-  RC_ASSERT(xs.zipWith([](int a, int b) { return a - b; }, ys).toVector() == sums);
+  for (std::size_t i = 0; i < std::min(v.size(), w.size()); ++i) sums.push_back(v[i] / 2 - w[i] / 2);
+  RC_ASSERT(xs.zipWith([](int a, int b) { return a / 2 - b / 2; }, ys).toVector() == sums);
   std::vector<int> rev(v.rbegin(), v.rend());
   RC_ASSERT(xs.reverse().toVector() == rev);
 }
@@ -411,15 +411,15 @@ RC_GTEST_PROP(ListModel, TransformationsMatchTheVectorModel, (const std::vector<
 RC_GTEST_PROP(ListModel, FoldsMatchTheVectorModel, (const std::vector<int>& v)) {
   IntList xs = IntList::fromVector(v);
   // A non-commutative step shows the order of combination.
-  auto step = [](std::int64_t acc, int x) { return acc * 31 + x; };
-  std::int64_t left = 7;
+  auto step = [](std::uint64_t acc, int x) { return acc * 31 + static_cast<std::uint64_t>(x); };
+  std::uint64_t left = 7;
   for (int x : v) left = step(left, x);
-  RC_ASSERT(xs.foldl_(step, std::int64_t{7}) == left);
-  RC_ASSERT(xs.foldl([&](const Lazy<std::int64_t>& a, int x) { return step(a.force(), x); }, std::int64_t{7}) == left);
-  std::int64_t right = 7;
+  RC_ASSERT(xs.foldl_(step, std::uint64_t{7}) == left);
+  RC_ASSERT(xs.foldl([&](const Lazy<std::uint64_t>& a, int x) { return step(a.force(), x); }, std::uint64_t{7}) == left);
+  std::uint64_t right = 7;
   for (auto it = v.rbegin(); it != v.rend(); ++it) right = step(right, *it);
-  RC_ASSERT(xs.foldr_([&](int x, std::int64_t a) { return step(a, x); }, std::int64_t{7}) == right);
-  RC_ASSERT(xs.foldr([&](int x, const Lazy<std::int64_t>& a) { return step(a.force(), x); }, std::int64_t{7}) == right);
+  RC_ASSERT(xs.foldr_([&](int x, std::uint64_t a) { return step(a, x); }, std::uint64_t{7}) == right);
+  RC_ASSERT(xs.foldr([&](int x, const Lazy<std::uint64_t>& a) { return step(a.force(), x); }, std::uint64_t{7}) == right);
 }
 
 RC_GTEST_PROP(ListModel, ComparisonMatchesTheVectorModel, (const std::vector<int>& v, const std::vector<int>& w)) {

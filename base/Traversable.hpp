@@ -87,9 +87,10 @@ void settle(const NonEmpty<X>& xs) {
   settle(xs.toList());
 }
 
-// Runs f over a sequence in order and returns G<List<B>> holding the images reversed.
-template <class GB, class F, class Seq>
-auto traverseReversed(F& f, const Seq& xs) {
+// Runs f over a sequence in order, combining each effect into the accumulated one at once,
+// and turns the images (gathered as a reversed list) into the result with finish.
+template <class GB, class F, class Seq, class Finish>
+auto traverseSequence(F& f, const Seq& xs, Finish finish) {
   using B = ElementOf<GB>;
   using GL = Rebind<GB, List<B>>;
   GL acc = Applicative<GL>::pure(List<B>());
@@ -98,7 +99,7 @@ auto traverseReversed(F& f, const Seq& xs) {
     acc = Applicative<GL>::liftA2([](const List<B>& rev, const B& b) { return List<B>::cons(b, rev); }, acc, effect);
     settle(acc);
   }
-  return acc;
+  return Functor<GL>::fmap(finish, acc);
 }
 
 }  // namespace detail
@@ -109,10 +110,8 @@ template <class A>
 struct Traversable<List<A>> : TraversableDefaults<List<A>> {
   template <class F>
   static auto traverse(F&& f, const List<A>& xs) {
-    using GB = detail::EffectOf<F, List<A>>;
-    using B = ElementOf<GB>;
-    return Functor<Rebind<GB, List<B>>>::fmap([](const List<B>& rev) { return rev.reverse(); },
-                                             detail::traverseReversed<GB>(f, xs));
+    using B = ElementOf<detail::EffectOf<F, List<A>>>;
+    return detail::traverseSequence<detail::EffectOf<F, List<A>>>(f, xs, [](const List<B>& rev) { return rev.reverse(); });
   }
 };
 
@@ -120,10 +119,9 @@ template <class A>
 struct Traversable<NonEmpty<A>> : TraversableDefaults<NonEmpty<A>> {
   template <class F>
   static auto traverse(F&& f, const NonEmpty<A>& xs) {
-    using GB = detail::EffectOf<F, NonEmpty<A>>;
-    using B = ElementOf<GB>;
-    return Functor<Rebind<GB, List<B>>>::fmap([](const List<B>& rev) { return *NonEmpty<B>::fromList(rev.reverse()); },
-                                             detail::traverseReversed<GB>(f, xs));
+    using B = ElementOf<detail::EffectOf<F, NonEmpty<A>>>;
+    return detail::traverseSequence<detail::EffectOf<F, NonEmpty<A>>>(
+        f, xs, [](const List<B>& rev) { return *NonEmpty<B>::fromList(rev.reverse()); });
   }
 };
 
@@ -131,18 +129,14 @@ template <class A, class Alloc>
 struct Traversable<std::vector<A, Alloc>> : TraversableDefaults<std::vector<A, Alloc>> {
   template <class F>
   static auto traverse(F&& f, const std::vector<A, Alloc>& xs) {
-    using GB = detail::EffectOf<F, std::vector<A, Alloc>>;
-    using B = ElementOf<GB>;
-    std::size_t n = xs.size();
-    return Functor<Rebind<GB, List<B>>>::fmap(
-        [n](const List<B>& rev) {
-          std::vector<B> out;
-          out.reserve(n);
-          for (const B& b : rev) out.push_back(b);
-          std::reverse(out.begin(), out.end());
-          return out;
-        },
-        detail::traverseReversed<GB>(f, xs));
+    using B = ElementOf<detail::EffectOf<F, std::vector<A, Alloc>>>;
+    return detail::traverseSequence<detail::EffectOf<F, std::vector<A, Alloc>>>(f, xs, [n = xs.size()](const List<B>& rev) {
+      std::vector<B> out;
+      out.reserve(n);
+      for (const B& b : rev) out.push_back(b);
+      std::reverse(out.begin(), out.end());
+      return out;
+    });
   }
 };
 

@@ -24,6 +24,7 @@
 #include "base/Semigroup.hpp"
 #include "base/Traversable.hpp"
 #include "base/Types.hpp"
+#include "support/Failures.hpp"
 #include "support/TestTypes.hpp"
 
 using base::Const;
@@ -65,14 +66,7 @@ struct base::Monoid<Nest> : base::MonoidDefaults<Nest> {
 
 namespace {
 
-std::string contractText(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const base::ContractError& e) {
-    return e.text();
-  }
-  return "<no failure>";
-}
+using testsupport::contractText;
 
 using IntList = List<int>;
 

@@ -19,6 +19,7 @@
 #include "base/List.hpp"
 #include "base/NFData.hpp"
 #include "base/NonEmpty.hpp"
+#include "support/Failures.hpp"
 
 using base::Lazy;
 using base::List;
@@ -36,14 +37,7 @@ IntList countingFrom(int n, std::shared_ptr<int> made) {
   });
 }
 
-std::string contractText(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const base::ContractError& e) {
-    return e.text();
-  }
-  return "<no failure>";
-}
+using testsupport::contractText;
 
 TEST(List, ConsUnconsAndAccessors) {
   IntList xs = IntList::cons(1, IntList::cons(2, IntList()));

@@ -301,6 +301,23 @@ TEST(Semigroup, ListAppendStaysLazy) {
   EXPECT_EQ(base::mconcat(List<IntList>::repeat(IntList{2, 3})).take(5), (IntList{2, 3, 2, 3, 2}));
 }
 
+RC_GTEST_PROP(Semigroup, AssociativeWithTheIdentityOnBothSides,
+              (const std::string& a, const std::string& b, const std::string& c)) {
+  auto check = [](const auto& x, const auto& y, const auto& z) {
+    using M = std::decay_t<decltype(x)>;
+    RC_ASSERT(base::sappend(base::sappend(x, y), z) == base::sappend(x, base::sappend(y, z)));
+    RC_ASSERT(base::mappend(base::mempty<M>(), x) == x);
+    RC_ASSERT(base::mappend(x, base::mempty<M>()) == x);
+  };
+  check(a, b, c);
+  auto bytes = [](const std::string& s) { return std::vector<char>(s.begin(), s.end()); };
+  check(bytes(a), bytes(b), bytes(c));
+  auto list = [](const std::string& s) { return List<char>::fromRange(s); };
+  check(list(a), list(b), list(c));
+  auto maybe = [](const std::string& s) { return s.size() % 2 ? std::optional<std::string>(s) : std::nullopt; };
+  check(maybe(a), maybe(b), maybe(c));
+}
+
 // ---- Functor -------------------------------------------------------------------------------
 
 TEST(Functor, MapsEveryInstance) {
@@ -525,6 +542,14 @@ TEST(Traversable, LongTraversalsAreLoops) {
   auto singletons = base::traverse([](int x) { return IntList{x}; }, xs.take(20'000));
   EXPECT_EQ(singletons.length(), 1u);
   EXPECT_EQ(singletons.head().length(), 20'000u);
+}
+
+TEST(Traversable, IdentityLawOnAFewCases) {
+  auto ident = [](int x) { return Identity<int>{x}; };
+  for (const IntList& xs : {IntList{}, IntList{1}, IntList{1, 2, 3}}) {
+    EXPECT_EQ(base::traverse(ident, xs), Identity<IntList>{xs});
+    EXPECT_EQ(base::traverse(ident, xs.toVector()), Identity<std::vector<int>>{xs.toVector()});
+  }
 }
 
 RC_GTEST_PROP(Traversable, OptionalTraversalMatchesTheModel, (const std::vector<int>& v)) {

@@ -148,6 +148,15 @@ N<K, V>* arrayOf2(Bitmap b, N<K, V>* c1, N<K, V>* c2) {
   return a;
 }
 
+// Shares children [from, to) of s into d: their counts are fetched first, so that the
+// cache misses of the scattered children overlap instead of waiting one after another
+// behind each atomic increment.
+template <class K, class V>
+inline void shareChildren(N<K, V>* const* s, N<K, V>** d, std::size_t from, std::size_t to) {
+  for (std::size_t j = from; j < to; ++j) __builtin_prefetch(s[j], 1);
+  for (std::size_t j = from; j < to; ++j) d[j] = retainNode(s[j]);
+}
+
 // A copy of a with child i replaced by c (owned); the other children are shared.
 template <class K, class V>
 N<K, V>* copyWithChild(const ArrayNode<K, V>* a, std::size_t i, N<K, V>* c) {
@@ -157,9 +166,9 @@ N<K, V>* copyWithChild(const ArrayNode<K, V>* a, std::size_t i, N<K, V>* c) {
   auto* r = ArrayNode<K, V>::make(a->kind(), a->bitmap, n);
   N<K, V>** d = r->slots();
   N<K, V>* const* s = a->slots();
-  for (std::size_t j = 0; j < n; ++j) d[j] = retainNode(s[j]);
-  releaseNode(d[i]);
+  shareChildren(s, d, 0, i);
   d[i] = g.leak();
+  shareChildren(s, d, i + 1, n);
   return r;
 }
 
@@ -174,9 +183,9 @@ N<K, V>* copyInsertChild(const ArrayNode<K, V>* a, std::size_t i, Bitmap bit, N<
   auto* r = ArrayNode<K, V>::make(b == fullBitmap ? Kind::Full : Kind::BitmapIndexed, b, n + 1);
   N<K, V>** d = r->slots();
   N<K, V>* const* s = a->slots();
-  for (std::size_t j = 0; j < i; ++j) d[j] = retainNode(s[j]);
+  shareChildren(s, d, 0, i);
   d[i] = g.leak();
-  for (std::size_t j = i; j < n; ++j) d[j + 1] = retainNode(s[j]);
+  shareChildren(s + i, d + i + 1, 0, n - i);
   return r;
 }
 
@@ -217,8 +226,8 @@ N<K, V>* copyRemoveChild(const ArrayNode<K, V>* a, std::size_t i, Bitmap b) {
   auto* r = ArrayNode<K, V>::make(Kind::BitmapIndexed, b, n - 1);
   N<K, V>** d = r->slots();
   N<K, V>* const* s = a->slots();
-  for (std::size_t j = 0; j < i; ++j) d[j] = retainNode(s[j]);
-  for (std::size_t j = i + 1; j < n; ++j) d[j - 1] = retainNode(s[j]);
+  shareChildren(s, d, 0, i);
+  shareChildren(s + i + 1, d + i, 0, n - i - 1);
   return r;
 }
 
@@ -303,53 +312,49 @@ N<K, V>* twoRaw(Shift s, Hash h1, K&& k1, base::Lazy<V>&& x1, Hash h2, N<K, V>* 
 // ---------------------------------------------------------------------------------------
 // Lookup.
 
+// The entry for k, or null. BitmapIndexed and Full nodes take the same step: a Full node's
+// bitmap has all 32 fragment bits set and its children sit at the same place, so the walk
+// needs no dispatch between them (their kinds are the odd ones).
 template <class K, class V>
 const L<K, V>* findEntry(Hash h, const K& k, const N<K, V>* t, std::int64_t& position) {
+  static_assert(static_cast<unsigned>(Kind::BitmapIndexed) % 2 == 1 &&
+                static_cast<unsigned>(Kind::Full) % 2 == 1 &&
+                static_cast<unsigned>(Kind::Leaf) % 2 == 0 &&
+                static_cast<unsigned>(Kind::Collision) % 2 == 0);
   Hash rest = h;  // consumed 5 bits per level
-  while (t) {
-    switch (t->kind()) {
-      case Kind::BitmapIndexed: {
-        const auto* a = asArray(t);
-        const Bitmap bit = Bitmap{1} << (rest & subkeyMask);
-        if (!(a->bitmap & bit)) return nullptr;
-        const auto i = static_cast<std::size_t>(detail::popCount(a->bitmap & (bit - 1)));
-        assert(i < a->length());
-        t = a->child(i);
-        rest >>= bitsPerSubkey;
-        break;
-      }
-      case Kind::Full: {
-        const auto* a = asArray(t);
-        assert((rest & subkeyMask) < a->length());
-        t = a->child(rest & subkeyMask);
-        rest >>= bitsPerSubkey;
-        break;
-      }
-      case Kind::Leaf: {
-        const auto* l = asLeaf(t);
-        if (l->hash == h && k == l->entry.key) {
-          position = -1;
-          return &l->entry;
-        }
-        return nullptr;
-      }
-      case Kind::Collision: {
-        const auto* c = asCollision(t);
-        if (c->hash != h) return nullptr;
-        const std::size_t n = c->length();
-        for (std::size_t i = 0; i < n; ++i) {
-          if (k == c->entry(i).key) {
-            position = static_cast<std::int64_t>(i);
-            return &c->entry(i);
-          }
-        }
-        return nullptr;
-      }
-      case Kind::Empty:
-        return nullptr;
+  for (;;) {
+    if (!t) return nullptr;
+    const Kind kind = t->kind();
+    if (static_cast<unsigned>(kind) & 1u) {
+      const auto* a = asArray(t);
+      const Bitmap b = a->bitmap;
+      const Bitmap bit = Bitmap{1} << (rest & subkeyMask);
+      if (!(b & bit)) return nullptr;
+      const auto i = static_cast<std::size_t>(detail::popCount(b & (bit - 1)));
+      assert(i < a->length());
+      t = a->child(i);
+      rest >>= bitsPerSubkey;
+      continue;
     }
+    if (kind == Kind::Leaf) {
+      const auto* l = asLeaf(t);
+      if (l->hash == h && k == l->entry.key) {
+        position = -1;
+        return &l->entry;
+      }
+      return nullptr;
+    }
+    const auto* c = asCollision(t);
+    if (c->hash != h) return nullptr;
+    const std::size_t n = c->length();
+    for (std::size_t i = 0; i < n; ++i) {
+      if (k == c->entry(i).key) {
+        position = static_cast<std::int64_t>(i);
+        return &c->entry(i);
+      }
+    }
+    return nullptr;
   }
-  return nullptr;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1380,5 +1385,5 @@ auto mapKeys(G&& g, const HashMap<K, V>& m) {
 }  // namespace Data::HashMap::Internal
 
 #include "Data/HashMap/Internal/Instances.hpp"  // the interface implementations
-#include "Data/HashMap/Internal/Walk.hpp"   // mapping, folding, traversal, filtering
-#include "Data/HashMap/Internal/Merge.hpp"  // union, intersection, difference, compose, submaps
+#include "Data/HashMap/Internal/Walk.hpp"       // mapping, folding, traversal, filtering
+#include "Data/HashMap/Internal/Merge.hpp"      // union, intersection, difference, compose, submaps

@@ -7,7 +7,8 @@
 //   Node<K, V>         header of every node: an atomic reference count and a word holding
 //                      the kind (low 8 bits) and the length of the node's array (high 24).
 //   ArrayNode<K, V>    kinds BitmapIndexed and Full: bitmap, then the children inline.
-//                      A Full node keeps bitmap == fullBitmap and exactly 32 children.
+//                      A Full node keeps bitmap == fullBitmap (lookups step through both
+//                      kinds alike) and exactly 32 children.
 //   LeafNode<K, V>     kind Leaf: the full hash and one entry L(key, value) inline.
 //   CollisionNode<K,V> kind Collision: the shared hash, then the entries inline.
 //
@@ -256,7 +257,7 @@ class ArrayNode final : public Node<K, V> {
     const std::size_t bytes = bytesFor(std::max(n, room));
     const unsigned cls = detail::blockClass(bytes, alignof(ArrayNode));
     void* mem = detail::allocateNode(bytes, alignof(ArrayNode));
-    auto* a = new (mem) ArrayNode(kind, bitmap, n, cls);
+    auto* a = new (mem) ArrayNode(kind, kind == Kind::Full ? fullBitmap : bitmap, n, cls);
     std::uninitialized_fill_n(a->slots(), n, nullptr);
     return a;
   }
@@ -296,7 +297,11 @@ class ArrayNode final : public Node<K, V> {
     this->setLength(n - 1);
     return true;
   }
-  void becomeKind(Kind k) noexcept { this->setKind(k); }
+  // Makes the node a BitmapIndexed or a Full one (a Full node's bitmap is fullBitmap).
+  void becomeKind(Kind k) noexcept {
+    this->setKind(k);
+    if (k == Kind::Full) bitmap = fullBitmap;
+  }
 
  private:
   ArrayNode(Kind kind, Bitmap b, std::size_t n, unsigned cls) : N(kind, n, cls), bitmap(b) {}
@@ -446,6 +451,8 @@ void Node<K, V>::destroyTree(Node* n, unsigned depth) noexcept {
     case Kind::BitmapIndexed:
     case Kind::Full: {
       auto* a = asArray(n);
+      // The children are scattered: fetch all their counts before the atomic decrements.
+      for (Node* c : a->children()) __builtin_prefetch(c, 1);
       for (Node* c : a->children()) {
         if (!c || !dropRef(c)) continue;
         if (c->kind() == Kind::Leaf)

@@ -7,8 +7,9 @@
 // Offered here: singleton, insert, insertWith, adjust, alter, update, alterF, alterFEager,
 // alterFWeird, differenceWith, fromList, fromListWith, fromListWithKey, unsafeInsertWithKey,
 // the collision-array workers updateWith and updateOrSnocWithKey, the union walk
-// (unionWithKeyUsing, unionWithKey, unionWith) and the failure values test_bottom, bogusRaw
-// and impossibleAdjust.
+// (unionWithKeyUsing, unionWithKey, unionWith), mapWithKey, map, mapMaybeWithKey, mapMaybe,
+// traverseWithKey, intersectionWithKey, intersectionWith and the failure values
+// test_bottom, bogusRaw and impossibleAdjust.
 //
 // Callers' functions: where a function receives values, it receives them evaluated (const
 // V&) when it accepts those, otherwise the stored base::Lazy<V> objects; it may return a V
@@ -580,6 +581,39 @@ auto mapMaybeWithKey(F f, const HashMap<K, V>& m) {
 template <class K, class V, class F>
 auto mapMaybe(F f, const HashMap<K, V>& m) {
   return Strict::mapMaybeWithKey([&f](const K&, const base::Lazy<V>& v) { return detail::callWith(f, v); }, m);
+}
+
+// ---------------------------------------------------------------------------------------
+// Traversal: the value-lazy traversal's walk, effects and shapes, with every value the
+// effects yield evaluated before it is stored.
+
+namespace detail {
+// The traversal's store policy: f receives the evaluated value when it accepts one (the
+// stored base::Lazy<V> otherwise), and its effect may yield a V2 or a base::Lazy<V2>; the
+// rebuilding step of a Leaf or collision entry evaluates that value and stores it inline.
+struct StoreEvaluated {
+  template <class X>
+  using Value = typename Internal::detail::UnLazy<X>::type;
+  template <class F, class K, class V>
+  static decltype(auto) call(F& f, const K& k, const base::Lazy<V>& v) {
+    return callWith(f, k, v);
+  }
+  template <class V2, class X>
+  static base::Lazy<V2> store(const X& x) {
+    return toStored<V2>(x);
+  }
+};
+}  // namespace detail
+
+// f(key, value) gives an effect yielding the new value; the effects are combined in trie
+// order with the effect's pure, liftA2 and fmap. Each yielded value is evaluated when the
+// effect applies the step that stores it (a failure propagates from there), and every
+// child node is built before it is written, so the maps the effect yields hold no deferred
+// value. An effect that never applies its functions builds and evaluates nothing.
+template <class K, class V, class F>
+auto traverseWithKey(F f, const HashMap<K, V>& m) {
+  using GB = std::decay_t<decltype(detail::callWith(f, std::declval<const K&>(), std::declval<const base::Lazy<V>&>()))>;
+  return walk::traverseMap<GB, detail::StoreEvaluated>(f, m);
 }
 
 // f(key, left value, right value) for every key both maps hold, called during the walk in

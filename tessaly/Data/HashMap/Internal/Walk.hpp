@@ -236,9 +236,30 @@ using EffectOf = std::decay_t<std::invoke_result_t<F&, const K&, const V&>>;
 template <class GB, class X>
 using WithElem = base::Rebind<GB, X>;
 
-template <class GB, class K, class V, class F>
+// How a traversal hands an entry to the caller's function and stores what that function's
+// effect yields. The value-lazy traversal passes the evaluated value and stores the yielded
+// value X as it is, so the new map's values are of type X. A value-strict policy offers the
+// same three members.
+struct StoreAsYielded {
+  template <class X>
+  using Value = X;
+  template <class F, class K, class V>
+  static decltype(auto) call(F& f, const K& k, const base::Lazy<V>& v) {
+    return f(k, v.force());
+  }
+  template <class V2, class X>
+  static base::Lazy<V2> store(const X& x) {
+    return base::Lazy<V2>(x);
+  }
+};
+
+// The effect of the rebuilt node t. Effects are made for the entries in trie order and
+// combined so that each child (or collision entry) is the left operand of the liftA2 whose
+// right operand holds the later ones. Store decides how a yielded value becomes a stored one.
+template <class GB, class Store, class K, class V, class F>
 auto traverseNode(const Node<K, V>* t, F& f) {
-  using V2 = base::ElementOf<GB>;
+  using X = base::ElementOf<GB>;
+  using V2 = typename Store::template Value<X>;
   using R = NodeRef<K, V2>;
   using GR = WithElem<GB, R>;
   switch (kindOf(t)) {
@@ -246,17 +267,16 @@ auto traverseNode(const Node<K, V>* t, F& f) {
       const auto* l = asLeaf(t);
       Hash h = l->hash;
       K k = l->entry.key;
-      return base::Functor<GB>::fmap([h, k](const V2& v) { return newLeaf<K, V2>(h, k, base::Lazy<V2>(v)); },
-                                     f(l->entry.key, l->entry.value.force()));
+      return base::Functor<GB>::fmap(
+          [h, k](const X& x) { return newLeaf<K, V2>(h, k, Store::template store<V2>(x)); },
+          Store::call(f, l->entry.key, l->entry.value));
     }
     case Kind::BitmapIndexed:
     case Kind::Full: {
       const auto* a = asArray(t);
-      // The effects of the children in trie order, then combined from the right so that
-      // child i is the left operand of the liftA2 whose right operand holds the later ones.
       std::vector<GR> parts;
       parts.reserve(a->length());
-      for (const Node<K, V>* c : a->children()) parts.push_back(traverseNode<GB>(c, f));
+      for (const Node<K, V>* c : a->children()) parts.push_back(traverseNode<GB, Store>(c, f));
       using Fill = base::List<R>;
       using GF = WithElem<GB, Fill>;
       GF acc = base::Applicative<GF>::pure(Fill());
@@ -284,8 +304,8 @@ auto traverseNode(const Node<K, V>* t, F& f) {
       std::vector<GE> parts;
       for (const auto& e : c->entries()) {
         K k = e.key;
-        parts.push_back(base::Functor<GB>::fmap([k](const V2& v) { return E{k, base::Lazy<V2>(v)}; },
-                                                f(e.key, e.value.force())));
+        parts.push_back(base::Functor<GB>::fmap([k](const X& x) { return E{k, Store::template store<V2>(x)}; },
+                                                Store::call(f, e.key, e.value)));
       }
       GF acc = base::Applicative<GF>::pure(Fill());
       for (std::size_t i = parts.size(); i-- > 0;)
@@ -304,6 +324,17 @@ auto traverseNode(const Node<K, V>* t, F& f) {
       break;
   }
   return base::Applicative<GR>::pure(R());
+}
+
+// The effect of the rebuilt map: pure of the empty map for the empty map, otherwise the
+// root's effect with the map wrapped around it. GB is the effect type f gives.
+template <class GB, class Store, class K, class V, class F>
+auto traverseMap(F& f, const HashMap<K, V>& m) {
+  using V2 = typename Store::template Value<base::ElementOf<GB>>;
+  using GR = base::Rebind<GB, NodeRef<K, V2>>;
+  if (!m.root()) return base::Applicative<GB>::pure(HashMap<K, V2>());
+  return base::Functor<GR>::fmap([](const NodeRef<K, V2>& r) { return HashMap<K, V2>(r); },
+                                 traverseNode<GB, Store>(m.root(), f));
 }
 
 }  // namespace walk
@@ -470,12 +501,7 @@ B bifoldl(F f, G g, B z, const HashMap<K, V>& m) {
 // with the effect's pure, liftA2 and fmap, and the result holds a map of the same shape.
 template <class K, class V, class F>
 auto traverseWithKey(F f, const HashMap<K, V>& m) {
-  using GB = walk::EffectOf<F, K, V>;
-  using V2 = base::ElementOf<GB>;
-  using GR = base::Rebind<GB, NodeRef<K, V2>>;
-  if (!m.root()) return base::Applicative<GB>::pure(HashMap<K, V2>());
-  return base::Functor<GR>::fmap([](const NodeRef<K, V2>& r) { return HashMap<K, V2>(r); },
-                                 walk::traverseNode<GB>(m.root(), f));
+  return walk::traverseMap<walk::EffectOf<F, K, V>, walk::StoreAsYielded>(f, m);
 }
 
 // ---------------------------------------------------------------------------------------

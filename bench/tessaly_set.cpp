@@ -1,0 +1,352 @@
+// The persistent hash set against std::unordered_set and absl::flat_hash_set: membership
+// tests that hit and miss, building by inserting one element at a time, deleting every
+// element one at a time, building from a list, the union of two sets and a walk over every
+// element, for random 64-bit elements and for string elements. Names are
+// <Operation>/<Implementation>/<size>; the per-operation time is the time per item.
+//
+// Insert/HashSet is the persistent insertion: each step keeps the previous version alive
+// while it builds the next (s = insert(x, s)), so every step copies its path.
+// InsertRvalue/HashSet hands the set over (s = insert(x, std::move(s))), which lets the
+// insertion write the nodes it alone holds. Delete/HashSet likewise keeps the previous
+// version alive. Union builds a new set from two sets of n elements that share half of
+// them, leaving both inputs intact; for the mutable tables that is a copy of the first
+// followed by inserting the second, and the items are the 2n elements handed in.
+//
+// The counter bytes_per_element is the memory per element of a built set. For the mutable
+// tables it is the heap in use after building (glibc's allocator statistics, allocator
+// overhead included). The persistent set takes its nodes from per-thread block pools that
+// keep freed blocks for reuse, so the heap in use does not move once the pools are warm;
+// its figure is instead the sum over the trie of each node's storage block, plus the heap
+// chunk of every string element whose characters live out of line.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cstddef>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "Data/HashMap/Internal/Node.hpp"
+#include "Data/HashSet/Internal.hpp"
+
+#ifdef QX_HAVE_ABSL
+#include <absl/container/flat_hash_set.h>
+#endif
+
+namespace {
+
+namespace HS = Data::HashSet::Internal;
+namespace HM = Data::HashMap::Internal;
+
+std::uint64_t splitmix(std::uint64_t& s) {
+  std::uint64_t z = (s += 0x9e3779b97f4a7c15ULL);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return z ^ (z >> 31);
+}
+
+template <class K>
+K makeKey(std::uint64_t x);
+template <>
+std::int64_t makeKey<std::int64_t>(std::uint64_t x) {
+  return static_cast<std::int64_t>(x);
+}
+template <>
+std::string makeKey<std::string>(std::uint64_t x) {
+  return "key:" + std::to_string(x);
+}
+
+// n distinct elements present in the set, and n elements absent from it.
+template <class K>
+struct Keys {
+  std::vector<K> present, absent;
+  explicit Keys(std::size_t n) {
+    std::uint64_t s = 42;
+    std::vector<std::uint64_t> xs(2 * n);
+    for (auto& x : xs) x = splitmix(s);
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    std::shuffle(xs.begin(), xs.end(), std::mt19937_64(7));
+    for (std::size_t i = 0; i < xs.size() && i < 2 * n; ++i)
+      (i < n ? present : absent).push_back(makeKey<K>(xs[i]));
+  }
+  // The present elements in another random order, for membership tests.
+  std::vector<K> probeOrder() const {
+    std::vector<K> p = present;
+    std::shuffle(p.begin(), p.end(), std::mt19937_64(9));
+    return p;
+  }
+  // n elements of which the second half of present and the first half of absent: the
+  // partner of present in a union, sharing n - n/2 elements with it.
+  std::vector<K> overlapping() const {
+    const std::size_t n = present.size(), h = n / 2;
+    std::vector<K> o(present.begin() + static_cast<std::ptrdiff_t>(h), present.end());
+    o.insert(o.end(), absent.begin(), absent.begin() + static_cast<std::ptrdiff_t>(std::min(h, absent.size())));
+    return o;
+  }
+};
+
+template <class K>
+const Keys<K>& keysFor(std::size_t n) {
+  static std::unordered_map<std::size_t, Keys<K>> cache;
+  auto it = cache.find(n);
+  if (it == cache.end()) it = cache.emplace(n, Keys<K>(n)).first;
+  return it->second;
+}
+
+std::size_t heapInUse() { return mallinfo2().uordblks; }
+
+// Something cheap that depends on every element visited.
+std::uint64_t touch(std::int64_t x) { return static_cast<std::uint64_t>(x); }
+std::uint64_t touch(const std::string& x) { return x.size() + static_cast<unsigned char>(x.back()); }
+
+// Heap taken by an element outside the node that holds it: a string's out-of-line
+// characters, as a glibc chunk (usable size plus its 8-byte header).
+std::size_t outOfLine(std::int64_t) { return 0; }
+std::size_t outOfLine(const std::string& x) {
+  if (x.capacity() <= 15) return 0;  // held inside the string object
+  return malloc_usable_size(const_cast<char*>(x.data())) + 8;
+}
+
+constexpr std::size_t roundUp8(std::size_t b) { return (b + 7) & ~std::size_t{7}; }
+
+// Storage of the subtree under n: every node's block (its size class, room included) and
+// the out-of-line heap of its elements.
+template <class K, class V>
+std::size_t trieBytes(const HM::Node<K, V>* n) {
+  if (n == nullptr) return 0;
+  switch (n->kind()) {
+    case HM::Kind::Leaf: {
+      const auto* l = static_cast<const HM::LeafNode<K, V>*>(n);
+      return roundUp8(sizeof(HM::LeafNode<K, V>)) + outOfLine(l->entry.key);
+    }
+    case HM::Kind::BitmapIndexed:
+    case HM::Kind::Full: {
+      const auto* a = static_cast<const HM::ArrayNode<K, V>*>(n);
+      std::size_t b = roundUp8(HM::ArrayNode<K, V>::bytesFor(a->capacity()));
+      for (const auto* c : a->children()) b += trieBytes(c);
+      return b;
+    }
+    case HM::Kind::Collision: {
+      const auto* c = static_cast<const HM::CollisionNode<K, V>*>(n);
+      std::size_t b = roundUp8(sizeof(HM::CollisionNode<K, V>) + c->capacity() * sizeof(HM::L<K, V>));
+      for (const auto& e : c->entries()) b += outOfLine(e.key);
+      return b;
+    }
+    case HM::Kind::Empty:
+      break;
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Implementations.
+
+template <class K>
+struct PersistentSet {
+  using Set = HS::HashSet<K>;
+  static Set build(const std::vector<K>& ks) {
+    Set s;
+    for (const K& k : ks) s = HS::insert<K>(k, std::move(s));
+    return s;
+  }
+  static bool member(const Set& s, const K& k) { return HS::member<K>(k, s); }
+  static Set unite(const Set& a, const Set& b) { return HS::union_(a, b); }
+  static double bytesPerElement(const std::vector<K>& ks) {
+    const Set s = build(ks);
+    return static_cast<double>(trieBytes(s.asMap.root())) / static_cast<double>(ks.size());
+  }
+};
+
+template <class K, class Table>
+struct MutableSet {
+  using Set = Table;
+  static Set build(const std::vector<K>& ks) {
+    Set s;
+    for (const K& k : ks) s.insert(k);
+    return s;
+  }
+  static bool member(const Set& s, const K& k) { return s.find(k) != s.end(); }
+  static Set unite(const Set& a, const Set& b) {
+    Set r = a;
+    r.insert(b.begin(), b.end());
+    return r;
+  }
+  static double bytesPerElement(const std::vector<K>& ks) {
+    const std::size_t before = heapInUse();
+    Set s = build(ks);
+    const std::size_t bytes = heapInUse() - before;
+    benchmark::DoNotOptimize(s);
+    return static_cast<double>(bytes) / static_cast<double>(ks.size());
+  }
+};
+
+template <class K>
+using StdSet = MutableSet<K, std::unordered_set<K>>;
+#ifdef QX_HAVE_ABSL
+template <class K>
+using AbslSet = MutableSet<K, absl::flat_hash_set<K>>;
+#endif
+
+// ---------------------------------------------------------------------------------------
+// Operations.
+
+template <class Impl, class K>
+void member(benchmark::State& state, bool hit) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const Keys<K>& keys = keysFor<K>(n);
+  const auto s = Impl::build(keys.present);
+  const std::vector<K> probes = hit ? keys.probeOrder() : keys.absent;
+  std::size_t i = 0;
+  std::int64_t found = 0;
+  for (auto _ : state) {
+    const bool b = Impl::member(s, probes[i]);
+    benchmark::DoNotOptimize(b);
+    found += b;
+    if (++i == probes.size()) i = 0;
+  }
+  benchmark::DoNotOptimize(found);
+  state.SetItemsProcessed(state.iterations());
+}
+
+template <class Impl, class K>
+void build(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const Keys<K>& keys = keysFor<K>(n);
+  state.counters["bytes_per_element"] = Impl::bytesPerElement(keys.present);
+  for (auto _ : state) {
+    auto s = Impl::build(keys.present);
+    benchmark::DoNotOptimize(s);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
+}
+
+template <class K>
+void insertPersistent(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const Keys<K>& keys = keysFor<K>(n);
+  for (auto _ : state) {
+    HS::HashSet<K> s;
+    for (const K& k : keys.present) s = HS::insert<K>(k, s);
+    benchmark::DoNotOptimize(s);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
+}
+
+template <class K>
+void fromList(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const Keys<K>& keys = keysFor<K>(n);
+  state.counters["bytes_per_element"] = PersistentSet<K>::bytesPerElement(keys.present);
+  for (auto _ : state) {
+    auto s = HS::fromList<K>(keys.present);
+    benchmark::DoNotOptimize(s);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
+}
+
+template <class K>
+void deletePersistent(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const Keys<K>& keys = keysFor<K>(n);
+  const auto full = PersistentSet<K>::build(keys.present);
+  const std::vector<K> order = keys.probeOrder();
+  for (auto _ : state) {
+    auto s = full;  // shares every node: each deletion copies its path
+    for (const K& k : order) s = HS::delete_<K>(k, s);
+    benchmark::DoNotOptimize(s);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
+}
+
+template <class Impl, class K>
+void deleteMutable(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const Keys<K>& keys = keysFor<K>(n);
+  const auto full = Impl::build(keys.present);
+  const std::vector<K> order = keys.probeOrder();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto s = full;
+    state.ResumeTiming();
+    for (const K& k : order) s.erase(k);
+    benchmark::DoNotOptimize(s);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
+}
+
+template <class Impl, class K>
+void unite(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const Keys<K>& keys = keysFor<K>(n);
+  const auto a = Impl::build(keys.present);
+  const auto b = Impl::build(keys.overlapping());
+  for (auto _ : state) {
+    auto s = Impl::unite(a, b);
+    benchmark::DoNotOptimize(s);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(2 * n));
+}
+
+template <class Impl, class K>
+void iterate(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const Keys<K>& keys = keysFor<K>(n);
+  const auto s = Impl::build(keys.present);
+  for (auto _ : state) {
+    std::uint64_t acc = 0;
+    for (const K& x : s) acc += touch(x);
+    benchmark::DoNotOptimize(acc);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
+}
+
+// ---------------------------------------------------------------------------------------
+// Registration.
+
+template <class K>
+void registerAll(const std::string& prefix, const std::vector<std::int64_t>& sizes) {
+  const auto reg = [&](const std::string& name, auto fn) {
+    auto* b = benchmark::RegisterBenchmark((prefix + name).c_str(), fn);
+    for (auto n : sizes) b->Arg(n);
+    b->Unit(benchmark::kNanosecond);
+  };
+  reg("MemberHit/HashSet", [](benchmark::State& s) { member<PersistentSet<K>, K>(s, true); });
+  reg("MemberHit/StdUnorderedSet", [](benchmark::State& s) { member<StdSet<K>, K>(s, true); });
+  reg("MemberMiss/HashSet", [](benchmark::State& s) { member<PersistentSet<K>, K>(s, false); });
+  reg("MemberMiss/StdUnorderedSet", [](benchmark::State& s) { member<StdSet<K>, K>(s, false); });
+  reg("Insert/HashSet", [](benchmark::State& s) { insertPersistent<K>(s); });
+  reg("InsertRvalue/HashSet", [](benchmark::State& s) { build<PersistentSet<K>, K>(s); });
+  reg("Insert/StdUnorderedSet", [](benchmark::State& s) { build<StdSet<K>, K>(s); });
+  reg("Delete/HashSet", [](benchmark::State& s) { deletePersistent<K>(s); });
+  reg("Delete/StdUnorderedSet", [](benchmark::State& s) { deleteMutable<StdSet<K>, K>(s); });
+  reg("FromList/HashSet", [](benchmark::State& s) { fromList<K>(s); });
+  reg("Union/HashSet", [](benchmark::State& s) { unite<PersistentSet<K>, K>(s); });
+  reg("Union/StdUnorderedSet", [](benchmark::State& s) { unite<StdSet<K>, K>(s); });
+  reg("Iterate/HashSet", [](benchmark::State& s) { iterate<PersistentSet<K>, K>(s); });
+  reg("Iterate/StdUnorderedSet", [](benchmark::State& s) { iterate<StdSet<K>, K>(s); });
+#ifdef QX_HAVE_ABSL
+  reg("MemberHit/AbslFlatHashSet", [](benchmark::State& s) { member<AbslSet<K>, K>(s, true); });
+  reg("MemberMiss/AbslFlatHashSet", [](benchmark::State& s) { member<AbslSet<K>, K>(s, false); });
+  reg("Insert/AbslFlatHashSet", [](benchmark::State& s) { build<AbslSet<K>, K>(s); });
+  reg("Delete/AbslFlatHashSet", [](benchmark::State& s) { deleteMutable<AbslSet<K>, K>(s); });
+  reg("Union/AbslFlatHashSet", [](benchmark::State& s) { unite<AbslSet<K>, K>(s); });
+  reg("Iterate/AbslFlatHashSet", [](benchmark::State& s) { iterate<AbslSet<K>, K>(s); });
+#endif
+}
+
+const bool registered = [] {
+  registerAll<std::int64_t>("", {1000, 100000, 1000000});
+  registerAll<std::string>("String", {100000});
+  return true;
+}();
+
+}  // namespace
+
+BENCHMARK_MAIN();

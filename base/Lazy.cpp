@@ -46,7 +46,7 @@ void LazyCellBase::evaluateOnce() {
       result = Failed;
     }
     dropThunk();
-    takePre();
+    if (hasPre_) takePre();
     state_.store(result, std::memory_order_release);
     state_.notify_all();
     return;
@@ -59,7 +59,7 @@ void LazyCellBase::evaluateOnce() {
 }
 
 void LazyCellBase::force() {
-  Ref<LazyCellBase> p = peekPre();
+  Ref<LazyCellBase> p = hasPre_ ? peekPre() : Ref<LazyCellBase>();
   if (p && !p->settled()) {
     // Collect the pending prerequisites and evaluate them deepest first: each then finds
     // its own prerequisite already evaluated, so no computation recurses down the chain.

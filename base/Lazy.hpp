@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <exception>
-#include <functional>
 #include <optional>
 #include <thread>
 #include <type_traits>
@@ -37,7 +36,7 @@ class LazyCellBase : public RefCounted {
   void force();
 
  protected:
-  explicit LazyCellBase(Ref<LazyCellBase> pre) : pre_(std::move(pre)) {}
+  explicit LazyCellBase(Ref<LazyCellBase> pre) : hasPre_(pre != nullptr), pre_(std::move(pre)) {}
   // Computes and stores the value; drops the computation afterwards, also on failure.
   virtual void run() = 0;
   virtual void dropThunk() noexcept = 0;
@@ -49,27 +48,36 @@ class LazyCellBase : public RefCounted {
 
   std::atomic<std::uint8_t> state_{Pending};
   mutable std::atomic<bool> preLock_{false};
+  const bool hasPre_;  // whether a prerequisite was named (the link itself may be gone)
   std::atomic<std::thread::id> owner_{};
   Ref<LazyCellBase> pre_;
   std::exception_ptr error_;
 };
 
+// A cell's value; the computation lives in the derived ThunkCell.
 template <class T>
-class LazyCell final : public LazyCellBase {
+class LazyCell : public LazyCellBase {
  public:
-  template <class F>
-  LazyCell(Ref<LazyCellBase> pre, F&& f) : LazyCellBase(std::move(pre)), thunk_(std::forward<F>(f)) {}
   const T& value() const noexcept { return *value_; }
 
- private:
-  void run() override { value_.emplace(thunk_()); }
-  void dropThunk() noexcept override {
-    std::function<T()> gone;
-    gone.swap(thunk_);
-  }
-
-  std::function<T()> thunk_;
+ protected:
+  explicit LazyCell(Ref<LazyCellBase> pre) : LazyCellBase(std::move(pre)) {}
   std::optional<T> value_;
+};
+
+// The computation is stored in the cell itself (no separate allocation) and destroyed as
+// soon as it has run, so what it captured is released early.
+template <class T, class F>
+class ThunkCell final : public LazyCell<T> {
+ public:
+  template <class G>
+  ThunkCell(Ref<LazyCellBase> pre, G&& f) : LazyCell<T>(std::move(pre)), thunk_(std::forward<G>(f)) {}
+
+ private:
+  void run() override { this->value_.emplace((*thunk_)()); }
+  void dropThunk() noexcept override { thunk_.reset(); }
+
+  std::optional<F> thunk_;
 };
 
 }  // namespace detail
@@ -92,14 +100,16 @@ class Lazy {
   // A deferred value: f() runs on first use.
   template <class F>
   static Lazy defer(F&& f) {
-    return Lazy(Ref<Cell>::adopt(new Cell(nullptr, std::forward<F>(f))));
+    using Thunk = detail::ThunkCell<T, std::decay_t<F>>;
+    return Lazy(Ref<Cell>::adopt(new Thunk(nullptr, std::forward<F>(f))));
   }
   // A deferred value whose computation will force `pre`: pre is forced first, iteratively.
   template <class U, class F>
   static Lazy deferAfter(const Lazy<U>& pre, F&& f) {
     Ref<detail::LazyCellBase> p;
     if (auto* c = pre.cell(); c && !c->settled()) p = Ref<detail::LazyCellBase>::share(c);
-    return Lazy(Ref<Cell>::adopt(new Cell(std::move(p), std::forward<F>(f))));
+    using Thunk = detail::ThunkCell<T, std::decay_t<F>>;
+    return Lazy(Ref<Cell>::adopt(new Thunk(std::move(p), std::forward<F>(f))));
   }
 
   const T& force() const {

@@ -8,7 +8,8 @@
 // InsertRvalue/HashMap hands the map over (m = insert(k, v, std::move(m))), which lets the
 // insertion write the nodes it alone holds. Delete/HashMap likewise keeps the previous
 // version alive. The counter bytes_per_entry is the heap in use per entry after building
-// (glibc's allocator statistics, allocator overhead included).
+// (glibc's allocator statistics, allocator overhead included; for the persistent map, whose
+// nodes come from its own block pools, the sum of its nodes' blocks and its keys' heap).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -78,7 +79,40 @@ const Keys<K>& keysFor(std::size_t n) {
   return it->second;
 }
 
-std::size_t heapInUse() { return mallinfo2().uordblks; }
+std::size_t heapInUse() {
+  const auto mi = mallinfo2();
+  return mi.uordblks + mi.hblkhd;  // small chunks and mapped blocks
+}
+
+// The heap a key holds outside its own object (a string's buffer, with the allocator's
+// header), as the allocator statistics count it for the other maps.
+std::size_t externalBytes(std::int64_t) { return 0; }
+std::size_t externalBytes(const std::string& s) {
+  return s.capacity() > 15 ? malloc_usable_size(const_cast<char*>(s.data())) + 8 : 0;
+}
+
+// The memory of a persistent map: its nodes' storage blocks (which come from the map's own
+// block pools, not from malloc) and what its keys hold on the heap.
+template <class K, class V>
+std::size_t trieBytes(const HM::Node<K, V>* n) {
+  if (!n) return 0;
+  std::size_t bytes = n->storageBytes();
+  switch (n->kind()) {
+    case HM::Kind::BitmapIndexed:
+    case HM::Kind::Full:
+      for (const auto* c : HM::asArray(n)->children()) bytes += trieBytes(c);
+      break;
+    case HM::Kind::Leaf:
+      bytes += externalBytes(HM::asLeaf(n)->entry.key);
+      break;
+    case HM::Kind::Collision:
+      for (const auto& e : HM::asCollision(n)->entries()) bytes += externalBytes(e.key);
+      break;
+    case HM::Kind::Empty:
+      break;
+  }
+  return bytes;
+}
 
 // ---------------------------------------------------------------------------------------
 // Implementations.
@@ -146,12 +180,20 @@ void lookup(benchmark::State& state, bool hit) {
   state.SetItemsProcessed(state.iterations());
 }
 
-// Heap in use per entry of what make() builds, measured once outside the timed loop.
+// Memory per entry of what make() builds, measured once outside the timed loop.
+template <class K, class V>
+std::size_t memoryOf(const HM::HashMap<K, V>& m, std::size_t) {
+  return trieBytes(m.root());
+}
+template <class M>
+std::size_t memoryOf(const M&, std::size_t heapDelta) {
+  return heapDelta;
+}
 template <class F>
 double bytesPerEntry(F&& make, std::size_t n) {
   const std::size_t before = heapInUse();
   auto m = make();
-  const std::size_t bytes = heapInUse() - before;
+  const std::size_t bytes = memoryOf(m, heapInUse() - before);
   benchmark::DoNotOptimize(m);
   return static_cast<double>(bytes) / static_cast<double>(n);
 }

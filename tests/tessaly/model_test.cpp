@@ -9,6 +9,7 @@
 #include <new>
 #include <optional>
 #include <ostream>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -168,6 +169,47 @@ RC_GTEST_PROP(Model, FromListAgreesWithInsertingOneByOne, ()) {
   Map stepwise;
   for (const auto& [k, v] : kvs) stepwise = HM::insert(k, v, stepwise);
   RC_ASSERT(entries(built) == entries(stepwise));  // same shape, same trie order
+}
+
+// ---------------------------------------------------------------------------------------
+// Threads.
+
+TEST(Threads, SharedMapsStayIntactWhileThreadsDeriveAndDropVersions) {
+  using IntMap = HM::HashMap<std::int64_t, std::int64_t>;
+  IntMap shared;
+  for (std::int64_t i = 0; i < 20000; ++i) shared = HM::insert(i, i, std::move(shared));
+  constexpr int threads = 4;
+  std::vector<IntMap> results(threads);
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t) {
+    workers.emplace_back([&, t] {
+      IntMap mine = shared;  // shares every node with the other threads' maps
+      for (std::int64_t i = 0; i < 20000; ++i) {
+        if (i % 3 == t % 3) mine = HM::delete_(i, std::move(mine));
+        if (i % 7 == 0) mine = HM::insert(i, -i, std::move(mine));
+        if (HM::lookupRaw(i, shared)->force() != i) std::abort();
+      }
+      results[t] = std::move(mine);
+    });
+  }
+  for (auto& w : workers) w.join();
+  // The versions built in the ended threads are read and dropped here.
+  for (int t = 0; t < threads; ++t) {
+    std::int64_t expected = 0;
+    for (std::int64_t i = 0; i < 20000; ++i) {
+      const bool kept = i % 3 != t % 3 || i % 7 == 0;
+      expected += kept;
+      const auto* v = HM::lookupRaw(i, results[t]);
+      ASSERT_EQ(v != nullptr, kept) << t << " " << i;
+      if (v) {
+        EXPECT_EQ(v->force(), i % 7 == 0 ? -i : i);
+      }
+    }
+    EXPECT_EQ(HM::size(results[t]), expected);
+    results[t] = IntMap();
+  }
+  EXPECT_EQ(HM::size(shared), 20000);
+  for (std::int64_t i = 0; i < 20000; ++i) ASSERT_EQ(HM::lookupRaw(i, shared)->force(), i);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -175,6 +175,9 @@ class Node : public base::RefCounted {
   // Children of an array node, entries of a collision node; 1 for a leaf.
   std::size_t length() const noexcept { return meta_ >> 9; }
 
+  // The bytes of the node's storage block (for accounting of memory use).
+  std::size_t storageBytes() const noexcept;
+
   // Frees the node and releases what it holds (called by base::Ref when the count drops
   // to zero). Subtrees freed with it are freed depth first; past a depth that no trie in
   // normal form reaches they are handed to base's iterative release, so no release
@@ -443,6 +446,24 @@ inline CollisionNode<K, V>* asCollision(Node<K, V>* n) noexcept {
 template <class K, class V>
 inline const CollisionNode<K, V>* asCollision(const Node<K, V>* n) noexcept {
   return static_cast<const CollisionNode<K, V>*>(n);
+}
+
+template <class K, class V>
+std::size_t Node<K, V>::storageBytes() const noexcept {
+  const unsigned cls = blockClass();
+  if (cls != detail::unpooled) return detail::blockBytes(cls);
+  switch (kind()) {
+    case Kind::BitmapIndexed:
+    case Kind::Full:
+      return ArrayNode<K, V>::bytesFor(length());
+    case Kind::Leaf:
+      return sizeof(LeafNode<K, V>);
+    case Kind::Collision:
+      return CollisionNode<K, V>::bytesFor(length());
+    case Kind::Empty:
+      break;
+  }
+  return 0;
 }
 
 template <class K, class V>

@@ -31,7 +31,7 @@ TEST(Threads, SharedMapReadFoldedAndDerivedWhileTheOwnerLetsGo) {
   std::atomic<int> ready{0};
   std::atomic<bool> go{false};
   std::vector<std::int64_t> sums(threads), sizes(threads);
-  std::vector<bool> ok(threads, false);
+  std::vector<char> ok(threads, 0);
   std::vector<std::thread> pool;
   for (int t = 0; t < threads; ++t) {
     pool.emplace_back([&, t, shared = *owner] {

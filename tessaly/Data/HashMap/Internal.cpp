@@ -4,6 +4,7 @@
 #include <mutex>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 namespace Data::HashMap::Internal::detail {
 
@@ -45,9 +46,10 @@ struct Block {
   Block* next;
 };
 
+// The leftovers of ended threads: for each class, whole lists as the threads left them.
 struct SharedLists {
   std::mutex lock;
-  Block* lists[classCount] = {};
+  std::vector<Block*> lists[classCount];
 };
 SharedLists& shared() {
   static SharedLists* s = new SharedLists;  // outlives every thread's lists
@@ -67,24 +69,21 @@ ThreadLists::~ThreadLists() {
   threadListsGone = true;
   SharedLists& s = shared();
   std::lock_guard<std::mutex> g(s.lock);
-  for (std::size_t cls = 0; cls < classCount; ++cls) {
-    Block* first = lists[cls];
-    if (!first) continue;
-    Block* last = first;
-    while (last->next) last = last->next;
-    last->next = s.lists[cls];
-    s.lists[cls] = first;
-  }
+  for (std::size_t cls = 0; cls < classCount; ++cls)
+    if (lists[cls]) s.lists[cls].push_back(lists[cls]);
 }
 
-// A block of class cls from the shared lists or a fresh slab; the rest of what was taken
-// goes to this thread's list.
+// A block of class cls from a list that an ended thread left, or from a fresh slab; the
+// rest of that list becomes this thread's list.
 [[gnu::noinline]] void* refill(unsigned cls) {
-  Block* b;
+  Block* b = nullptr;
   {
     SharedLists& s = shared();
     std::lock_guard<std::mutex> g(s.lock);
-    b = std::exchange(s.lists[cls], nullptr);
+    if (!s.lists[cls].empty()) {
+      b = s.lists[cls].back();
+      s.lists[cls].pop_back();
+    }
   }
   if (!b) {
     const std::size_t size = blockBytes(cls);
@@ -110,6 +109,7 @@ void* poolAllocate(unsigned cls) {
   Block*& head = threadLists.lists[cls];
   if (Block* b = head) {
     head = b->next;
+    __builtin_prefetch(head);  // the next block of this class, often cold once recycled
     return b;
   }
   return refill(cls);
@@ -118,10 +118,10 @@ void* poolAllocate(unsigned cls) {
 void poolFree(void* p, unsigned cls) noexcept {
   auto* b = static_cast<Block*>(p);
   if (threadListsGone) {
+    b->next = nullptr;
     SharedLists& s = shared();
     std::lock_guard<std::mutex> g(s.lock);
-    b->next = s.lists[cls];
-    s.lists[cls] = b;
+    s.lists[cls].push_back(b);
     return;
   }
   Block*& head = threadLists.lists[cls];

@@ -5,6 +5,8 @@
 //
 // Insert/HashMap is the persistent insertion: each step keeps the previous version alive
 // while it builds the next (m = insert(k, v, m)), so every step copies its path.
+// InsertKeep/HashMap inserts into a map of the given size that stays alive and keeps every
+// result alive as well (they are dropped outside the timing): the path copy alone.
 // InsertRvalue/HashMap hands the map over (m = insert(k, v, std::move(m))), which lets the
 // insertion write the nodes it alone holds. Delete/HashMap likewise keeps the previous
 // version alive. The counter bytes_per_entry is the heap in use per entry after building
@@ -223,6 +225,30 @@ void insertPersistent(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
 }
 
+// One persistent insertion into a map of n entries that stays alive, its result kept alive
+// too: the cost of copying the path alone. The results are dropped in batches outside the
+// timed region.
+template <class K>
+void insertKeep(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const Keys<K>& keys = keysFor<K>(n);
+  const auto base = PersistentMap<K>::build(keys.present);
+  constexpr std::size_t batch = 1000;
+  std::vector<HM::HashMap<K, std::int64_t>> kept;
+  kept.reserve(batch);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    kept.push_back(HM::insert(keys.absent[i], 1, base));
+    if (++i == keys.absent.size()) i = 0;
+    if (kept.size() == batch) {
+      state.PauseTiming();
+      kept.clear();
+      state.ResumeTiming();
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 template <class K>
 void fromList(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
@@ -284,6 +310,7 @@ void registerAll(const std::string& prefix, const std::vector<std::int64_t>& siz
   reg("LookupMiss/HashMap", [](benchmark::State& s) { lookup<PersistentMap<K>, K>(s, false); });
   reg("LookupMiss/StdUnorderedMap", [](benchmark::State& s) { lookup<StdMap<K>, K>(s, false); });
   reg("Insert/HashMap", [](benchmark::State& s) { insertPersistent<K>(s); });
+  reg("InsertKeep/HashMap", [](benchmark::State& s) { insertKeep<K>(s); });
   reg("InsertRvalue/HashMap", [](benchmark::State& s) { build<PersistentMap<K>, K>(s); });
   reg("Insert/StdUnorderedMap", [](benchmark::State& s) { build<StdMap<K>, K>(s); });
   reg("Delete/HashMap", [](benchmark::State& s) { deletePersistent<K>(s); });

@@ -1333,17 +1333,28 @@ HashMap<K, V> fromList(std::initializer_list<std::pair<K, V>> pairs) {
   return fromList<K, V>(std::span(pairs.begin(), pairs.size()));
 }
 
+namespace detail {
+// Builds from pairs with unsafeInsertWithKey; for a present key the stored value becomes
+// defer(k, later value, value so far), a deferred computation.
+template <class K, class V, class R, class Defer>
+HashMap<K, V> buildCombining(R&& pairs, Defer defer) {
+  auto c = [&defer](const K& k, const base::Lazy<V>& v, const base::Lazy<V>& old) {
+    return defer(k, v, old);
+  };
+  return buildFrom<K, V>(std::forward<R>(pairs), [&c](HashMap<K, V>&& acc, K k, base::Lazy<V> v) {
+    return unsafeInsertWithKey(c, std::move(k), std::move(v), std::move(acc));
+  });
+}
+}  // namespace detail
+
 // For equal keys the later pair's key is kept and the value becomes the deferred
 // f(k, later value, value so far).
 template <class K, class V, std::ranges::input_range R, class F>
 HashMap<K, V> fromListWithKey(F f, R&& pairs) {
-  auto c = [&f](const K& k, const base::Lazy<V>& v, const base::Lazy<V>& old) {
-    return base::Lazy<V>::deferAfter(
-        old, [f, k, v, old]() mutable { return V(f(k, v.force(), old.force())); });
-  };
-  return detail::buildFrom<K, V>(
-      std::forward<R>(pairs), [&c](HashMap<K, V>&& acc, K k, base::Lazy<V> v) {
-        return unsafeInsertWithKey(c, std::move(k), std::move(v), std::move(acc));
+  return detail::buildCombining<K, V>(
+      std::forward<R>(pairs), [&f](const K& k, const base::Lazy<V>& v, const base::Lazy<V>& old) {
+        return base::Lazy<V>::deferAfter(
+            old, [f, k, v, old]() mutable { return V(f(k, v.force(), old.force())); });
       });
 }
 template <class F, std::ranges::input_range R>
@@ -1356,13 +1367,10 @@ auto fromListWithKey(F f, R&& pairs) {
 // f(later value, value so far).
 template <class K, class V, std::ranges::input_range R, class F>
 HashMap<K, V> fromListWith(F f, R&& pairs) {
-  auto c = [&f](const K&, const base::Lazy<V>& v, const base::Lazy<V>& old) {
-    return base::Lazy<V>::deferAfter(
-        old, [f, v, old]() mutable { return detail::applyForced<V>(f, v, old); });
-  };
-  return detail::buildFrom<K, V>(
-      std::forward<R>(pairs), [&c](HashMap<K, V>&& acc, K k, base::Lazy<V> v) {
-        return unsafeInsertWithKey(c, std::move(k), std::move(v), std::move(acc));
+  return detail::buildCombining<K, V>(
+      std::forward<R>(pairs), [&f](const K&, const base::Lazy<V>& v, const base::Lazy<V>& old) {
+        return base::Lazy<V>::deferAfter(
+            old, [f, v, old]() mutable { return detail::applyForced<V>(f, v, old); });
       });
 }
 template <class F, std::ranges::input_range R>

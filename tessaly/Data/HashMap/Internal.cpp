@@ -33,7 +33,10 @@ void hitBogus() {
 // Node storage: free lists of fixed-size blocks, one set per thread, in classes of 8 bytes
 // up to poolLimit. A thread takes blocks from its own lists, refilled from the shared lists
 // (the leftovers of threads that ended) or from a fresh 64 KiB slab; a freed block goes to
-// the freeing thread's list. Blocks are reused, never returned to the system. Builds with
+// the freeing thread's list. A thread's list that grows past spillBlocks is handed whole to
+// the shared lists, so a thread that frees what others allocate (a consumer of maps built
+// elsewhere) does not hoard blocks while the allocating threads cut fresh slabs. Blocks are
+// reused, never returned to the system. Builds with
 // the address sanitizer take every block from operator new, so that every node stays
 // checked.
 
@@ -41,6 +44,7 @@ namespace {
 
 constexpr std::size_t classCount = unpooled;
 constexpr std::size_t slabBytes = 64 * 1024;
+constexpr std::uint32_t spillBlocks = 8192;
 
 struct Block {
   Block* next;
@@ -58,6 +62,7 @@ SharedLists& shared() {
 
 struct ThreadLists {
   Block* lists[classCount] = {};
+  std::uint32_t counts[classCount] = {};  // blocks freed onto a list since it was last empty
   ~ThreadLists();
 };
 // Set once this thread's lists are gone (at thread exit): later blocks come from operator
@@ -95,7 +100,17 @@ ThreadLists::~ThreadLists() {
     }
   }
   threadLists.lists[cls] = b->next;
+  threadLists.counts[cls] = 0;
   return b;
+}
+
+// Hands this thread's list of class cls to the shared lists.
+[[gnu::noinline, maybe_unused]] void spill(unsigned cls) noexcept {
+  Block* list = std::exchange(threadLists.lists[cls], nullptr);
+  threadLists.counts[cls] = 0;
+  SharedLists& s = shared();
+  std::lock_guard<std::mutex> g(s.lock);
+  s.lists[cls].push_back(list);
 }
 
 }  // namespace
@@ -109,6 +124,8 @@ void* poolAllocate(unsigned cls) {
   Block*& head = threadLists.lists[cls];
   if (Block* b = head) {
     head = b->next;
+    std::uint32_t& n = threadLists.counts[cls];
+    n -= (n != 0);
     __builtin_prefetch(head);  // the next block of this class, often cold once recycled
     return b;
   }
@@ -127,6 +144,7 @@ void poolFree(void* p, unsigned cls) noexcept {
   Block*& head = threadLists.lists[cls];
   b->next = head;
   head = b;
+  if (++threadLists.counts[cls] >= spillBlocks) spill(cls);
 }
 #endif
 

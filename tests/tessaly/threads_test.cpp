@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <malloc.h>
+#include <mutex>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -61,6 +65,52 @@ TEST(Threads, SharedMapReadFoldedAndDerivedWhileTheOwnerLetsGo) {
     EXPECT_EQ(sums[t], expectedSum) << t;
     EXPECT_EQ(sizes[t], n) << t;
   }
+}
+
+// Maps built on one thread and dropped on another: the freeing thread hands its surplus
+// node storage back for reuse, so the heap stays flat instead of growing by a map per round.
+TEST(Threads, MapsFreedOnAnotherThreadDoNotGrowTheHeap) {
+  using M = HM::HashMap<std::int64_t, std::int64_t>;
+  std::deque<M> queue;
+  std::mutex mu;
+  std::condition_variable cv;
+  bool done = false;
+  std::thread consumer([&] {
+    for (;;) {
+      std::unique_lock<std::mutex> g(mu);
+      cv.wait(g, [&] { return !queue.empty() || done; });
+      if (queue.empty()) return;
+      M m = std::move(queue.front());
+      queue.pop_front();
+      g.unlock();
+      m = M();  // the last reference goes on this thread
+    }
+  });
+  auto heapInUse = [] { return mallinfo2().uordblks; };
+  std::size_t warm = 0;
+  for (int round = 0; round < 60; ++round) {
+    M m;
+    for (std::int64_t i = 0; i < 30000; ++i) m = HM::insert(i * 7919 + round, i, std::move(m));
+    {
+      std::lock_guard<std::mutex> g(mu);
+      queue.push_back(std::move(m));
+    }
+    cv.notify_one();
+    for (;;) {  // keep at most one map in flight
+      std::lock_guard<std::mutex> g(mu);
+      if (queue.empty()) break;
+    }
+    if (round == 10) warm = heapInUse();
+  }
+  {
+    std::lock_guard<std::mutex> g(mu);
+    done = true;
+  }
+  cv.notify_one();
+  consumer.join();
+  // Fifty further rounds of 30,000 entries each would add far more than this if the freed
+  // storage were kept away from the building thread.
+  EXPECT_LT(heapInUse(), warm + (std::size_t{16} << 20));
 }
 
 }  // namespace

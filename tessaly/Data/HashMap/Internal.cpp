@@ -80,7 +80,7 @@ ThreadLists::~ThreadLists() {
 
 // A block of class cls from a list that an ended thread left, or from a fresh slab; the
 // rest of that list becomes this thread's list.
-[[gnu::noinline]] void* refill(unsigned cls) {
+[[gnu::noinline, maybe_unused]] void* refill(unsigned cls) {
   Block* b = nullptr;
   {
     SharedLists& s = shared();

@@ -1,5 +1,6 @@
 // Reading values from text. A backtracking reader that yields every parse together with the
-// rest of the input, a lexer of Haskell-like tokens, and the reading interface.
+// rest of the input, a lexer of identifiers, symbols, numbers, characters and strings, and
+// the reading interface.
 //
 // base::read::Parser<T> is an immutable, shared parser run at a precedence: it feeds each of
 // its parses (a value and the position after it) to a continuation. The character-level

@@ -127,7 +127,7 @@ TEST(NFData, ForcesNestedLazies) {
 }
 
 TEST(Errors, ContractErrorCarriesSites) {
-  base::CallSite site{"lookup", "tessaly", "Data.HashMap.Internal", "Data/HashMap/Internal.hs", 1, 2, 3, 4};
+  base::CallSite site{"lookup", "tessaly", "Data.HashMap.Internal", "Data/HashMap/Internal", 1, 2, 3, 4};
   try {
     base::raise("Data.HashMap.Internal.(!): key not found", site);
     FAIL();

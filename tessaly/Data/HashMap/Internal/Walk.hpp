@@ -117,7 +117,7 @@ M foldMapNode(const Node<K, V>* t, F& f) {
     }
     case Kind::BitmapIndexed:
     case Kind::Full: {
-      // Parts in trie order, then combined right-nested: c0 <> (c1 <> (... <> cn)).
+      // The pieces in trie order, then combined right-nested: c0 <> (c1 <> (... <> cn)).
       std::vector<M> parts;
       parts.reserve(t->length());
       for (const Node<K, V>* c : asArray(t)->children()) parts.push_back(foldMapNode<M>(c, f));

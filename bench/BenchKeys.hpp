@@ -1,0 +1,62 @@
+// Random keys shared by the hash map and hash set benchmarks: n distinct keys present in a
+// structure, n absent from it, in fixed pseudo-random orders so every run measures the same.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace benchkeys {
+
+std::uint64_t splitmix(std::uint64_t& s) {
+  std::uint64_t z = (s += 0x9e3779b97f4a7c15ULL);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return z ^ (z >> 31);
+}
+
+template <class K>
+K makeKey(std::uint64_t x);
+template <>
+std::int64_t makeKey<std::int64_t>(std::uint64_t x) {
+  return static_cast<std::int64_t>(x);
+}
+template <>
+std::string makeKey<std::string>(std::uint64_t x) {
+  return "key:" + std::to_string(x);
+}
+
+// n distinct keys present, and n keys absent.
+template <class K>
+struct Keys {
+  std::vector<K> present, absent;
+  explicit Keys(std::size_t n) {
+    std::uint64_t s = 42;
+    std::vector<std::uint64_t> xs(2 * n);
+    for (auto& x : xs) x = splitmix(s);
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    std::shuffle(xs.begin(), xs.end(), std::mt19937_64(7));
+    for (std::size_t i = 0; i < xs.size() && i < 2 * n; ++i)
+      (i < n ? present : absent).push_back(makeKey<K>(xs[i]));
+  }
+  // The present keys in another random order, for lookups.
+  std::vector<K> probeOrder() const {
+    std::vector<K> p = present;
+    std::shuffle(p.begin(), p.end(), std::mt19937_64(9));
+    return p;
+  }
+  // n keys of which the second half of present and the first half of absent: the
+  // partner of present in a union, sharing n - n/2 elements with it.
+  std::vector<K> overlapping() const {
+    const std::size_t n = present.size(), h = n / 2;
+    std::vector<K> o(present.begin() + static_cast<std::ptrdiff_t>(h), present.end());
+    o.insert(o.end(), absent.begin(), absent.begin() + static_cast<std::ptrdiff_t>(std::min(h, absent.size())));
+    return o;
+  }
+};
+
+}  // namespace benchkeys

@@ -82,8 +82,24 @@ class ThunkCell final : public LazyCell<T> {
 
 }  // namespace detail
 
+// An empty value type (base::Unit and the like) has a single value, so its evaluated form
+// needs no storage: such a Lazy holds just the cell pointer, null when evaluated (8 bytes).
+// Every evaluated value of such a type is then the one shared object.
+template <class T>
+inline constexpr bool lazyHoldsNoValue =
+    std::is_empty_v<T> && std::is_trivially_default_constructible_v<T> &&
+    std::is_trivially_destructible_v<T>;
+
+namespace detail {
+// The one evaluated value of an empty type held by Lazy.
+template <class T>
+inline constexpr T emptyLazyValue{};
+}  // namespace detail
+
 template <class T>
 class Lazy {
+  static constexpr bool noValue = lazyHoldsNoValue<T>;
+
  public:
   using value_type = T;
   using Cell = detail::LazyCell<T>;
@@ -91,9 +107,9 @@ class Lazy {
   // An evaluated value.
   Lazy()
     requires std::is_default_constructible_v<T>
-      : rep_(std::in_place_index<0>) {}
-  Lazy(const T& v) : rep_(std::in_place_index<0>, v) {}
-  Lazy(T&& v) : rep_(std::in_place_index<0>, std::move(v)) {}
+      : rep_(evaluatedRep()) {}
+  Lazy(const T& v) : rep_(evaluatedRep(v)) {}
+  Lazy(T&& v) : rep_(evaluatedRep(std::move(v))) {}
 
   static Lazy value(T v) { return Lazy(std::move(v)); }
 
@@ -113,20 +129,33 @@ class Lazy {
   }
 
   const T& force() const {
-    if (rep_.index() == 0) return std::get<0>(rep_);
-    Cell* c = std::get<1>(rep_).get();
+    if (const T* v = inlineValue()) return *v;
+    Cell* c = cell();
     if (!c->done()) c->force();
     return c->value();
   }
   const T& operator*() const { return force(); }
   const T* operator->() const { return &force(); }
 
-  bool isDeferred() const noexcept { return rep_.index() == 1; }
-  bool isEvaluated() const noexcept { return rep_.index() == 0 || std::get<1>(rep_)->done(); }
+  bool isDeferred() const noexcept { return cell() != nullptr; }
+  bool isEvaluated() const noexcept {
+    const Cell* c = cell();
+    return !c || c->done();
+  }
   // The shared cell, or null for an inline value.
-  Cell* cell() const noexcept { return rep_.index() == 1 ? std::get<1>(rep_).get() : nullptr; }
+  Cell* cell() const noexcept {
+    if constexpr (noValue)
+      return rep_.get();
+    else
+      return rep_.index() == 1 ? std::get<1>(rep_).get() : nullptr;
+  }
   // The inline value, or null for a cell.
-  const T* inlineValue() const noexcept { return rep_.index() == 0 ? &std::get<0>(rep_) : nullptr; }
+  const T* inlineValue() const noexcept {
+    if constexpr (noValue)
+      return rep_ ? nullptr : &detail::emptyLazyValue<T>;
+    else
+      return rep_.index() == 0 ? &std::get<0>(rep_) : nullptr;
+  }
 
   // Maps lazily: the result forces this value when it is forced.
   template <class F>
@@ -136,8 +165,24 @@ class Lazy {
   }
 
  private:
-  explicit Lazy(Ref<Cell> c) : rep_(std::in_place_index<1>, std::move(c)) {}
-  std::variant<T, Ref<Cell>> rep_;
+  using Rep = std::conditional_t<noValue, Ref<Cell>, std::variant<T, Ref<Cell>>>;
+
+  template <class... A>
+  static Rep evaluatedRep(A&&... a) {
+    if constexpr (noValue)
+      return Rep();
+    else
+      return Rep(std::in_place_index<0>, std::forward<A>(a)...);
+  }
+  explicit Lazy(Ref<Cell> c) : rep_(cellRep(std::move(c))) {}
+  static Rep cellRep(Ref<Cell> c) {
+    if constexpr (noValue)
+      return c;
+    else
+      return Rep(std::in_place_index<1>, std::move(c));
+  }
+
+  Rep rep_;
 };
 
 template <class F>

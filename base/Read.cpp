@@ -556,6 +556,14 @@ read::Parser<char32_t> Read<char32_t>::readPrec() {
   return p;
 }
 
+read::Parser<std::vector<char32_t>> Read<char32_t>::readListPrec() {
+  static const read::Parser<std::vector<char32_t>> p =
+      read::alt(read::list(readPrec()), Read<std::u32string>::readPrec().map([](std::u32string&& s) {
+        return std::vector<char32_t>(s.begin(), s.end());
+      }));
+  return p;
+}
+
 read::Parser<std::string> Read<std::string>::readPrec() {
   static const read::Parser<std::string> p = read::parens(read::stringLexeme());
   return p;

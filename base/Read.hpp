@@ -878,6 +878,11 @@ struct Read<bool> : ReadDefaults<Read<bool>, bool> {
 template <>
 struct Read<char32_t> : ReadDefaults<Read<char32_t>, char32_t> {
   static read::Parser<char32_t> readPrec();
+  // A list of characters reads from a string literal as well as from "['a','b']".
+  static read::Parser<std::vector<char32_t>> readListPrec();
+  static ReadS<std::vector<char32_t>> readList(std::string_view s) {
+    return read::toReadS(readListPrec(), 0, s);
+  }
 };
 // A string literal.
 template <>

@@ -295,6 +295,11 @@ struct Show<bool> : ShowDefaults<Show<bool>, bool> {
 template <>
 struct Show<char32_t> : ShowDefaults<Show<char32_t>, char32_t> {
   static void showsPrec(int, char32_t c, std::string& out) { showLitChar(c, out); }
+  // A list of characters is a string: it renders as a string literal.
+  template <class Range>
+  static void showList(const Range& xs, std::string& out) {
+    showLitString(std::u32string(std::begin(xs), std::end(xs)), out);
+  }
 };
 
 template <>

@@ -9,6 +9,7 @@
 #include "base/Identical.hpp"
 #include "base/Lazy.hpp"
 #include "base/NFData.hpp"
+#include "base/Types.hpp"
 
 using base::Lazy;
 
@@ -104,6 +105,36 @@ TEST(Lazy, MillionLongDeferredChainForcesAndDestroys) {
   for (int i = 0; i < 1'000'000; ++i)
     unforced = Lazy<std::int64_t>::deferAfter(unforced, [prev = unforced] { return prev.force() + 1; });
   unforced = Lazy<std::int64_t>(0);  // dropping the unforced chain does not recurse
+}
+
+// A lazy value of an empty type stores only its cell pointer; evaluated ones are all the
+// one shared object, deferred ones keep their own computation and failure.
+TEST(Lazy, EmptyTypeHoldsOnlyTheCell) {
+  static_assert(sizeof(Lazy<base::Unit>) == sizeof(void*));
+  const Lazy<base::Unit> a, b = base::unit;
+  EXPECT_FALSE(a.isDeferred());
+  EXPECT_TRUE(a.isEvaluated());
+  EXPECT_EQ(&a.force(), &b.force());
+  EXPECT_TRUE(base::identical(a, b));
+
+  int runs = 0;
+  auto d = Lazy<base::Unit>::defer([&] {
+    ++runs;
+    return base::unit;
+  });
+  EXPECT_TRUE(d.isDeferred());
+  EXPECT_FALSE(d.isEvaluated());
+  EXPECT_FALSE(base::identical(a, d));
+  EXPECT_TRUE(base::identical(d, Lazy<base::Unit>(d)));
+  d.force();
+  d.force();
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(d.isEvaluated());
+  EXPECT_FALSE(base::identical(a, d));  // still its own cell
+
+  auto bad = Lazy<base::Unit>::defer([]() -> base::Unit { throw std::runtime_error("boom"); });
+  EXPECT_THROW(bad.force(), std::runtime_error);
+  EXPECT_THROW(bad.force(), std::runtime_error);
 }
 
 TEST(Identical, Rules) {

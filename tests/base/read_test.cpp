@@ -314,6 +314,14 @@ TEST(Read, SmallTypes) {
                   {"[1", std::nullopt}});
   using VV = std::vector<std::vector<int>>;
   expectReads<VV>({{"[[1],[]]", VV{{1}, {}}}, {"[1]", std::nullopt}});
+  // A list of characters is a string: it reads from a literal or a bracketed list.
+  using VC = std::vector<char32_t>;
+  expectReads<VC>({{R"("ab\955")", VC{U'a', U'b', U'\u03bb'}},
+                   {"['a','b']", VC{U'a', U'b'}},
+                   {R"("")", VC{}},
+                   {"[]", VC{}},
+                   {"'a'", std::nullopt},
+                   {R"("ab)", std::nullopt}});
 }
 
 TEST(Read, BaseTypes) {

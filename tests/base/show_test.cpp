@@ -183,6 +183,8 @@ TEST(Show, StructuredValues) {
   EXPECT_EQ(showAt(11, std::pair<int, bool>(1, true)), "(1,True)");
   EXPECT_EQ(show(std::tuple<int, bool, char32_t>(1, false, U'c')), "(1,False,'c')");
   EXPECT_EQ(show(std::vector<int>{}), "[]");
+  EXPECT_EQ(show(std::vector<char32_t>{U'a', U'"', U'\u03bb'}), R"("a\"\955")");  // a string
+  EXPECT_EQ(show(std::vector<char32_t>{}), R"("")");
   EXPECT_EQ(showAt(11, std::vector<int>{1, -2}), "[1,-2]");
   EXPECT_EQ(show(std::vector<std::vector<int>>{{1}, {}}), "[[1],[]]");
   EXPECT_EQ(show(std::vector<std::optional<double>>{0.1, std::nullopt}), "[Just 0.1,Nothing]");

@@ -158,6 +158,28 @@ TEST(SetInsert, PresentElementAloneInItsLeafGivesTheVerySameSet) {
   EXPECT_EQ(u.asMap.root(), root);
 }
 
+// The stored unit value takes only the pointer a deferred unit needs (null for the shared
+// evaluated one). A set made with fromMap keeps its map's deferred units, so inserting a
+// present element there stores the shared unit and gives a new set; that set's unit is
+// then the shared one again.
+TEST(SetInsert, UnitValueSlotAndUnitsKeptFromAMap) {
+  static_assert(sizeof(HM::L<std::int64_t, base::Unit>) == 2 * sizeof(void*));
+  static_assert(sizeof(HM::LeafNode<std::int64_t, base::Unit>) == 32);
+  int runs = 0;
+  auto unitAfterRun = base::Lazy<base::Unit>::defer([&] {
+    ++runs;
+    return base::unit;
+  });
+  const auto m = HM::insert<Key, base::Unit>(key(1, 1), unitAfterRun, HM::HashMap<Key, base::Unit>());
+  const KSet s = S::fromMap(m);
+  const KSet t = S::insert(key(1, 1, 9), s);
+  EXPECT_NE(t.asMap.root(), s.asMap.root());
+  EXPECT_EQ(HM::asLeaf(t.asMap.root())->entry.key.tag, 9);
+  EXPECT_FALSE(HM::asLeaf(t.asMap.root())->entry.value.isDeferred());
+  EXPECT_EQ(S::insert(key(1, 1, 7), t).asMap.root(), t.asMap.root());
+  EXPECT_EQ(runs, 0);  // no set operation forced the kept unit
+}
+
 TEST(SetInsert, InsideACollisionTheNewElementTakesThePlace) {
   const KSet s = S::fromList<Key>(std::vector<Key>{key(1, 7), key(2, 7)});
   ASSERT_EQ(rootKind(s.asMap), HM::Kind::Collision);

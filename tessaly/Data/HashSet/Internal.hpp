@@ -312,28 +312,6 @@ const base::DataType& hashSetDataType();
 const base::Constructor& fromListConstr();
 [[noreturn]] void gunfoldFailure();
 
-// The element type's list form. Characters, whose list form is a string, render as a
-// quoted string literal and read from one as well as from a bracketed list.
-struct ShowElements {
-  template <class Range>
-  void operator()(const Range& xs, std::string& out) const {
-    using T = std::remove_cvref_t<decltype(*std::begin(xs))>;
-    if constexpr (std::is_same_v<T, char32_t>)
-      base::showLitString(std::u32string(std::begin(xs), std::end(xs)), out);
-    else
-      base::showList(xs, out);
-  }
-};
-template <class A>
-base::read::Parser<std::vector<A>> readElements() {
-  if constexpr (std::is_same_v<A, char32_t>)
-    return base::read::alt(base::readListPrec<A>(), base::readPrec<std::u32string>().map([](std::u32string&& s) {
-      return std::vector<char32_t>(s.begin(), s.end());
-    }));
-  else
-    return base::readListPrec<A>();
-}
-
 // "fromList " and the element list by showElems, in parentheses above precedence 10.
 template <class A, class SL>
 void showsSet(const SL& showElems, int d, const HashSet<A>& s, std::string& out) {
@@ -372,7 +350,7 @@ struct base::Show<Data::HashSet::Internal::HashSet<A>>
     : base::ShowDefaults<base::Show<Data::HashSet::Internal::HashSet<A>>, Data::HashSet::Internal::HashSet<A>> {
   // "fromList " and the element type's own list form (a string for characters).
   static void showsPrec(int d, const Data::HashSet::Internal::HashSet<A>& s, std::string& out) {
-    Data::HashSet::Internal::detail::showsSet(Data::HashSet::Internal::detail::ShowElements{}, d, s, out);
+    Data::HashSet::Internal::detail::showsSet(base::ShowListFn{}, d, s, out);
   }
 };
 template <class A>
@@ -392,7 +370,7 @@ struct base::Read<Data::HashSet::Internal::HashSet<A>>
   // 10); repeated elements are absorbed by fromList.
   static read::Parser<Data::HashSet::Internal::HashSet<A>> readPrec() {
     static const auto p = read::parens(read::prec(
-        base::appPrec, read::ident("fromList").then(Data::HashSet::Internal::detail::readElements<A>()).map([](std::vector<A>&& xs) {
+        base::appPrec, read::ident("fromList").then(base::readListPrec<A>()).map([](std::vector<A>&& xs) {
           return Data::HashSet::Internal::fromList<A>(xs);
         })));
     return p;

@@ -169,6 +169,46 @@ TEST(Folds, FoldMapNestsToTheRight) {
   EXPECT_EQ(r, "(1)(2)(3)");
 }
 
+// The two-sided folds see each entry as key then value, in trie order; the lazy ones defer
+// the inner call, so a key step that ignores the rest stops the fold.
+TEST(Folds, TwoSidedFoldsVisitKeyThenValue) {
+  const Map m = sampleMap();
+  const std::string expected = "k3v30k1v10k5v50k2v20k7v70k8v80";
+  const auto k = [](const Key& key) { return "k" + std::to_string(key.id); };
+  const auto v = [](int x) { return "v" + std::to_string(x); };
+  EXPECT_EQ(HM::bifoldMap(k, v, m), expected);
+  int valueCalls = 0;
+  const std::string r = HM::bifoldr(
+      [&](const Key& key, const Lazy<std::string>& rest) { return k(key) + rest.force(); },
+      [&](int x, const Lazy<std::string>& rest) {
+        ++valueCalls;
+        return v(x) + rest.force();
+      },
+      std::string(), m);
+  EXPECT_EQ(r, expected);
+  EXPECT_EQ(valueCalls, 6);
+  const std::string l = HM::bifoldl([&](const Lazy<std::string>& acc, const Key& key) { return acc.force() + k(key); },
+                                    [&](const Lazy<std::string>& acc, int x) { return acc.force() + v(x); },
+                                    std::string(), m);
+  EXPECT_EQ(l, expected);
+  valueCalls = 0;
+  const std::string first = HM::bifoldr([&](const Key& key, const Lazy<std::string>&) { return k(key); },
+                                        [&](int, const Lazy<std::string>&) {
+                                          ++valueCalls;
+                                          return std::string();
+                                        },
+                                        std::string(), m);
+  EXPECT_EQ(first, "k3");
+  EXPECT_EQ(valueCalls, 0);
+
+  HM::HashMap<std::string, std::string> words;
+  for (const char* w : {"a", "b", "c"}) words = HM::insert<std::string, std::string>(w, std::string(w) + "!", words);
+  std::string joined;
+  for (const auto& e : words) joined += e.key + e.value.force();
+  EXPECT_EQ(HM::bifold(words), joined);
+  EXPECT_EQ(HM::bifold(HM::HashMap<std::string, std::string>()), "");
+}
+
 TEST(ValueMaps, DeferEachValueAndKeepShape) {
   const Map m = sampleMap();
   int calls = 0;

@@ -312,9 +312,9 @@ N<K, V>* twoRaw(Shift s, Hash h1, K&& k1, base::Lazy<V>&& x1, Hash h2, N<K, V>* 
 // ---------------------------------------------------------------------------------------
 // Lookup.
 
-// The entry for k, or null. BitmapIndexed and Full nodes take the same step: a Full node's
-// bitmap has all 32 fragment bits set and its children sit at the same place, so the walk
-// needs no dispatch between them (their kinds are the odd ones).
+// The entry for k, or null. Inner nodes (the odd kinds) are told apart from Leaf and
+// Collision with one bit test. A Full node's child is read at the fragment directly, so its
+// load need not wait for the bitmap (the top levels of a large map are Full).
 template <class K, class V>
 const L<K, V>* findEntry(Hash h, const K& k, const N<K, V>* t, std::int64_t& position) {
   static_assert(static_cast<unsigned>(Kind::BitmapIndexed) % 2 == 1 &&
@@ -327,13 +327,19 @@ const L<K, V>* findEntry(Hash h, const K& k, const N<K, V>* t, std::int64_t& pos
     const Kind kind = t->kind();
     if (static_cast<unsigned>(kind) & 1u) {
       const auto* a = asArray(t);
+      const auto fragment = static_cast<std::size_t>(rest & subkeyMask);
+      rest >>= bitsPerSubkey;
+      if (kind == Kind::Full) {  // the slot is the fragment: no wait for the bitmap
+        assert(fragment < a->length());
+        t = a->child(fragment);
+        continue;
+      }
       const Bitmap b = a->bitmap;
-      const Bitmap bit = Bitmap{1} << (rest & subkeyMask);
+      const Bitmap bit = Bitmap{1} << fragment;
       if (!(b & bit)) return nullptr;
       const auto i = static_cast<std::size_t>(detail::popCount(b & (bit - 1)));
       assert(i < a->length());
       t = a->child(i);
-      rest >>= bitsPerSubkey;
       continue;
     }
     if (kind == Kind::Leaf) {

@@ -316,7 +316,8 @@ N<K, V>* twoRaw(Shift s, Hash h1, K&& k1, base::Lazy<V>&& x1, Hash h2, N<K, V>* 
 // Collision with one bit test. A Full node's child is read at the fragment directly, so its
 // load need not wait for the bitmap (the top levels of a large map are Full).
 template <class K, class V>
-const L<K, V>* findEntry(Hash h, const K& k, const N<K, V>* t, std::int64_t& position) {
+[[gnu::always_inline]] inline const L<K, V>* findEntry(Hash h, const K& k, const N<K, V>* t,
+                                                  std::int64_t& position) {
   static_assert(static_cast<unsigned>(Kind::BitmapIndexed) % 2 == 1 &&
                 static_cast<unsigned>(Kind::Full) % 2 == 1 &&
                 static_cast<unsigned>(Kind::Leaf) % 2 == 0 &&

@@ -1,12 +1,17 @@
 // Random keys shared by the hash map and hash set benchmarks: n distinct keys present in a
-// structure, n absent from it, in fixed pseudo-random orders so every run measures the same.
+// structure, n absent from it, in fixed pseudo-random orders so every run measures the same;
+// and the benchmark bodies the two share, over an implementation Impl with build(keys),
+// unite(a, b) and visit(structure).
 #pragma once
+
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace benchkeys {
@@ -58,5 +63,42 @@ struct Keys {
     return o;
   }
 };
+
+// The keys of size n, made once per process.
+template <class K>
+const Keys<K>& keysFor(std::size_t n) {
+  static std::unordered_map<std::size_t, Keys<K>> cache;
+  auto it = cache.find(n);
+  if (it == cache.end()) it = cache.emplace(n, Keys<K>(n)).first;
+  return it->second;
+}
+
+// Something cheap that depends on every key visited.
+inline std::uint64_t touch(std::int64_t x) { return static_cast<std::uint64_t>(x); }
+inline std::uint64_t touch(const std::string& x) { return x.size() + static_cast<unsigned char>(x.back()); }
+
+// The union of two structures of n keys that share half of them.
+template <class Impl, class K>
+void unite(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const Keys<K>& keys = keysFor<K>(n);
+  const auto a = Impl::build(keys.present);
+  const auto b = Impl::build(keys.overlapping());
+  for (auto _ : state) {
+    auto r = Impl::unite(a, b);
+    benchmark::DoNotOptimize(r);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(2 * n));
+}
+
+// A walk over every entry.
+template <class Impl, class K>
+void iterate(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const Keys<K>& keys = keysFor<K>(n);
+  const auto s = Impl::build(keys.present);
+  for (auto _ : state) benchmark::DoNotOptimize(Impl::visit(s));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
+}
 
 }  // namespace benchkeys

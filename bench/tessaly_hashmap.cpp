@@ -1,6 +1,7 @@
 // The persistent hash map against std::unordered_map and absl::flat_hash_map: lookups that
 // hit and miss, building by inserting one key at a time, deleting every key one at a time,
-// and building from a list, for random 64-bit keys and for string keys. Names are
+// building from a list, the union of two maps that share half their keys, and a walk over
+// every entry, for random 64-bit keys and for string keys. Names are
 // <Operation>/<Implementation>/<size>; the per-operation time is the time per item.
 //
 // Insert/HashMap is the persistent insertion: each step keeps the previous version alive
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "Data/HashMap/Internal.hpp"
+#include "Data/HashMap/Internal/Merge.hpp"
 
 #ifdef QX_HAVE_ABSL
 #include <absl/container/flat_hash_map.h>
@@ -35,15 +37,11 @@ namespace {
 namespace HM = Data::HashMap::Internal;
 
 using benchkeys::Keys;
+using benchkeys::keysFor;
 using benchkeys::makeKey;
-
-template <class K>
-const Keys<K>& keysFor(std::size_t n) {
-  static std::unordered_map<std::size_t, Keys<K>> cache;
-  auto it = cache.find(n);
-  if (it == cache.end()) it = cache.emplace(n, Keys<K>(n)).first;
-  return it->second;
-}
+using benchkeys::iterate;
+using benchkeys::touch;
+using benchkeys::unite;
 
 std::size_t heapInUse() {
   const auto mi = mallinfo2();
@@ -99,6 +97,12 @@ struct PersistentMap {
     }
     return false;
   }
+  static Map unite(const Map& a, const Map& b) { return HM::union_(a, b); }
+  static std::uint64_t visit(const Map& m) {
+    std::uint64_t acc = 0;
+    for (const auto& e : m) acc += touch(e.key) + static_cast<std::uint64_t>(e.value.force());
+    return acc;
+  }
 };
 
 template <class K, class Table>
@@ -115,6 +119,17 @@ struct MutableMap {
     if (it == m.end()) return false;
     out = it->second;
     return true;
+  }
+  // The left map's entry wins for a key in both, as in the persistent union.
+  static Map unite(const Map& a, const Map& b) {
+    Map r = a;
+    r.insert(b.begin(), b.end());
+    return r;
+  }
+  static std::uint64_t visit(const Map& m) {
+    std::uint64_t acc = 0;
+    for (const auto& [k, v] : m) acc += touch(k) + static_cast<std::uint64_t>(v);
+    return acc;
   }
 };
 
@@ -280,11 +295,17 @@ void registerAll(const std::string& prefix, const std::vector<std::int64_t>& siz
   reg("Delete/HashMap", [](benchmark::State& s) { deletePersistent<K>(s); });
   reg("Delete/StdUnorderedMap", [](benchmark::State& s) { deleteMutable<StdMap<K>, K>(s); });
   reg("FromList/HashMap", [](benchmark::State& s) { fromList<K>(s); });
+  reg("Union/HashMap", [](benchmark::State& s) { unite<PersistentMap<K>, K>(s); });
+  reg("Union/StdUnorderedMap", [](benchmark::State& s) { unite<StdMap<K>, K>(s); });
+  reg("Iterate/HashMap", [](benchmark::State& s) { iterate<PersistentMap<K>, K>(s); });
+  reg("Iterate/StdUnorderedMap", [](benchmark::State& s) { iterate<StdMap<K>, K>(s); });
 #ifdef QX_HAVE_ABSL
   reg("LookupHit/AbslFlatHashMap", [](benchmark::State& s) { lookup<AbslMap<K>, K>(s, true); });
   reg("LookupMiss/AbslFlatHashMap", [](benchmark::State& s) { lookup<AbslMap<K>, K>(s, false); });
   reg("Insert/AbslFlatHashMap", [](benchmark::State& s) { build<AbslMap<K>, K>(s); });
   reg("Delete/AbslFlatHashMap", [](benchmark::State& s) { deleteMutable<AbslMap<K>, K>(s); });
+  reg("Union/AbslFlatHashMap", [](benchmark::State& s) { unite<AbslMap<K>, K>(s); });
+  reg("Iterate/AbslFlatHashMap", [](benchmark::State& s) { iterate<AbslMap<K>, K>(s); });
 #endif
 }
 

@@ -137,11 +137,11 @@ void FilterStd(benchmark::State& state) {
 }
 
 BENCHMARK(UnionHashMap)->Name("Union/HashMap")->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(UnionStd)->Name("Union/unordered_map")->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(UnionStd)->Name("Union/StdUnorderedMap")->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(IntersectionHashMap)->Name("Intersection/HashMap")->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(IntersectionStd)->Name("Intersection/unordered_map")->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(IntersectionStd)->Name("Intersection/StdUnorderedMap")->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FilterHashMap)->Name("Filter/HashMap")->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(FilterStd)->Name("Filter/unordered_map")->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(FilterStd)->Name("Filter/StdUnorderedMap")->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -46,21 +46,14 @@ namespace HS = Data::HashSet::Internal;
 namespace HM = Data::HashMap::Internal;
 
 using benchkeys::Keys;
+using benchkeys::keysFor;
 using benchkeys::makeKey;
-
-template <class K>
-const Keys<K>& keysFor(std::size_t n) {
-  static std::unordered_map<std::size_t, Keys<K>> cache;
-  auto it = cache.find(n);
-  if (it == cache.end()) it = cache.emplace(n, Keys<K>(n)).first;
-  return it->second;
-}
+using benchkeys::iterate;
+using benchkeys::touch;
+using benchkeys::unite;
 
 std::size_t heapInUse() { return mallinfo2().uordblks; }
 
-// Something cheap that depends on every element visited.
-std::uint64_t touch(std::int64_t x) { return static_cast<std::uint64_t>(x); }
-std::uint64_t touch(const std::string& x) { return x.size() + static_cast<unsigned char>(x.back()); }
 
 // Heap taken by an element outside the node that holds it: a string's out-of-line
 // characters, as a glibc chunk (usable size plus its 8-byte header).
@@ -114,6 +107,11 @@ struct PersistentSet {
   }
   static bool member(const Set& s, const K& k) { return HS::member<K>(k, s); }
   static Set unite(const Set& a, const Set& b) { return HS::union_(a, b); }
+  static std::uint64_t visit(const Set& s) {
+    std::uint64_t acc = 0;
+    for (const K& x : s) acc += touch(x);
+    return acc;
+  }
   static double bytesPerElement(const std::vector<K>& ks) {
     const Set s = build(ks);
     return static_cast<double>(trieBytes(s.asMap.root())) / static_cast<double>(ks.size());
@@ -133,6 +131,11 @@ struct MutableSet {
     Set r = a;
     r.insert(b.begin(), b.end());
     return r;
+  }
+  static std::uint64_t visit(const Set& s) {
+    std::uint64_t acc = 0;
+    for (const K& x : s) acc += touch(x);
+    return acc;
   }
   static double bytesPerElement(const std::vector<K>& ks) {
     const std::size_t before = heapInUse();
@@ -233,32 +236,6 @@ void deleteMutable(benchmark::State& state) {
     state.ResumeTiming();
     for (const K& k : order) s.erase(k);
     benchmark::DoNotOptimize(s);
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
-}
-
-template <class Impl, class K>
-void unite(benchmark::State& state) {
-  const auto n = static_cast<std::size_t>(state.range(0));
-  const Keys<K>& keys = keysFor<K>(n);
-  const auto a = Impl::build(keys.present);
-  const auto b = Impl::build(keys.overlapping());
-  for (auto _ : state) {
-    auto s = Impl::unite(a, b);
-    benchmark::DoNotOptimize(s);
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(2 * n));
-}
-
-template <class Impl, class K>
-void iterate(benchmark::State& state) {
-  const auto n = static_cast<std::size_t>(state.range(0));
-  const Keys<K>& keys = keysFor<K>(n);
-  const auto s = Impl::build(keys.present);
-  for (auto _ : state) {
-    std::uint64_t acc = 0;
-    for (const K& x : s) acc += touch(x);
-    benchmark::DoNotOptimize(acc);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
 }

@@ -14,8 +14,7 @@
 // (glibc's allocator statistics, allocator overhead included; for the persistent map, whose
 // nodes come from its own block pools, the sum of its nodes' blocks and its keys' heap).
 #include <benchmark/benchmark.h>
-#include "BenchKeys.hpp"
-#include <malloc.h>
+#include "HashBench.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -36,47 +35,15 @@ namespace {
 
 namespace HM = Data::HashMap::Internal;
 
-using benchkeys::Keys;
-using benchkeys::keysFor;
-using benchkeys::makeKey;
-using benchkeys::iterate;
-using benchkeys::touch;
-using benchkeys::unite;
-
-std::size_t heapInUse() {
-  const auto mi = mallinfo2();
-  return mi.uordblks + mi.hblkhd;  // small chunks and mapped blocks
-}
-
-// The heap a key holds outside its own object (a string's buffer, with the allocator's
-// header), as the allocator statistics count it for the other maps.
-std::size_t externalBytes(std::int64_t) { return 0; }
-std::size_t externalBytes(const std::string& s) {
-  return s.capacity() > 15 ? malloc_usable_size(const_cast<char*>(s.data())) + 8 : 0;
-}
-
-// The memory of a persistent map: its nodes' storage blocks (which come from the map's own
-// block pools, not from malloc) and what its keys hold on the heap.
-template <class K, class V>
-std::size_t trieBytes(const HM::Node<K, V>* n) {
-  if (!n) return 0;
-  std::size_t bytes = n->storageBytes();
-  switch (n->kind()) {
-    case HM::Kind::BitmapIndexed:
-    case HM::Kind::Full:
-      for (const auto* c : HM::asArray(n)->children()) bytes += trieBytes(c);
-      break;
-    case HM::Kind::Leaf:
-      bytes += externalBytes(HM::asLeaf(n)->entry.key);
-      break;
-    case HM::Kind::Collision:
-      for (const auto& e : HM::asCollision(n)->entries()) bytes += externalBytes(e.key);
-      break;
-    case HM::Kind::Empty:
-      break;
-  }
-  return bytes;
-}
+using hashbench::deleteMutable;
+using hashbench::heapInUse;
+using hashbench::Keys;
+using hashbench::trieBytes;
+using hashbench::keysFor;
+using hashbench::makeKey;
+using hashbench::iterate;
+using hashbench::touch;
+using hashbench::unite;
 
 // ---------------------------------------------------------------------------------------
 // Implementations.
@@ -253,22 +220,6 @@ void deletePersistent(benchmark::State& state) {
   for (auto _ : state) {
     auto m = full;  // shares every node: each deletion copies its path
     for (const K& k : order) m = HM::delete_(k, m);
-    benchmark::DoNotOptimize(m);
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
-}
-
-template <class Impl, class K>
-void deleteMutable(benchmark::State& state) {
-  const auto n = static_cast<std::size_t>(state.range(0));
-  const Keys<K>& keys = keysFor<K>(n);
-  const auto full = Impl::build(keys.present);
-  const std::vector<K> order = keys.probeOrder();
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto m = full;
-    state.ResumeTiming();
-    for (const K& k : order) m.erase(k);
     benchmark::DoNotOptimize(m);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));

@@ -19,8 +19,7 @@
 // its figure is instead the sum over the trie of each node's storage block, plus the heap
 // chunk of every string element whose characters live out of line.
 #include <benchmark/benchmark.h>
-#include "BenchKeys.hpp"
-#include <malloc.h>
+#include "HashBench.hpp"
 
 #include <cstddef>
 
@@ -45,54 +44,15 @@ namespace {
 namespace HS = Data::HashSet::Internal;
 namespace HM = Data::HashMap::Internal;
 
-using benchkeys::Keys;
-using benchkeys::keysFor;
-using benchkeys::makeKey;
-using benchkeys::iterate;
-using benchkeys::touch;
-using benchkeys::unite;
-
-std::size_t heapInUse() { return mallinfo2().uordblks; }
-
-
-// Heap taken by an element outside the node that holds it: a string's out-of-line
-// characters, as a glibc chunk (usable size plus its 8-byte header).
-std::size_t outOfLine(std::int64_t) { return 0; }
-std::size_t outOfLine(const std::string& x) {
-  if (x.capacity() <= 15) return 0;  // held inside the string object
-  return malloc_usable_size(const_cast<char*>(x.data())) + 8;
-}
-
-constexpr std::size_t roundUp8(std::size_t b) { return (b + 7) & ~std::size_t{7}; }
-
-// Storage of the subtree under n: every node's block (its size class, room included) and
-// the out-of-line heap of its elements.
-template <class K, class V>
-std::size_t trieBytes(const HM::Node<K, V>* n) {
-  if (n == nullptr) return 0;
-  switch (n->kind()) {
-    case HM::Kind::Leaf: {
-      const auto* l = static_cast<const HM::LeafNode<K, V>*>(n);
-      return roundUp8(sizeof(HM::LeafNode<K, V>)) + outOfLine(l->entry.key);
-    }
-    case HM::Kind::BitmapIndexed:
-    case HM::Kind::Full: {
-      const auto* a = static_cast<const HM::ArrayNode<K, V>*>(n);
-      std::size_t b = roundUp8(HM::ArrayNode<K, V>::bytesFor(a->capacity()));
-      for (const auto* c : a->children()) b += trieBytes(c);
-      return b;
-    }
-    case HM::Kind::Collision: {
-      const auto* c = static_cast<const HM::CollisionNode<K, V>*>(n);
-      std::size_t b = roundUp8(sizeof(HM::CollisionNode<K, V>) + c->capacity() * sizeof(HM::L<K, V>));
-      for (const auto& e : c->entries()) b += outOfLine(e.key);
-      return b;
-    }
-    case HM::Kind::Empty:
-      break;
-  }
-  return 0;
-}
+using hashbench::deleteMutable;
+using hashbench::heapInUse;
+using hashbench::Keys;
+using hashbench::trieBytes;
+using hashbench::keysFor;
+using hashbench::makeKey;
+using hashbench::iterate;
+using hashbench::touch;
+using hashbench::unite;
 
 // ---------------------------------------------------------------------------------------
 // Implementations.
@@ -219,22 +179,6 @@ void deletePersistent(benchmark::State& state) {
   for (auto _ : state) {
     auto s = full;  // shares every node: each deletion copies its path
     for (const K& k : order) s = HS::delete_<K>(k, s);
-    benchmark::DoNotOptimize(s);
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
-}
-
-template <class Impl, class K>
-void deleteMutable(benchmark::State& state) {
-  const auto n = static_cast<std::size_t>(state.range(0));
-  const Keys<K>& keys = keysFor<K>(n);
-  const auto full = Impl::build(keys.present);
-  const std::vector<K> order = keys.probeOrder();
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto s = full;
-    state.ResumeTiming();
-    for (const K& k : order) s.erase(k);
     benchmark::DoNotOptimize(s);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));

@@ -1,10 +1,11 @@
-// Random keys shared by the hash map and hash set benchmarks: n distinct keys present in a
-// structure, n absent from it, in fixed pseudo-random orders so every run measures the same;
-// and the benchmark bodies the two share, over an implementation Impl with build(keys),
-// unite(a, b) and visit(structure).
+// What the hash map and hash set benchmarks share: random keys (n distinct keys present in a
+// structure, n absent from it, in fixed pseudo-random orders so every run measures the
+// same), the memory accounting of a trie and of the heap, and the benchmark bodies over an
+// implementation Impl with build(keys), unite(a, b) and visit(structure).
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -14,7 +15,11 @@
 #include <unordered_map>
 #include <vector>
 
-namespace benchkeys {
+#include "Data/HashMap/Internal/Node.hpp"
+
+namespace hashbench {
+
+namespace HM = Data::HashMap::Internal;
 
 std::uint64_t splitmix(std::uint64_t& s) {
   std::uint64_t z = (s += 0x9e3779b97f4a7c15ULL);
@@ -77,6 +82,59 @@ const Keys<K>& keysFor(std::size_t n) {
 inline std::uint64_t touch(std::int64_t x) { return static_cast<std::uint64_t>(x); }
 inline std::uint64_t touch(const std::string& x) { return x.size() + static_cast<unsigned char>(x.back()); }
 
+// Heap in use: small chunks and mapped blocks.
+inline std::size_t heapInUse() {
+  const auto mi = mallinfo2();
+  return mi.uordblks + mi.hblkhd;
+}
+
+// The heap a key holds outside its own object (a string's buffer, with the allocator's
+// header), as the allocator statistics count it for the other structures.
+inline std::size_t externalBytes(std::int64_t) { return 0; }
+inline std::size_t externalBytes(const std::string& s) {
+  return s.capacity() > 15 ? malloc_usable_size(const_cast<char*>(s.data())) + 8 : 0;
+}
+
+// The memory of a trie: its nodes' storage blocks (which come from the trie's own block
+// pools, not from malloc, room included) and what its keys hold on the heap.
+template <class K, class V>
+std::size_t trieBytes(const HM::Node<K, V>* n) {
+  if (!n) return 0;
+  std::size_t bytes = n->storageBytes();
+  switch (n->kind()) {
+    case HM::Kind::BitmapIndexed:
+    case HM::Kind::Full:
+      for (const auto* c : HM::asArray(n)->children()) bytes += trieBytes(c);
+      break;
+    case HM::Kind::Leaf:
+      bytes += externalBytes(HM::asLeaf(n)->entry.key);
+      break;
+    case HM::Kind::Collision:
+      for (const auto& e : HM::asCollision(n)->entries()) bytes += externalBytes(e.key);
+      break;
+    case HM::Kind::Empty:
+      break;
+  }
+  return bytes;
+}
+
+// Deleting every key one at a time from a copy of a mutable table (the copy is not timed).
+template <class Impl, class K>
+void deleteMutable(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const Keys<K>& keys = keysFor<K>(n);
+  const auto full = Impl::build(keys.present);
+  const std::vector<K> order = keys.probeOrder();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto t = full;
+    state.ResumeTiming();
+    for (const K& k : order) t.erase(k);
+    benchmark::DoNotOptimize(t);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
+}
+
 // The union of two structures of n keys that share half of them.
 template <class Impl, class K>
 void unite(benchmark::State& state) {
@@ -101,4 +159,4 @@ void iterate(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
 }
 
-}  // namespace benchkeys
+}  // namespace hashbench

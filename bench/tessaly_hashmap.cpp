@@ -35,15 +35,7 @@ namespace {
 
 namespace HM = Data::HashMap::Internal;
 
-using hashbench::deleteMutable;
-using hashbench::heapInUse;
-using hashbench::Keys;
-using hashbench::trieBytes;
-using hashbench::keysFor;
-using hashbench::makeKey;
-using hashbench::iterate;
-using hashbench::touch;
-using hashbench::unite;
+using namespace hashbench;
 
 // ---------------------------------------------------------------------------------------
 // Implementations.

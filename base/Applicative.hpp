@@ -54,11 +54,17 @@ template <class FA, class Enable = void>
 struct Alternative;
 
 template <class FA>
-concept ApplicativeType = FunctorType<FA> && requires { Applicative<std::remove_cvref_t<FA>>::isApplicativeTable; };
+concept ApplicativeType = FunctorType<FA> && requires {
+  Applicative<std::remove_cvref_t<FA>>::isApplicativeTable;
+};
 template <class MA>
-concept MonadType = ApplicativeType<MA> && requires { Monad<std::remove_cvref_t<MA>>::isMonadTable; };
+concept MonadType = ApplicativeType<MA> && requires {
+  Monad<std::remove_cvref_t<MA>>::isMonadTable;
+};
 template <class FA>
-concept AlternativeType = ApplicativeType<FA> && requires { Alternative<std::remove_cvref_t<FA>>::isAlternativeTable; };
+concept AlternativeType = ApplicativeType<FA> && requires {
+  Alternative<std::remove_cvref_t<FA>>::isAlternativeTable;
+};
 
 template <class FA, class Self = Applicative<FA>>
 struct ApplicativeDefaults {
@@ -66,7 +72,8 @@ struct ApplicativeDefaults {
 
   template <class FF, class FX>
   static auto ap(const FF& ff, const FX& fx) {
-    return Self::liftA2([](const ElementOf<FF>& g, const ElementOf<FX>& x) { return std::invoke(g, x); }, ff, fx);
+    return Self::liftA2(
+        [](const ElementOf<FF>& g, const ElementOf<FX>& x) { return std::invoke(g, x); }, ff, fx);
   }
   template <class FX, class FY>
   static FY apRight(const FX& fx, const FY& fy) {
@@ -110,9 +117,7 @@ struct AlternativeDefaults {
 
 template <class FH, class X>
   requires ApplicativeType<FH>
-auto pure(X&& x) {
-  return Applicative<FH>::pure(std::decay_t<X>(std::forward<X>(x)));
-}
+auto pure(X&& x) { return Applicative<FH>::pure(std::decay_t<X>(std::forward<X>(x))); }
 template <ApplicativeType FF, class FX>
 auto ap(const FF& ff, const FX& fx) {
   return Applicative<FF>::ap(ff, fx);
@@ -140,15 +145,10 @@ MB then(const MA& ma, const MB& mb) {
 }
 template <class MH, class X>
   requires MonadType<MH>
-auto return_(X&& x) {
-  return Monad<MH>::return_(std::decay_t<X>(std::forward<X>(x)));
-}
+auto return_(X&& x) { return Monad<MH>::return_(std::decay_t<X>(std::forward<X>(x))); }
 
 template <class FA>
-  requires AlternativeType<FA>
-FA empty() {
-  return Alternative<FA>::empty();
-}
+  requires AlternativeType<FA> FA empty() { return Alternative<FA>::empty(); }
 template <AlternativeType FA>
 FA alt(const FA& a, const FA& b) {
   return Alternative<FA>::alt(a, b);
@@ -196,7 +196,9 @@ struct Monad<std::optional<A>> : MonadDefaults<std::optional<A>> {
 template <class A>
 struct Alternative<std::optional<A>> : AlternativeDefaults<std::optional<A>> {
   static std::optional<A> empty() { return std::nullopt; }
-  static std::optional<A> alt(const std::optional<A>& a, const std::optional<A>& b) { return a ? a : b; }
+  static std::optional<A> alt(const std::optional<A>& a, const std::optional<A>& b) {
+    return a ? a : b;
+  }
 };
 
 // ---- std::vector: every pairing, the first argument's elements outermost --------------------
@@ -266,7 +268,8 @@ struct Applicative<List<A>> : ApplicativeDefaults<List<A>> {
   // Each element of a, as stored, repeated once for each element of b.
   template <class X, class Y>
   static List<X> apLeft(const List<X>& a, const List<Y>& b) {
-    return a.concatMapLazy([b](const Lazy<X>& x) { return b.mapLazy([x](const Lazy<Y>&) { return x; }); });
+    return a.concatMapLazy(
+        [b](const Lazy<X>& x) { return b.mapLazy([x](const Lazy<Y>&) { return x; }); });
   }
 };
 template <class A>
@@ -356,7 +359,8 @@ struct Applicative<std::pair<E, A>> : ApplicativeDefaults<std::pair<E, A>> {
   template <class F, class X, class Y>
   static auto liftA2(F&& f, const std::pair<E, X>& a, const std::pair<E, Y>& b) {
     using C = std::decay_t<std::invoke_result_t<F&, const X&, const Y&>>;
-    return std::pair<E, C>(Monoid<E>::mappend(a.first, b.first), std::invoke(f, a.second, b.second));
+    return std::pair<E, C>(Monoid<E>::mappend(a.first, b.first),
+                           std::invoke(f, a.second, b.second));
   }
 };
 template <MonoidType E, class A>

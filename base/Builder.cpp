@@ -52,9 +52,7 @@ Builder& Builder::operator=(Builder&& o) noexcept {
   return *this;
 }
 
-ByteString Builder::pending() const noexcept {
-  return ByteString(cur_, start_, used_ - start_);
-}
+ByteString Builder::pending() const noexcept { return ByteString(cur_, start_, used_ - start_); }
 
 void Builder::flush() {
   if (used_ > start_) chunks_.push_back(pending());

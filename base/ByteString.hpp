@@ -59,8 +59,7 @@ class ByteString {
   explicit ByteString(std::string_view bytes) : ByteString(bytes.data(), bytes.size()) {}
   explicit ByteString(std::span<const std::uint8_t> bytes)
       : ByteString(bytes.data(), bytes.size()) {}
-  ByteString(std::initializer_list<std::uint8_t> bytes)
-      : ByteString(bytes.begin(), bytes.size()) {}
+  ByteString(std::initializer_list<std::uint8_t> bytes) : ByteString(bytes.begin(), bytes.size()) {}
   // n copies of the byte b.
   static ByteString replicate(std::size_t n, std::uint8_t b);
   // Views bytes [offset, offset + n) of a buffer that the caller has finished writing.
@@ -80,11 +79,11 @@ class ByteString {
   // Slices share the buffer. Positions past the end are clamped to the end.
   ByteString take(std::size_t n) const noexcept;
   ByteString drop(std::size_t n) const noexcept;
-  ByteString slice(std::size_t offset, std::size_t n) const noexcept { return drop(offset).take(n); }
-
-  std::string_view view() const noexcept {
-    return {reinterpret_cast<const char*>(ptr_), len_};
+  ByteString slice(std::size_t offset, std::size_t n) const noexcept {
+    return drop(offset).take(n);
   }
+
+  std::string_view view() const noexcept { return {reinterpret_cast<const char*>(ptr_), len_}; }
   std::span<const std::uint8_t> span() const noexcept { return {ptr_, len_}; }
   std::string toString() const { return std::string(view()); }
   std::vector<std::uint8_t> toVector() const { return {begin(), end()}; }
@@ -127,9 +126,7 @@ class ShortByteString {
   std::uint8_t operator[](std::size_t i) const noexcept { return data()[i]; }
   const_iterator begin() const noexcept { return data(); }
   const_iterator end() const noexcept { return data() + size(); }
-  std::string_view view() const noexcept {
-    return {reinterpret_cast<const char*>(data()), size()};
-  }
+  std::string_view view() const noexcept { return {reinterpret_cast<const char*>(data()), size()}; }
   std::string toString() const { return std::string(view()); }
   // Shares the buffer.
   ByteString toByteString() const noexcept { return ByteString(buf_, 0, size()); }

@@ -44,33 +44,33 @@ class Either {
   using right_type = B;
 
   template <class X>
-    requires std::constructible_from<A, X&&>
-  Either(Left<X> l) : v_(std::in_place_index<0>, std::move(l.value)) {}  // NOLINT: implicit
-  template <class Y>
-    requires std::constructible_from<B, Y&&>
-  Either(Right<Y> r) : v_(std::in_place_index<1>, std::move(r.value)) {}  // NOLINT: implicit
+    requires std::constructible_from<A, X&&> Either(Left<X> l)
+        : v_(std::in_place_index<0>, std::move(l.value)) {}  // NOLINT: implicit
+    template <class Y>
+      requires std::constructible_from<B, Y&&> Either(Right<Y> r)
+          : v_(std::in_place_index<1>, std::move(r.value)) {}  // NOLINT: implicit
 
-  static Either left(A a) { return Either(Left<A>(std::move(a))); }
-  static Either right(B b) { return Either(Right<B>(std::move(b))); }
+      static Either left(A a) { return Either(Left<A>(std::move(a))); }
+      static Either right(B b) { return Either(Right<B>(std::move(b))); }
 
-  bool isLeft() const noexcept { return v_.index() == 0; }
-  bool isRight() const noexcept { return v_.index() == 1; }
-  // The value on that side, or null.
-  const A* leftValue() const noexcept { return std::get_if<0>(&v_); }
-  const B* rightValue() const noexcept { return std::get_if<1>(&v_); }
+      bool isLeft() const noexcept { return v_.index() == 0; }
+      bool isRight() const noexcept { return v_.index() == 1; }
+      // The value on that side, or null.
+      const A* leftValue() const noexcept { return std::get_if<0>(&v_); }
+      const B* rightValue() const noexcept { return std::get_if<1>(&v_); }
 
-  // f(a) for Left a, g(b) for Right b.
-  template <class F, class G>
-  decltype(auto) either(F&& f, G&& g) const {
-    if (v_.index() == 0) return std::forward<F>(f)(*std::get_if<0>(&v_));
-    return std::forward<G>(g)(*std::get_if<1>(&v_));
-  }
+      // f(a) for Left a, g(b) for Right b.
+      template <class F, class G>
+      decltype(auto) either(F&& f, G&& g) const {
+        if (v_.index() == 0) return std::forward<F>(f)(*std::get_if<0>(&v_));
+        return std::forward<G>(g)(*std::get_if<1>(&v_));
+      }
 
-  friend bool operator==(const Either&, const Either&) = default;
-  friend auto operator<=>(const Either&, const Either&) = default;
+      friend bool operator==(const Either&, const Either&) = default;
+      friend auto operator<=>(const Either&, const Either&) = default;
 
- private:
-  std::variant<A, B> v_;
+     private:
+      std::variant<A, B> v_;
 };
 
 template <class A, class B>
@@ -110,24 +110,29 @@ struct Show1<Either<A, B>> {
 template <ShowType A, ShowType B>
 struct Show<Either<A, B>> : ShowDefaults<Show<Either<A, B>>, Either<A, B>> {
   static void showsPrec(int d, const Either<A, B>& x, std::string& out) {
-    Show2<Either<A, B>>::liftShowsPrec2(ShowsPrecFn{}, ShowListFn{}, ShowsPrecFn{}, ShowListFn{},
-                                        d, x, out);
+    Show2<Either<A, B>>::liftShowsPrec2(ShowsPrecFn{}, ShowListFn{}, ShowsPrecFn{}, ShowListFn{}, d,
+                                        x, out);
   }
 };
 
 template <class A, class B>
 struct Read2<Either<A, B>> {
   static read::Parser<Either<A, B>> liftReadPrec2(read::Parser<A> rp1, read::Parser<std::vector<A>>,
-                                                  read::Parser<B> rp2, read::Parser<std::vector<B>>) {
+                                                  read::Parser<B> rp2,
+                                                  read::Parser<std::vector<B>>) {
     using E = Either<A, B>;
-    return read::alt(read::con("Left", [](A&& a) { return E(Left<A>(std::move(a))); }, std::move(rp1)),
-                     read::con("Right", [](B&& b) { return E(Right<B>(std::move(b))); }, std::move(rp2)));
+    return read::alt(read::con(
+                         "Left", [](A&& a) { return E(Left<A>(std::move(a))); }, std::move(rp1)),
+                     read::con(
+                         "Right", [](B&& b) { return E(Right<B>(std::move(b))); }, std::move(rp2)));
   }
 };
 template <class A, class B>
 struct Read1<Either<A, B>> {
-  static read::Parser<Either<A, B>> liftReadPrec(read::Parser<B> rp, read::Parser<std::vector<B>> rl) {
-    return Read2<Either<A, B>>::liftReadPrec2(base::readPrec<A>(), {}, std::move(rp), std::move(rl));
+  static read::Parser<Either<A, B>> liftReadPrec(read::Parser<B> rp,
+                                                 read::Parser<std::vector<B>> rl) {
+    return Read2<Either<A, B>>::liftReadPrec2(base::readPrec<A>(), {}, std::move(rp),
+                                              std::move(rl));
   }
 };
 template <ReadType A, ReadType B>

@@ -52,7 +52,9 @@ template <class TA, class Enable = void>
 struct Foldable;
 
 template <class TA>
-concept FoldableType = requires { Foldable<std::remove_cvref_t<TA>>::isFoldableTable; };
+concept FoldableType = requires {
+  Foldable<std::remove_cvref_t<TA>>::isFoldableTable;
+};
 
 template <class TA, class Self = Foldable<TA>>
 struct FoldableDefaults {
@@ -95,7 +97,8 @@ struct FoldableDefaults {
         [&](Unit u, const A& x) {
           if (last) {
             Lazy<B> prev = acc;
-            acc = Lazy<B>::deferAfter(prev, [fn, prev, y = std::move(*last)] { return (*fn)(prev, y); });
+            acc = Lazy<B>::deferAfter(prev,
+                                      [fn, prev, y = std::move(*last)] { return (*fn)(prev, y); });
           }
           last.emplace(x);
           return u;
@@ -123,8 +126,9 @@ struct FoldableDefaults {
   template <class F>
   static auto foldMap_(F&& f, const TA& t) {
     using M = std::decay_t<std::invoke_result_t<F&, const A&>>;
-    return Self::foldl_([&](M acc, const A& x) { return Monoid<M>::mappend(acc, std::invoke(f, x)); },
-                        Monoid<M>::mempty(), t);
+    return Self::foldl_(
+        [&](M acc, const A& x) { return Monoid<M>::mappend(acc, std::invoke(f, x)); },
+        Monoid<M>::mempty(), t);
   }
 
   static A fold(const TA& t) {
@@ -158,10 +162,12 @@ struct FoldableDefaults {
   }
 
   static A maximum(const TA& t) {
-    return extreme(t, "maximum: empty structure", [](const A& best, const A& y) { return best >= y; });
+    return extreme(t, "maximum: empty structure",
+                   [](const A& best, const A& y) { return best >= y; });
   }
   static A minimum(const TA& t) {
-    return extreme(t, "minimum: empty structure", [](const A& best, const A& y) { return best <= y; });
+    return extreme(t, "minimum: empty structure",
+                   [](const A& best, const A& y) { return best <= y; });
   }
 
   static A sum(const TA& t) {
@@ -342,7 +348,8 @@ struct Foldable<std::vector<A, Alloc>> : FoldableDefaults<std::vector<A, Alloc>>
   template <class B, class F>
   static B foldr(F&& f, B z, const V& xs) {
     if (xs.empty()) return z;
-    auto st = std::make_shared<const FoldState<std::decay_t<F>, B>>(std::forward<F>(f), std::move(z), xs);
+    auto st =
+        std::make_shared<const FoldState<std::decay_t<F>, B>>(std::forward<F>(f), std::move(z), xs);
     return foldrFrom(st, 0);
   }
   template <class B, class F>

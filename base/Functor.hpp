@@ -26,7 +26,9 @@ template <class FA, class Enable = void>
 struct Functor;
 
 template <class FA>
-concept FunctorType = requires { Functor<std::remove_cvref_t<FA>>::isFunctorTable; };
+concept FunctorType = requires {
+  Functor<std::remove_cvref_t<FA>>::isFunctorTable;
+};
 
 template <class FA, class Self = Functor<FA>>
 struct FunctorDefaults {

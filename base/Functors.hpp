@@ -79,9 +79,9 @@ struct Product {
 // The constructor Pair: the kinds F and G are those of the two containers.
 template <class FA, class GA>
   requires std::is_same_v<ElementOf<FA>, ElementOf<GA>>
-Product<Rebind<FA, Hole>, Rebind<GA, Hole>, ElementOf<FA>> Pair(FA fa, GA ga) {
-  return {std::move(fa), std::move(ga)};
-}
+      Product<Rebind<FA, Hole>, Rebind<GA, Hole>, ElementOf<FA>> Pair(FA fa, GA ga) {
+    return {std::move(fa), std::move(ga)};
+  }
 
 // The constructor tags of Sum: InL(x) and InR(y) convert to any Sum whose side holds them.
 template <class FA>
@@ -102,30 +102,30 @@ class Sum {
   using Right = Rebind<G, A>;
 
   template <class X>
-    requires std::is_constructible_v<Left, X&&>
-  Sum(InL<X> l) : v_(std::in_place_index<0>, std::move(l.value)) {}  // NOLINT: implicit
-  template <class Y>
-    requires std::is_constructible_v<Right, Y&&>
-  Sum(InR<Y> r) : v_(std::in_place_index<1>, std::move(r.value)) {}  // NOLINT: implicit
+    requires std::is_constructible_v<Left, X&&> Sum(InL<X> l)
+        : v_(std::in_place_index<0>, std::move(l.value)) {}  // NOLINT: implicit
+    template <class Y>
+      requires std::is_constructible_v<Right, Y&&> Sum(InR<Y> r)
+          : v_(std::in_place_index<1>, std::move(r.value)) {}  // NOLINT: implicit
 
-  bool isInL() const noexcept { return v_.index() == 0; }
-  bool isInR() const noexcept { return v_.index() == 1; }
-  // The container on that side, or null.
-  const Left* inL() const noexcept { return std::get_if<0>(&v_); }
-  const Right* inR() const noexcept { return std::get_if<1>(&v_); }
+      bool isInL() const noexcept { return v_.index() == 0; }
+      bool isInR() const noexcept { return v_.index() == 1; }
+      // The container on that side, or null.
+      const Left* inL() const noexcept { return std::get_if<0>(&v_); }
+      const Right* inR() const noexcept { return std::get_if<1>(&v_); }
 
-  // f(x) for InL x, g(y) for InR y.
-  template <class Fn, class Gn>
-  decltype(auto) match(Fn&& f, Gn&& g) const {
-    if (v_.index() == 0) return std::forward<Fn>(f)(*std::get_if<0>(&v_));
-    return std::forward<Gn>(g)(*std::get_if<1>(&v_));
-  }
+      // f(x) for InL x, g(y) for InR y.
+      template <class Fn, class Gn>
+      decltype(auto) match(Fn&& f, Gn&& g) const {
+        if (v_.index() == 0) return std::forward<Fn>(f)(*std::get_if<0>(&v_));
+        return std::forward<Gn>(g)(*std::get_if<1>(&v_));
+      }
 
-  friend bool operator==(const Sum&, const Sum&) = default;
-  friend auto operator<=>(const Sum&, const Sum&) = default;
+      friend bool operator==(const Sum&, const Sum&) = default;
+      friend auto operator<=>(const Sum&, const Sum&) = default;
 
- private:
-  std::variant<Left, Right> v_;
+     private:
+      std::variant<Left, Right> v_;
 };
 
 template <class A>

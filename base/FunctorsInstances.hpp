@@ -67,9 +67,9 @@ struct Functor<Compose<F, G, A>> : FunctorDefaults<Compose<F, G, A>> {
   template <class Fn>
   static auto fmap(Fn&& f, const Compose<F, G, A>& x) {
     using B = detail::MappedTo<Fn, A>;
-    return Compose<F, G, B>{base::fmap(
-        [f = std::decay_t<Fn>(std::forward<Fn>(f))](const Rebind<G, A>& ga) { return base::fmap(f, ga); },
-        x.value)};
+    return Compose<F, G, B>{base::fmap([f = std::decay_t<Fn>(std::forward<Fn>(f))](
+                                           const Rebind<G, A>& ga) { return base::fmap(f, ga); },
+                                       x.value)};
   }
 };
 
@@ -158,8 +158,8 @@ struct Foldable<Compose<F, G, A>> : FoldableDefaults<Compose<F, G, A>> {
   }
   static bool null(const C& x) { return toList(x).null(); }
   static std::size_t length(const C& x) {
-    return base::foldl_([](std::size_t n, const GA& ga) { return n + base::length(ga); }, std::size_t{0},
-                        x.value);
+    return base::foldl_([](std::size_t n, const GA& ga) { return n + base::length(ga); },
+                        std::size_t{0}, x.value);
   }
 };
 
@@ -227,7 +227,8 @@ struct SingleTraversable : TraversableDefaults<TA, Traversable<TA>> {
   static auto traverse(Fn&& f, const TA& x) {
     using GB = EffectOf<Fn, TA>;
     using B = ElementOf<GB>;
-    return Functor<GB>::fmap([](const B& b) { return Rebind<TA, B>{b}; }, std::invoke(f, Foldable<TA>::element(x)));
+    return Functor<GB>::fmap([](const B& b) { return Rebind<TA, B>{b}; },
+                             std::invoke(f, Foldable<TA>::element(x)));
   }
 };
 }  // namespace detail
@@ -246,7 +247,8 @@ struct Traversable<Compose<F, G, A>> : TraversableDefaults<Compose<F, G, A>> {
   static auto traverse(Fn&& f, const Compose<F, G, A>& x) {
     using GB = detail::EffectOf<Fn, Compose<F, G, A>>;
     using B = ElementOf<GB>;
-    auto outer = base::traverse([&f](const Rebind<G, A>& ga) { return base::traverse(f, ga); }, x.value);
+    auto outer =
+        base::traverse([&f](const Rebind<G, A>& ga) { return base::traverse(f, ga); }, x.value);
     return base::fmap([](const Rebind<F, Rebind<G, B>>& v) { return Compose<F, G, B>{v}; }, outer);
   }
 };
@@ -259,8 +261,11 @@ struct Traversable<Product<F, G, A>> : TraversableDefaults<Product<F, G, A>> {
     using B = ElementOf<GB>;
     auto first = base::traverse(f, x.first);
     auto second = base::traverse(f, x.second);
-    return base::liftA2([](const Rebind<F, B>& l, const Rebind<G, B>& r) { return Product<F, G, B>{l, r}; },
-                        first, second);
+    return base::liftA2(
+        [](const Rebind<F, B>& l, const Rebind<G, B>& r) {
+          return Product<F, G, B>{l, r};
+        },
+        first, second);
   }
 };
 
@@ -299,7 +304,8 @@ struct Show<Proxy<A>> : ShowDefaults<Show<Proxy<A>>, Proxy<A>> {
 template <class Tag, class A>
 struct Show1<Tagged<Tag, A>> {
   template <class SP, class SL>
-  static void liftShowsPrec(const SP& sp, const SL&, int d, const Tagged<Tag, A>& x, std::string& out) {
+  static void liftShowsPrec(const SP& sp, const SL&, int d, const Tagged<Tag, A>& x,
+                            std::string& out) {
     showsUnaryWith(sp, "Tagged", d, x.value, out);
   }
 };
@@ -328,7 +334,9 @@ namespace detail {
 // The lifted renderer of a container type X, from the element renderers sp and sl.
 template <class X, class SP, class SL>
 auto liftedShows(const SP& sp, const SL& sl) {
-  return [&sp, &sl](int d, const X& x, std::string& out) { Show1<X>::liftShowsPrec(sp, sl, d, x, out); };
+  return [&sp, &sl](int d, const X& x, std::string& out) {
+    Show1<X>::liftShowsPrec(sp, sl, d, x, out);
+  };
 }
 template <class X, class SP, class SL>
 auto liftedShowList(const SP& sp, const SL& sl) {
@@ -339,7 +347,8 @@ auto liftedShowList(const SP& sp, const SL& sl) {
 template <class F, class G, class A>
 struct Show1<Compose<F, G, A>> {
   template <class SP, class SL>
-  static void liftShowsPrec(const SP& sp, const SL& sl, int d, const Compose<F, G, A>& x, std::string& out) {
+  static void liftShowsPrec(const SP& sp, const SL& sl, int d, const Compose<F, G, A>& x,
+                            std::string& out) {
     using GA = Rebind<G, A>;
     auto spG = detail::liftedShows<GA>(sp, sl);
     auto slG = detail::liftedShowList<GA>(sp, sl);
@@ -357,9 +366,10 @@ struct Show<Compose<F, G, A>> : ShowDefaults<Show<Compose<F, G, A>>, Compose<F, 
 template <class F, class G, class A>
 struct Show1<Product<F, G, A>> {
   template <class SP, class SL>
-  static void liftShowsPrec(const SP& sp, const SL& sl, int d, const Product<F, G, A>& x, std::string& out) {
-    showsBinaryWith(detail::liftedShows<Rebind<F, A>>(sp, sl), detail::liftedShows<Rebind<G, A>>(sp, sl),
-                    "Pair", d, x.first, x.second, out);
+  static void liftShowsPrec(const SP& sp, const SL& sl, int d, const Product<F, G, A>& x,
+                            std::string& out) {
+    showsBinaryWith(detail::liftedShows<Rebind<F, A>>(sp, sl),
+                    detail::liftedShows<Rebind<G, A>>(sp, sl), "Pair", d, x.first, x.second, out);
   }
 };
 template <class F, class G, class A>
@@ -373,7 +383,8 @@ struct Show<Product<F, G, A>> : ShowDefaults<Show<Product<F, G, A>>, Product<F, 
 template <class F, class G, class A>
 struct Show1<Sum<F, G, A>> {
   template <class SP, class SL>
-  static void liftShowsPrec(const SP& sp, const SL& sl, int d, const Sum<F, G, A>& x, std::string& out) {
+  static void liftShowsPrec(const SP& sp, const SL& sl, int d, const Sum<F, G, A>& x,
+                            std::string& out) {
     if (const auto* l = x.inL())
       showsUnaryWith(detail::liftedShows<Rebind<F, A>>(sp, sl), "InL", d, *l, out);
     else
@@ -414,8 +425,10 @@ struct Read<Proxy<A>> : ReadDefaults<Read<Proxy<A>>, Proxy<A>> {
 
 template <class Tag, class A>
 struct Read1<Tagged<Tag, A>> {
-  static read::Parser<Tagged<Tag, A>> liftReadPrec(read::Parser<A> rp, read::Parser<std::vector<A>>) {
-    return read::con("Tagged", [](A&& x) { return Tagged<Tag, A>{std::move(x)}; }, std::move(rp));
+  static read::Parser<Tagged<Tag, A>> liftReadPrec(read::Parser<A> rp,
+                                                   read::Parser<std::vector<A>>) {
+    return read::con(
+        "Tagged", [](A&& x) { return Tagged<Tag, A>{std::move(x)}; }, std::move(rp));
   }
 };
 template <class Tag, ReadType A>
@@ -429,7 +442,8 @@ struct Read<Tagged<Tag, A>> : ReadDefaults<Read<Tagged<Tag, A>>, Tagged<Tag, A>>
 template <class A>
 struct Read1<Solo<A>> {
   static read::Parser<Solo<A>> liftReadPrec(read::Parser<A> rp, read::Parser<std::vector<A>>) {
-    return read::con("MkSolo", [](A&& x) { return Solo<A>{std::move(x)}; }, std::move(rp));
+    return read::con(
+        "MkSolo", [](A&& x) { return Solo<A>{std::move(x)}; }, std::move(rp));
   }
 };
 template <ReadType A>
@@ -444,43 +458,53 @@ namespace detail {
 template <class F, class G, class A>
 read::Parser<Compose<F, G, A>> composeParser(read::Parser<typename Compose<F, G, A>::Inner> inner) {
   using C = Compose<F, G, A>;
-  return read::con("Compose", [](typename C::Inner&& v) { return C{std::move(v)}; }, std::move(inner));
+  return read::con(
+      "Compose", [](typename C::Inner&& v) { return C{std::move(v)}; }, std::move(inner));
 }
 template <class F, class G, class A>
-read::Parser<Product<F, G, A>> productParser(read::Parser<Rebind<F, A>> l, read::Parser<Rebind<G, A>> r) {
+read::Parser<Product<F, G, A>> productParser(read::Parser<Rebind<F, A>> l,
+                                             read::Parser<Rebind<G, A>> r) {
   using P = Product<F, G, A>;
   return read::con(
-      "Pair", [](Rebind<F, A>&& x, Rebind<G, A>&& y) { return P{std::move(x), std::move(y)}; }, std::move(l),
-      std::move(r));
+      "Pair",
+      [](Rebind<F, A>&& x, Rebind<G, A>&& y) {
+        return P{std::move(x), std::move(y)};
+      },
+      std::move(l), std::move(r));
 }
 template <class F, class G, class A>
 read::Parser<Sum<F, G, A>> sumParser(read::Parser<Rebind<F, A>> l, read::Parser<Rebind<G, A>> r) {
   using S = Sum<F, G, A>;
-  return read::alt(read::con("InL", [](Rebind<F, A>&& x) { return S(InL(std::move(x))); }, std::move(l)),
-                   read::con("InR", [](Rebind<G, A>&& y) { return S(InR(std::move(y))); }, std::move(r)));
+  return read::alt(read::con(
+                       "InL", [](Rebind<F, A>&& x) { return S(InL(std::move(x))); }, std::move(l)),
+                   read::con(
+                       "InR", [](Rebind<G, A>&& y) { return S(InR(std::move(y))); }, std::move(r)));
 }
 }  // namespace detail
 
 template <class F, class G, class A>
 struct Read1<Compose<F, G, A>> {
-  static read::Parser<Compose<F, G, A>> liftReadPrec(read::Parser<A> rp, read::Parser<std::vector<A>> rl) {
+  static read::Parser<Compose<F, G, A>> liftReadPrec(read::Parser<A> rp,
+                                                     read::Parser<std::vector<A>> rl) {
     using GA = Rebind<G, A>;
-    return detail::composeParser<F, G, A>(
-        Read1<Rebind<F, GA>>::liftReadPrec(Read1<GA>::liftReadPrec(rp, rl), liftReadListPrec<GA>(rp, rl)));
+    return detail::composeParser<F, G, A>(Read1<Rebind<F, GA>>::liftReadPrec(
+        Read1<GA>::liftReadPrec(rp, rl), liftReadListPrec<GA>(rp, rl)));
   }
 };
 template <class F, class G, class A>
   requires ReadType<typename Compose<F, G, A>::Inner>
 struct Read<Compose<F, G, A>> : ReadDefaults<Read<Compose<F, G, A>>, Compose<F, G, A>> {
   static read::Parser<Compose<F, G, A>> readPrec() {
-    static const auto p = detail::composeParser<F, G, A>(base::readPrec<typename Compose<F, G, A>::Inner>());
+    static const auto p =
+        detail::composeParser<F, G, A>(base::readPrec<typename Compose<F, G, A>::Inner>());
     return p;
   }
 };
 
 template <class F, class G, class A>
 struct Read1<Product<F, G, A>> {
-  static read::Parser<Product<F, G, A>> liftReadPrec(read::Parser<A> rp, read::Parser<std::vector<A>> rl) {
+  static read::Parser<Product<F, G, A>> liftReadPrec(read::Parser<A> rp,
+                                                     read::Parser<std::vector<A>> rl) {
     return detail::productParser<F, G, A>(Read1<Rebind<F, A>>::liftReadPrec(rp, rl),
                                           Read1<Rebind<G, A>>::liftReadPrec(rp, rl));
   }
@@ -489,14 +513,16 @@ template <class F, class G, class A>
   requires ReadType<Rebind<F, A>> && ReadType<Rebind<G, A>>
 struct Read<Product<F, G, A>> : ReadDefaults<Read<Product<F, G, A>>, Product<F, G, A>> {
   static read::Parser<Product<F, G, A>> readPrec() {
-    static const auto p = detail::productParser<F, G, A>(base::readPrec<Rebind<F, A>>(), base::readPrec<Rebind<G, A>>());
+    static const auto p = detail::productParser<F, G, A>(base::readPrec<Rebind<F, A>>(),
+                                                         base::readPrec<Rebind<G, A>>());
     return p;
   }
 };
 
 template <class F, class G, class A>
 struct Read1<Sum<F, G, A>> {
-  static read::Parser<Sum<F, G, A>> liftReadPrec(read::Parser<A> rp, read::Parser<std::vector<A>> rl) {
+  static read::Parser<Sum<F, G, A>> liftReadPrec(read::Parser<A> rp,
+                                                 read::Parser<std::vector<A>> rl) {
     return detail::sumParser<F, G, A>(Read1<Rebind<F, A>>::liftReadPrec(rp, rl),
                                       Read1<Rebind<G, A>>::liftReadPrec(rp, rl));
   }
@@ -505,7 +531,8 @@ template <class F, class G, class A>
   requires ReadType<Rebind<F, A>> && ReadType<Rebind<G, A>>
 struct Read<Sum<F, G, A>> : ReadDefaults<Read<Sum<F, G, A>>, Sum<F, G, A>> {
   static read::Parser<Sum<F, G, A>> readPrec() {
-    static const auto p = detail::sumParser<F, G, A>(base::readPrec<Rebind<F, A>>(), base::readPrec<Rebind<G, A>>());
+    static const auto p =
+        detail::sumParser<F, G, A>(base::readPrec<Rebind<F, A>>(), base::readPrec<Rebind<G, A>>());
     return p;
   }
 };

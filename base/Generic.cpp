@@ -11,7 +11,8 @@ std::string int128ToString(__int128 v) {
   if (v == 0) return "0";
   const bool neg = v < 0;
   // Work on the magnitude as unsigned so the most negative value does not overflow.
-  unsigned __int128 m = neg ? -static_cast<unsigned __int128>(v) : static_cast<unsigned __int128>(v);
+  unsigned __int128 m =
+      neg ? -static_cast<unsigned __int128>(v) : static_cast<unsigned __int128>(v);
   std::string digits;
   while (m != 0) {
     digits.push_back(static_cast<char>('0' + static_cast<int>(m % 10)));
@@ -52,7 +53,8 @@ std::string charName(char32_t c) {
 
 std::optional<TypeRep> TypeRep::dropArgs(std::size_t n) const {
   if (n > args_.size()) return std::nullopt;
-  return TypeRep(con_, std::vector<TypeRep>(args_.begin(), args_.end() - static_cast<std::ptrdiff_t>(n)));
+  return TypeRep(con_,
+                 std::vector<TypeRep>(args_.begin(), args_.end() - static_cast<std::ptrdiff_t>(n)));
 }
 
 std::string TypeRep::show() const {
@@ -150,26 +152,29 @@ Ref<detail::ConstrNode> primitiveConstr(const DataType& dt, DataRep rep, std::st
 }  // namespace
 
 Constructor Constructor::intConstr(const DataType& dt, __int128 value) {
-  auto c = primitiveConstr(dt, DataRep::Int, "intConstr: not an Int data type: ", int128ToString(value));
+  auto c =
+      primitiveConstr(dt, DataRep::Int, "intConstr: not an Int data type: ", int128ToString(value));
   c->intValue = value;
   return Constructor(dt.node_, std::move(c));
 }
 
 Constructor Constructor::floatConstr(const DataType& dt, double value) {
-  auto c = primitiveConstr(dt, DataRep::Float, "floatConstr: not a Float data type: ", doubleName(value));
+  auto c = primitiveConstr(dt, DataRep::Float,
+                           "floatConstr: not a Float data type: ", doubleName(value));
   c->floatValue = value;
   return Constructor(dt.node_, std::move(c));
 }
 
 Constructor Constructor::charConstr(const DataType& dt, char32_t value) {
-  auto c = primitiveConstr(dt, DataRep::Char, "charConstr: not a Char data type: ", charName(value));
+  auto c =
+      primitiveConstr(dt, DataRep::Char, "charConstr: not a Char data type: ", charName(value));
   c->charValue = value;
   return Constructor(dt.node_, std::move(c));
 }
 
 Constructor Constructor::opaque(const DataType& dt, std::string name, Fixity fixity) {
-  auto c = primitiveConstr(dt, DataRep::None, "opaque: not a data type without representation: ",
-                           std::move(name));
+  auto c = primitiveConstr(dt, DataRep::None,
+                           "opaque: not a data type without representation: ", std::move(name));
   c->fixity = fixity;
   return Constructor(dt.node_, std::move(c));
 }
@@ -207,20 +212,25 @@ bool operator==(const Constructor& a, const Constructor& b) noexcept {
   if (a.c_ == b.c_) return true;
   if (!(a.dataType() == b.dataType())) return false;
   switch (a.rep()) {
-    case DataRep::Algebraic: return a.c_->index == b.c_->index;
-    case DataRep::Int: return a.c_->intValue == b.c_->intValue;
+    case DataRep::Algebraic:
+      return a.c_->index == b.c_->index;
+    case DataRep::Int:
+      return a.c_->intValue == b.c_->intValue;
     case DataRep::Float:
       return a.c_->floatValue == b.c_->floatValue ||
              (std::isnan(a.c_->floatValue) && std::isnan(b.c_->floatValue));
-    case DataRep::Char: return a.c_->charValue == b.c_->charValue;
-    case DataRep::None: return a.c_->name == b.c_->name;
+    case DataRep::Char:
+      return a.c_->charValue == b.c_->charValue;
+    case DataRep::None:
+      return a.c_->name == b.c_->name;
   }
   return false;
 }
 
 // ---- DataInfo, AnyData, FieldReader
 
-AnyData DataInfo::gunfold(const std::function<AnyData(const DataInfo&)>& k, const Constructor& c) const {
+AnyData DataInfo::gunfold(const std::function<AnyData(const DataInfo&)>& k,
+                          const Constructor& c) const {
   FieldReader r("gunfold", k);
   return gunfold_(c, r);
 }

@@ -110,7 +110,7 @@ struct ConstrNode : RefCounted {
   std::vector<std::string> fields;
   Fixity fixity;
   std::optional<ContractError> fixityFailure;  // raised by fixity() when present
-  int index = 0;                                // from 1 for algebraic constructors
+  int index = 0;                               // from 1 for algebraic constructors
   __int128 intValue = 0;
   double floatValue = 0;
   char32_t charValue = 0;
@@ -245,8 +245,14 @@ class DataInfo {
                      AnyData (*rebuild)(const void*, FieldReader&),
                      AnyData (*gunfold)(const Constructor&, FieldReader&),
                      bool (*cast1)(const TypeRep&), bool (*cast2)(const TypeRep&)) noexcept
-      : type_(type), typeRep_(typeRep), dataTypeOf_(dataTypeOf), toConstr_(toConstr),
-        fieldValues_(fieldValues), rebuild_(rebuild), gunfold_(gunfold), cast1_(cast1),
+      : type_(type),
+        typeRep_(typeRep),
+        dataTypeOf_(dataTypeOf),
+        toConstr_(toConstr),
+        fieldValues_(fieldValues),
+        rebuild_(rebuild),
+        gunfold_(gunfold),
+        cast1_(cast1),
         cast2_(cast2) {}
 };
 
@@ -338,7 +344,9 @@ struct DataInfo::Impl {
   static TypeRep typeRep() { return Generic<T>::typeRep(); }
   static DataType dataTypeOf() { return Generic<T>::dataTypeOf(); }
   static Constructor toConstr(const void* p) { return Generic<T>::toConstr(self(p)); }
-  static std::vector<AnyData> fieldValues(const void* p) { return Generic<T>::fieldValues(self(p)); }
+  static std::vector<AnyData> fieldValues(const void* p) {
+    return Generic<T>::fieldValues(self(p));
+  }
   static AnyData rebuild(const void* p, FieldReader& r) {
     if constexpr (requires { Generic<T>::rebuild(self(p), r); })
       return AnyData(Generic<T>::rebuild(self(p), r));
@@ -589,17 +597,28 @@ double gunfoldFloat(const Constructor& c, const DataType& dt);
 
 template <class T>
 constexpr std::string_view integerName() {
-  if constexpr (std::is_same_v<T, signed char>) return "signed char";
-  else if constexpr (std::is_same_v<T, unsigned char>) return "unsigned char";
-  else if constexpr (std::is_same_v<T, short>) return "short";
-  else if constexpr (std::is_same_v<T, unsigned short>) return "unsigned short";
-  else if constexpr (std::is_same_v<T, int>) return "int";
-  else if constexpr (std::is_same_v<T, unsigned>) return "unsigned";
-  else if constexpr (std::is_same_v<T, long>) return "long";
-  else if constexpr (std::is_same_v<T, unsigned long>) return "unsigned long";
-  else if constexpr (std::is_same_v<T, long long>) return "long long";
-  else if constexpr (std::is_same_v<T, unsigned long long>) return "unsigned long long";
-  else return {};
+  if constexpr (std::is_same_v<T, signed char>)
+    return "signed char";
+  else if constexpr (std::is_same_v<T, unsigned char>)
+    return "unsigned char";
+  else if constexpr (std::is_same_v<T, short>)
+    return "short";
+  else if constexpr (std::is_same_v<T, unsigned short>)
+    return "unsigned short";
+  else if constexpr (std::is_same_v<T, int>)
+    return "int";
+  else if constexpr (std::is_same_v<T, unsigned>)
+    return "unsigned";
+  else if constexpr (std::is_same_v<T, long>)
+    return "long";
+  else if constexpr (std::is_same_v<T, unsigned long>)
+    return "unsigned long";
+  else if constexpr (std::is_same_v<T, long long>)
+    return "long long";
+  else if constexpr (std::is_same_v<T, unsigned long long>)
+    return "unsigned long long";
+  else
+    return {};
 }
 template <class T>
 concept PlainInteger = !integerName<T>().empty();
@@ -612,7 +631,9 @@ struct Generic<bool> {
   static DataType dataTypeOf() { return detail::boolDataType(); }
   static Constructor toConstr(bool b) { return detail::boolDataType().indexConstr(b ? 2 : 1); }
   static std::vector<AnyData> fieldValues(bool) { return {}; }
-  static bool gunfold(const Constructor& c, FieldReader&) { return detail::gunfoldIndex(c, 2) == 2; }
+  static bool gunfold(const Constructor& c, FieldReader&) {
+    return detail::gunfoldIndex(c, 2) == 2;
+  }
 };
 
 // base::Unit: "base::Unit" with the one constructor "()".
@@ -654,7 +675,9 @@ struct Generic<std::pair<A, B>> {
     return detail::stdTypeRep("pair", {Generic<A>::typeRep(), Generic<B>::typeRep()});
   }
   static DataType dataTypeOf() { return detail::pairDataType(); }
-  static Constructor toConstr(const std::pair<A, B>&) { return detail::pairDataType().indexConstr(1); }
+  static Constructor toConstr(const std::pair<A, B>&) {
+    return detail::pairDataType().indexConstr(1);
+  }
   static std::vector<AnyData> fieldValues(const std::pair<A, B>& p) {
     return {AnyData(p.first), AnyData(p.second)};
   }
@@ -673,7 +696,9 @@ struct Generic<std::vector<A, Alloc>> {
   using V = std::vector<A, Alloc>;
   static TypeRep typeRep() { return detail::stdTypeRep("vector", {Generic<A>::typeRep()}); }
   static DataType dataTypeOf() { return detail::vectorDataType(); }
-  static Constructor toConstr(const V& v) { return detail::vectorDataType().indexConstr(v.empty() ? 1 : 2); }
+  static Constructor toConstr(const V& v) {
+    return detail::vectorDataType().indexConstr(v.empty() ? 1 : 2);
+  }
   static std::vector<AnyData> fieldValues(const V& v) {
     if (v.empty()) return {};
     return {AnyData(v.front()), AnyData(V(v.begin() + 1, v.end()))};

@@ -71,8 +71,8 @@ template <class T>
 struct Hashable<T, std::enable_if_t<std::is_integral_v<T> || std::is_enum_v<T>>> {
   static std::int64_t hashWithSalt(std::int64_t s, T x) noexcept {
     if constexpr (std::is_enum_v<T>)
-      return mixWord(s, static_cast<std::uint64_t>(static_cast<std::int64_t>(
-                            static_cast<std::underlying_type_t<T>>(x))));
+      return mixWord(s, static_cast<std::uint64_t>(
+                            static_cast<std::int64_t>(static_cast<std::underlying_type_t<T>>(x))));
     else if constexpr (std::is_signed_v<T>)
       return mixWord(s, static_cast<std::uint64_t>(static_cast<std::int64_t>(x)));
     else

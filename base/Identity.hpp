@@ -35,11 +35,15 @@ struct Const {
 
 template <class A>
 struct Hashable<Identity<A>> {
-  static std::int64_t hashWithSalt(std::int64_t s, const Identity<A>& x) { return base::hashWithSalt(s, x.value); }
+  static std::int64_t hashWithSalt(std::int64_t s, const Identity<A>& x) {
+    return base::hashWithSalt(s, x.value);
+  }
 };
 template <class C, class A>
 struct Hashable<Const<C, A>> {
-  static std::int64_t hashWithSalt(std::int64_t s, const Const<C, A>& x) { return base::hashWithSalt(s, x.value); }
+  static std::int64_t hashWithSalt(std::int64_t s, const Const<C, A>& x) {
+    return base::hashWithSalt(s, x.value);
+  }
 };
 
 template <class A>

@@ -28,7 +28,8 @@ double roundToBinary(std::uint64_t top, bool sticky, std::int64_t exp2, bool neg
   const std::int64_t lead = exp2 + 63;  // exponent of the leading bit
   if (lead > fmt.maxExp) return sign * std::numeric_limits<double>::infinity();
   // Below the normal range the format keeps fewer digits: its quantum stays 2^(minExp-p+1).
-  const std::int64_t keep = lead >= fmt.minExp ? fmt.precision : fmt.precision - (fmt.minExp - lead);
+  const std::int64_t keep =
+      lead >= fmt.minExp ? fmt.precision : fmt.precision - (fmt.minExp - lead);
   if (keep < 0) return sign * 0.0;  // below half the smallest subnormal
   const int drop = 64 - static_cast<int>(keep);
   std::uint64_t mant, rest, half;
@@ -57,7 +58,8 @@ struct IntegerOps {
     mp_limb_t limb;
     mpz_t tmp;
     mpz_srcptr p;
-    explicit View(const Integer& x) : p(x.big_ ? static_cast<mpz_srcptr>(x.big_->z) : x.smallView(tmp, limb)) {}
+    explicit View(const Integer& x)
+        : p(x.big_ ? static_cast<mpz_srcptr>(x.big_->z) : x.smallView(tmp, limb)) {}
     View(const View&) = delete;
     View& operator=(const View&) = delete;
   };
@@ -84,7 +86,8 @@ struct IntegerOps {
     n->inlineLimbs = true;
     n->z->_mp_alloc = static_cast<int>(limbs);
     n->z->_mp_size = 0;
-    n->z->_mp_d = reinterpret_cast<mp_limb_t*>(static_cast<char*>(mem) + sizeof(detail::IntegerBig));
+    n->z->_mp_d =
+        reinterpret_cast<mp_limb_t*>(static_cast<char*>(mem) + sizeof(detail::IntegerBig));
     return n;
   }
   // Takes a freshly computed node: a value that fits 64 bits goes inline and the node is
@@ -210,9 +213,12 @@ int Integer::compareUnsigned(const Integer& a, std::uint64_t b) noexcept {
 
 Integer Integer::bitSlow(const Integer& a, const Integer& b, char op) {
   switch (op) {
-    case '&': return Ops::binary(a, b, mpz_and);
-    case '|': return Ops::binary(a, b, mpz_ior);
-    default: return Ops::binary(a, b, mpz_xor);
+    case '&':
+      return Ops::binary(a, b, mpz_and);
+    case '|':
+      return Ops::binary(a, b, mpz_ior);
+    default:
+      return Ops::binary(a, b, mpz_xor);
   }
 }
 Integer Integer::complementSlow(const Integer& a) {
@@ -221,8 +227,9 @@ Integer Integer::complementSlow(const Integer& a) {
 
 std::int64_t Integer::popCount() const noexcept {
   if (!big_) {
-    return small_ >= 0 ? std::popcount(static_cast<std::uint64_t>(small_))
-                       : -static_cast<std::int64_t>(std::popcount(static_cast<std::uint64_t>(~small_)));
+    return small_ >= 0
+               ? std::popcount(static_cast<std::uint64_t>(small_))
+               : -static_cast<std::int64_t>(std::popcount(static_cast<std::uint64_t>(~small_)));
   }
   if (mpz_sgn(big_->z) > 0) return static_cast<std::int64_t>(mpz_popcount(big_->z));
   // ~v = -v - 1 = |v| - 1 for a negative v; its one bits are the zero bits of v.
@@ -266,7 +273,8 @@ double Integer::toDoubleSlow(detail::BinaryFormat fmt) const noexcept {
   const bool negative = mpz_sgn(v.p) < 0;
   if (n <= 64) {
     const std::uint64_t mag = mpz_getlimbn(v.p, 0);
-    return detail::roundToBinary(mag << (64 - n), false, static_cast<std::int64_t>(n) - 64, negative, fmt);
+    return detail::roundToBinary(mag << (64 - n), false, static_cast<std::int64_t>(n) - 64,
+                                 negative, fmt);
   }
   // The 64 leading bits of the magnitude, and whether any bit below them is set.
   const mp_limb_t* limbs = mpz_limbs_read(v.p);
@@ -291,7 +299,8 @@ Integer Integer::fromDouble(double d) {
 Integer Integer::pow(std::int64_t exponent) const {
   if (exponent < 0) raise("base::Integer::pow: negative exponent");
   if (exponent == 0) return Integer(1);
-  if (!big_ && small_ >= -1 && small_ <= 1) return (small_ == -1 && (exponent & 1) == 0) ? Integer(1) : *this;
+  if (!big_ && small_ >= -1 && small_ <= 1)
+    return (small_ == -1 && (exponent & 1) == 0) ? Integer(1) : *this;
   // The result has about exponent * log2|x| bits; refuse what cannot be held before GMP
   // tries (and aborts). |x| >= 2, so the exponent itself bounds the bits from below.
   if (static_cast<std::uint64_t>(exponent) > maxBits) Ops::tooLarge();
@@ -317,7 +326,8 @@ Integer Integer::pow(std::int64_t exponent) const {
     }
     if (!overflow) return Integer(result);
   }
-  return Ops::compute([&](mpz_ptr r) { mpz_pow_ui(r, Ops::View(*this).p, static_cast<unsigned long>(exponent)); });
+  return Ops::compute(
+      [&](mpz_ptr r) { mpz_pow_ui(r, Ops::View(*this).p, static_cast<unsigned long>(exponent)); });
 }
 
 namespace {
@@ -417,7 +427,8 @@ std::vector<std::uint8_t> Integer::toMagnitudeBytes(std::endian order) const {
   return out;
 }
 
-Integer Integer::fromMagnitudeBytes(std::span<const std::uint8_t> bytes, bool negative, std::endian order) {
+Integer Integer::fromMagnitudeBytes(std::span<const std::uint8_t> bytes, bool negative,
+                                    std::endian order) {
   // Leading zero bytes do not count towards the size.
   std::size_t used = bytes.size();
   if (order == std::endian::big) {

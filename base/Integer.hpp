@@ -57,7 +57,8 @@ inline void releaseIntegerBig(IntegerBig* p) noexcept {
 inline std::uint64_t mpzBitLength(mpz_srcptr z) noexcept {
   const std::size_t n = mpz_size(z);
   if (n == 0) return 0;
-  return static_cast<std::uint64_t>(n) * GMP_NUMB_BITS - static_cast<std::uint64_t>(std::countl_zero(mpz_getlimbn(z, n - 1)));
+  return static_cast<std::uint64_t>(n) * GMP_NUMB_BITS -
+         static_cast<std::uint64_t>(std::countl_zero(mpz_getlimbn(z, n - 1)));
 }
 
 // Binary floating formats that exact values round to.
@@ -104,7 +105,8 @@ class Integer {
   Integer(const Integer& o) noexcept : small_(o.small_), big_(o.big_) {
     if (big_) retain(big_);
   }
-  Integer(Integer&& o) noexcept : small_(std::exchange(o.small_, 0)), big_(std::exchange(o.big_, nullptr)) {}
+  Integer(Integer&& o) noexcept
+      : small_(std::exchange(o.small_, 0)), big_(std::exchange(o.big_, nullptr)) {}
   Integer& operator=(const Integer& o) noexcept {
     Integer(o).swap(*this);
     return *this;
@@ -366,7 +368,7 @@ class Integer {
   double toDoubleSlow(detail::BinaryFormat fmt) const noexcept;
   std::int64_t hashBigWithSalt(std::int64_t salt) const noexcept;
 
-  std::int64_t small_ = 0;            // the value, when big_ is null
+  std::int64_t small_ = 0;             // the value, when big_ is null
   detail::IntegerBig* big_ = nullptr;  // the value, when it lies outside the 64-bit range
 };
 
@@ -375,7 +377,9 @@ Integer gcd(const Integer& a, const Integer& b);
 
 template <>
 struct Hashable<Integer> {
-  static std::int64_t hashWithSalt(std::int64_t s, const Integer& x) noexcept { return x.hashWithSalt(s); }
+  static std::int64_t hashWithSalt(std::int64_t s, const Integer& x) noexcept {
+    return x.hashWithSalt(s);
+  }
 };
 
 template <>

@@ -71,7 +71,8 @@ template <class T, class F>
 class ThunkCell final : public LazyCell<T> {
  public:
   template <class G>
-  ThunkCell(Ref<LazyCellBase> pre, G&& f) : LazyCell<T>(std::move(pre)), thunk_(std::forward<G>(f)) {}
+  ThunkCell(Ref<LazyCellBase> pre, G&& f)
+      : LazyCell<T>(std::move(pre)), thunk_(std::forward<G>(f)) {}
 
  private:
   void run() override { this->value_.emplace((*thunk_)()); }
@@ -86,9 +87,8 @@ class ThunkCell final : public LazyCell<T> {
 // needs no storage: such a Lazy holds just the cell pointer, null when evaluated (8 bytes).
 // Every evaluated value of such a type is then the one shared object.
 template <class T>
-inline constexpr bool lazyHoldsNoValue =
-    std::is_empty_v<T> && std::is_trivially_default_constructible_v<T> &&
-    std::is_trivially_destructible_v<T>;
+inline constexpr bool lazyHoldsNoValue = std::is_empty_v<T>&&
+    std::is_trivially_default_constructible_v<T>&& std::is_trivially_destructible_v<T>;
 
 namespace detail {
 // The one evaluated value of an empty type held by Lazy.
@@ -105,9 +105,7 @@ class Lazy {
   using Cell = detail::LazyCell<T>;
 
   // An evaluated value.
-  Lazy()
-    requires std::is_default_constructible_v<T>
-      : rep_(evaluatedRep()) {}
+  Lazy() requires std::is_default_constructible_v<T> : rep_(evaluatedRep()) {}
   Lazy(const T& v) : rep_(evaluatedRep(v)) {}
   Lazy(T&& v) : rep_(evaluatedRep(std::move(v))) {}
 
@@ -161,7 +159,8 @@ class Lazy {
   template <class F>
   auto map(F&& f) const -> Lazy<std::decay_t<std::invoke_result_t<F&, const T&>>> {
     using B = std::decay_t<std::invoke_result_t<F&, const T&>>;
-    return Lazy<B>::deferAfter(*this, [self = *this, f = std::forward<F>(f)]() mutable { return f(self.force()); });
+    return Lazy<B>::deferAfter(
+        *this, [self = *this, f = std::forward<F>(f)]() mutable { return f(self.force()); });
   }
 
  private:

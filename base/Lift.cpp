@@ -20,11 +20,20 @@ void appendOctal(std::string& out, unsigned char b) {
 // digit beyond the third, unlike a hex escape).
 void appendByte(std::string& out, unsigned char b, char quote) {
   switch (b) {
-    case '\n': out += "\\n"; return;
-    case '\t': out += "\\t"; return;
-    case '\r': out += "\\r"; return;
-    case '\\': out += "\\\\"; return;
-    default: break;
+    case '\n':
+      out += "\\n";
+      return;
+    case '\t':
+      out += "\\t";
+      return;
+    case '\r':
+      out += "\\r";
+      return;
+    case '\\':
+      out += "\\\\";
+      return;
+    default:
+      break;
   }
   if (b == static_cast<unsigned char>(quote)) {
     out += '\\';
@@ -128,7 +137,8 @@ void liftChar32(std::string& out, char32_t c) {
 }
 
 void liftDouble(std::string& out, double x) {
-  if (!specialFloating<double, std::uint64_t>(out, x, "double", "ULL")) appendShortest(out, x, false);
+  if (!specialFloating<double, std::uint64_t>(out, x, "double", "ULL"))
+    appendShortest(out, x, false);
 }
 
 void liftFloat(std::string& out, float x) {

@@ -133,17 +133,28 @@ void liftString(std::string& out, std::string_view s);
 
 template <class T>
 constexpr IntegerSpelling integerSpelling() {
-  if constexpr (std::is_same_v<T, signed char>) return {"signed char", "", true};
-  else if constexpr (std::is_same_v<T, unsigned char>) return {"unsigned char", "", true};
-  else if constexpr (std::is_same_v<T, short>) return {"short", "", true};
-  else if constexpr (std::is_same_v<T, unsigned short>) return {"unsigned short", "", true};
-  else if constexpr (std::is_same_v<T, int>) return {"int", "", false};
-  else if constexpr (std::is_same_v<T, unsigned>) return {"unsigned int", "U", false};
-  else if constexpr (std::is_same_v<T, long>) return {"long", "L", false};
-  else if constexpr (std::is_same_v<T, unsigned long>) return {"unsigned long", "UL", false};
-  else if constexpr (std::is_same_v<T, long long>) return {"long long", "LL", false};
-  else if constexpr (std::is_same_v<T, unsigned long long>) return {"unsigned long long", "ULL", false};
-  else return {"", "", false};
+  if constexpr (std::is_same_v<T, signed char>)
+    return {"signed char", "", true};
+  else if constexpr (std::is_same_v<T, unsigned char>)
+    return {"unsigned char", "", true};
+  else if constexpr (std::is_same_v<T, short>)
+    return {"short", "", true};
+  else if constexpr (std::is_same_v<T, unsigned short>)
+    return {"unsigned short", "", true};
+  else if constexpr (std::is_same_v<T, int>)
+    return {"int", "", false};
+  else if constexpr (std::is_same_v<T, unsigned>)
+    return {"unsigned int", "U", false};
+  else if constexpr (std::is_same_v<T, long>)
+    return {"long", "L", false};
+  else if constexpr (std::is_same_v<T, unsigned long>)
+    return {"unsigned long", "UL", false};
+  else if constexpr (std::is_same_v<T, long long>)
+    return {"long long", "LL", false};
+  else if constexpr (std::is_same_v<T, unsigned long long>)
+    return {"unsigned long long", "ULL", false};
+  else
+    return {"", "", false};
 }
 template <class T>
 concept LiftInteger = !integerSpelling<T>().name.empty();

@@ -71,20 +71,20 @@ class List {
 
   // A cell in front of rest. The element may be given evaluated or deferred; the rest may be
   // a list or a callable that produces the rest when it is first examined.
-  static List cons(T x, const List& rest) { return List(Node::make(std::in_place, std::move(x), rest)); }
-  static List cons(T x, List&& rest) { return List(Node::make(std::in_place, std::move(x), std::move(rest))); }
+  static List cons(T x, const List& rest) {
+    return List(Node::make(std::in_place, std::move(x), rest));
+  }
+  static List cons(T x, List&& rest) {
+    return List(Node::make(std::in_place, std::move(x), std::move(rest)));
+  }
   static List cons(const Lazy<T>& x, const List& rest) { return List(Node::make(x, rest)); }
   static List cons(const Lazy<T>& x, List&& rest) { return List(Node::make(x, std::move(rest))); }
   template <class F>
     requires std::is_invocable_r_v<List, const F&>
-  static List cons(T x, F rest) {
-    return cons(Lazy<T>(std::move(x)), defer(std::move(rest)));
-  }
+  static List cons(T x, F rest) { return cons(Lazy<T>(std::move(x)), defer(std::move(rest))); }
   template <class F>
     requires std::is_invocable_r_v<List, const F&>
-  static List cons(const Lazy<T>& x, F rest) {
-    return cons(x, defer(std::move(rest)));
-  }
+  static List cons(const Lazy<T>& x, F rest) { return cons(x, defer(std::move(rest))); }
 
   static List singleton(T x) { return cons(std::move(x), List()); }
 
@@ -230,8 +230,9 @@ class List {
   }
   template <class F>
   auto concatMap(F f) const {
-    return concatMapLazy(
-        [fn = std::make_shared<const F>(std::move(f))](const Lazy<T>& x) { return (*fn)(x.force()); });
+    return concatMapLazy([fn = std::make_shared<const F>(std::move(f))](const Lazy<T>& x) {
+      return (*fn)(x.force());
+    });
   }
   // The inner lists of xss, one after another.
   static List concat(const List<List<T>>& xss) {
@@ -251,7 +252,8 @@ class List {
   // Strict: a new spine in reverse order; the elements are shared, not evaluated.
   List reverse() const {
     List out;
-    for (const Cell* c = node().get(); c; c = c->tail.node().get()) out = cons(c->head, std::move(out));
+    for (const Cell* c = node().get(); c; c = c->tail.node().get())
+      out = cons(c->head, std::move(out));
     return out;
   }
 
@@ -292,7 +294,8 @@ class List {
   // Strict left fold: acc = f(acc, x) for each element in order.
   template <class B, class F>
   B foldl_(F f, B z) const {
-    for (const Cell* c = node().get(); c; c = c->tail.node().get()) z = f(std::move(z), c->head.force());
+    for (const Cell* c = node().get(); c; c = c->tail.node().get())
+      z = f(std::move(z), c->head.force());
     return z;
   }
 
@@ -302,7 +305,8 @@ class List {
   B foldr_(F f, B z) const {
     std::vector<const Cell*> cells;
     for (const Cell* c = node().get(); c; c = c->tail.node().get()) cells.push_back(c);
-    for (auto it = cells.rbegin(); it != cells.rend(); ++it) z = f((*it)->head.force(), std::move(z));
+    for (auto it = cells.rbegin(); it != cells.rend(); ++it)
+      z = f((*it)->head.force(), std::move(z));
     return z;
   }
 
@@ -346,9 +350,7 @@ class List {
 
   // ---- Comparison --------------------------------------------------------------------------
 
-  friend bool operator==(const List& a, const List& b)
-    requires std::equality_comparable<T>
-  {
+  friend bool operator==(const List& a, const List& b) requires std::equality_comparable<T> {
     const Cell* x = a.node().get();
     const Cell* y = b.node().get();
     while (x && y) {
@@ -360,9 +362,7 @@ class List {
   }
 
   // Lexicographic: the first differing element decides; a proper prefix is smaller.
-  friend auto operator<=>(const List& a, const List& b)
-    requires std::three_way_comparable<T>
-  {
+  friend auto operator<=>(const List& a, const List& b) requires std::three_way_comparable<T> {
     using O = std::compare_three_way_result_t<T>;
     const Cell* x = a.node().get();
     const Cell* y = b.node().get();
@@ -453,7 +453,8 @@ class List {
     const Node& c = xs.node();
     if (!c) return st->z;
     List rest = c->tail;
-    return st->f(c->head.force(), Lazy<B>::defer([st, rest = std::move(rest)] { return foldrWith(st, rest); }));
+    return st->f(c->head.force(),
+                 Lazy<B>::defer([st, rest = std::move(rest)] { return foldrWith(st, rest); }));
   }
 
   template <class F>
@@ -516,7 +517,9 @@ struct NFData<List<T>> {
 // The same list object: the same deferred step, or the same first cell. Nothing is forced.
 template <class T>
 struct Identical<List<T>> {
-  static bool identical(const List<T>& a, const List<T>& b) noexcept { return base::identical(a.rep_, b.rep_); }
+  static bool identical(const List<T>& a, const List<T>& b) noexcept {
+    return base::identical(a.rep_, b.rep_);
+  }
 };
 
 }  // namespace base

@@ -59,14 +59,12 @@ class NonEmpty {
   iterator begin() const { return list_.begin(); }
   iterator end() const noexcept { return list_.end(); }
 
-  friend bool operator==(const NonEmpty& a, const NonEmpty& b)
-    requires std::equality_comparable<T>
-  {
+  friend bool operator==(const NonEmpty& a,
+                         const NonEmpty& b) requires std::equality_comparable<T> {
     return a.list_ == b.list_;
   }
-  friend auto operator<=>(const NonEmpty& a, const NonEmpty& b)
-    requires std::three_way_comparable<T>
-  {
+  friend auto operator<=>(const NonEmpty& a,
+                          const NonEmpty& b) requires std::three_way_comparable<T> {
     return a.list_ <=> b.list_;
   }
 

@@ -81,8 +81,8 @@ struct StatefulGen;
 // A C++ engine whose every call yields a full, uniformly distributed 64-bit word.
 template <class E>
 concept Word64Engine = std::uniform_random_bit_generator<E> &&
-                       std::same_as<typename E::result_type, std::uint64_t> &&
-                       (E::min() == 0) && (E::max() == std::numeric_limits<std::uint64_t>::max());
+                       std::same_as<typename E::result_type, std::uint64_t> &&(E::min() == 0) &&
+                       (E::max() == std::numeric_limits<std::uint64_t>::max());
 
 template <class S>
 concept StatefulGenType = requires(S& s) {
@@ -207,10 +207,9 @@ inline T uniformRM(const std::pair<T, T>& range, S& s) {
 
 // Integer types drawn as integers (not characters or truth values).
 template <class T>
-concept UniformInteger =
-    std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
-    !std::same_as<T, wchar_t> && !std::same_as<T, char8_t> && !std::same_as<T, char16_t> &&
-    !std::same_as<T, char32_t>;
+concept UniformInteger = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
+                         !std::same_as<T, wchar_t> && !std::same_as<T, char8_t> &&
+                         !std::same_as<T, char16_t> && !std::same_as<T, char32_t>;
 
 // An integer of at most 32 bits takes one 32-bit draw, a wider one a 64-bit draw; the value
 // is the draw's low bits.
@@ -230,7 +229,8 @@ struct UniformRange<T> {
   template <StatefulGenType S>
   static T uniformRM(const std::pair<T, T>& range, S& s) {
     using U = std::make_unsigned_t<T>;
-    const auto [lo, hi] = range.first <= range.second ? range : std::pair{range.second, range.first};
+    const auto [lo, hi] =
+        range.first <= range.second ? range : std::pair{range.second, range.first};
     const U r = static_cast<U>(static_cast<U>(hi) - static_cast<U>(lo));
     U x;
     if constexpr (sizeof(T) <= 4)
@@ -330,7 +330,8 @@ struct RandomDefaults {
   }
   template <RandomGenType G>
   static List<T> randomRs(const std::pair<T, T>& range, G g) {
-    return detail::unfoldDraws<T>(std::move(g), [range](const G& h) { return Random<T>::randomR(range, h); });
+    return detail::unfoldDraws<T>(std::move(g),
+                                  [range](const G& h) { return Random<T>::randomR(range, h); });
   }
 };
 

@@ -39,7 +39,8 @@ Rational Rational::fromDouble(double d) {
 
 // a/b + c/d and a/b - c/d in lowest terms: with g = gcd(b, d), the sum is
 // (a (d/g) ± c (b/g)) / (b/g * d), and only gcd(numerator, g) can be left to cancel.
-static Rational addOrSub(const Integer& a, const Integer& b, const Integer& c, const Integer& d, bool sub) {
+static Rational addOrSub(const Integer& a, const Integer& b, const Integer& c, const Integer& d,
+                         bool sub) {
   if (b == 1 && d == 1) return Rational(sub ? a - c : a + c);
   const Integer g = gcd(b, d);
   if (g == 1) return Rational(sub ? a * d - c * b : a * d + c * b, b * d);
@@ -60,7 +61,8 @@ Rational operator-(const Rational& x, const Rational& y) {
 Rational operator*(const Rational& x, const Rational& y) {
   if (x.den_ == 1 && y.den_ == 1) return Rational(x.num_ * y.num_);
   const Integer g1 = gcd(x.num_, y.den_), g2 = gcd(y.num_, x.den_);
-  return Rational(x.num_.quot(g1) * y.num_.quot(g2), x.den_.quot(g2) * y.den_.quot(g1), Rational::Reduced{});
+  return Rational(x.num_.quot(g1) * y.num_.quot(g2), x.den_.quot(g2) * y.den_.quot(g1),
+                  Rational::Reduced{});
 }
 
 Rational operator/(const Rational& x, const Rational& y) {

@@ -80,7 +80,9 @@ class Rational {
 
 template <>
 struct Hashable<Rational> {
-  static std::int64_t hashWithSalt(std::int64_t s, const Rational& x) noexcept { return x.hashWithSalt(s); }
+  static std::int64_t hashWithSalt(std::int64_t s, const Rational& x) noexcept {
+    return x.hashWithSalt(s);
+  }
 };
 
 }  // namespace base

@@ -72,9 +72,26 @@ constexpr bool isPuncChar(char c) noexcept {
 }
 constexpr bool isSymbolChar(char c) noexcept {
   switch (c) {
-    case '!': case '#': case '$': case '%': case '&': case '*': case '+': case '.': case '/':
-    case '<': case '=': case '>': case '?': case '@': case '\\': case '^': case '|': case '-':
-    case '~': case ':':
+    case '!':
+    case '#':
+    case '$':
+    case '%':
+    case '&':
+    case '*':
+    case '+':
+    case '.':
+    case '/':
+    case '<':
+    case '=':
+    case '>':
+    case '?':
+    case '@':
+    case '\\':
+    case '^':
+    case '|':
+    case '-':
+    case '~':
+    case ':':
       return true;
     default:
       return false;
@@ -89,17 +106,39 @@ bool lexEscape(std::string_view s, std::size_t& i, char32_t& c, bool& empty) {
   const char e = s[i];
   empty = false;
   switch (e) {
-    case 'a': c = 7; break;
-    case 'b': c = 8; break;
-    case 't': c = 9; break;
-    case 'n': c = 10; break;
-    case 'v': c = 11; break;
-    case 'f': c = 12; break;
-    case 'r': c = 13; break;
-    case '\\': c = U'\\'; break;
-    case '"': c = U'"'; break;
-    case '\'': c = U'\''; break;
-    case '&': empty = true; break;
+    case 'a':
+      c = 7;
+      break;
+    case 'b':
+      c = 8;
+      break;
+    case 't':
+      c = 9;
+      break;
+    case 'n':
+      c = 10;
+      break;
+    case 'v':
+      c = 11;
+      break;
+    case 'f':
+      c = 12;
+      break;
+    case 'r':
+      c = 13;
+      break;
+    case '\\':
+      c = U'\\';
+      break;
+    case '"':
+      c = U'"';
+      break;
+    case '\'':
+      c = U'\'';
+      break;
+    case '&':
+      empty = true;
+      break;
     default: {
       if (!isDigit(e)) return false;
       std::uint32_t v = 0;
@@ -297,9 +336,8 @@ Parser<Unit> eof() {
 }
 
 Parser<Unit> skipSpaces() {
-  static const Parser<Unit> p = make<Unit>([](Input& in, std::size_t pos, int, Sink<Unit> k) {
-    k(Unit{}, skipSpace(in.text(), pos));
-  });
+  static const Parser<Unit> p = make<Unit>(
+      [](Input& in, std::size_t pos, int, Sink<Unit> k) { k(Unit{}, skipSpace(in.text(), pos)); });
   return p;
 }
 
@@ -365,11 +403,12 @@ Parser<Unit> expect(LexKind kind, std::string_view text) {
     default:
       break;
   }
-  return make<Unit>([kind, text = std::string(text)](Input& in, std::size_t pos, int, Sink<Unit> k) {
-    Lexeme l;
-    const std::size_t q = lexAt(in.text(), pos, l);
-    if (q != npos && l.kind == kind && l.text == text) k(Unit{}, q);
-  });
+  return make<Unit>(
+      [kind, text = std::string(text)](Input& in, std::size_t pos, int, Sink<Unit> k) {
+        Lexeme l;
+        const std::size_t q = lexAt(in.text(), pos, l);
+        if (q != npos && l.kind == kind && l.text == text) k(Unit{}, q);
+      });
 }
 
 namespace {
@@ -388,7 +427,8 @@ Parser<Number> numberLexeme() {
   return p;
 }
 Parser<char32_t> charLexeme() {
-  static const Parser<char32_t> p = literal<char32_t, LexKind::Char>([](Lexeme& l) { return l.ch; });
+  static const Parser<char32_t> p =
+      literal<char32_t, LexKind::Char>([](Lexeme& l) { return l.ch; });
   return p;
 }
 Parser<std::string> stringLexeme() {
@@ -477,14 +517,17 @@ template <class F>
 F floatingValue(const Number& n) {
   const std::string_view parts[2] = {n.intDigits, n.fracDigits};
   const std::size_t total = n.intDigits.size() + n.fracDigits.size();
-  auto at = [&](std::size_t i) { return i < parts[0].size() ? parts[0][i] : parts[1][i - parts[0].size()]; };
+  auto at = [&](std::size_t i) {
+    return i < parts[0].size() ? parts[0][i] : parts[1][i - parts[0].size()];
+  };
   std::size_t lead = 0;
   while (lead < total && at(lead) == '0') ++lead;
   if (lead == total) return F(0);
   std::size_t last = total - 1;
   while (at(last) == '0') --last;
   // value = digits[lead..last] * 10^scale, and 10^(magnitude-1) <= value < 10^magnitude
-  const __int128 scale = static_cast<__int128>(n.exponent) - static_cast<__int128>(n.fracDigits.size()) +
+  const __int128 scale = static_cast<__int128>(n.exponent) -
+                         static_cast<__int128>(n.fracDigits.size()) +
                          static_cast<__int128>(total - 1 - last);
   const __int128 magnitude = static_cast<__int128>(last - lead + 1) + scale;
   if (magnitude > 400) return std::numeric_limits<F>::infinity();
@@ -522,10 +565,14 @@ Parser<F> floatingLiteral() {
 
 Parser<IntegerLiteral> integerLiteral() {
   static const Parser<IntegerLiteral> p = [] {
-    Parser<std::uint64_t> natural = numberLexeme().mapMaybe([](Number&& n) { return naturalValue(n); });
-    Parser<IntegerLiteral> positive = natural.map([](std::uint64_t v) { return IntegerLiteral{false, v}; });
-    Parser<IntegerLiteral> negative =
-        prec(6, symbol("-").then(natural).map([](std::uint64_t v) { return IntegerLiteral{true, v}; }));
+    Parser<std::uint64_t> natural =
+        numberLexeme().mapMaybe([](Number&& n) { return naturalValue(n); });
+    Parser<IntegerLiteral> positive = natural.map([](std::uint64_t v) {
+      return IntegerLiteral{false, v};
+    });
+    Parser<IntegerLiteral> negative = prec(6, symbol("-").then(natural).map([](std::uint64_t v) {
+      return IntegerLiteral{true, v};
+    }));
     return parens(alt(positive, negative));
   }();
   return p;
@@ -545,9 +592,8 @@ Parser<float> floatLiteral() {
 namespace base {
 
 read::Parser<bool> Read<bool>::readPrec() {
-  static const read::Parser<bool> p =
-      read::parens(read::alt(read::ident("True").then(read::pure(true)),
-                             read::ident("False").then(read::pure(false))));
+  static const read::Parser<bool> p = read::parens(read::alt(
+      read::ident("True").then(read::pure(true)), read::ident("False").then(read::pure(false))));
   return p;
 }
 
@@ -557,8 +603,8 @@ read::Parser<char32_t> Read<char32_t>::readPrec() {
 }
 
 read::Parser<std::vector<char32_t>> Read<char32_t>::readListPrec() {
-  static const read::Parser<std::vector<char32_t>> p =
-      read::alt(read::list(readPrec()), Read<std::u32string>::readPrec().map([](std::u32string&& s) {
+  static const read::Parser<std::vector<char32_t>> p = read::alt(
+      read::list(readPrec()), Read<std::u32string>::readPrec().map([](std::u32string&& s) {
         return std::vector<char32_t>(s.begin(), s.end());
       }));
   return p;

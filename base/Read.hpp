@@ -57,7 +57,8 @@ class FnRef<R(A...)> {
  public:
   template <class F>
     requires(!std::is_same_v<std::remove_cvref_t<F>, FnRef> && std::is_invocable_v<F&, A...>)
-  FnRef(F&& f) noexcept  // NOLINT: implicit on purpose
+  FnRef(F&& f)
+  noexcept  // NOLINT: implicit on purpose
       : obj_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
         call_([](void* o, A... a) -> R {
           return (*static_cast<std::remove_reference_t<F>*>(o))(std::forward<A>(a)...);
@@ -103,9 +104,7 @@ template <class T, class F>
 struct FnNode final : Node<T> {
   F f;
   explicit FnNode(F fn) : f(std::move(fn)) {}
-  void run(Input& in, std::size_t pos, int prec, Sink<T> k) const override {
-    f(in, pos, prec, k);
-  }
+  void run(Input& in, std::size_t pos, int prec, Sink<T> k) const override { f(in, pos, prec, k); }
 };
 
 template <class T>
@@ -162,11 +161,12 @@ class Parser {
   // Keeps the parses whose value satisfies pred.
   template <class Pred>
   Parser<T> filter(Pred pred) const {
-    return make<T>([p = *this, pred = std::move(pred)](Input& in, std::size_t pos, int d, Sink<T> k) {
-      p.run(in, pos, d, [&](T&& x, std::size_t q) {
-        if (pred(std::as_const(x))) k(std::move(x), q);
-      });
-    });
+    return make<T>(
+        [p = *this, pred = std::move(pred)](Input& in, std::size_t pos, int d, Sink<T> k) {
+          p.run(in, pos, d, [&](T&& x, std::size_t q) {
+            if (pred(std::as_const(x))) k(std::move(x), q);
+          });
+        });
   }
   // Continues each parse with the parser f(value).
   template <class F>
@@ -307,10 +307,11 @@ Parser<std::string_view> munch1(Pred pred) {
 // Symmetric choice: the parses of p and of q.
 template <class T>
 Parser<T> alt(Parser<T> p, Parser<T> q) {
-  return make<T>([p = std::move(p), q = std::move(q)](Input& in, std::size_t pos, int d, Sink<T> k) {
-    p.run(in, pos, d, k);
-    q.run(in, pos, d, k);
-  });
+  return make<T>(
+      [p = std::move(p), q = std::move(q)](Input& in, std::size_t pos, int d, Sink<T> k) {
+        p.run(in, pos, d, k);
+        q.run(in, pos, d, k);
+      });
 }
 template <class T, class... More>
 Parser<T> alt(Parser<T> p, Parser<T> q, Parser<T> r, More... more) {
@@ -320,15 +321,16 @@ Parser<T> alt(Parser<T> p, Parser<T> q, Parser<T> r, More... more) {
 // Left-biased choice: the parses of p when it has any, otherwise those of q.
 template <class T>
 Parser<T> orElse(Parser<T> p, Parser<T> q) {
-  return make<T>([p = std::move(p), q = std::move(q)](Input& in, std::size_t pos, int d, Sink<T> k) {
-    std::vector<std::pair<T, std::size_t>> got;
-    p.run(in, pos, d, [&](T&& x, std::size_t r) { got.emplace_back(std::move(x), r); });
-    if (got.empty()) {
-      q.run(in, pos, d, k);
-      return;
-    }
-    for (auto& [x, r] : got) k(std::move(x), r);
-  });
+  return make<T>(
+      [p = std::move(p), q = std::move(q)](Input& in, std::size_t pos, int d, Sink<T> k) {
+        std::vector<std::pair<T, std::size_t>> got;
+        p.run(in, pos, d, [&](T&& x, std::size_t r) { got.emplace_back(std::move(x), r); });
+        if (got.empty()) {
+          q.run(in, pos, d, k);
+          return;
+        }
+        for (auto& [x, r] : got) k(std::move(x), r);
+      });
 }
 
 // The parses of p, or x without consuming anything.
@@ -453,14 +455,15 @@ void seqRun(const Ps& ps, Acc& acc, Input& in, std::size_t pos, int d, K& k) {
 template <class... Ts>
 Parser<std::tuple<Ts...>> seq(Parser<Ts>... ps) {
   using R = std::tuple<Ts...>;
-  return make<R>([ps = std::make_tuple(std::move(ps)...)](Input& in, std::size_t pos, int d, Sink<R> k) {
-    std::tuple<std::optional<Ts>...> acc;
-    auto done = [&](std::size_t q) {
-      R r = std::apply([](const auto&... v) { return R(*v...); }, acc);
-      k(std::move(r), q);
-    };
-    detail::seqRun(ps, acc, in, pos, d, done);
-  });
+  return make<R>(
+      [ps = std::make_tuple(std::move(ps)...)](Input& in, std::size_t pos, int d, Sink<R> k) {
+        std::tuple<std::optional<Ts>...> acc;
+        auto done = [&](std::size_t q) {
+          R r = std::apply([](const auto&... v) { return R(*v...); }, acc);
+          k(std::move(r), q);
+        };
+        detail::seqRun(ps, acc, in, pos, d, done);
+      });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -483,9 +486,8 @@ Parser<T> step(Parser<T> p) {
 // Runs p at precedence 0.
 template <class T>
 Parser<T> reset(Parser<T> p) {
-  return make<T>([p = std::move(p)](Input& in, std::size_t pos, int, Sink<T> k) {
-    p.run(in, pos, 0, k);
-  });
+  return make<T>(
+      [p = std::move(p)](Input& in, std::size_t pos, int, Sink<T> k) { p.run(in, pos, 0, k); });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -760,7 +762,9 @@ std::optional<T> readMaybe(std::string_view s) {
 // Default operations of a reading table, derived from Self::readPrec.
 template <class Self, class T>
 struct ReadDefaults {
-  static ReadS<T> readsPrec(int d, std::string_view s) { return read::toReadS(Self::readPrec(), d, s); }
+  static ReadS<T> readsPrec(int d, std::string_view s) {
+    return read::toReadS(Self::readPrec(), d, s);
+  }
   static read::Parser<std::vector<T>> readListPrec() { return read::list(Self::readPrec()); }
   static ReadS<std::vector<T>> readList(std::string_view s) {
     return read::toReadS(read::list(Self::readPrec()), 0, s);
@@ -784,17 +788,23 @@ inline read::Parser<std::vector<X>> liftReadListPrec(read::Parser<A> rp,
 // The same with the element readers as functions (int d, std::string_view) -> ReadS.
 template <class X, class RP, class RL>
 ReadS<X> liftReadsPrec(RP rp, RL rl, int d, std::string_view s) {
-  using A = typename std::decay_t<std::invoke_result_t<RP&, int, std::string_view>>::value_type::first_type;
-  using VA = typename std::decay_t<std::invoke_result_t<RL&, std::string_view>>::value_type::first_type;
+  using A = typename std::decay_t<
+      std::invoke_result_t<RP&, int, std::string_view>>::value_type::first_type;
+  using VA =
+      typename std::decay_t<std::invoke_result_t<RL&, std::string_view>>::value_type::first_type;
   auto rlp = read::fromReadS<VA>([rl = std::move(rl)](int, std::string_view r) { return rl(r); });
-  return read::toReadS(Read1<X>::liftReadPrec(read::fromReadS<A>(std::move(rp)), std::move(rlp)), d, s);
+  return read::toReadS(Read1<X>::liftReadPrec(read::fromReadS<A>(std::move(rp)), std::move(rlp)), d,
+                       s);
 }
 template <class X, class RP, class RL>
 ReadS<std::vector<X>> liftReadList(RP rp, RL rl, std::string_view s) {
-  using A = typename std::decay_t<std::invoke_result_t<RP&, int, std::string_view>>::value_type::first_type;
-  using VA = typename std::decay_t<std::invoke_result_t<RL&, std::string_view>>::value_type::first_type;
+  using A = typename std::decay_t<
+      std::invoke_result_t<RP&, int, std::string_view>>::value_type::first_type;
+  using VA =
+      typename std::decay_t<std::invoke_result_t<RL&, std::string_view>>::value_type::first_type;
   auto rlp = read::fromReadS<VA>([rl = std::move(rl)](int, std::string_view r) { return rl(r); });
-  return read::toReadS(liftReadListPrec<X>(read::fromReadS<A>(std::move(rp)), std::move(rlp)), 0, s);
+  return read::toReadS(liftReadListPrec<X>(read::fromReadS<A>(std::move(rp)), std::move(rlp)), 0,
+                       s);
 }
 
 // Lifted reading over the last two element types A and B of X: specialise with
@@ -830,8 +840,8 @@ namespace detail {
 template <class T>
 inline constexpr bool isReadInteger =
     std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
-    !std::is_same_v<T, wchar_t> && !std::is_same_v<T, char8_t> &&
-    !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t>;
+    !std::is_same_v<T, wchar_t> && !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> &&
+    !std::is_same_v<T, char32_t>;
 
 template <class T>
 std::optional<T> integerInRange(const read::IntegerLiteral& n) {
@@ -906,7 +916,8 @@ struct Read1<std::optional<A>> {
                                                      read::Parser<std::vector<A>>) {
     using O = std::optional<A>;
     return read::alt(read::con("Nothing", [] { return O(); }),
-                     read::con("Just", [](A&& x) { return O(std::move(x)); }, std::move(rp)));
+                     read::con(
+                         "Just", [](A&& x) { return O(std::move(x)); }, std::move(rp)));
   }
 };
 template <ReadType A>
@@ -945,8 +956,8 @@ struct Read1<std::pair<A, B>> {
 template <ReadType A, ReadType B>
 struct Read<std::pair<A, B>> : ReadDefaults<Read<std::pair<A, B>>, std::pair<A, B>> {
   static read::Parser<std::pair<A, B>> readPrec() {
-    static const auto p = Read2<std::pair<A, B>>::liftReadPrec2(base::readPrec<A>(), {},
-                                                                base::readPrec<B>(), {});
+    static const auto p =
+        Read2<std::pair<A, B>>::liftReadPrec2(base::readPrec<A>(), {}, base::readPrec<B>(), {});
     return p;
   }
 };

@@ -77,8 +77,8 @@ class Ref {
   }
   Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(Ref<U> o) noexcept : p_(o.leak()) {}
+    requires std::is_convertible_v<U*, T*> Ref(Ref<U> o)
+  noexcept : p_(o.leak()) {}
   Ref& operator=(const Ref& o) noexcept {
     Ref(o).swap(*this);
     return *this;

@@ -24,7 +24,7 @@ class Result {
   using value_type = T;
 
   Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit
-  Result(Failure f) : v_(std::in_place_index<1>, std::move(f)) {}   // NOLINT: implicit
+  Result(Failure f) : v_(std::in_place_index<1>, std::move(f)) {}    // NOLINT: implicit
   static Result failure(std::string message) { return Result(Failure{std::move(message)}); }
 
   bool ok() const noexcept { return v_.index() == 0; }

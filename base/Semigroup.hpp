@@ -31,9 +31,13 @@ template <class A, class Enable = void>
 struct Monoid;
 
 template <class A>
-concept SemigroupType = requires { Semigroup<A>::isSemigroupTable; };
+concept SemigroupType = requires {
+  Semigroup<A>::isSemigroupTable;
+};
 template <class A>
-concept MonoidType = SemigroupType<A> && requires { Monoid<A>::isMonoidTable; };
+concept MonoidType = SemigroupType<A> && requires {
+  Monoid<A>::isMonoidTable;
+};
 
 template <class A, class Self = Semigroup<A>>
 struct SemigroupDefaults {
@@ -154,7 +158,8 @@ struct Monoid<std::string> : MonoidDefaults<std::string> {
 
 template <class A, class Alloc>
 struct Semigroup<std::vector<A, Alloc>> : SemigroupDefaults<std::vector<A, Alloc>> {
-  static std::vector<A, Alloc> sappend(const std::vector<A, Alloc>& a, const std::vector<A, Alloc>& b) {
+  static std::vector<A, Alloc> sappend(const std::vector<A, Alloc>& a,
+                                       const std::vector<A, Alloc>& b) {
     std::vector<A, Alloc> out;
     out.reserve(a.size() + b.size());
     out.insert(out.end(), a.begin(), a.end());

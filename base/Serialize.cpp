@@ -11,9 +11,12 @@ namespace detail {
 
 bool getOptionalTag(Get& g) {
   switch (g.word8()) {
-    case 0: return false;
-    case 1: return true;
-    default: g.fail("invalid optional tag");
+    case 0:
+      return false;
+    case 1:
+      return true;
+    default:
+      g.fail("invalid optional tag");
   }
 }
 
@@ -115,9 +118,12 @@ LazyByteString Get::rest() const {
 
 bool Binary<bool>::get(Get& g) {
   switch (g.word8()) {
-    case 0: return false;
-    case 1: return true;
-    default: g.fail("invalid Bool byte");
+    case 0:
+      return false;
+    case 1:
+      return true;
+    default:
+      g.fail("invalid Bool byte");
   }
 }
 
@@ -178,8 +184,8 @@ void Binary<Integer>::put(Put& p, const Integer& x) {
   if (x >= INT32_MIN && x <= INT32_MAX) {
     // The short form, written as one 5-byte step.
     const auto v = static_cast<std::uint32_t>(x.toWrapped<std::int32_t>());
-    const std::uint8_t head[5] = {0, std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8),
-                                  std::uint8_t(v)};
+    const std::uint8_t head[5] = {0, std::uint8_t(v >> 24), std::uint8_t(v >> 16),
+                                  std::uint8_t(v >> 8), std::uint8_t(v)};
     p.bytes(head, sizeof head);
     return;
   }

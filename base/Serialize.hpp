@@ -249,16 +249,24 @@ struct Binary<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bo
   using U = std::make_unsigned_t<T>;
   static void put(Put& p, T x) {
     const auto u = static_cast<U>(x);
-    if constexpr (sizeof(T) == 1) p.word8(static_cast<std::uint8_t>(u));
-    else if constexpr (sizeof(T) == 2) p.word16BE(static_cast<std::uint16_t>(u));
-    else if constexpr (sizeof(T) == 4) p.word32BE(static_cast<std::uint32_t>(u));
-    else p.word64BE(static_cast<std::uint64_t>(u));
+    if constexpr (sizeof(T) == 1)
+      p.word8(static_cast<std::uint8_t>(u));
+    else if constexpr (sizeof(T) == 2)
+      p.word16BE(static_cast<std::uint16_t>(u));
+    else if constexpr (sizeof(T) == 4)
+      p.word32BE(static_cast<std::uint32_t>(u));
+    else
+      p.word64BE(static_cast<std::uint64_t>(u));
   }
   static T get(Get& g) {
-    if constexpr (sizeof(T) == 1) return static_cast<T>(g.word8());
-    else if constexpr (sizeof(T) == 2) return static_cast<T>(g.word16BE());
-    else if constexpr (sizeof(T) == 4) return static_cast<T>(g.word32BE());
-    else return static_cast<T>(g.word64BE());
+    if constexpr (sizeof(T) == 1)
+      return static_cast<T>(g.word8());
+    else if constexpr (sizeof(T) == 2)
+      return static_cast<T>(g.word16BE());
+    else if constexpr (sizeof(T) == 4)
+      return static_cast<T>(g.word32BE());
+    else
+      return static_cast<T>(g.word64BE());
   }
 };
 

@@ -20,7 +20,9 @@ char32_t decodeUtf8Lenient(std::string_view s, std::size_t& i) noexcept {
     const auto b = static_cast<unsigned char>(s[i + k]);
     return b >= lo && b <= hi;
   };
-  auto byte = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(s[i + k]) & 0x3F); };
+  auto byte = [&](std::size_t k) {
+    return static_cast<char32_t>(static_cast<unsigned char>(s[i + k]) & 0x3F);
+  };
   if (b0 < 0x80) {
     ++i;
     return b0;
@@ -43,8 +45,8 @@ char32_t decodeUtf8Lenient(std::string_view s, std::size_t& i) noexcept {
     const unsigned lo = b0 == 0xF0 ? 0x90 : 0x80;
     const unsigned hi = b0 == 0xF4 ? 0x8F : 0xBF;
     if (cont(1, lo, hi) && cont(2) && cont(3)) {
-      char32_t c = (static_cast<char32_t>(b0 & 0x07) << 18) | (byte(1) << 12) | (byte(2) << 6) |
-                   byte(3);
+      char32_t c =
+          (static_cast<char32_t>(b0 & 0x07) << 18) | (byte(1) << 12) | (byte(2) << 6) | byte(3);
       i += 4;
       return c;
     }

@@ -40,7 +40,9 @@ template <class T, class Enable = void>
 struct Show;
 
 template <class T>
-concept ShowType = requires(const T& x, std::string& out) { Show<T>::showsPrec(0, x, out); };
+concept ShowType = requires(const T& x, std::string& out) {
+  Show<T>::showsPrec(0, x, out);
+};
 
 template <ShowType T>
 inline void showsPrec(int d, const T& x, std::string& out) {
@@ -49,7 +51,9 @@ inline void showsPrec(int d, const T& x, std::string& out) {
 
 template <ShowType T>
 inline std::string show(const T& x) {
-  if constexpr (requires { { Show<T>::show(x) } -> std::convertible_to<std::string>; }) {
+  if constexpr (requires {
+                  { Show<T>::show(x) } -> std::convertible_to<std::string>;
+                }) {
     return Show<T>::show(x);
   } else {
     std::string out;
@@ -126,8 +130,8 @@ inline void liftShowsPrec(const SP& sp, const SL& sl, int d, const X& x, std::st
 template <class Range, class SP, class SL>
 void liftShowList(const SP& sp, const SL& sl, const Range& xs, std::string& out) {
   using X = std::remove_cvref_t<decltype(*std::begin(xs))>;
-  showListWith([&](const X& x, std::string& o) { Show1<X>::liftShowsPrec(sp, sl, 0, x, o); },
-               xs, out);
+  showListWith([&](const X& x, std::string& o) { Show1<X>::liftShowsPrec(sp, sl, 0, x, o); }, xs,
+               out);
 }
 
 // Lifted rendering over the last two element types: specialise with
@@ -142,8 +146,8 @@ inline void liftShowsPrec2(const SP1& sp1, const SL1& sl1, const SP2& sp2, const
 }
 
 template <class Range, class SP1, class SL1, class SP2, class SL2>
-void liftShowList2(const SP1& sp1, const SL1& sl1, const SP2& sp2, const SL2& sl2,
-                   const Range& xs, std::string& out) {
+void liftShowList2(const SP1& sp1, const SL1& sl1, const SP2& sp2, const SL2& sl2, const Range& xs,
+                   std::string& out) {
   using X = std::remove_cvref_t<decltype(*std::begin(xs))>;
   showListWith(
       [&](const X& x, std::string& o) { Show2<X>::liftShowsPrec2(sp1, sl1, sp2, sl2, 0, x, o); },
@@ -270,8 +274,8 @@ void appendUtf8(char32_t c, std::string& out);
 template <class T>
 inline constexpr bool isShowInteger =
     std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
-    !std::is_same_v<T, wchar_t> && !std::is_same_v<T, char8_t> &&
-    !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t>;
+    !std::is_same_v<T, wchar_t> && !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> &&
+    !std::is_same_v<T, char32_t>;
 }  // namespace detail
 
 // ---------------------------------------------------------------------------------------
@@ -374,8 +378,8 @@ struct Show1<std::pair<A, B>> {
 template <ShowType A, ShowType B>
 struct Show<std::pair<A, B>> : ShowDefaults<Show<std::pair<A, B>>, std::pair<A, B>> {
   static void showsPrec(int d, const std::pair<A, B>& x, std::string& out) {
-    Show2<std::pair<A, B>>::liftShowsPrec2(ShowsPrecFn{}, ShowListFn{}, ShowsPrecFn{},
-                                           ShowListFn{}, d, x, out);
+    Show2<std::pair<A, B>>::liftShowsPrec2(ShowsPrecFn{}, ShowListFn{}, ShowsPrecFn{}, ShowListFn{},
+                                           d, x, out);
   }
 };
 

@@ -63,7 +63,8 @@ struct Show<NonEmpty<A>> : ShowDefaults<Show<NonEmpty<A>>, NonEmpty<A>> {
 
 template <class A>
 struct Read1<NonEmpty<A>> {
-  static read::Parser<NonEmpty<A>> liftReadPrec(read::Parser<A> rp, read::Parser<std::vector<A>> rl) {
+  static read::Parser<NonEmpty<A>> liftReadPrec(read::Parser<A> rp,
+                                                read::Parser<std::vector<A>> rl) {
     return read::infix(
         5, ":|",
         [](A&& x, std::vector<A>&& rest) {
@@ -75,7 +76,8 @@ struct Read1<NonEmpty<A>> {
 template <ReadType A>
 struct Read<NonEmpty<A>> : ReadDefaults<Read<NonEmpty<A>>, NonEmpty<A>> {
   static read::Parser<NonEmpty<A>> readPrec() {
-    static const auto p = Read1<NonEmpty<A>>::liftReadPrec(base::readPrec<A>(), base::readListPrec<A>());
+    static const auto p =
+        Read1<NonEmpty<A>>::liftReadPrec(base::readPrec<A>(), base::readListPrec<A>());
     return p;
   }
 };

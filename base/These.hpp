@@ -47,56 +47,56 @@ class These {
   using that_type = B;
 
   template <class X>
-    requires std::constructible_from<A, X&&>
-  These(This<X> t) : v_(std::in_place_index<0>, std::move(t.value)) {}  // NOLINT: implicit
-  template <class Y>
-    requires std::constructible_from<B, Y&&>
-  These(That<Y> t) : v_(std::in_place_index<1>, std::move(t.value)) {}  // NOLINT: implicit
-  // Both values.
-  These(A a, B b) : v_(std::in_place_index<2>, std::move(a), std::move(b)) {}
+    requires std::constructible_from<A, X&&> These(This<X> t)
+        : v_(std::in_place_index<0>, std::move(t.value)) {}  // NOLINT: implicit
+    template <class Y>
+      requires std::constructible_from<B, Y&&> These(That<Y> t)
+          : v_(std::in_place_index<1>, std::move(t.value)) {}  // NOLINT: implicit
+      // Both values.
+      These(A a, B b) : v_(std::in_place_index<2>, std::move(a), std::move(b)) {}
 
-  bool isThis() const noexcept { return v_.index() == 0; }
-  bool isThat() const noexcept { return v_.index() == 1; }
-  bool isThese() const noexcept { return v_.index() == 2; }
-  // The first value (in This and These), or null.
-  const A* here() const noexcept {
-    if (auto* a = std::get_if<0>(&v_)) return a;
-    if (auto* p = std::get_if<2>(&v_)) return &p->first;
-    return nullptr;
-  }
-  // The second value (in That and These), or null.
-  const B* there() const noexcept {
-    if (auto* b = std::get_if<1>(&v_)) return b;
-    if (auto* p = std::get_if<2>(&v_)) return &p->second;
-    return nullptr;
-  }
+      bool isThis() const noexcept { return v_.index() == 0; }
+      bool isThat() const noexcept { return v_.index() == 1; }
+      bool isThese() const noexcept { return v_.index() == 2; }
+      // The first value (in This and These), or null.
+      const A* here() const noexcept {
+        if (auto* a = std::get_if<0>(&v_)) return a;
+        if (auto* p = std::get_if<2>(&v_)) return &p->first;
+        return nullptr;
+      }
+      // The second value (in That and These), or null.
+      const B* there() const noexcept {
+        if (auto* b = std::get_if<1>(&v_)) return b;
+        if (auto* p = std::get_if<2>(&v_)) return &p->second;
+        return nullptr;
+      }
 
-  // f(a) for This a, g(b) for That b, h(a, b) for These a b.
-  template <class F, class G, class H>
-  decltype(auto) these(F&& f, G&& g, H&& h) const {
-    if (auto* a = std::get_if<0>(&v_)) return std::forward<F>(f)(*a);
-    if (auto* b = std::get_if<1>(&v_)) return std::forward<G>(g)(*b);
-    const auto& p = *std::get_if<2>(&v_);
-    return std::forward<H>(h)(p.first, p.second);
-  }
+      // f(a) for This a, g(b) for That b, h(a, b) for These a b.
+      template <class F, class G, class H>
+      decltype(auto) these(F&& f, G&& g, H&& h) const {
+        if (auto* a = std::get_if<0>(&v_)) return std::forward<F>(f)(*a);
+        if (auto* b = std::get_if<1>(&v_)) return std::forward<G>(g)(*b);
+        const auto& p = *std::get_if<2>(&v_);
+        return std::forward<H>(h)(p.first, p.second);
+      }
 
-  // Maps the first value with f and the second with g, keeping the constructor.
-  template <class F, class G>
-  auto bimap(F&& f, G&& g) const {
-    using C = std::decay_t<std::invoke_result_t<F&, const A&>>;
-    using D = std::decay_t<std::invoke_result_t<G&, const B&>>;
-    using R = These<C, D>;
-    if (auto* a = std::get_if<0>(&v_)) return R(This<C>(f(*a)));
-    if (auto* b = std::get_if<1>(&v_)) return R(That<D>(g(*b)));
-    const auto& p = *std::get_if<2>(&v_);
-    return R(f(p.first), g(p.second));
-  }
+      // Maps the first value with f and the second with g, keeping the constructor.
+      template <class F, class G>
+      auto bimap(F&& f, G&& g) const {
+        using C = std::decay_t<std::invoke_result_t<F&, const A&>>;
+        using D = std::decay_t<std::invoke_result_t<G&, const B&>>;
+        using R = These<C, D>;
+        if (auto* a = std::get_if<0>(&v_)) return R(This<C>(f(*a)));
+        if (auto* b = std::get_if<1>(&v_)) return R(That<D>(g(*b)));
+        const auto& p = *std::get_if<2>(&v_);
+        return R(f(p.first), g(p.second));
+      }
 
-  friend bool operator==(const These&, const These&) = default;
-  friend auto operator<=>(const These&, const These&) = default;
+      friend bool operator==(const These&, const These&) = default;
+      friend auto operator<=>(const These&, const These&) = default;
 
- private:
-  std::variant<A, B, std::pair<A, B>> v_;
+     private:
+      std::variant<A, B, std::pair<A, B>> v_;
 };
 
 template <class A, class B>
@@ -142,25 +142,30 @@ struct Show1<These<A, B>> {
 template <ShowType A, ShowType B>
 struct Show<These<A, B>> : ShowDefaults<Show<These<A, B>>, These<A, B>> {
   static void showsPrec(int d, const These<A, B>& x, std::string& out) {
-    Show2<These<A, B>>::liftShowsPrec2(ShowsPrecFn{}, ShowListFn{}, ShowsPrecFn{}, ShowListFn{},
-                                       d, x, out);
+    Show2<These<A, B>>::liftShowsPrec2(ShowsPrecFn{}, ShowListFn{}, ShowsPrecFn{}, ShowListFn{}, d,
+                                       x, out);
   }
 };
 
 template <class A, class B>
 struct Read2<These<A, B>> {
   static read::Parser<These<A, B>> liftReadPrec2(read::Parser<A> rp1, read::Parser<std::vector<A>>,
-                                                 read::Parser<B> rp2, read::Parser<std::vector<B>>) {
+                                                 read::Parser<B> rp2,
+                                                 read::Parser<std::vector<B>>) {
     using T = These<A, B>;
-    return read::alt(read::con("This", [](A&& a) { return T(This<A>(std::move(a))); }, rp1),
-                     read::con("That", [](B&& b) { return T(That<B>(std::move(b))); }, rp2),
-                     read::con("These", [](A&& a, B&& b) { return T(std::move(a), std::move(b)); },
-                               rp1, rp2));
+    return read::alt(
+        read::con(
+            "This", [](A&& a) { return T(This<A>(std::move(a))); }, rp1),
+        read::con(
+            "That", [](B&& b) { return T(That<B>(std::move(b))); }, rp2),
+        read::con(
+            "These", [](A&& a, B&& b) { return T(std::move(a), std::move(b)); }, rp1, rp2));
   }
 };
 template <class A, class B>
 struct Read1<These<A, B>> {
-  static read::Parser<These<A, B>> liftReadPrec(read::Parser<B> rp, read::Parser<std::vector<B>> rl) {
+  static read::Parser<These<A, B>> liftReadPrec(read::Parser<B> rp,
+                                                read::Parser<std::vector<B>> rl) {
     return Read2<These<A, B>>::liftReadPrec2(base::readPrec<A>(), {}, std::move(rp), std::move(rl));
   }
 };

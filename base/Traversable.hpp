@@ -34,8 +34,9 @@ template <class TA, class Enable = void>
 struct Traversable;
 
 template <class TA>
-concept TraversableType = FunctorType<TA> && FoldableType<TA> &&
-                          requires { Traversable<std::remove_cvref_t<TA>>::isTraversableTable; };
+concept TraversableType = FunctorType<TA> && FoldableType<TA> && requires {
+  Traversable<std::remove_cvref_t<TA>>::isTraversableTable;
+};
 
 template <class TA, class Self = Traversable<TA>>
 struct TraversableDefaults {
@@ -96,7 +97,8 @@ auto traverseSequence(F& f, const Seq& xs, Finish finish) {
   GL acc = Applicative<GL>::pure(List<B>());
   for (const auto& x : xs) {
     GB effect = std::invoke(f, x);
-    acc = Applicative<GL>::liftA2([](const List<B>& rev, const B& b) { return List<B>::cons(b, rev); }, acc, effect);
+    acc = Applicative<GL>::liftA2(
+        [](const List<B>& rev, const B& b) { return List<B>::cons(b, rev); }, acc, effect);
     settle(acc);
   }
   return Functor<GL>::fmap(finish, acc);
@@ -111,7 +113,8 @@ struct Traversable<List<A>> : TraversableDefaults<List<A>> {
   template <class F>
   static auto traverse(F&& f, const List<A>& xs) {
     using B = ElementOf<detail::EffectOf<F, List<A>>>;
-    return detail::traverseSequence<detail::EffectOf<F, List<A>>>(f, xs, [](const List<B>& rev) { return rev.reverse(); });
+    return detail::traverseSequence<detail::EffectOf<F, List<A>>>(
+        f, xs, [](const List<B>& rev) { return rev.reverse(); });
   }
 };
 
@@ -130,13 +133,14 @@ struct Traversable<std::vector<A, Alloc>> : TraversableDefaults<std::vector<A, A
   template <class F>
   static auto traverse(F&& f, const std::vector<A, Alloc>& xs) {
     using B = ElementOf<detail::EffectOf<F, std::vector<A, Alloc>>>;
-    return detail::traverseSequence<detail::EffectOf<F, std::vector<A, Alloc>>>(f, xs, [n = xs.size()](const List<B>& rev) {
-      std::vector<B> out;
-      out.reserve(n);
-      for (const B& b : rev) out.push_back(b);
-      std::reverse(out.begin(), out.end());
-      return out;
-    });
+    return detail::traverseSequence<detail::EffectOf<F, std::vector<A, Alloc>>>(
+        f, xs, [n = xs.size()](const List<B>& rev) {
+          std::vector<B> out;
+          out.reserve(n);
+          for (const B& b : rev) out.push_back(b);
+          std::reverse(out.begin(), out.end());
+          return out;
+        });
   }
 };
 
@@ -157,7 +161,8 @@ struct Traversable<std::pair<E, A>> : TraversableDefaults<std::pair<E, A>> {
   static auto traverse(F&& f, const std::pair<E, A>& p) {
     using GB = detail::EffectOf<F, std::pair<E, A>>;
     using B = ElementOf<GB>;
-    return Functor<GB>::fmap([e = p.first](const B& b) { return std::pair<E, B>(e, b); }, std::invoke(f, p.second));
+    return Functor<GB>::fmap([e = p.first](const B& b) { return std::pair<E, B>(e, b); },
+                             std::invoke(f, p.second));
   }
 };
 

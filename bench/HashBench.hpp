@@ -64,7 +64,8 @@ struct Keys {
   std::vector<K> overlapping() const {
     const std::size_t n = present.size(), h = n / 2;
     std::vector<K> o(present.begin() + static_cast<std::ptrdiff_t>(h), present.end());
-    o.insert(o.end(), absent.begin(), absent.begin() + static_cast<std::ptrdiff_t>(std::min(h, absent.size())));
+    o.insert(o.end(), absent.begin(),
+             absent.begin() + static_cast<std::ptrdiff_t>(std::min(h, absent.size())));
     return o;
   }
 };
@@ -80,7 +81,9 @@ const Keys<K>& keysFor(std::size_t n) {
 
 // Something cheap that depends on every key visited.
 inline std::uint64_t touch(std::int64_t x) { return static_cast<std::uint64_t>(x); }
-inline std::uint64_t touch(const std::string& x) { return x.size() + static_cast<unsigned char>(x.back()); }
+inline std::uint64_t touch(const std::string& x) {
+  return x.size() + static_cast<unsigned char>(x.back());
+}
 
 // Heap in use: small chunks and mapped blocks.
 inline std::size_t heapInUse() {

@@ -19,7 +19,8 @@ std::vector<double> sampleDoubles() {
   std::mt19937_64 g(42);
   std::vector<double> xs;
   while (xs.size() < 4096) {
-    const double x = xs.size() % 2 ? std::bit_cast<double>(g()) : static_cast<double>(g() % 100000) / 64.0;
+    const double x =
+        xs.size() % 2 ? std::bit_cast<double>(g()) : static_cast<double>(g() % 100000) / 64.0;
     if (std::isfinite(x)) xs.push_back(x);
   }
   return xs;

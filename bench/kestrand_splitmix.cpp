@@ -20,7 +20,9 @@ constexpr int drawsPerIteration = 1024;
 // A bound whose mask rejects about a third of the draws.
 constexpr std::uint64_t bound = 0x5555555555555555ULL;
 
-void finish(benchmark::State& state) { state.SetItemsProcessed(state.iterations() * drawsPerIteration); }
+void finish(benchmark::State& state) {
+  state.SetItemsProcessed(state.iterations() * drawsPerIteration);
+}
 
 // ---- words ------------------------------------------------------------------------------
 
@@ -198,7 +200,8 @@ void BM_Bounded_BaseUniformRM(benchmark::State& state) {
   benchmark::DoNotOptimize(n);
   for (auto _ : state) {
     std::uint64_t acc = 0;
-    for (int i = 0; i < drawsPerIteration; ++i) acc ^= base::uniformRM<std::uint64_t>({0, n - 1}, e);
+    for (int i = 0; i < drawsPerIteration; ++i)
+      acc ^= base::uniformRM<std::uint64_t>({0, n - 1}, e);
     benchmark::DoNotOptimize(acc);
   }
   finish(state);

@@ -44,7 +44,8 @@ Inputs inputs(std::size_t n) {
 }
 Map buildMap(const std::vector<std::uint64_t>& ks) {
   Map m;
-  for (std::uint64_t k : ks) m = HM::insert<std::uint64_t, std::uint64_t>(k, base::Lazy<std::uint64_t>(k), std::move(m));
+  for (std::uint64_t k : ks)
+    m = HM::insert<std::uint64_t, std::uint64_t>(k, base::Lazy<std::uint64_t>(k), std::move(m));
   return m;
 }
 Std buildStd(const std::vector<std::uint64_t>& ks) {
@@ -54,8 +55,8 @@ Std buildStd(const std::vector<std::uint64_t>& ks) {
   return m;
 }
 
-void countNodes(const HM::Node<std::uint64_t, std::uint64_t>* t, const std::unordered_set<const void*>& old,
-                std::size_t& all, std::size_t& shared) {
+void countNodes(const HM::Node<std::uint64_t, std::uint64_t>* t,
+                const std::unordered_set<const void*>& old, std::size_t& all, std::size_t& shared) {
   if (!t) return;
   ++all;
   if (old.count(t)) {
@@ -70,7 +71,8 @@ void countNodes(const HM::Node<std::uint64_t, std::uint64_t>* t, const std::unor
   if (t->kind() == HM::Kind::BitmapIndexed || t->kind() == HM::Kind::Full)
     for (const auto* c : HM::asArray(t)->children()) countNodes(c, old, all, shared);
 }
-void collect(const HM::Node<std::uint64_t, std::uint64_t>* t, std::unordered_set<const void*>& out) {
+void collect(const HM::Node<std::uint64_t, std::uint64_t>* t,
+             std::unordered_set<const void*>& out) {
   if (!t) return;
   out.insert(t);
   if (t->kind() == HM::Kind::BitmapIndexed || t->kind() == HM::Kind::Full)
@@ -88,7 +90,8 @@ void UnionHashMap(benchmark::State& state) {
   std::size_t all = 0, shared = 0;
   countNodes(u.root(), old, all, shared);
   state.counters["shared_fraction"] = static_cast<double>(shared) / static_cast<double>(all);
-  state.counters["new_nodes_per_entry"] = static_cast<double>(all - shared) / static_cast<double>(HM::size(u));
+  state.counters["new_nodes_per_entry"] =
+      static_cast<double>(all - shared) / static_cast<double>(HM::size(u));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 void UnionStd(benchmark::State& state) {
@@ -121,7 +124,8 @@ void IntersectionStd(benchmark::State& state) {
 void FilterHashMap(benchmark::State& state) {
   const auto in = inputs(static_cast<std::size_t>(state.range(0)));
   const Map a = buildMap(in.left);
-  for (auto _ : state) benchmark::DoNotOptimize(HM::filter([](std::uint64_t v) { return (v & 1) == 0; }, a).root());
+  for (auto _ : state)
+    benchmark::DoNotOptimize(HM::filter([](std::uint64_t v) { return (v & 1) == 0; }, a).root());
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 void FilterStd(benchmark::State& state) {
@@ -138,8 +142,14 @@ void FilterStd(benchmark::State& state) {
 
 BENCHMARK(UnionHashMap)->Name("Union/HashMap")->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(UnionStd)->Name("Union/StdUnorderedMap")->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(IntersectionHashMap)->Name("Intersection/HashMap")->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(IntersectionStd)->Name("Intersection/StdUnorderedMap")->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(IntersectionHashMap)
+    ->Name("Intersection/HashMap")
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(IntersectionStd)
+    ->Name("Intersection/StdUnorderedMap")
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(FilterHashMap)->Name("Filter/HashMap")->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FilterStd)->Name("Filter/StdUnorderedMap")->Arg(1000000)->Unit(benchmark::kMillisecond);
 

@@ -21,9 +21,11 @@ int main() {
 
   // The left map's value wins for keys in both.
   const Ages both = M::union_(M::fromList<std::string, int>({{"ada", 1}, {"linus", 54}}), more);
-  std::printf("union: %lld keys, ada %d\n", static_cast<long long>(M::size(both)), M::at(both, std::string("ada")));
+  std::printf("union: %lld keys, ada %d\n", static_cast<long long>(M::size(both)),
+              M::at(both, std::string("ada")));
 
   // insertWith stores f(new, old) deferred; it runs when ada's age is read.
-  const Ages older = M::insertWith([](int n, int old) { return old + n; }, std::string("ada"), 1, both);
+  const Ages older =
+      M::insertWith([](int n, int old) { return old + n; }, std::string("ada"), 1, both);
   std::printf("ada plus one: %d\n", M::at(older, std::string("ada")));
 }

@@ -14,7 +14,8 @@ int main() {
   for (const char* w : {"to", "be", "or", "not", "to", "be"})
     counts = M::insertWith([](int n, int old) { return n + old; }, std::string(w), 1, counts);
   std::printf("words: %lld distinct\n", static_cast<long long>(M::size(counts)));
-  std::printf("to: %d, or: %d\n", M::at(counts, std::string("to")), M::at(counts, std::string("or")));
+  std::printf("to: %d, or: %d\n", M::at(counts, std::string("to")),
+              M::at(counts, std::string("or")));
 
   const Counts doubled = M::map([](int n) { return n * 2; }, counts);
   const Counts merged = M::unionWith([](int a, int b) { return a + b; }, counts, doubled);

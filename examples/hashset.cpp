@@ -11,7 +11,8 @@ int main() {
 
   const Words a = S::fromList<std::string>({"red", "green", "blue", "red"});
   const Words b = S::insert(std::string("green"), S::singleton(std::string("black")));
-  std::printf("a has %lld elements: %s\n", static_cast<long long>(S::size(a)), base::show(a).c_str());
+  std::printf("a has %lld elements: %s\n", static_cast<long long>(S::size(a)),
+              base::show(a).c_str());
   std::printf("blue in a: %s\n", S::member(std::string("blue"), a) ? "yes" : "no");
 
   // Inserting an element that is already there gives back the very same set.

@@ -10,7 +10,8 @@ int main() {
   std::printf("generator: %s\n", base::show(g).c_str());
   auto [w, g1] = nextWord64(g);
   auto [x, g2] = nextDouble(g1);
-  std::printf("word: %llu  double: %s\n", static_cast<unsigned long long>(w), base::show(x).c_str());
+  std::printf("word: %llu  double: %s\n", static_cast<unsigned long long>(w),
+              base::show(x).c_str());
   auto [left, right] = splitSMGen(g2);
   std::printf("split: %s | %s\n", base::show(left).c_str(), base::show(right).c_str());
   auto [die, g3] = bitmaskWithRejection64(6, g2);

@@ -16,5 +16,6 @@ int main() {
   std::mt19937_64 engine(42);
   auto r = base::uniformM<Q::UUID>(engine);
   std::printf("random:   %s\n", Q::toString(r).c_str());
-  std::printf("nil:      %s (null: %s)\n", Q::toString(Q::nil).c_str(), Q::null(Q::nil) ? "yes" : "no");
+  std::printf("nil:      %s (null: %s)\n", Q::toString(Q::nil).c_str(),
+              Q::null(Q::nil) ? "yes" : "no");
 }

@@ -32,7 +32,8 @@ using i128 = __int128;
 inline std::string toString(i128 v) {
   if (v == 0) return "0";
   const bool neg = v < 0;
-  unsigned __int128 m = neg ? 0 - static_cast<unsigned __int128>(v) : static_cast<unsigned __int128>(v);
+  unsigned __int128 m =
+      neg ? 0 - static_cast<unsigned __int128>(v) : static_cast<unsigned __int128>(v);
   std::string s;
   while (m != 0) {
     s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(m % 10)));
@@ -55,16 +56,20 @@ inline Integer fromLimbs(const std::vector<std::uint64_t>& limbs, bool negative)
 inline rc::Gen<Integer> genInteger() {
   return rc::gen::oneOf(
       rc::gen::map(rc::gen::arbitrary<std::int64_t>(), [](std::int64_t v) { return Integer(v); }),
-      rc::gen::map(rc::gen::element<std::int64_t>(INT64_MIN, INT64_MIN + 1, -2, -1, 0, 1, 2, INT64_MAX - 1,
-                                                  INT64_MAX),
+      rc::gen::map(rc::gen::element<std::int64_t>(INT64_MIN, INT64_MIN + 1, -2, -1, 0, 1, 2,
+                                                  INT64_MAX - 1, INT64_MAX),
                    [](std::int64_t v) { return Integer(v); }),
       rc::gen::map(rc::gen::pair(rc::gen::element<std::int64_t>(INT64_MIN, INT64_MAX, 0, -1),
                                  rc::gen::inRange<std::int64_t>(-3, 4)),
-                   [](std::pair<std::int64_t, std::int64_t> p) { return Integer(p.first) + Integer(p.second); }),
+                   [](std::pair<std::int64_t, std::int64_t> p) {
+                     return Integer(p.first) + Integer(p.second);
+                   }),
       rc::gen::map(rc::gen::pair(rc::gen::resize(20, rc::gen::container<std::vector<std::uint64_t>>(
                                                          rc::gen::arbitrary<std::uint64_t>())),
                                  rc::gen::arbitrary<bool>()),
-                   [](const std::pair<std::vector<std::uint64_t>, bool>& p) { return fromLimbs(p.first, p.second); }));
+                   [](const std::pair<std::vector<std::uint64_t>, bool>& p) {
+                     return fromLimbs(p.first, p.second);
+                   }));
 }
 
 inline rc::Gen<Integer> genNonZero() {

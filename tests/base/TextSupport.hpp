@@ -35,16 +35,18 @@ inline rc::Gen<float> genFloat() {
 
 // A Unicode scalar value: mostly ASCII, sometimes anything up to 0x10FFFF but a surrogate.
 inline rc::Gen<char32_t> genChar() {
-  return rc::gen::map(
-      rc::gen::oneOf(rc::gen::inRange<std::uint32_t>(0, 0x80), rc::gen::inRange<std::uint32_t>(0, 0x110000)),
-      [](std::uint32_t c) { return static_cast<char32_t>(c >= 0xD800 && c <= 0xDFFF ? c - 0x800 : c); });
+  return rc::gen::map(rc::gen::oneOf(rc::gen::inRange<std::uint32_t>(0, 0x80),
+                                     rc::gen::inRange<std::uint32_t>(0, 0x110000)),
+                      [](std::uint32_t c) {
+                        return static_cast<char32_t>(c >= 0xD800 && c <= 0xDFFF ? c - 0x800 : c);
+                      });
 }
 
 // Byte strings: any bytes, so malformed UTF-8 too; digits and escapes are frequent.
 inline rc::Gen<std::string> genBytes() {
-  return rc::gen::container<std::string>(
-      rc::gen::oneOf(rc::gen::arbitrary<char>(), rc::gen::element<char>('1', '\\', '"', '\'', '&', '\n', '\x01'),
-                     rc::gen::element<char>('\xc3', '\xa9', '\xed', '\xa0', '\x80', '\xf0', '\x9f')));
+  return rc::gen::container<std::string>(rc::gen::oneOf(
+      rc::gen::arbitrary<char>(), rc::gen::element<char>('1', '\\', '"', '\'', '&', '\n', '\x01'),
+      rc::gen::element<char>('\xc3', '\xa9', '\xed', '\xa0', '\x80', '\xf0', '\x9f')));
 }
 
 // A value and the same value: floating values compare by bits, except that every NaN is alike;
@@ -75,7 +77,9 @@ void checkRoundTrip(const T& x) {
       ++complete;
       RC_ASSERT(sameValue(y, x));
     }
-    if (complete != 1) RC_FAIL("precedence " + std::to_string(d) + ": " + std::to_string(complete) + " parses of " + s);
+    if (complete != 1)
+      RC_FAIL("precedence " + std::to_string(d) + ": " + std::to_string(complete) + " parses of " +
+              s);
   }
   const auto r = base::readMaybe<T>(" " + base::show(x) + "\n");
   RC_ASSERT(r.has_value());
@@ -89,8 +93,9 @@ namespace rc {
 template <class T>
 struct Arbitrary<std::optional<T>> {
   static Gen<std::optional<T>> arbitrary() {
-    return gen::oneOf(gen::just(std::optional<T>()),
-                      gen::map(gen::arbitrary<T>(), [](T x) { return std::optional<T>(std::move(x)); }));
+    return gen::oneOf(gen::just(std::optional<T>()), gen::map(gen::arbitrary<T>(), [](T x) {
+                        return std::optional<T>(std::move(x));
+                      }));
   }
 };
 
@@ -103,8 +108,9 @@ template <class A, class B>
 struct Arbitrary<base::Either<A, B>> {
   static Gen<base::Either<A, B>> arbitrary() {
     using E = base::Either<A, B>;
-    return gen::oneOf(gen::map(gen::arbitrary<A>(), [](A a) { return E(base::Left<A>(std::move(a))); }),
-                      gen::map(gen::arbitrary<B>(), [](B b) { return E(base::Right<B>(std::move(b))); }));
+    return gen::oneOf(
+        gen::map(gen::arbitrary<A>(), [](A a) { return E(base::Left<A>(std::move(a))); }),
+        gen::map(gen::arbitrary<B>(), [](B b) { return E(base::Right<B>(std::move(b))); }));
   }
 };
 
@@ -112,10 +118,11 @@ template <class A, class B>
 struct Arbitrary<base::These<A, B>> {
   static Gen<base::These<A, B>> arbitrary() {
     using T = base::These<A, B>;
-    return gen::oneOf(gen::map(gen::arbitrary<A>(), [](A a) { return T(base::This<A>(std::move(a))); }),
-                      gen::map(gen::arbitrary<B>(), [](B b) { return T(base::That<B>(std::move(b))); }),
-                      gen::map(gen::pair(gen::arbitrary<A>(), gen::arbitrary<B>()),
-                               [](std::pair<A, B> p) { return T(std::move(p.first), std::move(p.second)); }));
+    return gen::oneOf(
+        gen::map(gen::arbitrary<A>(), [](A a) { return T(base::This<A>(std::move(a))); }),
+        gen::map(gen::arbitrary<B>(), [](B b) { return T(base::That<B>(std::move(b))); }),
+        gen::map(gen::pair(gen::arbitrary<A>(), gen::arbitrary<B>()),
+                 [](std::pair<A, B> p) { return T(std::move(p.first), std::move(p.second)); }));
   }
 };
 
@@ -132,7 +139,8 @@ struct Arbitrary<base::NonEmpty<A>> {
   static Gen<base::NonEmpty<A>> arbitrary() {
     return gen::map(gen::pair(gen::arbitrary<A>(), gen::arbitrary<std::vector<A>>()),
                     [](std::pair<A, std::vector<A>> p) {
-                      return base::NonEmpty<A>(std::move(p.first), base::List<A>::fromRange(p.second));
+                      return base::NonEmpty<A>(std::move(p.first),
+                                               base::List<A>::fromRange(p.second));
                     });
   }
 };

@@ -75,8 +75,13 @@ TEST(ByteString, OrdersAsUnsignedBytesShorterPrefixFirst) {
     int sign;
   };
   const std::vector<Case> cases = {
-      {{}, {}, 0},          {{}, {0}, -1},           {{0x7F}, {0x80}, -1}, {{0xFF}, {0x00, 0x00}, 1},
-      {{1, 2}, {1, 2, 0}, -1}, {{1, 3}, {1, 2, 9}, 1}, {{5, 5}, {5, 5}, 0},
+      {{}, {}, 0},
+      {{}, {0}, -1},
+      {{0x7F}, {0x80}, -1},
+      {{0xFF}, {0x00, 0x00}, 1},
+      {{1, 2}, {1, 2, 0}, -1},
+      {{1, 3}, {1, 2, 9}, 1},
+      {{5, 5}, {5, 5}, 0},
   };
   for (const auto& c : cases) {
     const ByteString a(c.a.data(), c.a.size()), b(c.b.data(), c.b.size());
@@ -89,8 +94,8 @@ TEST(ByteString, OrdersAsUnsignedBytesShorterPrefixFirst) {
   }
 }
 
-RC_GTEST_PROP(ByteString, OrderingAndSlicingMatchVectors, (Bytes a, Bytes b, std::size_t off,
-                                                           std::size_t n)) {
+RC_GTEST_PROP(ByteString, OrderingAndSlicingMatchVectors,
+              (Bytes a, Bytes b, std::size_t off, std::size_t n)) {
   const ByteString x(a.data(), a.size()), y(b.data(), b.size());
   RC_ASSERT(((x <=> y) < 0) == (a < b));
   RC_ASSERT((x == y) == (a == b));
@@ -138,7 +143,8 @@ TEST(ShortByteString, ConversionsShareWholeBuffersAndCopySlices) {
 // LazyByteString
 
 TEST(LazyByteString, FromChunksDropsEmptyChunks) {
-  const auto l = LazyByteString::fromChunks({ByteString(), ByteString("ab"), ByteString(), ByteString("c")});
+  const auto l =
+      LazyByteString::fromChunks({ByteString(), ByteString("ab"), ByteString(), ByteString("c")});
   ASSERT_EQ(l.chunks().size(), 2u);
   EXPECT_EQ(l.size(), 3u);
   EXPECT_EQ(l.toString(), "abc");
@@ -171,14 +177,20 @@ RC_GTEST_PROP(LazyByteString, ChunkingIsInvisible,
 TEST(Builder, WritesWordsBigEndian) {
   Builder b;
   b.word8(0xAB).word16BE(0x0102).word32BE(0x03040506).word64BE(0x0708090A0B0C0D0EULL);
-  EXPECT_EQ(bytesOf(b.toByteString()), (Bytes{0xAB, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
+  EXPECT_EQ(bytesOf(b.toByteString()),
+            (Bytes{0xAB, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
   EXPECT_EQ(b.size(), 15u);
 }
 
 TEST(Builder, RendersDecimalIntegers) {
   const std::vector<std::pair<std::int64_t, std::string>> cases = {
-      {0, "0"}, {7, "7"}, {-1, "-1"}, {10, "10"}, {-1234567890, "-1234567890"},
-      {INT64_MAX, "9223372036854775807"}, {INT64_MIN, "-9223372036854775808"}};
+      {0, "0"},
+      {7, "7"},
+      {-1, "-1"},
+      {10, "10"},
+      {-1234567890, "-1234567890"},
+      {INT64_MAX, "9223372036854775807"},
+      {INT64_MIN, "-9223372036854775808"}};
   for (const auto& [v, s] : cases) {
     EXPECT_EQ(Builder().int64Dec(v).toByteString().view(), s);
     EXPECT_EQ(TextBuilder().int64Dec(v).toText().view(), s);
@@ -206,7 +218,8 @@ TEST(Builder, EncodesCharactersAsUtf8) {
 }
 
 TEST(Builder, ReplicatesCharactersAsOneBlock) {
-  EXPECT_EQ(Builder().string("0.").replicate(5, U'0').character(U'1').toByteString().view(), "0.000001");
+  EXPECT_EQ(Builder().string("0.").replicate(5, U'0').character(U'1').toByteString().view(),
+            "0.000001");
   EXPECT_EQ(Builder().replicate(3, 0x20AC).toByteString().view(), "\u20ac\u20ac\u20ac");
   EXPECT_EQ(Builder().replicate(0, U'x').size(), 0u);
   const auto big = Builder().replicate(999999, U'0').toByteString();
@@ -274,28 +287,40 @@ struct Step {
 };
 
 RC_GTEST_PROP(Builder, MatchesAStringModel, ()) {
-  const auto steps = *rc::gen::container<std::vector<Step>>(rc::gen::build<Step>(
-      rc::gen::set(&Step::kind, rc::gen::inRange(0, 8)), rc::gen::set(&Step::s),
-      rc::gen::set(&Step::w)));
+  const auto steps = *rc::gen::container<std::vector<Step>>(
+      rc::gen::build<Step>(rc::gen::set(&Step::kind, rc::gen::inRange(0, 8)),
+                           rc::gen::set(&Step::s), rc::gen::set(&Step::w)));
   Builder b;
   std::string model;
   std::vector<std::pair<ByteString, std::string>> snapshots;
   for (const auto& st : steps) {
     switch (st.kind) {
-      case 0: b.word8(std::uint8_t(st.w)); model += char(std::uint8_t(st.w)); break;
+      case 0:
+        b.word8(std::uint8_t(st.w));
+        model += char(std::uint8_t(st.w));
+        break;
       case 1:
         b.word64BE(st.w);
         for (int i = 7; i >= 0; --i) model += char(std::uint8_t(st.w >> (8 * i)));
         break;
-      case 2: b.string(st.s); model += st.s; break;
+      case 2:
+        b.string(st.s);
+        model += st.s;
+        break;
       case 3: {
         const std::string big(1000 + st.w % 3000, char('a' + st.w % 26));
         b.bytes(ByteString(big));
         model += big;
         break;
       }
-      case 4: b.int64Dec(std::int64_t(st.w)); model += std::to_string(std::int64_t(st.w)); break;
-      case 5: b.replicate(st.w % 300, U'z'); model += std::string(st.w % 300, 'z'); break;
+      case 4:
+        b.int64Dec(std::int64_t(st.w));
+        model += std::to_string(std::int64_t(st.w));
+        break;
+      case 5:
+        b.replicate(st.w % 300, U'z');
+        model += std::string(st.w % 300, 'z');
+        break;
       case 6: {
         Builder other;
         other.string(st.s);
@@ -303,7 +328,9 @@ RC_GTEST_PROP(Builder, MatchesAStringModel, ()) {
         model += st.s;
         break;
       }
-      default: snapshots.emplace_back(b.toByteString(), model); break;
+      default:
+        snapshots.emplace_back(b.toByteString(), model);
+        break;
     }
   }
   RC_ASSERT(b.toByteString().toString() == model);
@@ -329,7 +356,9 @@ TEST(Text, ReplacesEachMaximalIllFormedSubpart) {
       {"\xF4\x90\x80\x80", {R, R, R, R}},
       {"\xF5\x80\x80\x80", {R, R, R, R}},
       {"\xE2\x82", {R}},
-      {"\xE2\x82" "A", {R, U'A'}},
+      {"\xE2\x82"
+       "A",
+       {R, U'A'}},
       {"a\xF0\x9F\x98", {U'a', R}},
       {"\xFF\xFE", {R, R}},
       // The worked example of maximal subparts: F1 80 80 is one subpart, E1 80 another.
@@ -346,9 +375,14 @@ TEST(Text, ReplacesEachMaximalIllFormedSubpart) {
 }
 
 TEST(Text, FromUtf8RejectsIllFormedBytesAndSharesValidOnes) {
-  for (const Bytes& bad : std::vector<Bytes>{{0xC0, 0x80}, {0xE0, 0x80, 0x80}, {0xED, 0xA0, 0x80},
-                                             {0xF0, 0x80, 0x80, 0x80}, {0xF4, 0x90, 0x80, 0x80},
-                                             {0xF5, 0x80, 0x80, 0x80}, {0x80}, {0xE2, 0x82}})
+  for (const Bytes& bad : std::vector<Bytes>{{0xC0, 0x80},
+                                             {0xE0, 0x80, 0x80},
+                                             {0xED, 0xA0, 0x80},
+                                             {0xF0, 0x80, 0x80, 0x80},
+                                             {0xF4, 0x90, 0x80, 0x80},
+                                             {0xF5, 0x80, 0x80, 0x80},
+                                             {0x80},
+                                             {0xE2, 0x82}})
     EXPECT_FALSE(Text::fromUtf8(ByteString(bad.data(), bad.size())).has_value());
   EXPECT_TRUE(Text::fromUtf8(ByteString()).has_value());
   const ByteString ok("h\xC3\xA9");
@@ -360,7 +394,9 @@ TEST(Text, FromUtf8RejectsIllFormedBytesAndSharesValidOnes) {
 TEST(Text, PacksCodePointsReplacingNonScalars) {
   EXPECT_EQ(Text::pack(U"a\u00e9\u20ac\U0001F600").view(), "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
   const std::u32string withSurrogates = {U'a', 0xDFFF, U'b', 0xD800, 0x110000};
-  EXPECT_EQ(Text::pack(withSurrogates).view(), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(Text::pack(withSurrogates).view(),
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD\xEF\xBF\xBD");
   EXPECT_TRUE(Text::pack(U"").empty());
 }
 
@@ -401,9 +437,9 @@ TEST(Text, IterationOverUncheckedIllFormedBytesStaysInBounds) {
 }
 
 RC_GTEST_PROP(Text, ScalarValuesRoundTrip, ()) {
-  const auto cs = *rc::gen::container<std::u32string>(rc::gen::oneOf(
-      rc::gen::inRange<char32_t>(0, 0x80), rc::gen::inRange<char32_t>(0x80, 0xD800),
-      rc::gen::inRange<char32_t>(0xE000, 0x110000)));
+  const auto cs = *rc::gen::container<std::u32string>(
+      rc::gen::oneOf(rc::gen::inRange<char32_t>(0, 0x80), rc::gen::inRange<char32_t>(0x80, 0xD800),
+                     rc::gen::inRange<char32_t>(0xE000, 0x110000)));
   const Text t = Text::pack(cs);
   RC_ASSERT(t.unpack() == cs);
   RC_ASSERT(t.length() == cs.size());
@@ -414,8 +450,8 @@ RC_GTEST_PROP(Text, ScalarValuesRoundTrip, ()) {
 }
 
 RC_GTEST_PROP(Text, OrderIsCodePointOrder, ()) {
-  const auto gen = rc::gen::container<std::u32string>(
-      rc::gen::oneOf(rc::gen::inRange<char32_t>(0, 0xD800), rc::gen::inRange<char32_t>(0xE000, 0x110000)));
+  const auto gen = rc::gen::container<std::u32string>(rc::gen::oneOf(
+      rc::gen::inRange<char32_t>(0, 0xD800), rc::gen::inRange<char32_t>(0xE000, 0x110000)));
   const auto a = *gen, b = *gen;
   RC_ASSERT(((Text::pack(a) <=> Text::pack(b)) < 0) == (a < b));
 }

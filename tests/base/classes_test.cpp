@@ -73,14 +73,20 @@ using IntList = List<int>;
 // ---- Rebind --------------------------------------------------------------------------------
 
 static_assert(std::is_same_v<base::Rebind<std::optional<Hole>, int>, std::optional<int>>);
-static_assert(std::is_same_v<base::Rebind<std::vector<int>, std::string>, std::vector<std::string>>);
-static_assert(std::is_same_v<base::Rebind<std::pair<std::string, int>, double>, std::pair<std::string, double>>);
-static_assert(std::is_same_v<base::Rebind<Const<std::string, int>, char>, Const<std::string, char>>);
+static_assert(
+    std::is_same_v<base::Rebind<std::vector<int>, std::string>, std::vector<std::string>>);
+static_assert(std::is_same_v<base::Rebind<std::pair<std::string, int>, double>,
+                             std::pair<std::string, double>>);
+static_assert(
+    std::is_same_v<base::Rebind<Const<std::string, int>, char>, Const<std::string, char>>);
 static_assert(std::is_same_v<base::ElementOf<std::vector<int>>, int>);
 static_assert(std::is_same_v<base::ElementOf<std::pair<std::string, int>>, int>);
-static_assert(base::TraversableType<List<int>> && base::MonadType<NonEmpty<int>> && base::AlternativeType<std::vector<int>>);
-static_assert(!base::SemigroupType<int> && !base::FunctorType<int> && !base::ApplicativeType<Const<int, int>>);
-static_assert(base::MonoidType<std::optional<std::string>> && !base::MonoidType<std::optional<int>>);
+static_assert(base::TraversableType<List<int>> && base::MonadType<NonEmpty<int>> &&
+              base::AlternativeType<std::vector<int>>);
+static_assert(!base::SemigroupType<int> && !base::FunctorType<int> &&
+              !base::ApplicativeType<Const<int, int>>);
+static_assert(base::MonoidType<std::optional<std::string>> &&
+              !base::MonoidType<std::optional<int>>);
 static_assert(base::SemigroupType<NonEmpty<int>> && !base::MonoidType<NonEmpty<int>>);
 
 // ---- Foldable defaults ---------------------------------------------------------------------
@@ -99,11 +105,14 @@ TEST(Foldable, EmptyStructureFailuresCarryTheBareTexts) {
       {"defaults foldl1", [&] { (void)base::foldl1(minusL, none); }, "foldl1: empty structure"},
       {"defaults maximum", [&] { (void)base::maximum(none); }, "maximum: empty structure"},
       {"defaults minimum", [&] { (void)base::minimum(none); }, "minimum: empty structure"},
-      {"vector maximum", [] { (void)base::maximum(std::vector<int>{}); }, "maximum: empty structure"},
+      {"vector maximum", [] { (void)base::maximum(std::vector<int>{}); },
+       "maximum: empty structure"},
       {"list minimum", [] { (void)base::minimum(IntList{}); }, "minimum: empty structure"},
       {"list foldr1", [&] { (void)base::foldr1(minus, IntList{}); }, "foldr1: empty structure"},
-      {"optional foldl1", [&] { (void)base::foldl1(minusL, std::optional<int>{}); }, "foldl1: empty structure"},
-      {"const maximum", [] { (void)base::maximum(Const<std::string, int>{"x"}); }, "maximum: empty structure"},
+      {"optional foldl1", [&] { (void)base::foldl1(minusL, std::optional<int>{}); },
+       "foldl1: empty structure"},
+      {"const maximum", [] { (void)base::maximum(Const<std::string, int>{"x"}); },
+       "maximum: empty structure"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -129,11 +138,18 @@ TEST(Foldable, DefaultsDerivedFromTheRightFold) {
   EXPECT_EQ(base::minimum(t), 1);
   EXPECT_TRUE(base::elem(4, t));
   EXPECT_FALSE(base::elem(9, t));
-  EXPECT_EQ(base::foldl_([](std::string acc, int x) { return acc + std::to_string(x); }, std::string(">"), t), ">31415");
-  EXPECT_EQ(base::foldr_([](int x, std::string acc) { return acc + std::to_string(x); }, std::string("<"), t), "<51413");
-  EXPECT_EQ(base::foldl([](const Lazy<int>& acc, int x) { return acc.force() * 10 + x; }, 0, t), 31415);
-  EXPECT_EQ(base::foldr1([](int x, const Lazy<int>& r) { return x - r.force(); }, t), 3 - (1 - (4 - (1 - 5))));
-  EXPECT_EQ(base::foldl1([](const Lazy<int>& a, int x) { return a.force() - x; }, t), (((3 - 1) - 4) - 1) - 5);
+  EXPECT_EQ(base::foldl_([](std::string acc, int x) { return acc + std::to_string(x); },
+                         std::string(">"), t),
+            ">31415");
+  EXPECT_EQ(base::foldr_([](int x, std::string acc) { return acc + std::to_string(x); },
+                         std::string("<"), t),
+            "<51413");
+  EXPECT_EQ(base::foldl([](const Lazy<int>& acc, int x) { return acc.force() * 10 + x; }, 0, t),
+            31415);
+  EXPECT_EQ(base::foldr1([](int x, const Lazy<int>& r) { return x - r.force(); }, t),
+            3 - (1 - (4 - (1 - 5))));
+  EXPECT_EQ(base::foldl1([](const Lazy<int>& a, int x) { return a.force() - x; }, t),
+            (((3 - 1) - 4) - 1) - 5);
   EXPECT_EQ(base::foldMap([](int x) { return std::to_string(x); }, t), "31415");
   EXPECT_EQ(base::fold(OnlyFoldr<std::string>{{"ab", "c"}}), "abc");
 }
@@ -146,7 +162,8 @@ TEST(Foldable, MonoidalFoldsNestAsDocumented) {
   EXPECT_EQ(base::foldMap(wrap, OnlyFoldr<std::string>{}).s, "e");
   // foldMap calls f in element order.
   std::string order;
-  base::foldMap([&](const std::string& s) { return order += s, Nest{s}; }, std::vector<std::string>{"x", "y", "z"});
+  base::foldMap([&](const std::string& s) { return order += s, Nest{s}; },
+                std::vector<std::string>{"x", "y", "z"});
   EXPECT_EQ(order, "xyz");
 }
 
@@ -174,11 +191,14 @@ TEST(Foldable, ElemPutsTheValueOnTheLeftAndStopsAtTheFirstMatch) {
 }
 
 TEST(Foldable, ListFoldsLeaveDeferredElementsAlone) {
-  IntList xs = IntList::cons(Lazy<int>::defer([]() -> int { throw std::runtime_error("element"); }), IntList{2});
+  IntList xs = IntList::cons(Lazy<int>::defer([]() -> int { throw std::runtime_error("element"); }),
+                             IntList{2});
   EXPECT_EQ(base::length(xs), 2u);
   EXPECT_FALSE(base::null(xs));
   EXPECT_TRUE(base::identical(base::toList(xs), xs));
-  EXPECT_EQ(base::length(NonEmpty<int>(Lazy<int>::defer([]() -> int { throw std::runtime_error("x"); }), IntList{})), 1u);
+  EXPECT_EQ(base::length(NonEmpty<int>(
+                Lazy<int>::defer([]() -> int { throw std::runtime_error("x"); }), IntList{})),
+            1u);
   EXPECT_THROW((void)base::sum(xs), std::runtime_error);
 }
 
@@ -242,10 +262,13 @@ TEST(Semigroup, StimesRepeatsAndRefusesNonPositiveCounts) {
   EXPECT_EQ(base::stimes(std::uint8_t{5}, std::vector<int>{1}), std::vector<int>(5, 1));
   EXPECT_EQ(base::stimes(3L, IntList{1, 2}), (IntList{1, 2, 1, 2, 1, 2}));
   for (long n : {0L, -1L, -100L}) {
-    EXPECT_EQ(contractText([n] { (void)base::stimes(n, std::string("x")); }), "stimes: positive multiplier expected");
+    EXPECT_EQ(contractText([n] { (void)base::stimes(n, std::string("x")); }),
+              "stimes: positive multiplier expected");
   }
-  EXPECT_EQ(contractText([] { (void)base::stimes(0u, base::unit); }), "stimes: positive multiplier expected");
-  EXPECT_EQ(contractText([] { (void)base::stimes(-2, NonEmpty<int>(1)); }), "stimes: positive multiplier expected");
+  EXPECT_EQ(contractText([] { (void)base::stimes(0u, base::unit); }),
+            "stimes: positive multiplier expected");
+  EXPECT_EQ(contractText([] { (void)base::stimes(-2, NonEmpty<int>(1)); }),
+            "stimes: positive multiplier expected");
 }
 
 RC_GTEST_PROP(Semigroup, StimesEqualsRepeatedCombination, (const std::string& s)) {
@@ -260,7 +283,8 @@ TEST(Semigroup, MonoidRepetitionHelpers) {
   EXPECT_EQ(base::stimesMonoid(0, std::string("ab")), "");
   EXPECT_EQ(base::stimesIdempotentMonoid(0, std::string("ab")), "");
   EXPECT_EQ(base::stimesIdempotentMonoid(7, std::string("ab")), "ab");
-  EXPECT_EQ(contractText([] { (void)base::stimesMonoid(-1, std::string("x")); }), "stimesMonoid: negative multiplier");
+  EXPECT_EQ(contractText([] { (void)base::stimesMonoid(-1, std::string("x")); }),
+            "stimesMonoid: negative multiplier");
   EXPECT_EQ(contractText([] { (void)base::stimesIdempotentMonoid(-1, std::string("x")); }),
             "stimesIdempotentMonoid: negative multiplier");
 }
@@ -314,7 +338,9 @@ RC_GTEST_PROP(Semigroup, AssociativeWithTheIdentityOnBothSides,
   check(bytes(a), bytes(b), bytes(c));
   auto list = [](const std::string& s) { return List<char>::fromRange(s); };
   check(list(a), list(b), list(c));
-  auto maybe = [](const std::string& s) { return s.size() % 2 ? std::optional<std::string>(s) : std::nullopt; };
+  auto maybe = [](const std::string& s) {
+    return s.size() % 2 ? std::optional<std::string>(s) : std::nullopt;
+  };
   check(maybe(a), maybe(b), maybe(c));
 }
 
@@ -327,7 +353,8 @@ TEST(Functor, MapsEveryInstance) {
   EXPECT_EQ(base::fmap(inc, std::vector<int>{1, 2}), (std::vector<int>{2, 3}));
   EXPECT_EQ(base::fmap(inc, IntList{1, 2}), (IntList{2, 3}));
   EXPECT_EQ(base::fmap(inc, NonEmpty<int>(1, {2})), NonEmpty<int>(2, {3}));
-  EXPECT_EQ(base::fmap(inc, std::pair<std::string, int>("e", 1)), (std::pair<std::string, int>("e", 2)));
+  EXPECT_EQ(base::fmap(inc, std::pair<std::string, int>("e", 1)),
+            (std::pair<std::string, int>("e", 2)));
   EXPECT_EQ(base::fmap(inc, Identity<int>{1}), Identity<int>{2});
   EXPECT_EQ((base::fmap(inc, Const<std::string, int>{"c"})), (Const<std::string, int>{"c"}));
   auto str = [](int x) { return std::to_string(x); };
@@ -340,7 +367,8 @@ TEST(Functor, AsReplacesEveryElement) {
   EXPECT_EQ(base::as(9, std::pair<char, int>('c', 1)), (std::pair<char, int>('c', 9)));
   EXPECT_EQ(base::as('q', NonEmpty<int>(1, {2, 3})), NonEmpty<char>('q', {'q', 'q'}));
   // The list form reads no element of its argument.
-  IntList failing = IntList::cons(Lazy<int>::defer([]() -> int { throw std::runtime_error("x"); }), IntList{});
+  IntList failing =
+      IntList::cons(Lazy<int>::defer([]() -> int { throw std::runtime_error("x"); }), IntList{});
   EXPECT_EQ(base::as(5, failing), IntList{5});
   EXPECT_EQ(base::as(5, IntList::repeat(1)).take(2), (IntList{5, 5}));
 }
@@ -376,22 +404,26 @@ TEST(Applicative, CombinesEveryPairingInOrder) {
   EXPECT_EQ(base::ap(fs, std::vector<int>{10, 20}), (std::vector<int>{11, 21, 20, 40}));
   List<std::function<int(int)>> lfs = List<std::function<int(int)>>::fromVector(fs);
   EXPECT_EQ(base::ap(lfs, IntList{10, 20}), (IntList{11, 21, 20, 40}));
-  EXPECT_EQ(base::liftA2([](int a, int b) { return a * 10 + b; }, NonEmpty<int>(1, {2}), NonEmpty<int>(3, {4})),
+  EXPECT_EQ(base::liftA2([](int a, int b) { return a * 10 + b; }, NonEmpty<int>(1, {2}),
+                         NonEmpty<int>(3, {4})),
             NonEmpty<int>(13, {14, 23, 24}));
   EXPECT_EQ(base::apRight(IntList{1, 2}, List<char>{'a', 'b'}), (List<char>{'a', 'b', 'a', 'b'}));
   EXPECT_EQ(base::apLeft(IntList{1, 2}, List<char>{'a', 'b', 'c'}), (IntList{1, 1, 1, 2, 2, 2}));
   EXPECT_EQ(base::apRight(std::vector<int>{1, 2, 3}, std::vector<char>{'a', 'b'}),
             (std::vector<char>{'a', 'b', 'a', 'b', 'a', 'b'}));
-  EXPECT_EQ(base::apLeft(std::vector<int>{1, 2}, std::vector<char>{'a', 'b', 'c'}), (std::vector<int>{1, 1, 1, 2, 2, 2}));
+  EXPECT_EQ(base::apLeft(std::vector<int>{1, 2}, std::vector<char>{'a', 'b', 'c'}),
+            (std::vector<int>{1, 1, 1, 2, 2, 2}));
   EXPECT_TRUE(base::apRight(IntList{}, List<char>{'a'}).null());
   EXPECT_TRUE(base::apLeft(IntList{1}, List<char>{}).null());
-  EXPECT_EQ(base::apRight(std::optional<int>(1), std::optional<char>('a')), std::optional<char>('a'));
+  EXPECT_EQ(base::apRight(std::optional<int>(1), std::optional<char>('a')),
+            std::optional<char>('a'));
   EXPECT_EQ(base::apLeft(std::optional<int>(1), std::optional<char>()), std::nullopt);
   EXPECT_EQ(base::liftA2(std::plus<>(), std::optional<int>(1), std::optional<int>()), std::nullopt);
 }
 
 TEST(Applicative, ListCombinationReadsOnlyWhatItNeeds) {
-  IntList failing = IntList::cons(Lazy<int>::defer([]() -> int { throw std::runtime_error("x"); }), IntList{});
+  IntList failing =
+      IntList::cons(Lazy<int>::defer([]() -> int { throw std::runtime_error("x"); }), IntList{});
   // *> never reads the first argument's elements.
   EXPECT_EQ(base::apRight(failing, List<char>{'a', 'b'}), (List<char>{'a', 'b'}));
   // <* keeps them as stored, unread, until its result's elements are read.
@@ -405,7 +437,8 @@ TEST(Applicative, ListCombinationReadsOnlyWhatItNeeds) {
 TEST(Applicative, PairsAndConstCombineTheirFirstPartsLeftFirst) {
   using W = std::pair<std::string, int>;
   EXPECT_EQ(base::liftA2(std::plus<>(), W("a", 1), W("b", 2)), W("ab", 3));
-  EXPECT_EQ(base::apRight(W("a", 1), std::pair<std::string, char>("b", 'c')), (std::pair<std::string, char>("ab", 'c')));
+  EXPECT_EQ(base::apRight(W("a", 1), std::pair<std::string, char>("b", 'c')),
+            (std::pair<std::string, char>("ab", 'c')));
   auto step = [](int x) { return W(std::to_string(x), x + 1); };
   EXPECT_EQ(base::bind(W("a", 1), step), W("a1", 2));
   EXPECT_EQ(base::then(W("a", 1), W("b", 2)), W("ab", 2));
@@ -416,13 +449,16 @@ TEST(Applicative, PairsAndConstCombineTheirFirstPartsLeftFirst) {
 TEST(Monad, BindAndThen) {
   auto twice = [](int x) { return IntList{x, 10 * x}; };
   EXPECT_EQ(base::bind(IntList{1, 2}, twice), (IntList{1, 10, 2, 20}));
-  EXPECT_EQ(base::bind(std::vector<int>{1, 2}, [](int x) { return std::vector<int>(x, x); }), (std::vector<int>{1, 2, 2}));
-  EXPECT_EQ(base::bind(NonEmpty<int>(1, {2}), [](int x) { return NonEmpty<int>(x, {-x}); }), NonEmpty<int>(1, {-1, 2, -2}));
+  EXPECT_EQ(base::bind(std::vector<int>{1, 2}, [](int x) { return std::vector<int>(x, x); }),
+            (std::vector<int>{1, 2, 2}));
+  EXPECT_EQ(base::bind(NonEmpty<int>(1, {2}), [](int x) { return NonEmpty<int>(x, {-x}); }),
+            NonEmpty<int>(1, {-1, 2, -2}));
   auto half = [](int x) { return x % 2 == 0 ? std::optional<int>(x / 2) : std::nullopt; };
   EXPECT_EQ(base::bind(std::optional<int>(8), half), std::optional<int>(4));
   EXPECT_EQ(base::bind(std::optional<int>(3), half), std::nullopt);
   EXPECT_EQ(base::bind(std::optional<int>(), half), std::nullopt);
-  EXPECT_EQ(base::bind(Identity<int>{2}, [](int x) { return Identity<int>{x + 1}; }), Identity<int>{3});
+  EXPECT_EQ(base::bind(Identity<int>{2}, [](int x) { return Identity<int>{x + 1}; }),
+            Identity<int>{3});
   EXPECT_EQ(base::then(IntList{1, 2, 3}, List<char>{'a'}), (List<char>{'a', 'a', 'a'}));
   EXPECT_TRUE(base::then(IntList{}, List<char>{'a'}).null());
   EXPECT_EQ(base::then(std::optional<int>(1), std::optional<char>('x')), std::optional<char>('x'));
@@ -439,12 +475,15 @@ TEST(Monad, LawsOnAFewCases) {
   for (int a : {0, 1, 5}) EXPECT_EQ(base::bind(base::return_<List<Hole>>(a), k), k(a));
   for (const IntList& m : {IntList{}, IntList{1}, IntList{1, 2, 3}}) {
     EXPECT_EQ(base::bind(m, [](int x) { return base::return_<List<Hole>>(x); }), m);
-    EXPECT_EQ(base::bind(base::bind(m, k), h), base::bind(m, [&](int x) { return base::bind(k(x), h); }));
+    EXPECT_EQ(base::bind(base::bind(m, k), h),
+              base::bind(m, [&](int x) { return base::bind(k(x), h); }));
   }
   auto ko = [](int x) { return x < 3 ? std::optional<int>(x + 1) : std::nullopt; };
-  for (std::optional<int> m : {std::optional<int>(), std::optional<int>(1), std::optional<int>(3)}) {
+  for (std::optional<int> m :
+       {std::optional<int>(), std::optional<int>(1), std::optional<int>(3)}) {
     EXPECT_EQ(base::bind(m, [](int x) { return base::return_<std::optional<Hole>>(x); }), m);
-    EXPECT_EQ(base::bind(base::bind(m, ko), ko), base::bind(m, [&](int x) { return base::bind(ko(x), ko); }));
+    EXPECT_EQ(base::bind(base::bind(m, ko), ko),
+              base::bind(m, [&](int x) { return base::bind(ko(x), ko); }));
   }
 }
 
@@ -457,12 +496,15 @@ TEST(Applicative, LawsOnAFewCases) {
   for (const IntList& v : {IntList{}, IntList{4, 5}}) {
     EXPECT_EQ(base::ap(base::pure<List<Hole>>(std::function<int(int)>(id)), v), v);
   }
-  EXPECT_EQ(base::ap(base::pure<std::optional<Hole>>(std::function<int(int)>(f)), base::pure<std::optional<Hole>>(2)),
+  EXPECT_EQ(base::ap(base::pure<std::optional<Hole>>(std::function<int(int)>(f)),
+                     base::pure<std::optional<Hole>>(2)),
             base::pure<std::optional<Hole>>(f(2)));
   // Interchange: u <*> pure y == pure ($ y) <*> u.
   std::vector<std::function<int(int)>> u{f, id};
-  auto applyTo2 = std::function<int(std::function<int(int)>)>([](const std::function<int(int)>& g) { return g(2); });
-  EXPECT_EQ(base::ap(u, base::pure<std::vector<Hole>>(2)), base::ap(base::pure<std::vector<Hole>>(applyTo2), u));
+  auto applyTo2 = std::function<int(std::function<int(int)>)>(
+      [](const std::function<int(int)>& g) { return g(2); });
+  EXPECT_EQ(base::ap(u, base::pure<std::vector<Hole>>(2)),
+            base::ap(base::pure<std::vector<Hole>>(applyTo2), u));
 }
 
 TEST(Alternative, ChoiceAndEmpty) {
@@ -482,35 +524,46 @@ TEST(Alternative, SomeAndManyEndOnlyForAnEmptyArgument) {
   EXPECT_EQ(base::many(IntList{}), List<IntList>{IntList{}});
   EXPECT_TRUE(base::some(std::vector<int>{}).empty());
   EXPECT_EQ(base::many(std::vector<int>{}), std::vector<IntList>{IntList{}});
-  EXPECT_EQ(contractText([] { (void)base::some(std::optional<int>(1)); }), "some: no finite result for a non-empty argument");
-  EXPECT_EQ(contractText([] { (void)base::many(IntList{1}); }), "many: no finite result for a non-empty argument");
+  EXPECT_EQ(contractText([] { (void)base::some(std::optional<int>(1)); }),
+            "some: no finite result for a non-empty argument");
+  EXPECT_EQ(contractText([] { (void)base::many(IntList{1}); }),
+            "many: no finite result for a non-empty argument");
 }
 
 // ---- Traversable ---------------------------------------------------------------------------
 
 TEST(Traversable, OptionalEffectsOverEverySequence) {
   auto positive = [](int x) { return x > 0 ? std::optional<int>(x * 2) : std::nullopt; };
-  EXPECT_EQ(base::traverse(positive, std::vector<int>{1, 2, 3}), std::optional<std::vector<int>>({2, 4, 6}));
+  EXPECT_EQ(base::traverse(positive, std::vector<int>{1, 2, 3}),
+            std::optional<std::vector<int>>({2, 4, 6}));
   EXPECT_EQ(base::traverse(positive, std::vector<int>{1, -2, 3}), std::nullopt);
-  EXPECT_EQ(base::traverse(positive, std::vector<int>{}), std::optional<std::vector<int>>(std::vector<int>{}));
+  EXPECT_EQ(base::traverse(positive, std::vector<int>{}),
+            std::optional<std::vector<int>>(std::vector<int>{}));
   EXPECT_EQ(base::traverse(positive, IntList{1, 2}), std::optional<IntList>({2, 4}));
   EXPECT_EQ(base::traverse(positive, IntList{0}), std::nullopt);
-  EXPECT_EQ(base::traverse(positive, NonEmpty<int>(1, {5})), std::optional<NonEmpty<int>>(NonEmpty<int>(2, {10})));
+  EXPECT_EQ(base::traverse(positive, NonEmpty<int>(1, {5})),
+            std::optional<NonEmpty<int>>(NonEmpty<int>(2, {10})));
   EXPECT_EQ(base::traverse(positive, std::optional<int>(3)), std::optional<std::optional<int>>(6));
-  EXPECT_EQ(base::traverse(positive, std::optional<int>()), std::optional<std::optional<int>>(std::optional<int>()));
-  EXPECT_EQ(base::traverse(positive, std::pair<char, int>('k', 4)), (std::optional<std::pair<char, int>>({'k', 8})));
+  EXPECT_EQ(base::traverse(positive, std::optional<int>()),
+            std::optional<std::optional<int>>(std::optional<int>()));
+  EXPECT_EQ(base::traverse(positive, std::pair<char, int>('k', 4)),
+            (std::optional<std::pair<char, int>>({'k', 8})));
   EXPECT_EQ(base::traverse(positive, Identity<int>{-1}), std::nullopt);
-  EXPECT_EQ(base::sequenceA(std::vector<std::optional<int>>{1, 2}), std::optional<std::vector<int>>({1, 2}));
+  EXPECT_EQ(base::sequenceA(std::vector<std::optional<int>>{1, 2}),
+            std::optional<std::vector<int>>({1, 2}));
   EXPECT_EQ(base::sequence(List<std::optional<int>>{1, std::nullopt}), std::nullopt);
-  EXPECT_EQ(base::mapM(positive, std::vector<int>{4}), std::optional<std::vector<int>>(std::vector<int>{8}));
+  EXPECT_EQ(base::mapM(positive, std::vector<int>{4}),
+            std::optional<std::vector<int>>(std::vector<int>{8}));
 }
 
 TEST(Traversable, VectorEffectsEnumerateInOrder) {
   auto both = [](int x) { return std::vector<int>{x, -x}; };
   EXPECT_EQ(base::traverse(both, std::vector<int>{1, 2}),
             (std::vector<std::vector<int>>{{1, 2}, {1, -2}, {-1, 2}, {-1, -2}}));
-  EXPECT_EQ(base::sequenceA(IntList{}.map([](int x) { return std::vector<int>{x}; })), std::vector<IntList>{IntList{}});
-  EXPECT_EQ(base::sequenceA(std::vector<std::vector<int>>{{1, 2}, {}}), std::vector<std::vector<int>>{});
+  EXPECT_EQ(base::sequenceA(IntList{}.map([](int x) { return std::vector<int>{x}; })),
+            std::vector<IntList>{IntList{}});
+  EXPECT_EQ(base::sequenceA(std::vector<std::vector<int>>{{1, 2}, {}}),
+            std::vector<std::vector<int>>{});
   EXPECT_EQ(base::sequenceA(List<IntList>{{1, 2}, {3}}), (List<IntList>{{1, 3}, {2, 3}}));
 }
 
@@ -525,10 +578,12 @@ TEST(Traversable, EffectsRunInElementOrder) {
   // A container without elements makes no call and gives pure of itself.
   EXPECT_EQ(base::traverse(logged, Const<std::string, int>{"held"}).getConst(), "");
   EXPECT_EQ(calls.size(), 3u);
-  EXPECT_EQ(base::traverse([](int x) { return std::optional<int>(x); }, Const<std::string, int>{"held"}),
-            (std::optional<Const<std::string, int>>(Const<std::string, int>{"held"})));
+  EXPECT_EQ(
+      base::traverse([](int x) { return std::optional<int>(x); }, Const<std::string, int>{"held"}),
+      (std::optional<Const<std::string, int>>(Const<std::string, int>{"held"})));
   auto writer = [](int x) { return std::pair<std::string, int>(std::to_string(x), x * x); };
-  EXPECT_EQ(base::traverse(writer, IntList{1, 2, 3}), (std::pair<std::string, IntList>("123", {1, 4, 9})));
+  EXPECT_EQ(base::traverse(writer, IntList{1, 2, 3}),
+            (std::pair<std::string, IntList>("123", {1, 4, 9})));
   EXPECT_EQ(base::traverse([](int x) { return Identity<int>{x + 1}; }, NonEmpty<int>(1, {2})),
             Identity<NonEmpty<int>>{NonEmpty<int>(2, {3})});
 }

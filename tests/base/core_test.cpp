@@ -103,7 +103,8 @@ TEST(Lazy, MillionLongDeferredChainForcesAndDestroys) {
   EXPECT_EQ(acc.force(), 499999500000LL);
   Lazy<std::int64_t> unforced = 0;
   for (int i = 0; i < 1'000'000; ++i)
-    unforced = Lazy<std::int64_t>::deferAfter(unforced, [prev = unforced] { return prev.force() + 1; });
+    unforced =
+        Lazy<std::int64_t>::deferAfter(unforced, [prev = unforced] { return prev.force() + 1; });
   unforced = Lazy<std::int64_t>(0);  // dropping the unforced chain does not recurse
 }
 
@@ -151,14 +152,16 @@ TEST(Identical, Rules) {
 
 TEST(NFData, ForcesNestedLazies) {
   int runs = 0;
-  std::vector<Lazy<int>> xs{Lazy<int>::defer([&] { return ++runs; }), Lazy<int>::defer([&] { return ++runs; })};
+  std::vector<Lazy<int>> xs{Lazy<int>::defer([&] { return ++runs; }),
+                            Lazy<int>::defer([&] { return ++runs; })};
   base::rnf(xs);
   EXPECT_EQ(runs, 2);
   EXPECT_TRUE(xs[0].isEvaluated());
 }
 
 TEST(Errors, ContractErrorCarriesSites) {
-  base::CallSite site{"lookup", "tessaly", "Data.HashMap.Internal", "Data/HashMap/Internal", 1, 2, 3, 4};
+  base::CallSite site{"lookup", "tessaly", "Data.HashMap.Internal", "Data/HashMap/Internal", 1, 2,
+                      3,        4};
   try {
     base::raise("Data.HashMap.Internal.(!): key not found", site);
     FAIL();

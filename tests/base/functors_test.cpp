@@ -26,12 +26,12 @@ using Vec = std::vector<Hole>;
 using T3 = base::Tagged<MyTag, int>;
 using S3 = base::Solo<int>;
 using P3 = base::Proxy<int>;
-using CVO = base::Compose<Vec, Opt, int>;    // std::vector<std::optional<int>>
-using COV = base::Compose<Opt, Vec, int>;    // std::optional<std::vector<int>>
+using CVO = base::Compose<Vec, Opt, int>;  // std::vector<std::optional<int>>
+using COV = base::Compose<Opt, Vec, int>;  // std::optional<std::vector<int>>
 using CVV = base::Compose<Vec, Vec, int>;
 using PVO = base::Product<Vec, Opt, int>;
 using SOV = base::Sum<Opt, Vec, int>;
-using SOO = base::Sum<Opt, Opt, int>;       // the same container on both sides
+using SOO = base::Sum<Opt, Opt, int>;  // the same container on both sides
 
 template <class T>
 std::string showAt(int d, const T& x) {
@@ -44,10 +44,12 @@ std::string showAt(int d, const T& x) {
 std::pair<std::string, int> logged(int x) { return {"<" + std::to_string(x) + ">", x * 10}; }
 
 TEST(Functors, ConstructionAndAccess) {
-  static_assert(std::is_same_v<decltype(base::Pair(std::vector<int>{1}, std::optional<int>(1))), PVO>);
+  static_assert(
+      std::is_same_v<decltype(base::Pair(std::vector<int>{1}, std::optional<int>(1))), PVO>);
   static_assert(std::is_same_v<CVO::Inner, std::vector<std::optional<int>>>);
   static_assert(!std::is_default_constructible_v<base::Void>);
-  static_assert(std::is_same_v<decltype(base::absurd<int>(std::declval<const base::Void&>())), int>);
+  static_assert(
+      std::is_same_v<decltype(base::absurd<int>(std::declval<const base::Void&>())), int>);
   static_assert(std::is_same_v<decltype(base::MkSolo(3)), S3>);
   static_assert(std::is_same_v<base::Rebind<CVO, bool>, base::Compose<Vec, Opt, bool>>);
 
@@ -94,8 +96,10 @@ TEST(Functors, Hashing) {
   const PVO p{{1, 2}, 3};
   EXPECT_EQ(base::hashWithSalt(s, p), base::hashWithSalt(base::hashWithSalt(s, p.first), p.second));
   const std::optional<int> one(1);
-  EXPECT_EQ(base::hashWithSalt(s, SOO(base::InL(one))), base::hashWithSalt(base::mixWord(s, 0), one));
-  EXPECT_EQ(base::hashWithSalt(s, SOO(base::InR(one))), base::hashWithSalt(base::mixWord(s, 1), one));
+  EXPECT_EQ(base::hashWithSalt(s, SOO(base::InL(one))),
+            base::hashWithSalt(base::mixWord(s, 0), one));
+  EXPECT_EQ(base::hashWithSalt(s, SOO(base::InR(one))),
+            base::hashWithSalt(base::mixWord(s, 1), one));
   EXPECT_NE(base::hash(SOO(base::InL(one))), base::hash(SOO(base::InR(one))));
   EXPECT_EQ(base::hash(T3{7}), base::hashWithSalt(base::defaultSalt, 7));
 }
@@ -122,9 +126,12 @@ TEST(Functors, Mapping) {
   EXPECT_EQ(base::fmap(plus1, S3{3}), S3{4});
   EXPECT_EQ(base::fmap(plus1, CVO{{1, std::nullopt, 3}}), (CVO{{2, std::nullopt, 4}}));
   EXPECT_EQ(base::fmap(plus1, PVO{{1, 2}, 3}), (PVO{{2, 3}, 4}));
-  EXPECT_EQ(base::fmap(plus1, SOV(base::InR(std::vector<int>{1, 2}))), SOV(base::InR(std::vector<int>{2, 3})));
-  EXPECT_EQ(base::fmap(plus1, SOV(base::InL(std::optional<int>(1)))), SOV(base::InL(std::optional<int>(2))));
-  EXPECT_EQ(base::as(std::string("x"), PVO{{1, 2}, std::nullopt}).first, (std::vector<std::string>{"x", "x"}));
+  EXPECT_EQ(base::fmap(plus1, SOV(base::InR(std::vector<int>{1, 2}))),
+            SOV(base::InR(std::vector<int>{2, 3})));
+  EXPECT_EQ(base::fmap(plus1, SOV(base::InL(std::optional<int>(1)))),
+            SOV(base::InL(std::optional<int>(2))));
+  EXPECT_EQ(base::as(std::string("x"), PVO{{1, 2}, std::nullopt}).first,
+            (std::vector<std::string>{"x", "x"}));
 }
 
 TEST(Functors, MappingALazyOuterContainerKeepsTheFunction) {
@@ -164,7 +171,8 @@ TEST(Functors, Folding) {
   EXPECT_EQ(base::toList(s).toVector(), (std::vector<int>{4, 5}));
   EXPECT_EQ(base::sum(s), 9);
   EXPECT_TRUE(base::null(SOV(base::InL(std::optional<int>()))));
-  EXPECT_EQ(base::foldr([](int x, const base::Lazy<int>& rest) { return x - rest.force(); }, 0, s), 4 - 5);
+  EXPECT_EQ(base::foldr([](int x, const base::Lazy<int>& rest) { return x - rest.force(); }, 0, s),
+            4 - 5);
 }
 
 TEST(Functors, LazyFoldsStopEarlyOverUnboundedParts) {
@@ -201,7 +209,8 @@ TEST(Functors, TraversalRunsEffectsInElementOrder) {
   EXPECT_EQ(s.second, SOV(base::InR(std::vector<int>{40, 50})));
   // With failure: one failing element fails the whole.
   auto nonNeg = [](int x) { return x < 0 ? std::optional<int>() : std::optional<int>(x); };
-  EXPECT_EQ(base::traverse(nonNeg, CVO{{1, std::nullopt}}), std::optional<CVO>(CVO{{1, std::nullopt}}));
+  EXPECT_EQ(base::traverse(nonNeg, CVO{{1, std::nullopt}}),
+            std::optional<CVO>(CVO{{1, std::nullopt}}));
   EXPECT_EQ(base::traverse(nonNeg, CVV{{{1}, {-1}}}), std::nullopt);
   EXPECT_EQ(base::traverse(nonNeg, PVO{{1}, -2}), std::nullopt);
   EXPECT_EQ(base::sequenceA(base::Tagged<MyTag, std::optional<int>>{std::optional<int>(3)}),
@@ -260,7 +269,8 @@ TEST(Functors, Reading) {
   EXPECT_EQ(base::readMaybe<PVO>("Pair [1] Nothing"), (PVO{{1}, std::nullopt}));
   EXPECT_EQ(base::readMaybe<SOV>("InR [2]"), SOV(base::InR(std::vector<int>{2})));
   EXPECT_EQ(base::readMaybe<SOO>("InL (Just 2)"), SOO(base::InL(std::optional<int>(2))));
-  const std::vector<std::string> rejected = {"Tagged", "Tagged 3 4", "Tagged -3", "tagged 3", "Tagged (3"};
+  const std::vector<std::string> rejected = {"Tagged", "Tagged 3 4", "Tagged -3", "tagged 3",
+                                             "Tagged (3"};
   for (const auto& s : rejected) EXPECT_EQ(base::readMaybe<T3>(s), std::nullopt) << s;
   EXPECT_EQ(base::readMaybe<PVO>("Pair [1]"), std::nullopt);
   EXPECT_EQ(base::readMaybe<SOV>("InL [2]"), std::nullopt);
@@ -303,7 +313,8 @@ RC_GTEST_PROP(Functors, TextFormsReadBack, (std::vector<int> xs, bool present, i
   RC_ASSERT(base::readMaybe<CVV>(base::show(c)) == std::optional<CVV>(c));
 }
 
-RC_GTEST_PROP(Functors, ComposeFoldsAndMapsLikeTheFlattenedModel, (std::vector<std::vector<int>> xss)) {
+RC_GTEST_PROP(Functors, ComposeFoldsAndMapsLikeTheFlattenedModel,
+              (std::vector<std::vector<int>> xss)) {
   const CVV c{xss};
   std::vector<int> flat;
   for (const auto& xs : xss) flat.insert(flat.end(), xs.begin(), xs.end());
@@ -313,7 +324,8 @@ RC_GTEST_PROP(Functors, ComposeFoldsAndMapsLikeTheFlattenedModel, (std::vector<s
   auto half = [](int x) { return x % 1000 / 2; };  // small enough for logged
   auto neg = [](int x) { return x == std::numeric_limits<int>::min() ? 0 : -x; };
   // Mapping a composition of functions is mapping one after the other.
-  RC_ASSERT(base::fmap([&](int x) { return neg(half(x)); }, c) == base::fmap(neg, base::fmap(half, c)));
+  RC_ASSERT(base::fmap([&](int x) { return neg(half(x)); }, c) ==
+            base::fmap(neg, base::fmap(half, c)));
   const auto logged_ = base::traverse(logged, base::fmap(half, c));
   std::string log;
   for (int x : flat) log += "<" + std::to_string(half(x)) + ">";

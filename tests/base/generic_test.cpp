@@ -107,7 +107,9 @@ struct Generic<Token> {
   }
   static std::vector<AnyData> fieldValues(const Token&) { return {}; }
   static Token rebuild(const Token& t, FieldReader&) { return t; }
-  static Token gunfold(const Constructor&, FieldReader&) { raise("gunfold", gtest_types::tokenSite()); }
+  static Token gunfold(const Constructor&, FieldReader&) {
+    raise("gunfold", gtest_types::tokenSite());
+  }
 };
 
 }  // namespace base
@@ -138,8 +140,8 @@ AnyData bumpInts(const AnyData& d) {
 
 // Counts the constructors of a value and all values inside it.
 std::size_t countNodes(const AnyData& d) {
-  return base::gmapQl([](std::size_t a, std::size_t b) { return a + b; }, std::size_t{1}, countNodes,
-                      d);
+  return base::gmapQl([](std::size_t a, std::size_t b) { return a + b; }, std::size_t{1},
+                      countNodes, d);
 }
 
 TEST(Generic, DescriptionsOfBasicTypes) {
@@ -215,7 +217,8 @@ TEST(Generic, PrimitiveConstructorsCarryTheirValue) {
   const Constructor lo = base::toConstr(std::numeric_limits<std::int64_t>::min());
   EXPECT_EQ(lo.name(), "-9223372036854775808");
   EXPECT_EQ(lo.intValue(), std::optional<__int128>(std::numeric_limits<std::int64_t>::min()));
-  EXPECT_EQ(base::toConstr(std::numeric_limits<std::uint64_t>::max()).name(), "18446744073709551615");
+  EXPECT_EQ(base::toConstr(std::numeric_limits<std::uint64_t>::max()).name(),
+            "18446744073709551615");
   EXPECT_EQ(base::toConstr(0).name(), "0");
   EXPECT_EQ(base::toConstr(0.1).name(), "0.1");
   EXPECT_EQ(base::toConstr(-2.5f).name(), "-2.5");
@@ -242,7 +245,8 @@ TEST(Generic, BrokenContractsOfDescriptions) {
             "indexConstr: no constructor with index 0 in bool");
   EXPECT_EQ(contractText([] { base::dataTypeOf<int>().indexConstr(1); }),
             "indexConstr: not an algebraic data type: int");
-  EXPECT_EQ(contractText([] { base::toConstr(7).index(); }), "index: not an algebraic data type: int");
+  EXPECT_EQ(contractText([] { base::toConstr(7).index(); }),
+            "index: not an algebraic data type: int");
   EXPECT_EQ(contractText([] { base::toConstr(Token{1}).index(); }),
             "index: not an algebraic data type: Tests.Token");
   EXPECT_EQ(contractText([] { Constructor::intConstr(base::dataTypeOf<bool>(), 1); }),
@@ -284,7 +288,8 @@ TEST(Generic, AnyDataKeepsItsType) {
   EXPECT_EQ(d.get<std::vector<long>>(), nullptr);
   EXPECT_EQ(d.typeRep().show(), "vector<int>");
   EXPECT_EQ(d.toConstr().name(), "(:)");
-  EXPECT_EQ(contractText([&] { (void)d.as<int>(); }), "AnyData: a value of type vector<int> used as int");
+  EXPECT_EQ(contractText([&] { (void)d.as<int>(); }),
+            "AnyData: a value of type vector<int> used as int");
 }
 
 TEST(Generic, TypeRepsAndCasts) {
@@ -314,7 +319,10 @@ TEST(Generic, GfoldlGivesTheConstructorFunctionAndTheFields) {
         a.seen.push_back(f);
         return a;
       },
-      [](base::ConstrFn<Point> fn) { return Acc{fn, {}}; }, p);
+      [](base::ConstrFn<Point> fn) {
+        return Acc{fn, {}};
+      },
+      p);
   ASSERT_EQ(acc.seen.size(), 2u);
   EXPECT_EQ(acc.seen[0].as<int>(), 4);
   EXPECT_EQ(acc.build(acc.seen), p);
@@ -340,10 +348,12 @@ TEST(Generic, GunfoldAsksForEachFieldWithItsType) {
     // Any algebraic field: its first constructor, without fields.
     return field.fromConstr(field.dataTypeOf().indexConstr(1));
   };
-  EXPECT_EQ(base::gunfold<Point>(supply, base::dataTypeOf<Point>().indexConstr(1)), (Point{7, "seven"}));
+  EXPECT_EQ(base::gunfold<Point>(supply, base::dataTypeOf<Point>().indexConstr(1)),
+            (Point{7, "seven"}));
   EXPECT_EQ(asked, (std::vector<std::string>{"int", "string"}));
   // A one-field structure rebuilt from a supplied empty list is empty.
-  EXPECT_EQ(base::gunfold<SortedSet>(supply, base::dataTypeOf<SortedSet>().indexConstr(1)), SortedSet{});
+  EXPECT_EQ(base::gunfold<SortedSet>(supply, base::dataTypeOf<SortedSet>().indexConstr(1)),
+            SortedSet{});
   // Any algebraic constructor of index 1 is accepted; index 2 of another type is not.
   EXPECT_EQ(base::gunfold<SortedSet>(supply, base::dataTypeOf<bool>().indexConstr(1)), SortedSet{});
   try {
@@ -353,7 +363,8 @@ TEST(Generic, GunfoldAsksForEachFieldWithItsType) {
     EXPECT_EQ(e.text(), "gunfold");
     EXPECT_EQ(e.sites(), std::vector<base::CallSite>{gtest_types::tokenSite()});
   }
-  EXPECT_EQ(contractText([&] { base::gunfold<Token>(supply, base::toConstr(Token{1})); }), "gunfold");
+  EXPECT_EQ(contractText([&] { base::gunfold<Token>(supply, base::toConstr(Token{1})); }),
+            "gunfold");
   // A supplier that answers with the wrong type.
   auto wrong = [](const DataInfo&) -> AnyData { return true; };
   EXPECT_EQ(contractText([&] { base::gunfold<Point>(wrong, base::toConstr(Point{})); }),
@@ -368,16 +379,19 @@ TEST(Generic, GunfoldOfBasicTypesByIndex) {
   const DataType opt = base::dataTypeOf<std::optional<int>>();
   EXPECT_EQ(base::gunfold<std::optional<int>>(five, opt.indexConstr(1)), std::nullopt);
   EXPECT_EQ(base::gunfold<std::optional<int>>(five, opt.indexConstr(2)), std::optional<int>(5));
-  EXPECT_EQ(base::gunfold<std::vector<int>>(five, base::dataTypeOf<std::vector<int>>().indexConstr(2)),
-            (std::vector<int>{5}));
+  EXPECT_EQ(
+      base::gunfold<std::vector<int>>(five, base::dataTypeOf<std::vector<int>>().indexConstr(2)),
+      (std::vector<int>{5}));
   EXPECT_EQ(base::fromConstr<bool>(base::dataTypeOf<bool>().indexConstr(2)), true);
   EXPECT_EQ(contractText([&] { base::fromConstr<base::Unit>(opt.indexConstr(2)); }), "gunfold");
   EXPECT_EQ(contractText([&] { base::fromConstr<int>(base::toConstr(true)); }), "gunfold");
-  EXPECT_EQ(contractText([&] { base::fromConstr<unsigned char>(base::toConstr(300u)); }), "gunfold");
+  EXPECT_EQ(contractText([&] { base::fromConstr<unsigned char>(base::toConstr(300u)); }),
+            "gunfold");
   EXPECT_EQ(contractText([&] { base::fromConstr<unsigned char>(base::toConstr(200)); }), "gunfold");
   EXPECT_EQ(base::fromConstr<unsigned char>(base::toConstr(static_cast<unsigned char>(200))), 200);
   EXPECT_EQ(base::fromConstr<std::string>(base::toConstr(std::string("abc"))), "abc");
-  EXPECT_EQ(contractText([&] { base::fromConstr<std::string>(base::toConstr(Token{1})); }), "gunfold");
+  EXPECT_EQ(contractText([&] { base::fromConstr<std::string>(base::toConstr(Token{1})); }),
+            "gunfold");
 }
 
 TEST(Generic, FromConstrFieldsChecksCountAndTypes) {
@@ -385,11 +399,14 @@ TEST(Generic, FromConstrFieldsChecksCountAndTypes) {
   EXPECT_EQ(base::fromConstrFields<std::optional<int>>(just, {AnyData(9)}), std::optional<int>(9));
   EXPECT_EQ(contractText([&] { base::fromConstrFields<std::optional<int>>(just, {}); }),
             "fromConstrFields: too few fields");
-  EXPECT_EQ(contractText([&] { base::fromConstrFields<std::optional<int>>(just, {AnyData(1), AnyData(2)}); }),
+  EXPECT_EQ(contractText([&] {
+              base::fromConstrFields<std::optional<int>>(just, {AnyData(1), AnyData(2)});
+            }),
             "fromConstrFields: too many fields");
   EXPECT_EQ(contractText([&] { base::fromConstrFields<std::optional<int>>(just, {AnyData(1L)}); }),
             "fromConstrFields: field 0 has type long, expected int");
-  EXPECT_EQ(contractText([&] { base::fromConstr<std::optional<int>>(just); }), "fromConstr: too few fields");
+  EXPECT_EQ(contractText([&] { base::fromConstr<std::optional<int>>(just); }),
+            "fromConstr: too few fields");
 }
 
 TEST(Generic, GmapTReplacesEachField) {

@@ -20,7 +20,8 @@ namespace {
 
 Integer big(const char* digits) { return *Integer::fromString(digits); }
 
-void expectArithmetic(const std::function<void()>& f, base::ArithmeticError::Kind kind, const char* text) {
+void expectArithmetic(const std::function<void()>& f, base::ArithmeticError::Kind kind,
+                      const char* text) {
   try {
     f();
     ADD_FAILURE() << "no ArithmeticError thrown";
@@ -146,7 +147,8 @@ TEST(Integer, ComparesWithMachineIntegersExactly) {
   EXPECT_EQ(pow2(70) <=> Integer(1), std::strong_ordering::greater);
 }
 
-RC_GTEST_PROP(Integer, ArithmeticOnMachineIntegersMatchesWideModel, (std::int64_t a, std::int64_t b)) {
+RC_GTEST_PROP(Integer, ArithmeticOnMachineIntegersMatchesWideModel,
+              (std::int64_t a, std::int64_t b)) {
   const Integer x = a, y = b;
   RC_ASSERT((x + y).toString() == toString(i128(a) + b));
   RC_ASSERT((x - y).toString() == toString(i128(a) - b));
@@ -311,13 +313,14 @@ RC_GTEST_PROP(Integer, BitwiseOperationsFollowTwosComplement, ()) {
   RC_ASSERT(a.lowWord() == a.mod(pow2(64)).lowWord());
 }
 
-RC_GTEST_PROP(Integer, BitwiseOperationsOnMachineIntegersMatchTheMachine, (std::int64_t a, std::int64_t b)) {
+RC_GTEST_PROP(Integer, BitwiseOperationsOnMachineIntegersMatchTheMachine,
+              (std::int64_t a, std::int64_t b)) {
   RC_ASSERT((Integer(a) & Integer(b)) == (a & b));
   RC_ASSERT((Integer(a) | Integer(b)) == (a | b));
   RC_ASSERT((Integer(a) ^ Integer(b)) == (a ^ b));
   RC_ASSERT(~Integer(a) == ~a);
-  RC_ASSERT(Integer(a).popCount() ==
-            (a >= 0 ? std::popcount(static_cast<std::uint64_t>(a)) : -std::popcount(static_cast<std::uint64_t>(~a))));
+  RC_ASSERT(Integer(a).popCount() == (a >= 0 ? std::popcount(static_cast<std::uint64_t>(a))
+                                             : -std::popcount(static_cast<std::uint64_t>(~a))));
 }
 
 TEST(Integer, PopCountAndTestBit) {
@@ -414,9 +417,12 @@ TEST(Integer, Log10FloorAtPowersOfTen) {
   EXPECT_EQ(Integer(INT64_MAX).log10Floor(), 18);
   EXPECT_EQ(pow2(63).log10Floor(), 18);
   EXPECT_EQ(Integer(UINT64_MAX).log10Floor(), 19);
-  expectContract([] { (void)Integer(0).log10Floor(); }, "base::Integer::log10Floor: argument not positive");
-  expectContract([] { (void)Integer(-10).log10Floor(); }, "base::Integer::log10Floor: argument not positive");
-  expectContract([] { (void)(-pow2(90)).log10Floor(); }, "base::Integer::log10Floor: argument not positive");
+  expectContract([] { (void)Integer(0).log10Floor(); },
+                 "base::Integer::log10Floor: argument not positive");
+  expectContract([] { (void)Integer(-10).log10Floor(); },
+                 "base::Integer::log10Floor: argument not positive");
+  expectContract([] { (void)(-pow2(90)).log10Floor(); },
+                 "base::Integer::log10Floor: argument not positive");
 }
 
 RC_GTEST_PROP(Integer, Log10FloorIsTheDigitCountMinusOne, ()) {
@@ -429,8 +435,20 @@ RC_GTEST_PROP(Integer, Log10FloorIsTheDigitCountMinusOne, ()) {
 // ---- Text ----------------------------------------------------------------------------------
 
 TEST(Integer, ReadsOnlyAnOptionalMinusAndDigits) {
-  const char* rejected[] = {"", "-", "+1", " 1", "1 ", "1a", "--1", "0x10", "1.0", "1e3", "- 1",
-                            "\xd9\xa1", "12345678901234567890123x", "-+1"};
+  const char* rejected[] = {"",
+                            "-",
+                            "+1",
+                            " 1",
+                            "1 ",
+                            "1a",
+                            "--1",
+                            "0x10",
+                            "1.0",
+                            "1e3",
+                            "- 1",
+                            "\xd9\xa1",
+                            "12345678901234567890123x",
+                            "-+1"};
   for (const char* s : rejected) EXPECT_EQ(Integer::fromString(s), std::nullopt) << s;
   EXPECT_EQ(Integer::fromString("-0"), 0);
   EXPECT_EQ(Integer::fromString("007"), 7);
@@ -449,7 +467,8 @@ RC_GTEST_PROP(Integer, TextRoundTrips, ()) {
 }
 
 RC_GTEST_PROP(Integer, ReadsDigitStringsOfAnyLength, ()) {
-  const auto digits = *rc::gen::nonEmpty(rc::gen::container<std::string>(rc::gen::inRange('0', static_cast<char>('9' + 1))));
+  const auto digits = *rc::gen::nonEmpty(
+      rc::gen::container<std::string>(rc::gen::inRange('0', static_cast<char>('9' + 1))));
   const bool negative = *rc::gen::arbitrary<bool>();
   Integer expected = 0;
   for (char c : digits) expected = expected * 10 + (c - '0');
@@ -475,7 +494,8 @@ TEST(Integer, WrapsIntoFixedWidthTypes) {
 }
 
 RC_GTEST_PROP(Integer, WrappingMatchesTheMachineOnWideValues, (std::int64_t hi, std::uint64_t lo)) {
-  const i128 v = static_cast<i128>(static_cast<unsigned __int128>(static_cast<std::uint64_t>(hi)) << 64 | lo);
+  const i128 v =
+      static_cast<i128>(static_cast<unsigned __int128>(static_cast<std::uint64_t>(hi)) << 64 | lo);
   const Integer x = Integer(hi).shiftL(64) + Integer(lo);
   RC_ASSERT(x.toString() == toString(v));
   RC_ASSERT(x.toWrapped<std::uint64_t>() == static_cast<std::uint64_t>(v));
@@ -500,14 +520,15 @@ TEST(Integer, ToDoubleRoundsHalfwayCasesToEven) {
     double expected;
   };
   const Case cases[] = {
-      {pow2(53) + 1, 9007199254740992.0},          // tie, even below
-      {pow2(53) + 3, 9007199254740996.0},          // tie, even above
-      {pow2(100) + pow2(47), std::ldexp(1.0, 100)},  // tie at 2^100
+      {pow2(53) + 1, 9007199254740992.0},                                      // tie, even below
+      {pow2(53) + 3, 9007199254740996.0},                                      // tie, even above
+      {pow2(100) + pow2(47), std::ldexp(1.0, 100)},                            // tie at 2^100
       {pow2(100) + pow2(47) + 1, std::ldexp(1.0, 100) + std::ldexp(1.0, 48)},  // sticky bit decides
       {-(pow2(100) + pow2(47) + 1), -(std::ldexp(1.0, 100) + std::ldexp(1.0, 48))},
       {pow2(1024) - pow2(971), std::numeric_limits<double>::max()},
       {pow2(1024) - pow2(970) - 1, std::numeric_limits<double>::max()},
-      {pow2(1024) - pow2(970), std::numeric_limits<double>::infinity()},  // tie goes up, to infinity
+      {pow2(1024) - pow2(970),
+       std::numeric_limits<double>::infinity()},  // tie goes up, to infinity
       {pow2(5000), std::numeric_limits<double>::infinity()},
       {-pow2(5000), -std::numeric_limits<double>::infinity()},
   };
@@ -541,7 +562,8 @@ TEST(Integer, FromDoubleTruncatesTowardZero) {
   };
   for (const auto& c : cases) EXPECT_EQ(Integer::fromDouble(c.d), c.expected) << c.d;
   for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL})
-    expectContract([&] { (void)Integer::fromDouble(bad); }, "base::Integer::fromDouble: argument not finite");
+    expectContract([&] { (void)Integer::fromDouble(bad); },
+                   "base::Integer::fromDouble: argument not finite");
 }
 
 RC_GTEST_PROP(Integer, FromDoubleIsExactOnIntegralDoubles, (std::uint64_t bits)) {
@@ -555,7 +577,8 @@ RC_GTEST_PROP(Integer, FromDoubleIsExactOnIntegralDoubles, (std::uint64_t bits))
 TEST(Integer, MagnitudeBytes) {
   const Integer ten10 = Integer(10).pow(10);
   EXPECT_EQ(ten10.toMagnitudeBytes(), (std::vector<std::uint8_t>{0x02, 0x54, 0x0B, 0xE4, 0x00}));
-  EXPECT_EQ(ten10.toMagnitudeBytes(std::endian::little), (std::vector<std::uint8_t>{0x00, 0xE4, 0x0B, 0x54, 0x02}));
+  EXPECT_EQ(ten10.toMagnitudeBytes(std::endian::little),
+            (std::vector<std::uint8_t>{0x00, 0xE4, 0x0B, 0x54, 0x02}));
   EXPECT_EQ((-ten10).toMagnitudeBytes(), ten10.toMagnitudeBytes());
   EXPECT_TRUE(Integer(0).toMagnitudeBytes().empty());
   const std::vector<std::uint8_t> padded{0, 0, 0x01, 0x00};
@@ -576,7 +599,8 @@ RC_GTEST_PROP(Integer, MagnitudeBytesRoundTrip, ()) {
 }
 
 TEST(Integer, GmpViewAndCopy) {
-  for (const Integer& a : {Integer(0), Integer(-42), Integer(INT64_MIN), pow2(90) - 3, -pow2(200)}) {
+  for (const Integer& a :
+       {Integer(0), Integer(-42), Integer(INT64_MIN), pow2(90) - 3, -pow2(200)}) {
     const std::string viaGmp = a.withMpz([](mpz_srcptr z) {
       std::string s(mpz_sizeinbase(z, 10) + 2, '\0');
       mpz_get_str(s.data(), 10, z);
@@ -590,7 +614,8 @@ TEST(Integer, GmpViewAndCopy) {
 }
 
 TEST(Integer, HashesSmallValuesLikeMachineIntegers) {
-  for (std::int64_t v : {std::int64_t{0}, std::int64_t{1}, std::int64_t{-1}, INT64_MIN, INT64_MAX}) {
+  for (std::int64_t v :
+       {std::int64_t{0}, std::int64_t{1}, std::int64_t{-1}, INT64_MIN, INT64_MAX}) {
     EXPECT_EQ(base::hash(Integer(v)), base::hash(v));
     EXPECT_EQ(base::hashWithSalt(99, Integer(v)), base::hashWithSalt(99, v));
   }
@@ -623,10 +648,12 @@ TEST(Wrapping, WrapsModuloTwoToThe64) {
   using K = base::ArithmeticError::Kind;
   expectArithmetic([] { (void)base::wrapShiftL(1, -1); }, K::Overflow, "arithmetic overflow");
   expectArithmetic([] { (void)base::wrapShiftR(1, -1); }, K::Overflow, "arithmetic overflow");
-  expectArithmetic([] { (void)base::wrapShiftRLogical(1, -1); }, K::Overflow, "arithmetic overflow");
+  expectArithmetic([] { (void)base::wrapShiftRLogical(1, -1); }, K::Overflow,
+                   "arithmetic overflow");
 }
 
-RC_GTEST_PROP(Wrapping, AgreesWithBigArithmeticReducedModulo2To64, (std::int64_t a, std::int64_t b)) {
+RC_GTEST_PROP(Wrapping, AgreesWithBigArithmeticReducedModulo2To64,
+              (std::int64_t a, std::int64_t b)) {
   RC_ASSERT(base::wrapAdd(a, b) == (Integer(a) + b).toWrapped<std::int64_t>());
   RC_ASSERT(base::wrapSub(a, b) == (Integer(a) - b).toWrapped<std::int64_t>());
   RC_ASSERT(base::wrapMul(a, b) == (Integer(a) * b).toWrapped<std::int64_t>());

@@ -50,10 +50,10 @@ namespace {
 
 // The expression is compiled here as written, and its value must embed as exactly that text:
 // so every expected text is C++ that compiles and rebuilds the value, with its type.
-#define EXPECT_LIFT(...)                                  \
-  do {                                                    \
-    const auto value_ = (__VA_ARGS__);                    \
-    EXPECT_EQ(base::lift(value_), #__VA_ARGS__);          \
+#define EXPECT_LIFT(...)                         \
+  do {                                           \
+    const auto value_ = (__VA_ARGS__);           \
+    EXPECT_EQ(base::lift(value_), #__VA_ARGS__); \
   } while (0)
 
 TEST(Lift, Integers) {
@@ -148,8 +148,8 @@ TEST(Lift, Containers) {
   EXPECT_LIFT(std::vector<unsigned long>{1UL, 2UL});
   EXPECT_LIFT(std::vector<unsigned long>{3UL});  // one element, not a count of three
   EXPECT_LIFT(std::vector<std::vector<bool>>{std::vector<bool>{true, false}, std::vector<bool>{}});
-  EXPECT_LIFT(std::vector<std::optional<std::string>>{std::optional<std::string>(),
-                                                      std::optional<std::string>(std::in_place, std::string("s"))});
+  EXPECT_LIFT(std::vector<std::optional<std::string>>{
+      std::optional<std::string>(), std::optional<std::string>(std::in_place, std::string("s"))});
 }
 
 TEST(Lift, TypeNamesAndTypedCode) {
@@ -163,7 +163,8 @@ TEST(Lift, TypeNamesAndTypedCode) {
 }
 
 TEST(Lift, HelpersForRecordsAndCalls) {
-  EXPECT_LIFT(lift_tests::Rec{.scheme = std::string("http:"), .port = std::optional<int>(std::in_place, 80)});
+  EXPECT_LIFT(lift_tests::Rec{.scheme = std::string("http:"),
+                              .port = std::optional<int>(std::in_place, 80)});
   EXPECT_LIFT(lift_tests::Rec{.scheme = std::string(""), .port = std::optional<int>()});
   EXPECT_LIFT(lift_tests::Wrapped::make(-3, false));
   EXPECT_LIFT(std::vector<lift_tests::Wrapped>{lift_tests::Wrapped::make(1, true)});
@@ -179,17 +180,27 @@ std::optional<std::string> readStringExpr(const std::string& e) {
   while (i < e.size() && e[i] != '"') {
     char c = e[i++];
     if (c != '\\') {
-      if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) return std::nullopt;
+      if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f)
+        return std::nullopt;
       out += c;
       continue;
     }
     if (i >= e.size()) return std::nullopt;
     c = e[i++];
     switch (c) {
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case 'r': out += '\r'; break;
-      case '\\': case '"': out += c; break;
+      case 'n':
+        out += '\n';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case '\\':
+      case '"':
+        out += c;
+        break;
       default: {
         if (c < '0' || c > '3' || i + 1 >= e.size()) return std::nullopt;
         int v = c - '0';
@@ -205,7 +216,8 @@ std::optional<std::string> readStringExpr(const std::string& e) {
   if (i >= e.size()) return std::nullopt;
   const std::string rest = e.substr(i + 1);
   const bool hasNul = out.find('\0') != std::string::npos;
-  if (rest != (hasNul ? ", " + std::to_string(out.size()) + ")" : std::string(")"))) return std::nullopt;
+  if (rest != (hasNul ? ", " + std::to_string(out.size()) + ")" : std::string(")")))
+    return std::nullopt;
   return out;
 }
 

@@ -116,7 +116,8 @@ TEST(List, EndlessRepeatIsTakenInPart) {
 TEST(List, LazyOperationsOnAnEndlessListMakeOnlyWhatIsRead) {
   auto made = std::make_shared<int>(0);
   IntList nats = countingFrom(0, made);
-  IntList evensSquared = nats.filter([](int x) { return x % 2 == 0; }).map([](int x) { return x * x; });
+  IntList evensSquared =
+      nats.filter([](int x) { return x % 2 == 0; }).map([](int x) { return x * x; });
   EXPECT_EQ(*made, 0);
   EXPECT_EQ(evensSquared.take(3).toVector(), (std::vector<int>{0, 4, 16}));
   EXPECT_EQ(*made, 5);  // 0..4 were needed to find three even numbers
@@ -161,10 +162,12 @@ TEST(List, AppendKeepsTheOtherSideWhenOneIsKnownEmpty) {
 
 TEST(List, RunsOfEmptyPiecesDoNotDeepenTheStack) {
   // A million empty lists before the first element: concat and concatMap skip them in a loop.
-  List<IntList> pieces = List<IntList>::fromRange(std::vector<IntList>(1'000'000)).append(List<IntList>{{5}});
+  List<IntList> pieces =
+      List<IntList>::fromRange(std::vector<IntList>(1'000'000)).append(List<IntList>{{5}});
   EXPECT_EQ(IntList::concat(pieces).toVector(), std::vector<int>{5});
   auto nats = countingFrom(0, std::make_shared<int>(0));
-  auto sparse = nats.concatMap([](int x) { return x % 500'000 == 499'999 ? IntList{x} : IntList(); });
+  auto sparse =
+      nats.concatMap([](int x) { return x % 500'000 == 499'999 ? IntList{x} : IntList(); });
   EXPECT_EQ(sparse.take(2).toVector(), (std::vector<int>{499'999, 999'999}));
   auto rare = nats.filter([](int x) { return x == 1'000'000; });
   EXPECT_EQ(rare.head(), 1'000'000);
@@ -183,8 +186,11 @@ TEST(List, LazyRightFoldStopsEarly) {
   EXPECT_EQ(seen, 1);
   EXPECT_EQ(IntList().foldr([](int, const Lazy<int>&) { return 1; }, 42), 42);
   // Building a list through the right fold keeps it lazy.
-  auto copy = nats.foldr([](int x, const Lazy<IntList>& rest) { return IntList::cons(x, [rest] { return rest.force(); }); },
-                         IntList());
+  auto copy = nats.foldr(
+      [](int x, const Lazy<IntList>& rest) {
+        return IntList::cons(x, [rest] { return rest.force(); });
+      },
+      IntList());
   EXPECT_EQ(copy.take(3).toVector(), (std::vector<int>{1, 2, 3}));
 }
 
@@ -228,11 +234,16 @@ TEST(List, MillionElementFoldsAndComparisonsUseNoRecursion) {
   std::iota(v.begin(), v.end(), 1);
   List<std::int64_t> xs = List<std::int64_t>::fromVector(v);
   const std::int64_t total = std::int64_t{n} * (n + 1) / 2;
-  EXPECT_EQ(xs.foldl_([](std::int64_t a, std::int64_t x) { return a + x; }, std::int64_t{0}), total);
-  EXPECT_EQ(xs.foldr_([](std::int64_t x, std::int64_t a) { return a + x; }, std::int64_t{0}), total);
-  EXPECT_EQ(xs.foldl([](const Lazy<std::int64_t>& a, std::int64_t x) { return a.force() + x; }, std::int64_t{0}), total);
-  EXPECT_EQ(xs.map([](std::int64_t x) { return x * 2; }).foldl_([](std::int64_t a, std::int64_t x) { return a + x; },
-                                                               std::int64_t{0}),
+  EXPECT_EQ(xs.foldl_([](std::int64_t a, std::int64_t x) { return a + x; }, std::int64_t{0}),
+            total);
+  EXPECT_EQ(xs.foldr_([](std::int64_t x, std::int64_t a) { return a + x; }, std::int64_t{0}),
+            total);
+  EXPECT_EQ(xs.foldl([](const Lazy<std::int64_t>& a, std::int64_t x) { return a.force() + x; },
+                     std::int64_t{0}),
+            total);
+  EXPECT_EQ(xs.map([](std::int64_t x) {
+                return x * 2;
+              }).foldl_([](std::int64_t a, std::int64_t x) { return a + x; }, std::int64_t{0}),
             2 * total);
   EXPECT_EQ(xs.length(), static_cast<std::size_t>(n));
   EXPECT_EQ(xs.reverse().head(), n);
@@ -251,7 +262,8 @@ TEST(List, MillionCellListsAreReleasedWithoutStackOverflow) {
   }
   {
     // Built by a million deferred steps, all forced, then dropped.
-    IntList lazy = countingFrom(0, std::make_shared<int>(0)).take(n).map([](int x) { return x + 1; });
+    IntList lazy =
+        countingFrom(0, std::make_shared<int>(0)).take(n).map([](int x) { return x + 1; });
     EXPECT_EQ(lazy.length(), static_cast<std::size_t>(n));
   }
   {
@@ -266,7 +278,8 @@ TEST(List, MillionCellListsAreReleasedWithoutStackOverflow) {
     for (int i = 0; i < 1000; ++i) xs = xs.map([](int x) { return x + 1; });
     EXPECT_EQ(xs.head(), 1000);
   }
-  Lazy<IntList> holder = Lazy<IntList>::defer([n] { return IntList::fromRange(std::views::iota(0, n)); });
+  Lazy<IntList> holder =
+      Lazy<IntList>::defer([n] { return IntList::fromRange(std::views::iota(0, n)); });
   EXPECT_EQ(holder.force().length(), static_cast<std::size_t>(n));
 }
 
@@ -279,7 +292,8 @@ TEST(List, RangeForAndConversions) {
   EXPECT_EQ(xs.toVector(), v);
   static_assert(std::ranges::forward_range<List<int>>);
   static_assert(std::forward_iterator<IntList::iterator>);
-  auto lens = List<std::size_t>::fromRange(xs | std::views::transform([](const std::string& s) { return s.size(); }));
+  auto lens = List<std::size_t>::fromRange(
+      xs | std::views::transform([](const std::string& s) { return s.size(); }));
   EXPECT_EQ(lens, (List<std::size_t>{1, 2, 3}));
   EXPECT_TRUE(IntList().begin() == IntList().end());
   EXPECT_EQ(IntList::singleton(3).toVector(), std::vector<int>{3});
@@ -379,7 +393,8 @@ RC_GTEST_PROP(ListModel, ConversionsRoundTrip, (const std::vector<int>& v)) {
   RC_ASSERT(base::hash(xs) == base::hash(v));
 }
 
-RC_GTEST_PROP(ListModel, TransformationsMatchTheVectorModel, (const std::vector<int>& v, const std::vector<int>& w)) {
+RC_GTEST_PROP(ListModel, TransformationsMatchTheVectorModel,
+              (const std::vector<int>& v, const std::vector<int>& w)) {
   IntList xs = IntList::fromVector(v), ys = IntList::fromVector(w);
   const auto n = *rc::gen::inRange<std::size_t>(0, v.size() + 2);
   std::vector<int> taken(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(std::min(n, v.size())));
@@ -396,7 +411,8 @@ RC_GTEST_PROP(ListModel, TransformationsMatchTheVectorModel, (const std::vector<
   std::copy_if(v.begin(), v.end(), std::back_inserter(kept), [](int x) { return x % 3 == 0; });
   RC_ASSERT(xs.filter([](int x) { return x % 3 == 0; }).toVector() == kept);
   std::vector<int> sums;
-  for (std::size_t i = 0; i < std::min(v.size(), w.size()); ++i) sums.push_back(v[i] / 2 - w[i] / 2);
+  for (std::size_t i = 0; i < std::min(v.size(), w.size()); ++i)
+    sums.push_back(v[i] / 2 - w[i] / 2);
   RC_ASSERT(xs.zipWith([](int a, int b) { return a / 2 - b / 2; }, ys).toVector() == sums);
   std::vector<int> rev(v.rbegin(), v.rend());
   RC_ASSERT(xs.reverse().toVector() == rev);
@@ -409,14 +425,18 @@ RC_GTEST_PROP(ListModel, FoldsMatchTheVectorModel, (const std::vector<int>& v)) 
   std::uint64_t left = 7;
   for (int x : v) left = step(left, x);
   RC_ASSERT(xs.foldl_(step, std::uint64_t{7}) == left);
-  RC_ASSERT(xs.foldl([&](const Lazy<std::uint64_t>& a, int x) { return step(a.force(), x); }, std::uint64_t{7}) == left);
+  RC_ASSERT(xs.foldl([&](const Lazy<std::uint64_t>& a, int x) { return step(a.force(), x); },
+                     std::uint64_t{7}) == left);
   std::uint64_t right = 7;
   for (auto it = v.rbegin(); it != v.rend(); ++it) right = step(right, *it);
-  RC_ASSERT(xs.foldr_([&](int x, std::uint64_t a) { return step(a, x); }, std::uint64_t{7}) == right);
-  RC_ASSERT(xs.foldr([&](int x, const Lazy<std::uint64_t>& a) { return step(a.force(), x); }, std::uint64_t{7}) == right);
+  RC_ASSERT(xs.foldr_([&](int x, std::uint64_t a) { return step(a, x); }, std::uint64_t{7}) ==
+            right);
+  RC_ASSERT(xs.foldr([&](int x, const Lazy<std::uint64_t>& a) { return step(a.force(), x); },
+                     std::uint64_t{7}) == right);
 }
 
-RC_GTEST_PROP(ListModel, ComparisonMatchesTheVectorModel, (const std::vector<int>& v, const std::vector<int>& w)) {
+RC_GTEST_PROP(ListModel, ComparisonMatchesTheVectorModel,
+              (const std::vector<int>& v, const std::vector<int>& w)) {
   IntList xs = IntList::fromVector(v), ys = IntList::fromVector(w);
   RC_ASSERT((xs == ys) == (v == w));
   RC_ASSERT((xs <=> ys) == (v <=> w));

@@ -50,7 +50,9 @@ struct base::RandomGen<Script> {
 
 template <>
 struct base::RandomGen<Counter> {
-  static std::pair<std::uint64_t, Counter> genWord64(const Counter& g) { return {g.n, Counter{g.n + 1}}; }
+  static std::pair<std::uint64_t, Counter> genWord64(const Counter& g) {
+    return {g.n, Counter{g.n + 1}};
+  }
   static std::pair<Counter, Counter> splitGen(const Counter& g) { return {g, g}; }
 };
 
@@ -112,7 +114,8 @@ TEST(Random, StateGenThreadsThePureGenerator) {
   EXPECT_EQ(g.pos, 2u);
 
   // A 32-bit draw uses the generator's own 32-bit draw when it has one.
-  auto words = std::make_shared<const std::vector<std::uint32_t>>(std::vector<std::uint32_t>{1, 2, 3});
+  auto words =
+      std::make_shared<const std::vector<std::uint32_t>>(std::vector<std::uint32_t>{1, 2, 3});
   base::StateGen<Script32> s(Script32{words, 0});
   EXPECT_EQ(base::uniformWord32(s), 1u);
   EXPECT_EQ(s.generator().pos, 1u);
@@ -150,12 +153,12 @@ TEST(Random, IntegerRangesByMaskAndRejection) {
   const std::int64_t mn = std::numeric_limits<std::int64_t>::min();
   const std::int64_t mx = std::numeric_limits<std::int64_t>::max();
   const std::vector<RangeCase> cases = {
-      {0, 5, {7, 13, 2}, 5, 2},         // mask 7: 7 is rejected, 13 & 7 = 5 kept
-      {5, 0, {7, 13, 2}, 5, 2},         // bounds in either order
-      {-3, 3, {0xff, 6}, 3, 2},         // r = 6, mask 7
-      {4, 4, {1, 3, 2}, 4, 3},          // r = 0, mask 1: draws until an even word
-      {mn, mx, {5}, mn + 5, 1},         // the full range takes the draw itself
-      {-1, mx, {ones, 5}, 4, 2},        // r = 2^63, mask all ones: all ones is rejected
+      {0, 5, {7, 13, 2}, 5, 2},   // mask 7: 7 is rejected, 13 & 7 = 5 kept
+      {5, 0, {7, 13, 2}, 5, 2},   // bounds in either order
+      {-3, 3, {0xff, 6}, 3, 2},   // r = 6, mask 7
+      {4, 4, {1, 3, 2}, 4, 3},    // r = 0, mask 1: draws until an even word
+      {mn, mx, {5}, mn + 5, 1},   // the full range takes the draw itself
+      {-1, mx, {ones, 5}, 4, 2},  // r = 2^63, mask all ones: all ones is rejected
   };
   for (const auto& c : cases) {
     auto [x, g] = base::randomR<std::int64_t>({c.lo, c.hi}, Script::of(c.words));
@@ -175,14 +178,16 @@ TEST(Random, NarrowIntegersTakeOne32BitDraw) {
   EXPECT_EQ(g2.pos, 2u);
 }
 
-RC_GTEST_PROP(Random, IntegerRangeStaysWithinBounds, (std::int64_t a, std::int64_t b, std::uint64_t seed)) {
+RC_GTEST_PROP(Random, IntegerRangeStaysWithinBounds,
+              (std::int64_t a, std::int64_t b, std::uint64_t seed)) {
   std::mt19937_64 e(seed);
   for (int i = 0; i < 20; ++i) {
     const auto x = base::uniformRM<std::int64_t>({a, b}, e);
     RC_ASSERT(x >= std::min(a, b));
     RC_ASSERT(x <= std::max(a, b));
   }
-  const auto u = base::uniformRM<std::uint8_t>({static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b)}, e);
+  const auto u = base::uniformRM<std::uint8_t>(
+      {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b)}, e);
   RC_ASSERT(u >= std::min(static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b)));
   RC_ASSERT(u <= std::max(static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b)));
 }
@@ -190,7 +195,8 @@ RC_GTEST_PROP(Random, IntegerRangeStaysWithinBounds, (std::int64_t a, std::int64
 TEST(Random, SmallRangeHitsEveryValueEvenly) {
   std::mt19937_64 e(7);
   std::vector<int> counts(6);
-  for (int i = 0; i < 60000; ++i) ++counts.at(static_cast<std::size_t>(base::uniformRM<int>({1, 6}, e) - 1));
+  for (int i = 0; i < 60000; ++i)
+    ++counts.at(static_cast<std::size_t>(base::uniformRM<int>({1, 6}, e) - 1));
   for (int c : counts) {
     EXPECT_GT(c, 9500);
     EXPECT_LT(c, 10500);

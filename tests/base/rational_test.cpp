@@ -32,8 +32,9 @@ bool isReduced(const Rational& r) {
 }
 
 rc::Gen<Rational> genRational() {
-  return rc::gen::map(rc::gen::pair(genInteger(), genNonZero()),
-                      [](const std::pair<Integer, Integer>& p) { return Rational(p.first, p.second); });
+  return rc::gen::map(
+      rc::gen::pair(genInteger(), genNonZero()),
+      [](const std::pair<Integer, Integer>& p) { return Rational(p.first, p.second); });
 }
 
 // 2^k as a rational, for any sign of k.
@@ -59,11 +60,12 @@ void expectNearest(const Rational& r, F y) {
   const F below = std::nextafter(m, F(0));
   const F above = std::nextafter(m, L::infinity());
   const Rational rBelow = Rational::fromDouble(static_cast<double>(below));
-  const Rational rAbove = std::isinf(above) ? top : Rational::fromDouble(static_cast<double>(above));
+  const Rational rAbove =
+      std::isinf(above) ? top : Rational::fromDouble(static_cast<double>(above));
   const Rational d = (a - ry).abs();
-  const bool evenMantissa =
-      sizeof(F) == 8 ? (std::bit_cast<std::uint64_t>(static_cast<double>(m)) & 1) == 0
-                     : (std::bit_cast<std::uint32_t>(static_cast<float>(m)) & 1) == 0;
+  const bool evenMantissa = sizeof(F) == 8
+                                ? (std::bit_cast<std::uint64_t>(static_cast<double>(m)) & 1) == 0
+                                : (std::bit_cast<std::uint32_t>(static_cast<float>(m)) & 1) == 0;
   for (const Rational& n : {rBelow, rAbove}) {
     if (n == ry) continue;  // zero has no lower neighbour
     const Rational dn = (a - n).abs();
@@ -151,13 +153,20 @@ TEST(Rational, RoundingTable) {
     Integer truncate, floor, ceiling, round;
   };
   const Case cases[] = {
-      {Rational(7, 2), 3, 3, 4, 4},      {Rational(-7, 2), -3, -4, -3, -4},
-      {Rational(5, 2), 2, 2, 3, 2},      {Rational(-5, 2), -2, -3, -2, -2},
-      {Rational(1, 2), 0, 0, 1, 0},      {Rational(-1, 2), 0, -1, 0, 0},
-      {Rational(3, 2), 1, 1, 2, 2},      {Rational(-3, 2), -1, -2, -1, -2},
-      {Rational(1, 3), 0, 0, 1, 0},      {Rational(-1, 3), 0, -1, 0, 0},
-      {Rational(2, 3), 0, 0, 1, 1},      {Rational(-2, 3), 0, -1, 0, -1},
-      {Rational(4), 4, 4, 4, 4},         {Rational(-4), -4, -4, -4, -4},
+      {Rational(7, 2), 3, 3, 4, 4},
+      {Rational(-7, 2), -3, -4, -3, -4},
+      {Rational(5, 2), 2, 2, 3, 2},
+      {Rational(-5, 2), -2, -3, -2, -2},
+      {Rational(1, 2), 0, 0, 1, 0},
+      {Rational(-1, 2), 0, -1, 0, 0},
+      {Rational(3, 2), 1, 1, 2, 2},
+      {Rational(-3, 2), -1, -2, -1, -2},
+      {Rational(1, 3), 0, 0, 1, 0},
+      {Rational(-1, 3), 0, -1, 0, 0},
+      {Rational(2, 3), 0, 0, 1, 1},
+      {Rational(-2, 3), 0, -1, 0, -1},
+      {Rational(4), 4, 4, 4, 4},
+      {Rational(-4), -4, -4, -4, -4},
       {Rational(0), 0, 0, 0, 0},
       {Rational(pow2(100) + 1, 2), pow2(99), pow2(99), pow2(99) + 1, pow2(99)},
       {Rational(pow2(100) + 3, 2), pow2(99) + 1, pow2(99) + 1, pow2(99) + 2, pow2(99) + 2},
@@ -199,10 +208,12 @@ TEST(Rational, ToDoubleKnownValues) {
       {Rational(22, 7), 22.0 / 7.0},
       {Rational(0), 0.0},
       {Rational(1, pow2(1074)), std::numeric_limits<double>::denorm_min()},
-      {Rational(1, pow2(1075)), 0.0},                                          // tie, to even zero
-      {Rational(3, pow2(1076)), std::numeric_limits<double>::denorm_min()},   // above the tie
-      {Rational(3, pow2(1075)), 2 * std::numeric_limits<double>::denorm_min()},  // tie 1.5, to even 2
-      {Rational(5, pow2(1075)), 2 * std::numeric_limits<double>::denorm_min()},  // tie 2.5, to even 2
+      {Rational(1, pow2(1075)), 0.0},                                        // tie, to even zero
+      {Rational(3, pow2(1076)), std::numeric_limits<double>::denorm_min()},  // above the tie
+      {Rational(3, pow2(1075)),
+       2 * std::numeric_limits<double>::denorm_min()},  // tie 1.5, to even 2
+      {Rational(5, pow2(1075)),
+       2 * std::numeric_limits<double>::denorm_min()},  // tie 2.5, to even 2
       {Rational(1, pow2(1022)), std::numeric_limits<double>::min()},
       {Rational(pow2(1024) - pow2(970) - 1), std::numeric_limits<double>::max()},
       {Rational(pow2(1024) - pow2(970)), inf},
@@ -294,10 +305,12 @@ TEST(Rational, FromDoubleIsExact) {
   EXPECT_EQ(Rational::fromDouble(0.1), Rational(Integer(3602879701896397), pow2(55)));
   EXPECT_EQ(Rational::fromDouble(-2.5), Rational(-5, 2));
   EXPECT_EQ(Rational::fromDouble(1e300), Rational(Integer::fromDouble(1e300)));
-  EXPECT_EQ(Rational::fromDouble(std::numeric_limits<double>::denorm_min()), Rational(1, pow2(1074)));
+  EXPECT_EQ(Rational::fromDouble(std::numeric_limits<double>::denorm_min()),
+            Rational(1, pow2(1074)));
   EXPECT_EQ(Rational::fromDouble(-0.0), Rational(0));
   EXPECT_EQ(Rational::fromFloat(0.1f), Rational(13421773, pow2(27)));
-  EXPECT_EQ(Rational::fromFloat(std::numeric_limits<float>::max()), Rational(pow2(128) - pow2(104)));
+  EXPECT_EQ(Rational::fromFloat(std::numeric_limits<float>::max()),
+            Rational(pow2(128) - pow2(104)));
   for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
     try {
       (void)Rational::fromDouble(bad);
@@ -306,10 +319,12 @@ TEST(Rational, FromDoubleIsExact) {
       EXPECT_EQ(e.text(), "base::Rational::fromDouble: argument not finite");
     }
   }
-  EXPECT_THROW((void)Rational::fromFloat(std::numeric_limits<float>::infinity()), base::ContractError);
+  EXPECT_THROW((void)Rational::fromFloat(std::numeric_limits<float>::infinity()),
+               base::ContractError);
 }
 
-RC_GTEST_PROP(Rational, DoublesAndFloatsRoundTripExactly, (std::uint64_t bits, std::uint32_t fbits)) {
+RC_GTEST_PROP(Rational, DoublesAndFloatsRoundTripExactly,
+              (std::uint64_t bits, std::uint32_t fbits)) {
   const double d = std::bit_cast<double>(bits);
   if (std::isfinite(d)) {
     const Rational r = Rational::fromDouble(d);

@@ -21,10 +21,12 @@ using base::ReadS;
 namespace {
 
 template <class T>
-std::vector<std::pair<T, std::string>> parses(const rd::Parser<T>& p, std::string_view s, int d = 0) {
+std::vector<std::pair<T, std::string>> parses(const rd::Parser<T>& p, std::string_view s,
+                                              int d = 0) {
   std::vector<std::pair<T, std::string>> out;
   for (auto& [x, rest] : rd::toReadS(p, d, s)) out.emplace_back(std::move(x), std::string(rest));
-  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  std::sort(out.begin(), out.end(),
+            [](const auto& a, const auto& b) { return a.second < b.second; });
   return out;
 }
 
@@ -35,7 +37,8 @@ TEST(ReadCombinators, Characters) {
   using V = std::vector<std::pair<char, std::string>>;
   EXPECT_EQ(parses(rd::get(), "ab"), (V{{'a', "b"}}));
   EXPECT_TRUE(parses(rd::get(), "").empty());
-  EXPECT_EQ(parses(rd::look(), "ab"), (std::vector<std::pair<std::string_view, std::string>>{{"ab", "ab"}}));
+  EXPECT_EQ(parses(rd::look(), "ab"),
+            (std::vector<std::pair<std::string_view, std::string>>{{"ab", "ab"}}));
   EXPECT_TRUE(parses(rd::pfail<int>(), "x").empty());
   EXPECT_EQ(parses(rd::satisfy([](char c) { return c == 'x'; }), "xy"), (V{{'x', "y"}}));
   EXPECT_TRUE(parses(rd::char_('x'), "yx").empty());
@@ -82,13 +85,19 @@ TEST(ReadCombinators, SequencingAndPrecedence) {
   auto num = base::readPrec<int>();
   auto both = rd::seq(num, rd::punc(',').then(num));
   EXPECT_EQ(parses(both, "1 , 2 rest").at(0).first, std::make_tuple(1, 2));
-  auto bound = num.bind([](int n) { return rd::count(static_cast<std::size_t>(n), rd::char_('z')); });
+  auto bound =
+      num.bind([](int n) { return rd::count(static_cast<std::size_t>(n), rd::char_('z')); });
   EXPECT_EQ(parses(bound, "2zzz").at(0).second, "z");
   EXPECT_TRUE(parses(num.filter([](int n) { return n > 5; }), "3").empty());
-  EXPECT_EQ(parses(num.mapMaybe([](int n) { return n ? std::optional<int>(10 / n) : std::nullopt; }), "5").at(0).first, 2);
+  EXPECT_EQ(
+      parses(num.mapMaybe([](int n) { return n ? std::optional<int>(10 / n) : std::nullopt; }), "5")
+          .at(0)
+          .first,
+      2);
 
   // prec n: fails above n, runs at n; step: one more; reset: back to 0.
-  auto atPrec = rd::make<int>([](rd::Input&, std::size_t pos, int d, rd::Sink<int> k) { k(int(d), pos); });
+  auto atPrec =
+      rd::make<int>([](rd::Input&, std::size_t pos, int d, rd::Sink<int> k) { k(int(d), pos); });
   EXPECT_EQ(parses(rd::prec(6, atPrec), "", 3).at(0).first, 6);
   EXPECT_TRUE(parses(rd::prec(6, atPrec), "", 7).empty());
   EXPECT_EQ(parses(rd::step(atPrec), "", 3).at(0).first, 4);
@@ -181,7 +190,8 @@ TEST(Read, Integers) {
                     {"((5)", std::nullopt},
                     {"()", std::nullopt},
                     {"five", std::nullopt}});
-  expectReads<std::int8_t>({{"127", 127}, {"-128", -128}, {"128", std::nullopt}, {"-129", std::nullopt}});
+  expectReads<std::int8_t>(
+      {{"127", 127}, {"-128", -128}, {"128", std::nullopt}, {"-129", std::nullopt}});
   expectReads<std::uint8_t>({{"255", 255}, {"256", std::nullopt}, {"-0", 0}, {"-1", std::nullopt}});
   expectReads<std::int64_t>({{"-9223372036854775808", INT64_MIN},
                              {"9223372036854775807", INT64_MAX},
@@ -258,7 +268,9 @@ TEST(Read, Strings) {
   expectReads<std::string>({{R"("")", ""},
                             {R"( ("ab") )", "ab"},
                             {R"("a\&b")", "ab"},
-                            {R"("\1\&1")", "\x01" "1"},
+                            {R"("\1\&1")",
+                             "\x01"
+                             "1"},
                             {R"("\11")", "\x0b"},
                             {R"("\t\a\b\f\v\r\n\\\"\'")", "\t\a\b\f\v\r\n\\\"'"},
                             {R"("\233")", "\xc3\xa9"},
@@ -274,12 +286,19 @@ TEST(Read, Strings) {
                             {"\"a\nb\"", std::nullopt},
                             {"\"\xff\"", std::nullopt},
                             {R"("a" "b")", std::nullopt}});
-  expectReads<std::u32string>({{R"("\233\&1")", std::u32string(U"\u00e9" "1")}, {R"("\56575")", std::u32string(1, 0xDCFF)}});
+  expectReads<std::u32string>({{R"("\233\&1")", std::u32string(U"\u00e9"
+                                                               "1")},
+                               {R"("\56575")", std::u32string(1, 0xDCFF)}});
 }
 
 TEST(Read, SmallTypes) {
-  expectReads<bool>({{"True", true}, {"(False)", false}, {"true", std::nullopt}, {"Truex", std::nullopt}});
-  expectReads<base::Unit>({{"()", base::unit}, {"( ( ) )", base::unit}, {"(())", base::unit}, {"(()", std::nullopt}, {"", std::nullopt}});
+  expectReads<bool>(
+      {{"True", true}, {"(False)", false}, {"true", std::nullopt}, {"Truex", std::nullopt}});
+  expectReads<base::Unit>({{"()", base::unit},
+                           {"( ( ) )", base::unit},
+                           {"(())", base::unit},
+                           {"(()", std::nullopt},
+                           {"", std::nullopt}});
   using O = std::optional<int>;
   expectReads<O>({{"Nothing", O()},
                   {"(Nothing)", O()},
@@ -291,7 +310,8 @@ TEST(Read, SmallTypes) {
                   {"Just", std::nullopt},
                   {"Just 1 2", std::nullopt}});
   using OO = std::optional<std::optional<int>>;
-  expectReads<OO>({{"Just (Just 1)", OO(O(1))}, {"Just Nothing", OO(O())}, {"Just Just 1", std::nullopt}});
+  expectReads<OO>(
+      {{"Just (Just 1)", OO(O(1))}, {"Just Nothing", OO(O())}, {"Just Just 1", std::nullopt}});
   using P = std::pair<int, bool>;
   expectReads<P>({{"(1,True)", P(1, true)},
                   {" ( -1 , True ) ", P(-1, true)},
@@ -337,9 +357,10 @@ TEST(Read, BaseTypes) {
                    {"These 1", std::nullopt}});
   using base::Integer;
   using base::Rational;
-  expectReads<Integer>({{"-123456789012345678901234567890", Integer::fromString("-123456789012345678901234567890")},
-                        {"(-0)", Integer(0)},
-                        {"1.5", std::nullopt}});
+  expectReads<Integer>(
+      {{"-123456789012345678901234567890", Integer::fromString("-123456789012345678901234567890")},
+       {"(-0)", Integer(0)},
+       {"1.5", std::nullopt}});
   expectReads<Rational>({{"3 % 4", Rational(3, 4)},
                          {"(-6) % 4", Rational(-3, 2)},
                          {"6 % (-4)", Rational(-3, 2)},
@@ -348,7 +369,8 @@ TEST(Read, BaseTypes) {
                          {"1 % 0", std::nullopt},
                          {"3 % 4 % 5", std::nullopt},
                          {"3", std::nullopt}});
-  expectReads<std::optional<Rational>>({{"Just (1 % 3)", Rational(1, 3)}, {"Just 1 % 3", std::nullopt}});
+  expectReads<std::optional<Rational>>(
+      {{"Just (1 % 3)", Rational(1, 3)}, {"Just 1 % 3", std::nullopt}});
   expectReads<base::List<int>>({{"[1,2,3]", base::List<int>{1, 2, 3}}, {"[]", base::List<int>{}}});
   using NE = base::NonEmpty<int>;
   expectReads<NE>({{"-1 :| [2,3]", NE(-1, base::List<int>{2, 3})},
@@ -413,20 +435,30 @@ template <>
 struct base::Read<Point> : base::ReadDefaults<base::Read<Point>, Point> {
   static rd::Parser<Point> readPrec() {
     static const auto p = rd::record(
-        "Point", [](int x, std::optional<int> y) { return Point{x, y}; },
-        rd::field("x", base::readPrec<int>()), rd::field("y", base::readPrec<std::optional<int>>()));
+        "Point",
+        [](int x, std::optional<int> y) {
+          return Point{x, y};
+        },
+        rd::field("x", base::readPrec<int>()),
+        rd::field("y", base::readPrec<std::optional<int>>()));
     return p;
   }
 };
 template <>
 struct base::Show<Odd> : base::ShowDefaults<base::Show<Odd>, Odd> {
-  static void showsPrec(int d, const Odd& o, std::string& out) { base::showCon(d, out, "Odd", o.a, o.b); }
+  static void showsPrec(int d, const Odd& o, std::string& out) {
+    base::showCon(d, out, "Odd", o.a, o.b);
+  }
 };
 template <>
 struct base::Read<Odd> : base::ReadDefaults<base::Read<Odd>, Odd> {
   static rd::Parser<Odd> readPrec() {
-    static const auto p = rd::con("Odd", [](std::uint64_t a, std::uint64_t b) { return Odd{a, b}; },
-                                    base::readPrec<std::uint64_t>(), base::readPrec<std::uint64_t>())
+    static const auto p = rd::con(
+                              "Odd",
+                              [](std::uint64_t a, std::uint64_t b) {
+                                return Odd{a, b};
+                              },
+                              base::readPrec<std::uint64_t>(), base::readPrec<std::uint64_t>())
                               .filter([](const Odd& o) { return o.b % 2 == 1; });
     return p;
   }
@@ -459,7 +491,10 @@ TEST(Read, RecordsAndConstructors) {
   EXPECT_EQ(s, "(Point {x = -3, y = Just 4})");
   EXPECT_EQ(readMaybe<Point>(s), p);
 
-  expectReads<Odd>({{"Odd 1 3", Odd{1, 3}}, {"(Odd 1 3)", Odd{1, 3}}, {"Odd 1 2", std::nullopt}, {"Odd 1", std::nullopt}});
+  expectReads<Odd>({{"Odd 1 3", Odd{1, 3}},
+                    {"(Odd 1 3)", Odd{1, 3}},
+                    {"Odd 1 2", std::nullopt},
+                    {"Odd 1", std::nullopt}});
   EXPECT_TRUE(base::readsPrec<Odd>(11, "Odd 1 3").empty());
   EXPECT_EQ(base::readsPrec<Odd>(11, "(Odd 1 3)").size(), 1u);
 }
@@ -478,8 +513,9 @@ TEST(Read, LiftedForms) {
   EXPECT_EQ(r[0].first, std::optional<int>(5));
   EXPECT_EQ(r[0].second, "!");
   EXPECT_TRUE((base::liftReadsPrec<std::optional<int>>(five, fives, 11, "Just five").empty()));
-  EXPECT_EQ((base::liftReadList<std::optional<int>>(five, fives, "[Just five,Nothing]").at(0).first),
-            (std::vector<std::optional<int>>{5, std::nullopt}));
+  EXPECT_EQ(
+      (base::liftReadList<std::optional<int>>(five, fives, "[Just five,Nothing]").at(0).first),
+      (std::vector<std::optional<int>>{5, std::nullopt}));
 
   auto word = rd::ident("x").then(rd::pure(7));
   auto p = base::liftReadPrec<base::Either<std::string, int>>(word, rd::Parser<std::vector<int>>());
@@ -494,7 +530,7 @@ TEST(Read, DelayedGrammarsMayReferToThemselves) {
   rd::Parser<int> depth;
   depth = rd::delay<int>([&] {
     return rd::alt(rd::punc('[').then(depth).before(rd::punc(']')).map([](int n) { return n + 1; }),
-                     rd::pure(0));
+                   rd::pure(0));
   });
   const auto got = parses(depth, "[[[]]]");
   ASSERT_FALSE(got.empty());
@@ -518,7 +554,8 @@ TEST(ReadHostile, DeeplyParenthesisedValues) {
   const std::size_t n = 1'000'000;
   const std::string open(n, '('), close(n, ')');
   EXPECT_EQ(readMaybe<int>(open + "-5" + close), -5);
-  EXPECT_EQ(readMaybe<std::optional<int>>(open + "Just" + open + "5" + close + close), std::optional<int>(5));
+  EXPECT_EQ(readMaybe<std::optional<int>>(open + "Just" + open + "5" + close + close),
+            std::optional<int>(5));
   EXPECT_EQ(readMaybe<base::Unit>(open + "()" + close), base::unit);
   EXPECT_FALSE(readMaybe<int>(open + "5" + close + ")"));
   EXPECT_FALSE(readMaybe<int>(open + "5" + close.substr(1)));
@@ -526,7 +563,7 @@ TEST(ReadHostile, DeeplyParenthesisedValues) {
   const std::string hollow = std::string(200'000, '(') + std::string(200'000, ')');
   EXPECT_FALSE((readMaybe<std::pair<std::pair<int, int>, int>>(hollow)));
   EXPECT_EQ((readMaybe<std::pair<std::pair<int, int>, int>>(std::string(100'000, '(') + "(1,2),3" +
-                                                             std::string(100'000, ')'))),
+                                                            std::string(100'000, ')'))),
             (std::pair<std::pair<int, int>, int>({1, 2}, 3)));
 }
 
@@ -538,16 +575,17 @@ TEST(ReadHostile, LongListsAndStrings) {
   EXPECT_EQ((readMaybe<std::vector<std::pair<int, std::string>>>(base::show(ps))), ps);
   const std::string big(1'000'000, 'x');
   EXPECT_EQ(readMaybe<std::string>(base::show(big)), big);
-  EXPECT_EQ(readMaybe<base::Integer>(std::string(100'000, '7')), base::Integer::fromString(std::string(100'000, '7')));
+  EXPECT_EQ(readMaybe<base::Integer>(std::string(100'000, '7')),
+            base::Integer::fromString(std::string(100'000, '7')));
   EXPECT_EQ(readMaybe<double>("0." + std::string(100'000, '0') + "1e100002"), 10.0);
   EXPECT_EQ(readMaybe<std::vector<int>>("[" + std::string(100'000, ' ') + "]"), std::vector<int>{});
 }
 
 RC_GTEST_PROP(ReadHostile, RandomBytesNeverBreakTheReader, ()) {
   const auto pieces = *rc::gen::container<std::vector<std::string>>(rc::gen::oneOf(
-      rc::gen::element<std::string>("(", ")", "[", "]", ",", "-", " ", "'", "\"", "\\", "\\&", "1", "0.5",
-                                    "e9", "Just", "Nothing", "Left", "Right", "These", ":|", "%", "{", "}",
-                                    "=", "True", "x", "\\55296", "\\1114112"),
+      rc::gen::element<std::string>("(", ")", "[", "]", ",", "-", " ", "'", "\"", "\\", "\\&", "1",
+                                    "0.5", "e9", "Just", "Nothing", "Left", "Right", "These", ":|",
+                                    "%", "{", "}", "=", "True", "x", "\\55296", "\\1114112"),
       rc::gen::container<std::string>(rc::gen::arbitrary<char>())));
   std::string s;
   for (const auto& p : pieces) s += p;
@@ -566,8 +604,9 @@ RC_GTEST_PROP(ReadHostile, RandomBytesNeverBreakTheReader, ()) {
 // ---------------------------------------------------------------------------------------
 // read . show is the identity.
 
-RC_GTEST_PROP(RoundTrip, Integers, (std::int8_t a, std::uint8_t b, std::int16_t c, std::uint16_t d,
-                                    std::int32_t e, std::uint32_t f, std::int64_t g, std::uint64_t h)) {
+RC_GTEST_PROP(RoundTrip, Integers,
+              (std::int8_t a, std::uint8_t b, std::int16_t c, std::uint16_t d, std::int32_t e,
+               std::uint32_t f, std::int64_t g, std::uint64_t h)) {
   texttest::checkRoundTrip(a);
   texttest::checkRoundTrip(b);
   texttest::checkRoundTrip(c);
@@ -576,7 +615,8 @@ RC_GTEST_PROP(RoundTrip, Integers, (std::int8_t a, std::uint8_t b, std::int16_t 
   texttest::checkRoundTrip(f);
   texttest::checkRoundTrip(g);
   texttest::checkRoundTrip(h);
-  texttest::checkRoundTrip(*rc::gen::element(INT64_MIN, INT64_MAX, std::int64_t{0}, std::int64_t{-1}));
+  texttest::checkRoundTrip(
+      *rc::gen::element(INT64_MIN, INT64_MAX, std::int64_t{0}, std::int64_t{-1}));
 }
 
 RC_GTEST_PROP(RoundTrip, Floating, ()) {
@@ -624,9 +664,12 @@ RC_GTEST_PROP(RoundTrip, BigNumbers, ()) {
   const base::Integer m = *numtest::genNonZero();
   texttest::checkRoundTrip(n);
   texttest::checkRoundTrip(base::Rational(n, m));
-  texttest::checkRoundTrip(std::optional<base::Rational>(base::Rational(m, n.signum() ? n : base::Integer(1))));
+  texttest::checkRoundTrip(
+      std::optional<base::Rational>(base::Rational(m, n.signum() ? n : base::Integer(1))));
 }
 
-RC_GTEST_PROP(RoundTrip, Records, (int x, std::optional<int> y)) { texttest::checkRoundTrip(Point{x, y}); }
+RC_GTEST_PROP(RoundTrip, Records, (int x, std::optional<int> y)) {
+  texttest::checkRoundTrip(Point{x, y});
+}
 
 }  // namespace

@@ -77,9 +77,8 @@ TEST(Serialize, LaysOutBasicValuesExactly) {
 TEST(Serialize, PutWritesSignedWordsAndChains) {
   Put p;
   p.int8(-1).int16BE(-2).int32BE(-3).int64BE(-4).put(std::uint8_t{5});
-  EXPECT_EQ(p.toByteString().toVector(),
-            (Bytes{0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                   0xFF, 0xFC, 5}));
+  EXPECT_EQ(p.toByteString().toVector(), (Bytes{0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFD, 0xFF,
+                                                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFC, 5}));
 }
 
 TEST(Serialize, GetReadsWordsAcrossChunks) {
@@ -183,8 +182,8 @@ TEST(Serialize, EveryTruncationPointFailsWithNotEnoughBytes) {
   expectEveryTruncationFails(ByteString("bytes"));
   expectEveryTruncationFails(LazyByteString("lazy"));
   expectEveryTruncationFails(base::ShortByteString("short"));
-  expectEveryTruncationFails(
-      std::vector<std::pair<std::int32_t, std::optional<std::string>>>{{1, "a"}, {-2, std::nullopt}, {3, ""}});
+  expectEveryTruncationFails(std::vector<std::pair<std::int32_t, std::optional<std::string>>>{
+      {1, "a"}, {-2, std::nullopt}, {3, ""}});
   expectEveryTruncationFails(std::vector<std::vector<bool>>{{true}, {}, {false, true}});
   expectEveryTruncationFails(std::optional<char32_t>{U'x'});
 }
@@ -217,8 +216,8 @@ TEST(Serialize, NegativeCountsReadAsEmpty) {
 }
 
 RC_GTEST_PROP(Serialize, ValuesRoundTrip,
-              (std::vector<std::tuple<std::int64_t, bool, std::string>> raw, std::uint16_t small, bool flag,
-               std::int8_t i8, std::string s)) {
+              (std::vector<std::tuple<std::int64_t, bool, std::string>> raw, std::uint16_t small,
+               bool flag, std::int8_t i8, std::string s)) {
   std::vector<std::pair<std::int64_t, std::optional<std::string>>> items;
   for (const auto& [k, present, v] : raw)
     items.emplace_back(k, present ? std::optional<std::string>(v) : std::nullopt);
@@ -243,7 +242,8 @@ RC_GTEST_PROP(Serialize, ValuesRoundTrip,
   check(std::make_pair(std::optional<bool>(flag), std::vector<std::int8_t>{i8, i8}));
 }
 
-RC_GTEST_PROP(Serialize, SequencesOfValuesReadBackInOrder, (std::vector<std::uint32_t> ws, std::string s)) {
+RC_GTEST_PROP(Serialize, SequencesOfValuesReadBackInOrder,
+              (std::vector<std::uint32_t> ws, std::string s)) {
   Put p;
   for (auto w : ws) p.put(w);
   p.put(s);
@@ -253,7 +253,8 @@ RC_GTEST_PROP(Serialize, SequencesOfValuesReadBackInOrder, (std::vector<std::uin
   RC_ASSERT(g.atEnd());
 }
 
-RC_GTEST_PROP(Serialize, ArbitraryBytesNeverBreakTheDecoders, (std::string raw, std::vector<std::size_t> cuts)) {
+RC_GTEST_PROP(Serialize, ArbitraryBytesNeverBreakTheDecoders,
+              (std::string raw, std::vector<std::size_t> cuts)) {
   // Random input, strict and chunked, through decoders of nested types: each either
   // succeeds or fails with a message, and never reads outside the input.
   const ByteString in(raw);
@@ -332,9 +333,11 @@ TEST(SerializeInteger, TruncationAndHugeCountsFail) {
   expectEveryTruncationFails(big("-123456789012345678901234567890"));
   expectEveryTruncationFails(std::vector<Integer>{Integer(1), big("99999999999999999999")});
   // An input that ends in the middle of a magnitude or after the coefficient of a pair.
-  EXPECT_EQ(base::decode<Integer>(bs({1, 1, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2})).error(),
+  EXPECT_EQ(base::decode<Integer>(bs({1, 1, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2}))
+                .error(),
             "not enough bytes");
-  EXPECT_EQ((base::decode<std::pair<Integer, Integer>>(bs({0, 0, 0, 0, 1})).error()), "not enough bytes");
+  EXPECT_EQ((base::decode<std::pair<Integer, Integer>>(bs({0, 0, 0, 0, 1})).error()),
+            "not enough bytes");
 }
 
 TEST(SerializeInteger, ListsAreCountThenElements) {
@@ -342,7 +345,8 @@ TEST(SerializeInteger, ListsAreCountThenElements) {
   EXPECT_EQ(encoded(std::vector<Integer>{Integer(1)}), cat({count1, {0, 0, 0, 0, 1}}));
 }
 
-RC_GTEST_PROP(SerializeInteger, RoundTrips, (std::vector<std::uint8_t> magnitude, bool negative, std::int64_t small)) {
+RC_GTEST_PROP(SerializeInteger, RoundTrips,
+              (std::vector<std::uint8_t> magnitude, bool negative, std::int64_t small)) {
   const Integer n = Integer::fromMagnitudeBytes(magnitude, negative) + Integer(small);
   const ByteString b = base::encode(n);
   RC_ASSERT(base::decode<Integer>(b).value() == n);
@@ -359,8 +363,10 @@ RC_GTEST_PROP(Serialize, DamagedEncodingsNeverBreakTheDecoders,
   using V = std::vector<std::pair<Integer, std::optional<std::pair<Text, std::string>>>>;
   V v;
   for (const auto& [k, present, str] : raw)
-    v.emplace_back(Integer::fromMagnitudeBytes(std::vector<std::uint8_t>(str.begin(), str.end()), k < 0) + Integer(k),
-                   present ? std::optional(std::make_pair(Text(str), str)) : std::nullopt);
+    v.emplace_back(
+        Integer::fromMagnitudeBytes(std::vector<std::uint8_t>(str.begin(), str.end()), k < 0) +
+            Integer(k),
+        present ? std::optional(std::make_pair(Text(str), str)) : std::nullopt);
   Bytes b = encoded(v);
   for (const auto& [at, byte] : edits) b[at % b.size()] = byte;
   b.resize(cut % (b.size() + 1));

@@ -31,9 +31,14 @@ TEST(Show, Integers) {
     std::int64_t x;
     const char* text;
   } cases[] = {
-      {0, 0, "0"},      {0, 5, "5"},         {11, 5, "5"},
-      {0, -5, "-5"},    {6, -5, "-5"},       {7, -5, "(-5)"},
-      {11, -5, "(-5)"}, {0, INT64_MIN, "-9223372036854775808"},
+      {0, 0, "0"},
+      {0, 5, "5"},
+      {11, 5, "5"},
+      {0, -5, "-5"},
+      {6, -5, "-5"},
+      {7, -5, "(-5)"},
+      {11, -5, "(-5)"},
+      {0, INT64_MIN, "-9223372036854775808"},
       {0, INT64_MAX, "9223372036854775807"},
   };
   for (const auto& c : cases) EXPECT_EQ(showAt(c.d, c.x), c.text) << c.x << " at " << c.d;
@@ -91,8 +96,12 @@ TEST(Show, Floats) {
     float x;
     const char* text;
   } cases[] = {
-      {0.1f, "0.1"},          {1e-2f, "1.0e-2"},          {1.0f / 3.0f, "0.33333334"},
-      {16777216.0f, "1.6777216e7"}, {FLT_MAX, "3.4028235e38"}, {-2.5f, "-2.5"},
+      {0.1f, "0.1"},
+      {1e-2f, "1.0e-2"},
+      {1.0f / 3.0f, "0.33333334"},
+      {16777216.0f, "1.6777216e7"},
+      {FLT_MAX, "3.4028235e38"},
+      {-2.5f, "-2.5"},
       {1e-45f, "1.0e-45"},
   };
   for (const auto& c : cases) EXPECT_EQ(show(c.x), c.text);
@@ -129,11 +138,12 @@ TEST(Show, Characters) {
     char32_t c;
     const char* text;
   } cases[] = {
-      {U'a', "'a'"},        {U' ', "' '"},         {U'\'', "'\\''"},      {U'"', "'\"'"},
-      {U'\\', "'\\\\'"},    {U'\a', "'\\a'"},      {U'\b', "'\\b'"},      {U'\t', "'\\t'"},
-      {U'\n', "'\\n'"},     {U'\v', "'\\v'"},      {U'\f', "'\\f'"},      {U'\r', "'\\r'"},
-      {0, "'\\0'"},         {0x1B, "'\\27'"},      {0x7F, "'\\127'"},     {0xE9, "'\\233'"},
-      {0x1F600, "'\\128512'"}, {0x10FFFF, "'\\1114111'"},
+      {U'a', "'a'"},     {U' ', "' '"},           {U'\'', "'\\''"},
+      {U'"', "'\"'"},    {U'\\', "'\\\\'"},       {U'\a', "'\\a'"},
+      {U'\b', "'\\b'"},  {U'\t', "'\\t'"},        {U'\n', "'\\n'"},
+      {U'\v', "'\\v'"},  {U'\f', "'\\f'"},        {U'\r', "'\\r'"},
+      {0, "'\\0'"},      {0x1B, "'\\27'"},        {0x7F, "'\\127'"},
+      {0xE9, "'\\233'"}, {0x1F600, "'\\128512'"}, {0x10FFFF, "'\\1114111'"},
   };
   for (const auto& c : cases) EXPECT_EQ(show(c.c), c.text);
 }
@@ -149,24 +159,35 @@ TEST(Show, Strings) {
       {"it's", R"("it's")"},
       {"back\\slash", R"("back\\slash")"},
       {"\t\a\b\f\v\r\n", R"("\t\a\b\f\v\r\n")"},
-      {"\x01" "1", R"("\1\&1")"},
+      {"\x01"
+       "1",
+       R"("\1\&1")"},
       {"\x01x", R"("\1x")"},
-      {std::string("\0" "9", 2), R"("\0\&9")"},
+      {std::string("\0"
+                   "9",
+                   2),
+       R"("\0\&9")"},
       {"\x7f", R"("\127")"},
       {"caf\xc3\xa9", R"("caf\233")"},
-      {"\xc3\xa9" "1", R"("\233\&1")"},
+      {"\xc3\xa9"
+       "1",
+       R"("\233\&1")"},
       {"\xf0\x9f\x98\x80!", R"("\128512!")"},
       // Malformed UTF-8: each stray byte b is written as code point 0xDC00 + b.
       {"\xff", R"("\56575")"},
       {"a\xc3", R"("a\56515")"},
-      {"\xc3" "5", R"("\56515\&5")"},
+      {"\xc3"
+       "5",
+       R"("\56515\&5")"},
       {"\xc0\x80", R"("\56512\56448")"},
       {"\xed\xa0\x80", R"("\56557\56480\56448")"},
       {"\xf4\x90\x80\x80", R"("\56564\56464\56448\56448")"},
   };
   for (const auto& c : cases) EXPECT_EQ(show(c.s), c.text) << c.text;
   EXPECT_EQ(show(std::string_view("x\n")), R"("x\n")");
-  EXPECT_EQ(show(std::u32string(U"\u00e9" "1")), R"("\233\&1")");
+  EXPECT_EQ(show(std::u32string(U"\u00e9"
+                                "1")),
+            R"("\233\&1")");
   EXPECT_EQ(showAt(11, std::string("a b")), R"("a b")");
 }
 
@@ -237,7 +258,8 @@ TEST(Show, Helpers) {
   EXPECT_EQ(s, "(P (-1) (Just 2))");
 
   const Point p{-1, 2};
-  for (auto [d, text] : {std::pair{10, "Point {x = -1, y = Just 2}"}, std::pair{11, "(Point {x = -1, y = Just 2})"}}) {
+  for (auto [d, text] : {std::pair{10, "Point {x = -1, y = Just 2}"},
+                         std::pair{11, "(Point {x = -1, y = Just 2})"}}) {
     s.clear();
     base::showRecord(d, s, "Point", base::showField("x", p.x), base::showField("y", p.y));
     EXPECT_EQ(s, text);
@@ -252,13 +274,16 @@ TEST(Show, Helpers) {
   base::showParen(true, s, [](std::string& o) { o += "x"; });
   EXPECT_EQ(s, "(x)");
   s.clear();
-  base::showListWith([](int x, std::string& o) { o += std::to_string(x * 2); }, std::vector<int>{1, 2}, s);
+  base::showListWith([](int x, std::string& o) { o += std::to_string(x * 2); },
+                     std::vector<int>{1, 2}, s);
   EXPECT_EQ(s, "[2,4]");
 }
 
 TEST(Show, LiftedFormsUseTheGivenRenderers) {
   int listCalls = 0;
-  auto sp = [](int d, int x, std::string& o) { o += "<" + std::to_string(x) + "@" + std::to_string(d) + ">"; };
+  auto sp = [](int d, int x, std::string& o) {
+    o += "<" + std::to_string(x) + "@" + std::to_string(d) + ">";
+  };
   auto sl = [&](const auto&, std::string& o) {
     ++listCalls;
     o += "LIST";
@@ -281,7 +306,8 @@ TEST(Show, LiftedFormsUseTheGivenRenderers) {
   EXPECT_EQ(s, "[Just <3@11>,Nothing]");
   // Handed the types' own renderers, the lifted form writes the ordinary text.
   s.clear();
-  base::liftShowsPrec(base::ShowsPrecFn{}, base::ShowListFn{}, 11, base::Either<int, int>(base::Right(-4)), s);
+  base::liftShowsPrec(base::ShowsPrecFn{}, base::ShowListFn{}, 11,
+                      base::Either<int, int>(base::Right(-4)), s);
   EXPECT_EQ(s, showAt(11, base::Either<int, int>(base::Right(-4))));
 }
 

@@ -53,12 +53,14 @@ constexpr System::Random::SplitMix::SMGen drawingNext(std::uint64_t w, std::uint
 }
 
 // A 32-bit generator of the given gamma whose next draw is w.
-constexpr System::Random::SplitMix32::SMGen drawingNext32(std::uint32_t w, std::uint32_t gamma = 1) {
+constexpr System::Random::SplitMix32::SMGen drawingNext32(std::uint32_t w,
+                                                          std::uint32_t gamma = 1) {
   return {invOutputMix32(w) - gamma, gamma};
 }
 
 // How many draws lead from a to b (both of a's odd gamma), modulo the word size.
-constexpr std::uint64_t drawsBetween(System::Random::SplitMix::SMGen a, System::Random::SplitMix::SMGen b) {
+constexpr std::uint64_t drawsBetween(System::Random::SplitMix::SMGen a,
+                                     System::Random::SplitMix::SMGen b) {
   return (b.seed - a.seed) * oddInverse(a.gamma);
 }
 constexpr std::uint32_t drawsBetween(System::Random::SplitMix32::SMGen a,

@@ -66,12 +66,18 @@ void checkAgainstModel(G g, const Integer& lo, const Integer& hi) {
 }
 
 RC_GTEST_PROP(NextInteger, MatchesTheModel, ()) {
-  const auto limbsGen = rc::gen::container<std::vector<std::uint64_t>>(*rc::gen::inRange(0, 4), rc::gen::arbitrary<std::uint64_t>());
+  const auto limbsGen = rc::gen::container<std::vector<std::uint64_t>>(
+      *rc::gen::inRange(0, 4), rc::gen::arbitrary<std::uint64_t>());
   const Integer lo = fromLimbs(*limbsGen, *rc::gen::arbitrary<bool>());
-  const Integer hi = *rc::gen::arbitrary<bool>() ? lo + Integer(*rc::gen::inRange(0, 1000))
-                                                   : fromLimbs(*limbsGen, *rc::gen::arbitrary<bool>());
-  checkAgainstModel(SM::seedSMGen(*rc::gen::arbitrary<std::uint64_t>(), *rc::gen::arbitrary<std::uint64_t>()), lo, hi);
-  checkAgainstModel(SM32::seedSMGen(*rc::gen::arbitrary<std::uint32_t>(), *rc::gen::arbitrary<std::uint32_t>()), lo, hi);
+  const Integer hi = *rc::gen::arbitrary<bool>()
+                         ? lo + Integer(*rc::gen::inRange(0, 1000))
+                         : fromLimbs(*limbsGen, *rc::gen::arbitrary<bool>());
+  checkAgainstModel(
+      SM::seedSMGen(*rc::gen::arbitrary<std::uint64_t>(), *rc::gen::arbitrary<std::uint64_t>()), lo,
+      hi);
+  checkAgainstModel(
+      SM32::seedSMGen(*rc::gen::arbitrary<std::uint32_t>(), *rc::gen::arbitrary<std::uint32_t>()),
+      lo, hi);
 }
 
 TEST(NextInteger, EqualBoundsDrawNothing) {
@@ -151,9 +157,11 @@ TEST(GeneratorText, Renders) {
 
 // Every parse of text at precedence d, as (seed, gamma, rest).
 template <class G>
-std::vector<std::tuple<std::uint64_t, std::uint64_t, std::string>> readsAt(int d, std::string_view text) {
+std::vector<std::tuple<std::uint64_t, std::uint64_t, std::string>> readsAt(int d,
+                                                                           std::string_view text) {
   std::vector<std::tuple<std::uint64_t, std::uint64_t, std::string>> out;
-  for (const auto& [g, rest] : base::readsPrec<G>(d, text)) out.emplace_back(g.seed, g.gamma, std::string(rest));
+  for (const auto& [g, rest] : base::readsPrec<G>(d, text))
+    out.emplace_back(g.seed, g.gamma, std::string(rest));
   return out;
 }
 
@@ -191,13 +199,15 @@ TEST(GeneratorText, Reads) {
   }
 }
 
-RC_GTEST_PROP(GeneratorText, RendersThenReadsBack, (std::uint64_t seed, std::uint64_t gamma, bool paren)) {
+RC_GTEST_PROP(GeneratorText, RendersThenReadsBack,
+              (std::uint64_t seed, std::uint64_t gamma, bool paren)) {
   const int d = paren ? 11 : 0;
   const SM::SMGen g = SM::seedSMGen(seed, gamma);
   const auto back = readsAt<SM::SMGen>(d, showAt(d, g));
   RC_ASSERT(back.size() == 1u);
   RC_ASSERT(back[0] == std::make_tuple(g.seed, g.gamma, std::string()));
-  const SM32::SMGen h = SM32::seedSMGen(static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(gamma));
+  const SM32::SMGen h =
+      SM32::seedSMGen(static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(gamma));
   const auto back32 = base::readMaybe<SM32::SMGen>(showAt(d, h));
   RC_ASSERT(back32.has_value());
   RC_ASSERT(back32->seed == h.seed && back32->gamma == h.gamma);

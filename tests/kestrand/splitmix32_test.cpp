@@ -106,7 +106,8 @@ std::pair<W, std::uint32_t> maskModel(W r, SMGen g) {
   }
 }
 
-RC_GTEST_PROP(SplitMix32, BoundedWordsMatchTheModel, (std::uint32_t seed, std::uint32_t gamma, std::uint64_t r0, std::uint8_t bits)) {
+RC_GTEST_PROP(SplitMix32, BoundedWordsMatchTheModel,
+              (std::uint32_t seed, std::uint32_t gamma, std::uint64_t r0, std::uint8_t bits)) {
   const SMGen g = seedSMGen(seed, gamma);
   const std::uint64_t r = r0 >> (bits % 64);
   auto [x, g1] = bitmaskWithRejection64_(r, g);

@@ -49,7 +49,8 @@ TEST(SplitMix, SplitVector) {
   EXPECT_EQ(unseedSMGen(b), Words(0x9474f0eb06d79fd8ULL, 0xd49ffe2f0ef90131ULL));
 }
 
-RC_GTEST_PROP(SplitMix, DrawsFollowSeedPlusKGamma, (std::uint64_t seed, std::uint64_t gamma, std::uint8_t n)) {
+RC_GTEST_PROP(SplitMix, DrawsFollowSeedPlusKGamma,
+              (std::uint64_t seed, std::uint64_t gamma, std::uint8_t n)) {
   SMGen g0 = seedSMGen(seed, gamma), g = g0;
   for (std::uint64_t k = 1; k <= n; ++k) {
     auto [w, next] = nextWord64(g);
@@ -60,7 +61,8 @@ RC_GTEST_PROP(SplitMix, DrawsFollowSeedPlusKGamma, (std::uint64_t seed, std::uin
   RC_ASSERT(g.gamma == g0.gamma);
 }
 
-RC_GTEST_PROP(SplitMix, SplitIsTwoDrawsAndANewGenerator, (std::uint64_t seed, std::uint64_t gamma)) {
+RC_GTEST_PROP(SplitMix, SplitIsTwoDrawsAndANewGenerator,
+              (std::uint64_t seed, std::uint64_t gamma)) {
   const SMGen g = seedSMGen(seed, gamma);
   auto [a, b] = splitSMGen(g);
   RC_ASSERT(a.gamma == g.gamma);
@@ -109,7 +111,8 @@ std::pair<std::uint64_t, std::uint64_t> maskModel(std::uint64_t r, SMGen g, bool
   }
 }
 
-RC_GTEST_PROP(SplitMix, BoundedWordsMatchTheModel, (std::uint64_t seed, std::uint64_t gamma, std::uint64_t r0, std::uint8_t bits)) {
+RC_GTEST_PROP(SplitMix, BoundedWordsMatchTheModel,
+              (std::uint64_t seed, std::uint64_t gamma, std::uint64_t r0, std::uint8_t bits)) {
   const SMGen g = seedSMGen(seed, gamma);
   const std::uint64_t r = r0 >> (bits % 64);  // ranges of every width
   auto [x, g1] = bitmaskWithRejection64_(r, g);
@@ -151,8 +154,10 @@ TEST(SplitMix, BoundedWordEdges) {
   EXPECT_EQ(drawsBetween(odd, g2), maskModel(0, odd, true).second);
   EXPECT_GE(drawsBetween(odd, g2), 2u);
   // r = 2^64 - 1 returns the draw itself.
-  EXPECT_EQ(bitmaskWithRejection64_(ones, drawingNext(0x0123456789abcdefULL)).first, 0x0123456789abcdefULL);
-  EXPECT_EQ(bitmaskWithRejection32_(0xffffffffu, drawingNext(0x0123456789abcdefULL)).first, 0x89abcdefu);
+  EXPECT_EQ(bitmaskWithRejection64_(ones, drawingNext(0x0123456789abcdefULL)).first,
+            0x0123456789abcdefULL);
+  EXPECT_EQ(bitmaskWithRejection32_(0xffffffffu, drawingNext(0x0123456789abcdefULL)).first,
+            0x89abcdefu);
 }
 
 TEST(SplitMix, BoundedWordOfZeroIsABrokenContract) {
@@ -164,10 +169,14 @@ TEST(SplitMix, BoundedWordOfZeroIsABrokenContract) {
     int line;
   };
   const Case cases[] = {
-      {[] { (void)bitmaskWithRejection64(0, mkSMGen(1)); }, "bitmaskWithRejection64 0", "SplitMix", 302},
-      {[] { (void)bitmaskWithRejection32(0, mkSMGen(1)); }, "bitmaskWithRejection32 0", "SplitMix", 288},
-      {[] { (void)SM32::bitmaskWithRejection64(0, SM32::mkSMGen(1)); }, "bitmaskWithRejection64 0", "SplitMix32", 283},
-      {[] { (void)SM32::bitmaskWithRejection32(0, SM32::mkSMGen(1)); }, "bitmaskWithRejection32 0", "SplitMix32", 270},
+      {[] { (void)bitmaskWithRejection64(0, mkSMGen(1)); }, "bitmaskWithRejection64 0", "SplitMix",
+       302},
+      {[] { (void)bitmaskWithRejection32(0, mkSMGen(1)); }, "bitmaskWithRejection32 0", "SplitMix",
+       288},
+      {[] { (void)SM32::bitmaskWithRejection64(0, SM32::mkSMGen(1)); }, "bitmaskWithRejection64 0",
+       "SplitMix32", 283},
+      {[] { (void)SM32::bitmaskWithRejection32(0, SM32::mkSMGen(1)); }, "bitmaskWithRejection32 0",
+       "SplitMix32", 270},
   };
   for (const auto& c : cases) {
     try {
@@ -175,10 +184,14 @@ TEST(SplitMix, BoundedWordOfZeroIsABrokenContract) {
       ADD_FAILURE() << c.text;
     } catch (const base::ContractError& e) {
       EXPECT_EQ(e.text(), c.text);
-      const base::CallSite site{.function = "error", .package = "kestrand",
+      const base::CallSite site{.function = "error",
+                                .package = "kestrand",
                                 .module = std::string("System.Random.") + c.module,
-                                .file = std::string("src/System/Random/") + c.module, .startLine = c.line,
-                                .startCol = 28, .endLine = c.line, .endCol = 33};
+                                .file = std::string("src/System/Random/") + c.module,
+                                .startLine = c.line,
+                                .startCol = 28,
+                                .endLine = c.line,
+                                .endCol = 33};
       ASSERT_EQ(e.sites().size(), 1u);
       EXPECT_EQ(e.sites()[0], site);
     }

@@ -21,8 +21,8 @@ using quorvid_test::canonicalBytes;
 namespace {
 
 UUID fromBytes(std::uint8_t v, const Bytes& c) {
-  return buildFromBytes(v, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10],
-                        c[11], c[12], c[13], c[14], c[15]);
+  return buildFromBytes(v, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10], c[11],
+                        c[12], c[13], c[14], c[15]);
 }
 
 TEST(BuildFromBytes, StampsVersionAndVariant) {
@@ -136,10 +136,10 @@ RC_GTEST_PROP(ByteSource, TwoWordsFeedLikeFourHalfWords,
               (std::uint64_t hi, std::uint64_t lo, std::uint8_t v)) {
   const auto sink = feed(&buildFromBytes, v);
   const UUID by64 = feed(feed(sink, hi), lo);
-  const UUID by32 = feed(feed(feed(feed(sink, static_cast<std::uint32_t>(hi >> 32)),
-                                   static_cast<std::uint32_t>(hi)),
-                              static_cast<std::uint32_t>(lo >> 32)),
-                         static_cast<std::uint32_t>(lo));
+  const UUID by32 = feed(
+      feed(feed(feed(sink, static_cast<std::uint32_t>(hi >> 32)), static_cast<std::uint32_t>(hi)),
+           static_cast<std::uint32_t>(lo >> 32)),
+      static_cast<std::uint32_t>(lo));
   const UUID mixed =
       feed(feed(feed(feed(feed(sink, static_cast<std::uint16_t>(hi >> 48)),
                           ThreeByte(static_cast<std::int64_t>((hi >> 24) & 0xffffff))),
@@ -212,10 +212,9 @@ RC_GTEST_PROP(RandomUUID, TwoDrawsInOrder, (std::uint64_t first, std::uint64_t s
   const auto [w1, w2] = toWords64(u);
   RC_ASSERT(w1 == ((first & 0xffffffffffff0fffULL) | 0x4000));
   RC_ASSERT(w2 == ((second & 0x3fffffffffffffffULL) | 0x8000000000000000ULL));
-  RC_ASSERT(u == buildFromWords(4, static_cast<std::uint32_t>(first >> 32),
-                                static_cast<std::uint32_t>(first),
-                                static_cast<std::uint32_t>(second >> 32),
-                                static_cast<std::uint32_t>(second)));
+  RC_ASSERT(u == buildFromWords(
+                     4, static_cast<std::uint32_t>(first >> 32), static_cast<std::uint32_t>(first),
+                     static_cast<std::uint32_t>(second >> 32), static_cast<std::uint32_t>(second)));
 }
 
 TEST(RandomUUID, VersionFourAndVariantFromAnEngine) {
@@ -232,8 +231,8 @@ TEST(RandomUUID, VersionFourAndVariantFromAnEngine) {
 }
 
 TEST(RandomUUID, PureDrawsThreadTheGenerator) {
-  const std::vector<std::uint64_t> words{0x0123456789abcdefULL, 0xfedcba9876543210ULL,
-                                         ~std::uint64_t{0}, 0, 7, 8};
+  const std::vector<std::uint64_t> words{
+      0x0123456789abcdefULL, 0xfedcba9876543210ULL, ~std::uint64_t{0}, 0, 7, 8};
   const PureScript g{&words};
   const auto [u, g2] = base::random<UUID>(g);
   EXPECT_EQ(u, detail::fromRandomWords(words[0], words[1]));

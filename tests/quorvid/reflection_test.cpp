@@ -44,8 +44,7 @@ TEST(UUIDReflection, FixityAndGunfoldFailWithTheirSites) {
   };
   const Case cases[] = {
       {"fixity", [] { (void)base::toConstr(u).fixity(); }, 570, 52, 57},
-      {"gunfold",
-       [] { (void)base::fromConstr<UUID>(base::toConstr(u)); }, 571, 20, 25},
+      {"gunfold", [] { (void)base::fromConstr<UUID>(base::toConstr(u)); }, 571, 20, 25},
       {"gunfold",
        [] {
          (void)base::gunfold<UUID>([](const base::DataInfo&) -> base::AnyData { return nil; },
@@ -57,9 +56,14 @@ TEST(UUIDReflection, FixityAndGunfoldFailWithTheirSites) {
     const base::ContractError e = contractFailure(c.run);
     EXPECT_EQ(e.text(), c.text);
     ASSERT_EQ(e.sites().size(), 1u) << c.text;
-    const base::CallSite expected{"error",  "quorvid",  "Data.Quorvid.Internal",
-                                  "src/Data/Quorvid/Internal", c.line, c.startCol,
-                                  c.line, c.endCol};
+    const base::CallSite expected{"error",
+                                  "quorvid",
+                                  "Data.Quorvid.Internal",
+                                  "src/Data/Quorvid/Internal",
+                                  c.line,
+                                  c.startCol,
+                                  c.line,
+                                  c.endCol};
     EXPECT_EQ(e.sites()[0], expected) << c.text;
   }
 }
@@ -98,7 +102,9 @@ TEST(UUIDReflection, GenericMapsSeeNoFields) {
   EXPECT_EQ(base::gmapMo(some, u), std::nullopt);
   EXPECT_EQ(steps, 0);
   for (std::size_t i : {0u, 1u, 5u})
-    EXPECT_THROW(base::gmapQi(i, [](const base::AnyData&) { return 0; }, u), base::ContractError);
+    EXPECT_THROW(base::gmapQi(
+                     i, [](const base::AnyData&) { return 0; }, u),
+                 base::ContractError);
   // No casts for type constructors of one or two parameters.
   EXPECT_FALSE(base::dataCast1<UUID>(base::typeRep<std::optional<int>>()));
   EXPECT_FALSE(base::dataCast2<UUID>(base::typeRep<std::pair<int, int>>()));

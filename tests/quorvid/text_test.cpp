@@ -75,7 +75,7 @@ TEST(UUIDText, Examples) {
   EXPECT_EQ(b1.offset(), 0u);
   EXPECT_NE(b1.data(), b2.data());
   for (const std::string& s : {nilText, lower, std::string("ABABABAB-ABAB-ABAB-ABAB-ABABABABABAB"),
-                              std::string("aBAbABab-AbaB-abAB-ABab-abABabABabAB")})
+                               std::string("aBAbABab-AbaB-abAB-ABab-abABabABabAB")})
     for (const auto& r : parseAll(s)) EXPECT_EQ(r, s == nilText ? nil : uab) << s;
 }
 
@@ -157,8 +157,8 @@ TEST(UUIDRead, TakesThirtySixCharactersAfterWhiteSpace) {
 TEST(UUIDRead, WhiteSpaceIsUnicodeSpace) {
   const UUID u = fromWords(1, 2, 3, 4);
   const std::string text = toString(u);
-  std::vector<char32_t> spaces = {' ', '\t', '\n', '\v', '\f', '\r', 0xa0,   0x1680,
-                                  0x202f, 0x205f, 0x3000};
+  std::vector<char32_t> spaces = {' ',  '\t',   '\n',   '\v',   '\f',  '\r',
+                                  0xa0, 0x1680, 0x202f, 0x205f, 0x3000};
   for (char32_t c = 0x2000; c <= 0x200a; ++c) spaces.push_back(c);
   const char32_t others[] = {0x85, 0x180e, 0x200b, 0x2028, 0x2029, 0xfeff, 0x1c, 0x1f};
   auto utf8 = [](char32_t c) {
@@ -225,12 +225,12 @@ TEST(UUIDText, RejectedForms) {
       " " + good,
       good + " ",
       good.substr(0, 35) + "\n",
-      "0123abcd-ef45-6789-89ab-cdeffedcba9-",      // fifth dash in place of a digit
-      "0123abcd-ef45-6789-89ab-cdef-fedcba98",     // fifth dash inserted
-      "0123abcd-ef45-6789-89ab-cdeffedcba98-",     // trailing dash
-      "0123abcd-ef4506789-89ab-cdef-edcba98",      // dash at 13 moved elsewhere
-      "0123abcd-ef450-6789-89ab-cdeffedcba9",      // dash at 13 moved one right
-      "0123abcdef45-6789-89ab-cdeffedcba98",       // 35 characters, a dash missing
+      "0123abcd-ef45-6789-89ab-cdeffedcba9-",   // fifth dash in place of a digit
+      "0123abcd-ef45-6789-89ab-cdef-fedcba98",  // fifth dash inserted
+      "0123abcd-ef45-6789-89ab-cdeffedcba98-",  // trailing dash
+      "0123abcd-ef4506789-89ab-cdef-edcba98",   // dash at 13 moved elsewhere
+      "0123abcd-ef450-6789-89ab-cdeffedcba9",   // dash at 13 moved one right
+      "0123abcdef45-6789-89ab-cdeffedcba98",    // 35 characters, a dash missing
       "0123abcd+ef45-6789-89ab-cdeffedcba98",
       "0123abcg-ef45-6789-89ab-cdeffedcba98",
       "0123abcd-ef45-6789-89ab-cdeffedcba9G",
@@ -362,9 +362,14 @@ TEST(UUIDParseFuzz, NoReadBeyondTheInput) {
     std::string s = toString(UUID(rng(), rng()));
     for (int e = 0; e < 1 + int(rng() % 2); ++e) s[rng() % s.size()] = static_cast<char>(rng());
     switch (rng() % 4) {
-      case 0: s.pop_back(); break;
-      case 1: s.push_back(static_cast<char>(rng())); break;
-      default: break;
+      case 0:
+        s.pop_back();
+        break;
+      case 1:
+        s.push_back(static_cast<char>(rng()));
+        break;
+      default:
+        break;
     }
     const std::vector<char> buf(s.begin(), s.end());
     const auto expected = modelParse(s);
@@ -375,8 +380,7 @@ TEST(UUIDParseFuzz, NoReadBeyondTheInput) {
     std::string_view trimmed(s);
     while (!trimmed.empty() && blank(trimmed.front())) trimmed.remove_prefix(1);
     while (!trimmed.empty() && blank(trimmed.back())) trimmed.remove_suffix(1);
-    EXPECT_EQ(base::readMaybe<UUID>(std::string_view(buf.data(), buf.size())),
-              modelParse(trimmed))
+    EXPECT_EQ(base::readMaybe<UUID>(std::string_view(buf.data(), buf.size())), modelParse(trimmed))
         << s;
   }
 }

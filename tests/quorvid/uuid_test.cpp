@@ -213,11 +213,11 @@ TEST(UUIDRead, RecordForm) {
   const std::string rejected[] = {
       // Two fields in the other order.
       replaced("time_mid = 0, time_hi_and_version = 2", "time_hi_and_version = 2, time_mid = 0"),
-      replaced("node_5 = 4", "node_5 = 256"),            // beyond the field's width
+      replaced("node_5 = 4", "node_5 = 256"),  // beyond the field's width
       replaced("time_mid = 0", "time_mid = 65536"),
       replaced("time_low = 1", "time_low = 4294967296"),
       replaced("time_low = 1", "time_low = -1"),
-      replaced(", node_5 = 4", ""),                       // a field missing
+      replaced(", node_5 = 4", ""),  // a field missing
       replaced("UnpackedUUID", "UUID"),
       replaced("}", ""),
   };

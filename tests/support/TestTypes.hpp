@@ -65,7 +65,9 @@ struct TestKey {
     }
     return a.id == b.id;
   }
-  friend std::strong_ordering operator<=>(const TestKey& a, const TestKey& b) { return a.id <=> b.id; }
+  friend std::strong_ordering operator<=>(const TestKey& a, const TestKey& b) {
+    return a.id <=> b.id;
+  }
 };
 
 template <class T>
@@ -96,7 +98,9 @@ struct base::Hashable<testsupport::TestKey> {
 
 template <class T>
 struct base::Hashable<testsupport::Handle<T>> {
-  static std::int64_t hashWithSalt(std::int64_t s, const testsupport::Handle<T>& h) { return base::hashWithSalt(s, *h); }
+  static std::int64_t hashWithSalt(std::int64_t s, const testsupport::Handle<T>& h) {
+    return base::hashWithSalt(s, *h);
+  }
 };
 
 template <class T>

@@ -42,7 +42,9 @@ using TMap = HM::HashMap<TestKey, int>;
 struct Boom : std::runtime_error {
   Boom() : std::runtime_error("boom") {}
 };
-Lazy<int> failing() { return Lazy<int>::defer([]() -> int { throw Boom(); }); }
+Lazy<int> failing() {
+  return Lazy<int>::defer([]() -> int { throw Boom(); });
+}
 
 // ---------------------------------------------------------------------------------------
 // Text forms.
@@ -77,8 +79,12 @@ TEST(MapShow, ExactTexts) {
 
 TEST(MapShow, LiftedFormsUseTheGivenRenderersAndNeverTheListOnes) {
   const Map m = HM::fromList<Key, int>({{key(1), 10}});
-  auto sp = [](int d, int x, std::string& o) { o += "v" + std::to_string(d) + ":" + std::to_string(x); };
-  auto spk = [](int d, const Key& k, std::string& o) { o += "k" + std::to_string(d) + ":" + std::to_string(k.id); };
+  auto sp = [](int d, int x, std::string& o) {
+    o += "v" + std::to_string(d) + ":" + std::to_string(x);
+  };
+  auto spk = [](int d, const Key& k, std::string& o) {
+    o += "k" + std::to_string(d) + ":" + std::to_string(k.id);
+  };
   auto never = [](const auto&, std::string&) { ADD_FAILURE() << "list renderer called"; };
   std::string a, b, c;
   base::liftShowsPrec(sp, never, 11, m, a);
@@ -227,7 +233,8 @@ TEST(MapEquality, KeyEqualitiesNeverLookAtValues) {
   const TMap a = HM::insert(TestKey(1, 1), failing(), HM::insert(TestKey(2, 1), failing(), TMap()));
   const TMap b = HM::fromList<TestKey, int>({{TestKey(1, 1), 5}, {TestKey(2, 1), 6}});
   EXPECT_TRUE(HM::equalKeys(a, b));
-  EXPECT_TRUE(HM::equalKeys1([](const TestKey& x, const TestKey& y) { return x.id == y.id; }, a, b));
+  EXPECT_TRUE(
+      HM::equalKeys1([](const TestKey& x, const TestKey& y) { return x.id == y.id; }, a, b));
   EXPECT_FALSE(HM::equalKeys(a, HM::delete_(TestKey(2, 1), b)));
   EXPECT_THROW((void)(a == b), Boom);
   EXPECT_TRUE(HM::liftEq2([](const TestKey& x, const TestKey& y) { return x.id == y.id; },
@@ -245,22 +252,26 @@ TEST(MapHashing, EmptyOneEntryAndLiftedForms) {
   EXPECT_EQ(base::hashWithSalt(5, one), base::hashWithSalt(base::mixWord(5, 12345), 9));
   // Wrapping arithmetic: salts are full 64-bit words.
   auto wrap = [](std::int64_t s, std::uint64_t mul, std::int64_t add) {
-    return static_cast<std::int64_t>(static_cast<std::uint64_t>(s) * mul + static_cast<std::uint64_t>(add));
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(s) * mul +
+                                     static_cast<std::uint64_t>(add));
   };
   auto hk = [&](std::int64_t s, const TestKey& x) { return wrap(s, 31, x.id); };
   auto hv = [&](std::int64_t s, int v) { return wrap(s, 7, v); };
   EXPECT_EQ(HM::liftHashWithSalt2(hk, hv, 5, one), (5 * 31 + 1) * 7 + 9);
   EXPECT_EQ(HM::liftHashWithSalt(hv, 5, one), wrap(base::hashWithSalt(5, k), 7, 9));
   // Three colliding keys inserted in different orders.
-  const TMap c1 = HM::fromList<TestKey, int>({{TestKey(1, 4), 1}, {TestKey(2, 4), 2}, {TestKey(3, 4), 3}});
-  const TMap c2 = HM::fromList<TestKey, int>({{TestKey(3, 4), 3}, {TestKey(1, 4), 1}, {TestKey(2, 4), 2}});
+  const TMap c1 =
+      HM::fromList<TestKey, int>({{TestKey(1, 4), 1}, {TestKey(2, 4), 2}, {TestKey(3, 4), 3}});
+  const TMap c2 =
+      HM::fromList<TestKey, int>({{TestKey(3, 4), 3}, {TestKey(1, 4), 1}, {TestKey(2, 4), 2}});
   EXPECT_EQ(base::hash(c1), base::hash(c2));
   EXPECT_EQ(HM::liftHashWithSalt2(hk, hv, 1, c1), HM::liftHashWithSalt2(hk, hv, 1, c2));
 }
 
 TEST(MapDeepEvaluation, ReachesEveryKeyAndValue) {
   EXPECT_NO_THROW(base::rnf(TMap()));
-  const TMap bad = HM::insert(TestKey(1, 1), failing(), HM::singleton<TestKey, int>(TestKey(2, 2), 1));
+  const TMap bad =
+      HM::insert(TestKey(1, 1), failing(), HM::singleton<TestKey, int>(TestKey(2, 2), 1));
   EXPECT_THROW(base::rnf(bad), Boom);
   std::vector<std::string> seen;
   HM::liftRnf2([&](const TestKey& k) { seen.push_back("k" + std::to_string(k.id)); },
@@ -270,7 +281,8 @@ TEST(MapDeepEvaluation, ReachesEveryKeyAndValue) {
 }
 
 TEST(MapLeavesAndCollisions, TrieOrderOnDemand) {
-  const TMap m = HM::fromList<TestKey, int>({{TestKey(1, 3), 0}, {TestKey(2, 3), 0}, {TestKey(3, 1), 0}, {TestKey(4, 33), 0}});
+  const TMap m = HM::fromList<TestKey, int>(
+      {{TestKey(1, 3), 0}, {TestKey(2, 3), 0}, {TestKey(3, 1), 0}, {TestKey(4, 33), 0}});
   std::vector<HM::Kind> kinds;
   for (const auto& n : HM::leavesAndCollisions(m)) kinds.push_back(n->kind());
   EXPECT_EQ(kinds, (std::vector<HM::Kind>{HM::Kind::Leaf, HM::Kind::Leaf, HM::Kind::Collision}));
@@ -306,21 +318,23 @@ TEST(MapReflection, OneConstructorOverThePairList) {
       },
       m);
   EXPECT_EQ(HM::lookup(2, appended)->force(), 99);
-  const IMap empty = base::gunfold<IMap>([](const base::DataInfo&) { return base::AnyData(Pairs{}); },
-                                         HM::fromListConstr());
+  const IMap empty = base::gunfold<IMap>(
+      [](const base::DataInfo&) { return base::AnyData(Pairs{}); }, HM::fromListConstr());
   EXPECT_TRUE(HM::null(empty));
   const base::DataType other = base::DataType::algebraic("Other", {{"A"}, {"B"}});
   try {
-    (void)base::gunfold<IMap>([](const base::DataInfo&) { return base::AnyData(Pairs{}); }, other.indexConstr(2));
+    (void)base::gunfold<IMap>([](const base::DataInfo&) { return base::AnyData(Pairs{}); },
+                              other.indexConstr(2));
     ADD_FAILURE();
   } catch (const base::ContractError& e) {
     EXPECT_EQ(e.text(), "gunfold");
     ASSERT_EQ(e.sites().size(), 1u);
-    EXPECT_EQ(e.sites()[0], (base::CallSite{"error", "tessaly", "Data.HashMap.Internal", "./Data/HashMap/Internal",
-                                            335, 14, 335, 19}));
+    EXPECT_EQ(e.sites()[0], (base::CallSite{"error", "tessaly", "Data.HashMap.Internal",
+                                            "./Data/HashMap/Internal", 335, 14, 335, 19}));
   }
   EXPECT_EQ(base::typeRep<IMap>().tyCon().name, "HashMap");
-  EXPECT_TRUE(base::dataCast2<IMap>(base::TypeRep(base::TyCon{"tessaly", "Data.HashMap.Internal", "HashMap"})));
+  EXPECT_TRUE(base::dataCast2<IMap>(
+      base::TypeRep(base::TyCon{"tessaly", "Data.HashMap.Internal", "HashMap"})));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -329,17 +343,24 @@ TEST(MapReflection, OneConstructorOverThePairList) {
 TEST(MapLift, RebuildsTheTrieNodeByNode) {
   const Map m = HM::fromList<Key, int>({{key(1, 1), 10}, {key(2, 1), 20}, {key(3, 3), 30}});
   const std::string text = base::lift(m);
-#define QX_LIFTED                                                                                    \
-  Data::HashMap::Internal::Nodes::BitmapIndexed<tessaly_test::Key, int>(                             \
-      10UL, Data::HashMap::Internal::Array::fromList_<Data::HashMap::Internal::HashMap<tessaly_test::Key, int>>( \
-                2L, std::vector<Data::HashMap::Internal::HashMap<tessaly_test::Key, int>>{                 \
-                        Data::HashMap::Internal::Nodes::Collision<tessaly_test::Key, int>(                 \
-                            1UL, Data::HashMap::Internal::Array::fromList_<Data::HashMap::Internal::L<tessaly_test::Key, int>>( \
-                                     2L, std::vector<Data::HashMap::Internal::L<tessaly_test::Key, int>>{   \
-                                             Data::HashMap::Internal::L<tessaly_test::Key, int>{tessaly_test::key(1, 1), 10}, \
-                                             Data::HashMap::Internal::L<tessaly_test::Key, int>{tessaly_test::key(2, 1), 20}})), \
-                        Data::HashMap::Internal::Nodes::Leaf<tessaly_test::Key, int>(                      \
-                            3UL, Data::HashMap::Internal::L<tessaly_test::Key, int>{tessaly_test::key(3, 3), 30})}))
+#define QX_LIFTED                                                                                 \
+  Data::HashMap::Internal::Nodes::BitmapIndexed<tessaly_test::Key, int>(                          \
+      10UL, Data::HashMap::Internal::Array::fromList_<                                            \
+                Data::HashMap::Internal::HashMap<tessaly_test::Key, int>>(                        \
+                2L,                                                                               \
+                std::vector<Data::HashMap::Internal::HashMap<tessaly_test::Key, int>>{            \
+                    Data::HashMap::Internal::Nodes::Collision<tessaly_test::Key, int>(            \
+                        1UL, Data::HashMap::Internal::Array::fromList_<                           \
+                                 Data::HashMap::Internal::L<tessaly_test::Key, int>>(             \
+                                 2L,                                                              \
+                                 std::vector<Data::HashMap::Internal::L<tessaly_test::Key, int>>{ \
+                                     Data::HashMap::Internal::L<tessaly_test::Key, int>{          \
+                                         tessaly_test::key(1, 1), 10},                            \
+                                     Data::HashMap::Internal::L<tessaly_test::Key, int>{          \
+                                         tessaly_test::key(2, 1), 20}})),                         \
+                    Data::HashMap::Internal::Nodes::Leaf<tessaly_test::Key, int>(                 \
+                        3UL, Data::HashMap::Internal::L<tessaly_test::Key, int>{                  \
+                                 tessaly_test::key(3, 3), 30})}))
   const Map rebuilt = QX_LIFTED;
 #define QX_STR2(...) #__VA_ARGS__
 #define QX_STR(...) QX_STR2(__VA_ARGS__)

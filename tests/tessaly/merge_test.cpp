@@ -54,12 +54,18 @@ TEST(Union, EqualKeysInLeaves) {
   const Map b = fromKeys({{key(1, 5, 2), 20}});
   EXPECT_EQ(HM::union_(a, b).root(), a.root());
   Calls calls;
-  const Map u = HM::unionWithKey([&](const Key& k, int x, int y) { calls.emplace_back(k.id, k.tag, x, y); return x - y; }, a, b);
+  const Map u = HM::unionWithKey(
+      [&](const Key& k, int x, int y) {
+        calls.emplace_back(k.id, k.tag, x, y);
+        return x - y;
+      },
+      a, b);
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ(onlyEntry(u, 1).key.tag, 1);
   EXPECT_EQ(onlyEntry(u, 1).value.force(), -10);
   EXPECT_EQ(calls, (Calls{{1, 1, 10, 20}}));
-  const Map failing = HM::unionWith([](int, int) -> int { throw std::runtime_error("combine"); }, a, b);
+  const Map failing =
+      HM::unionWith([](int, int) -> int { throw std::runtime_error("combine"); }, a, b);
   EXPECT_EQ(HM::size(failing), 1);
   EXPECT_THROW(onlyEntry(failing, 1).value.force(), std::runtime_error);
 }
@@ -90,7 +96,10 @@ TEST(Union, LeafAgainstCollisionStoredKeyAndArgumentOrder) {
   EXPECT_EQ(onlyEntry(u1, 2).key.tag, 2);
   EXPECT_EQ(onlyEntry(u1, 2).value.force(), 20);
   Calls calls;
-  auto f = [&](const Key& k, int x, int y) { calls.emplace_back(k.id, k.tag, x, y); return x + y; };
+  auto f = [&](const Key& k, int x, int y) {
+    calls.emplace_back(k.id, k.tag, x, y);
+    return x + y;
+  };
   const Map u2 = HM::unionWithKey(f, coll, leaf);
   EXPECT_EQ(onlyEntry(u2, 2).value.force(), 220);
   EXPECT_EQ(calls, (Calls{{2, 2, 20, 200}}));
@@ -102,8 +111,10 @@ TEST(Union, LeafAgainstCollisionStoredKeyAndArgumentOrder) {
   EXPECT_EQ(onlyEntry(u3, 2).value.force(), 220);
   EXPECT_EQ(calls, (Calls{{2, 2, 200, 20}}));
   // A key absent from the collision comes last.
-  EXPECT_EQ(collisionIds(HM::union_(fromKeys({{key(9, 7), 9}}), coll).root()), (std::vector<std::int64_t>{1, 2, 9}));
-  EXPECT_EQ(collisionIds(HM::union_(coll, fromKeys({{key(9, 7), 9}})).root()), (std::vector<std::int64_t>{1, 2, 9}));
+  EXPECT_EQ(collisionIds(HM::union_(fromKeys({{key(9, 7), 9}}), coll).root()),
+            (std::vector<std::int64_t>{1, 2, 9}));
+  EXPECT_EQ(collisionIds(HM::union_(coll, fromKeys({{key(9, 7), 9}})).root()),
+            (std::vector<std::int64_t>{1, 2, 9}));
   // Two collisions: left entries (combined where shared), then the right's new ones.
   const Map coll2 = fromKeys({{key(3, 7, 3), 3}, {key(1, 7, 3), 100}});
   calls.clear();
@@ -117,13 +128,15 @@ TEST(Union, LeafAgainstCollisionStoredKeyAndArgumentOrder) {
 TEST(Union, BitmapsCoveringAllFragmentsBecomeFull) {
   Map even, odd;
   for (int i = 0; i < 32; ++i)
-    (i % 2 ? odd : even) = HM::insert<Key, int>(key(i), Lazy<int>(i), std::move(i % 2 ? odd : even));
+    (i % 2 ? odd : even) =
+        HM::insert<Key, int>(key(i), Lazy<int>(i), std::move(i % 2 ? odd : even));
   const Map u = HM::union_(even, odd);
   ASSERT_EQ(rootKind(u), HM::Kind::Full);
   EXPECT_EQ(HM::asArray(u.root())->child(4), HM::asArray(even.root())->child(2));  // shared child
   EXPECT_TRUE(D::valid(u).isValid());
   Map almost;
-  for (int i = 0; i < 31; ++i) almost = HM::insert<Key, int>(key(i), Lazy<int>(i), std::move(almost));
+  for (int i = 0; i < 31; ++i)
+    almost = HM::insert<Key, int>(key(i), Lazy<int>(i), std::move(almost));
   EXPECT_EQ(rootKind(HM::union_(almost, fromKeys({{key(31), 31}}))), HM::Kind::Full);
   EXPECT_EQ(rootKind(HM::union_(fromKeys({{key(31), 31}}), almost)), HM::Kind::Full);
   // A map with itself: an equal map of new inner nodes; unionWith gives f(x, x).
@@ -136,8 +149,9 @@ TEST(Union, UnionArrayBy) {
   namespace A = Data::HashMap::Internal::Array;
   const auto a1 = A::fromList<int>(2, std::vector<int>{1, 2});
   const auto a2 = A::fromList<int>(2, std::vector<int>{10, 20});
-  const auto r = HM::unionArrayBy<int>([](const Lazy<int>& x, const Lazy<int>& y) { return x.force() * 100 + y.force(); },
-                                       0b101, 0b110, a1, a2);
+  const auto r = HM::unionArrayBy<int>(
+      [](const Lazy<int>& x, const Lazy<int>& y) { return x.force() * 100 + y.force(); }, 0b101,
+      0b110, a1, a2);
   ASSERT_EQ(A::length(r), 3);
   EXPECT_EQ(A::index(r, 0), 1);
   EXPECT_EQ(A::index(r, 1), 10);
@@ -208,7 +222,10 @@ TEST(Intersection, CollisionMatchingAndStoredKeys) {
   const Map left = fromKeys({{key(1, 7, 1), 1}, {key(2, 7, 1), 2}, {key(3, 7, 1), 3}});
   const Map right = fromKeys({{key(3, 7, 2), 30}, {key(9, 7, 2), 90}, {key(1, 7, 2), 10}});
   Calls calls;
-  auto f = [&](const Key& k, int x, int y) { calls.emplace_back(k.id, k.tag, x, y); return x + y; };
+  auto f = [&](const Key& k, int x, int y) {
+    calls.emplace_back(k.id, k.tag, x, y);
+    return x + y;
+  };
   const Map i = HM::intersectionWithKey(f, left, right);
   EXPECT_EQ(collisionIds(i.root()), (std::vector<std::int64_t>{1, 3}));
   EXPECT_EQ(onlyEntry(i, 3).value.force(), 33);
@@ -241,21 +258,26 @@ TEST(Intersection, LazyAndImmediateCombination) {
   const Map lazy = HM::intersectionWithKey(bad, a, b);
   EXPECT_EQ(HM::size(lazy), 1);
   EXPECT_THROW(onlyEntry(lazy, 1).value.force(), std::runtime_error);
-  EXPECT_THROW(HM::intersectionWithKeyRaw([](const Key&, const Lazy<int>&, const Lazy<int>&) -> int {
-                 throw std::runtime_error("now");
-               }, a, b),
-               std::runtime_error);
+  EXPECT_THROW(
+      HM::intersectionWithKeyRaw([](const Key&, const Lazy<int>&,
+                                    const Lazy<int>&) -> int { throw std::runtime_error("now"); },
+                                 a, b),
+      std::runtime_error);
   // intersection never evaluates a right value.
   const HM::HashMap<Key, int> poisoned = HM::insert<Key, int>(
-      key(1), Lazy<int>::defer([]() -> int { throw std::runtime_error("read"); }), HM::HashMap<Key, int>());
+      key(1), Lazy<int>::defer([]() -> int { throw std::runtime_error("read"); }),
+      HM::HashMap<Key, int>());
   EXPECT_EQ(onlyEntry(HM::intersection(a, poisoned), 1).value.force(), 1);
-  EXPECT_EQ(onlyEntry(HM::intersectionWith([](int x, int y) { return x * 10 + y; }, a, b), 1).value.force(), 12);
+  EXPECT_EQ(onlyEntry(HM::intersectionWith([](int x, int y) { return x * 10 + y; }, a, b), 1)
+                .value.force(),
+            12);
 }
 
 // ---- Difference and composition -------------------------------------------------------
 
 TEST(Difference, Cases) {
-  const Map m = fromKeys({{key(1), 1}, {key(2), 2}, {key(3, 9), 3}, {key(4, 9), 4}, {key(5, 9), 5}});
+  const Map m =
+      fromKeys({{key(1), 1}, {key(2), 2}, {key(3, 9), 3}, {key(4, 9), 4}, {key(5, 9), 5}});
   const Map same = HM::difference(m, Map());
   EXPECT_EQ(entries(same), entries(m));
   EXPECT_NE(same.root(), m.root());
@@ -266,10 +288,15 @@ TEST(Difference, Cases) {
   const Map two = HM::difference(m, fromKeys({{key(4, 9), 0}, {key(3, 9), 0}}));
   EXPECT_EQ(HM::kindOf(HM::asArray(two.root())->child(2)), HM::Kind::Leaf);
   std::vector<std::pair<int, int>> calls;
-  const Map dw = HM::differenceWith([&](int x, int y) { calls.push_back({x, y}); return x > 1 ? std::optional<int>(x + y) : std::nullopt; },
-                                    m, fromKeys({{key(1), 10}, {key(2), 20}}));
+  const Map dw = HM::differenceWith(
+      [&](int x, int y) {
+        calls.push_back({x, y});
+        return x > 1 ? std::optional<int>(x + y) : std::nullopt;
+      },
+      m, fromKeys({{key(1), 10}, {key(2), 20}}));
   EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{1, 10}, {2, 20}}));
-  EXPECT_EQ(entries(dw), (std::vector<std::pair<std::int64_t, int>>{{2, 22}, {3, 3}, {4, 4}, {5, 5}}));
+  EXPECT_EQ(entries(dw),
+            (std::vector<std::pair<std::int64_t, int>>{{2, 22}, {3, 3}, {4, 4}, {5, 5}}));
   EXPECT_TRUE(D::valid(dw).isValid());
 }
 
@@ -277,7 +304,8 @@ TEST(Compose, KeepsShapeAndDropsMissing) {
   using M2 = HM::HashMap<Key, Key>;
   const Map bc = fromKeys({{key(100), 1}, {key(101), 2}});
   M2 ab;
-  for (int i = 0; i < 32; ++i) ab = HM::insert<Key, Key>(key(i), Lazy<Key>(key(100 + (i == 7 ? 50 : i % 2))), std::move(ab));
+  for (int i = 0; i < 32; ++i)
+    ab = HM::insert<Key, Key>(key(i), Lazy<Key>(key(100 + (i == 7 ? 50 : i % 2))), std::move(ab));
   EXPECT_TRUE(HM::null(HM::compose(Map(), ab)));
   EXPECT_TRUE(HM::null(HM::compose(bc, M2())));
   const Map r = HM::compose(bc, ab);
@@ -285,7 +313,9 @@ TEST(Compose, KeepsShapeAndDropsMissing) {
   EXPECT_EQ(HM::asArray(r.root())->bitmap, 0xffffffffULL & ~(1ULL << 7));
   EXPECT_EQ(onlyEntry(r, 3).value.force(), 2);
   EXPECT_TRUE(D::valid(r).isValid());
-  const Map one = HM::compose(bc, HM::insert<Key, Key>(key(40), Lazy<Key>(key(101)), HM::insert<Key, Key>(key(8), Lazy<Key>(key(1)), M2())));
+  const Map one =
+      HM::compose(bc, HM::insert<Key, Key>(key(40), Lazy<Key>(key(101)),
+                                           HM::insert<Key, Key>(key(8), Lazy<Key>(key(1)), M2())));
   ASSERT_EQ(rootKind(one), HM::Kind::Leaf);
   EXPECT_EQ(HM::asLeaf(one.root())->entry.key.id, 40);
 }
@@ -304,7 +334,8 @@ TEST(Submap, Cases) {
   const Map coll = fromKeys({{key(1, 7), 1}, {key(2, 7), 2}, {key(3, 7), 3}});
   EXPECT_TRUE(HM::isSubmapOf(fromKeys({{key(3, 7), 3}}), coll));
   EXPECT_FALSE(HM::isSubmapOf(fromKeys({{key(4, 7), 3}}), coll));
-  EXPECT_TRUE(HM::isSubmapOf(fromKeys({{key(2, 7), 2}, {key(1, 7), 1}}), fromKeys({{key(2, 7), 2}, {key(3, 7), 3}, {key(1, 7), 1}})));
+  EXPECT_TRUE(HM::isSubmapOf(fromKeys({{key(2, 7), 2}, {key(1, 7), 1}}),
+                             fromKeys({{key(2, 7), 2}, {key(3, 7), 3}, {key(1, 7), 1}})));
   const Map shorter = fromKeys({{key(1, 7), 1}, {key(2, 7), 2}});
   keyLog().clear();
   EXPECT_FALSE(HM::isSubmapOf(coll, shorter));
@@ -313,9 +344,19 @@ TEST(Submap, Cases) {
   Map full;
   for (int i = 0; i < 32; ++i) full = HM::insert<Key, int>(key(i), Lazy<int>(i), std::move(full));
   int calls = 0;
-  EXPECT_FALSE(HM::isSubmapOfBy([&](int, int) { ++calls; return true; }, full, m));
+  EXPECT_FALSE(HM::isSubmapOfBy(
+      [&](int, int) {
+        ++calls;
+        return true;
+      },
+      full, m));
   EXPECT_EQ(calls, 0);
-  EXPECT_FALSE(HM::isSubmapOfBy([&](int x, int) { ++calls; return x != 0; }, full, full));
+  EXPECT_FALSE(HM::isSubmapOfBy(
+      [&](int x, int) {
+        ++calls;
+        return x != 0;
+      },
+      full, full));
   EXPECT_EQ(calls, 1);
 }
 
@@ -324,7 +365,9 @@ TEST(Submap, Cases) {
 using Model = std::unordered_map<int, int>;
 struct Keys {
   std::uint64_t mask;
-  Key operator()(int id) const { return key(id, base::fmix64(static_cast<std::uint64_t>(id)) & mask); }
+  Key operator()(int id) const {
+    return key(id, base::fmix64(static_cast<std::uint64_t>(id)) & mask);
+  }
 };
 
 Map build(const Model& model, const Keys& keys) {
@@ -355,9 +398,12 @@ RC_GTEST_PROP(MergeModel, AgreesWithUnorderedMap, ()) {
     return r;
   };
   expectModel(HM::union_(ma, mb), merged([](int, int x, int) { return x; }), keys);
-  expectModel(HM::unionWith([](int x, int y) { return x * 3 - y; }, ma, mb), merged([](int, int x, int y) { return x * 3 - y; }), keys);
-  expectModel(HM::unionWithKey([](const Key& k, int x, int y) { return static_cast<int>(k.id) + x - y; }, ma, mb),
-              merged([](int id, int x, int y) { return id + x - y; }), keys);
+  expectModel(HM::unionWith([](int x, int y) { return x * 3 - y; }, ma, mb),
+              merged([](int, int x, int y) { return x * 3 - y; }), keys);
+  expectModel(
+      HM::unionWithKey([](const Key& k, int x, int y) { return static_cast<int>(k.id) + x - y; },
+                       ma, mb),
+      merged([](int id, int x, int y) { return id + x - y; }), keys);
   Model u3 = c;
   for (const auto& [id, v] : b) u3[id] = v;
   for (const auto& [id, v] : a) u3[id] = v;
@@ -374,13 +420,21 @@ RC_GTEST_PROP(MergeModel, AgreesWithUnorderedMap, ()) {
     }
   }
   expectModel(HM::intersection(ma, mb), inter, keys);
-  expectModel(HM::intersectionWith([](int x, int y) { return x * 7 + y; }, ma, mb), interWith, keys);
-  expectModel(HM::intersectionWithKey([](const Key&, int x, int y) { return x * 7 + y; }, ma, mb), interWith, keys);
-  expectModel(HM::intersectionWithKeyRaw([](const Key&, const Lazy<int>& x, const Lazy<int>& y) { return x.force() * 7 + y.force(); }, ma, mb),
+  expectModel(HM::intersectionWith([](int x, int y) { return x * 7 + y; }, ma, mb), interWith,
+              keys);
+  expectModel(HM::intersectionWithKey([](const Key&, int x, int y) { return x * 7 + y; }, ma, mb),
               interWith, keys);
+  expectModel(
+      HM::intersectionWithKeyRaw([](const Key&, const Lazy<int>& x,
+                                    const Lazy<int>& y) { return x.force() * 7 + y.force(); },
+                                 ma, mb),
+      interWith, keys);
   expectModel(HM::difference(ma, mb), diff, keys);
-  expectModel(HM::differenceWith([](int x, int y) { return (x + y) % 2 == 0 ? std::optional<int>(x - y) : std::nullopt; }, ma, mb),
-              diffWith, keys);
+  expectModel(
+      HM::differenceWith(
+          [](int x, int y) { return (x + y) % 2 == 0 ? std::optional<int>(x - y) : std::nullopt; },
+          ma, mb),
+      diffWith, keys);
   // compose: values of a second map name keys of the first.
   HM::HashMap<Key, Key> ab;
   Model composed;
@@ -393,8 +447,10 @@ RC_GTEST_PROP(MergeModel, AgreesWithUnorderedMap, ()) {
   // Submaps.
   bool sub = true, subBy = true;
   for (const auto& [id, v] : a) {
-    if (!b.count(id)) sub = subBy = false;
-    else if (b.at(id) != v) sub = false;
+    if (!b.count(id))
+      sub = subBy = false;
+    else if (b.at(id) != v)
+      sub = false;
   }
   RC_ASSERT(HM::isSubmapOf(ma, mb) == sub);
   RC_ASSERT(HM::isSubmapOfBy([](int, int) { return true; }, ma, mb) == subBy);

@@ -52,7 +52,9 @@ struct Keys {
     return key(id, base::fmix64(static_cast<std::uint64_t>(id)) & mask, tag);
   }
 };
-rc::Gen<std::uint64_t> masks() { return rc::gen::element<std::uint64_t>(0x3, 0xff, ~std::uint64_t{0}); }
+rc::Gen<std::uint64_t> masks() {
+  return rc::gen::element<std::uint64_t>(0x3, 0xff, ~std::uint64_t{0});
+}
 
 void expectValid(const KSet& s) { RC_ASSERT(D::valid(s.asMap).isValid()); }
 
@@ -136,7 +138,8 @@ RC_GTEST_PROP(SetModel, MergesAgreeWithUnorderedSet, ()) {
   KSet r;
   for (auto it = xs.rbegin(); it != xs.rend(); ++it) r = S::insert(keys(*it, 1), r);
   RC_ASSERT(r == a);
-  RC_ASSERT(S::liftCompare([](const Key& x, const Key& y) { return x.id <=> y.id; }, r, a) == std::strong_ordering::equal);
+  RC_ASSERT(S::liftCompare([](const Key& x, const Key& y) { return x.id <=> y.id; }, r, a) ==
+            std::strong_ordering::equal);
   RC_ASSERT(base::hash(r) == base::hash(a));
 }
 
@@ -170,7 +173,8 @@ TEST(SetInsert, UnitValueSlotAndUnitsKeptFromAMap) {
     ++runs;
     return base::unit;
   });
-  const auto m = HM::insert<Key, base::Unit>(key(1, 1), unitAfterRun, HM::HashMap<Key, base::Unit>());
+  const auto m =
+      HM::insert<Key, base::Unit>(key(1, 1), unitAfterRun, HM::HashMap<Key, base::Unit>());
   const KSet s = S::fromMap(m);
   const KSet t = S::insert(key(1, 1, 9), s);
   EXPECT_NE(t.asMap.root(), s.asMap.root());
@@ -246,9 +250,11 @@ TEST(SetEdges, UnionsMconcatSconcatStimes) {
 }
 
 TEST(SetEdges, EarliestSetWinsAmongEqualElements) {
-  const KSet a = S::singleton(key(1, 1, 1)), b = S::singleton(key(1, 1, 2)), c = S::singleton(key(1, 1, 3));
-  for (const KSet& r : {S::unions(std::vector<KSet>{a, b, c}), base::mconcat(std::vector<KSet>{a, b, c}),
-                        base::sconcat(base::NonEmpty<KSet>(a, {b, c}))})
+  const KSet a = S::singleton(key(1, 1, 1)), b = S::singleton(key(1, 1, 2)),
+             c = S::singleton(key(1, 1, 3));
+  for (const KSet& r :
+       {S::unions(std::vector<KSet>{a, b, c}), base::mconcat(std::vector<KSet>{a, b, c}),
+        base::sconcat(base::NonEmpty<KSet>(a, {b, c}))})
     EXPECT_EQ(r.begin()->tag, 1);
 }
 
@@ -272,7 +278,7 @@ TEST(SetEdges, FilterKeepsNormalForm) {
         return x == 137;
       },
       s);
-  EXPECT_EQ(rootKind(one.asMap), HM::Kind::Leaf);  // however deep 137 sat
+  EXPECT_EQ(rootKind(one.asMap), HM::Kind::Leaf);         // however deep 137 sat
   EXPECT_EQ(seen, std::vector<int>(s.begin(), s.end()));  // once each, in trie order
   EXPECT_TRUE(D::valid(one.asMap).isValid());
 }
@@ -302,22 +308,53 @@ TEST(SetFolds, OrderAndLaziness) {
   const ISet s = S::fromList<int>({3, 1, 4, 15, 9, 26});
   const std::vector<int> order(s.begin(), s.end());
   using V = std::vector<int>;
-  const V r = S::foldr([](int x, const base::Lazy<V>& rest) { V v{x}; const V& t = rest.force(); v.insert(v.end(), t.begin(), t.end()); return v; }, V{}, s);
+  const V r = S::foldr(
+      [](int x, const base::Lazy<V>& rest) {
+        V v{x};
+        const V& t = rest.force();
+        v.insert(v.end(), t.begin(), t.end());
+        return v;
+      },
+      V{}, s);
   EXPECT_EQ(r, order);
-  const V r2 = S::foldr_([](int x, V acc) { acc.insert(acc.begin(), x); return acc; }, V{}, s);
+  const V r2 = S::foldr_(
+      [](int x, V acc) {
+        acc.insert(acc.begin(), x);
+        return acc;
+      },
+      V{}, s);
   EXPECT_EQ(r2, order);
-  const V l = S::foldl([](const base::Lazy<V>& acc, int x) { V v{x}; const V& t = acc.force(); v.insert(v.end(), t.begin(), t.end()); return v; }, V{}, s);
+  const V l = S::foldl(
+      [](const base::Lazy<V>& acc, int x) {
+        V v{x};
+        const V& t = acc.force();
+        v.insert(v.end(), t.begin(), t.end());
+        return v;
+      },
+      V{}, s);
   EXPECT_EQ(l, V(order.rbegin(), order.rend()));
-  const V l2 = S::foldl_([](V acc, int x) { acc.insert(acc.begin(), x); return acc; }, V{}, s);
+  const V l2 = S::foldl_(
+      [](V acc, int x) {
+        acc.insert(acc.begin(), x);
+        return acc;
+      },
+      V{}, s);
   EXPECT_EQ(l2, V(order.rbegin(), order.rend()));
   EXPECT_EQ(std::vector<int>(S::toList(s).begin(), S::toList(s).end()), order);
   // A lazy right fold that stops at the first element calls f once.
   int calls = 0;
-  EXPECT_EQ(S::foldr([&](int x, const base::Lazy<int>&) { ++calls; return x; }, -1, s), order[0]);
+  EXPECT_EQ(S::foldr(
+                [&](int x, const base::Lazy<int>&) {
+                  ++calls;
+                  return x;
+                },
+                -1, s),
+            order[0]);
   EXPECT_EQ(calls, 1);
   for (int z : {S::foldr([](int, const base::Lazy<int>&) { return 0; }, 5, ISet()),
                 S::foldl([](const base::Lazy<int>&, int) { return 0; }, 5, ISet()),
-                S::foldr_([](int, int) { return 0; }, 5, ISet()), S::foldl_([](int, int) { return 0; }, 5, ISet())})
+                S::foldr_([](int, int) { return 0; }, 5, ISet()),
+                S::foldl_([](int, int) { return 0; }, 5, ISet())})
     EXPECT_EQ(z, 5);
 }
 
@@ -347,7 +384,9 @@ TEST(SetShow, Texts) {
   // The lifted form writes the list with the list renderer alone.
   std::string lifted;
   base::liftShowsPrec([](int, int, std::string& o) { o += "never"; },
-                      [](const auto& xs, std::string& o) { o += "<" + std::to_string(std::ranges::distance(xs)) + ">"; },
+                      [](const auto& xs, std::string& o) {
+                        o += "<" + std::to_string(std::ranges::distance(xs)) + ">";
+                      },
                       11, S::fromList<int>({1, 2}), lifted);
   EXPECT_EQ(lifted, "(fromList <2>)");
 }
@@ -384,7 +423,8 @@ TEST(SetEquality, CollisionOrderDoesNotMatter) {
   ASSERT_NE(ids(a), ids(b));
   EXPECT_TRUE(a == b);
   EXPECT_FALSE(a != b);
-  EXPECT_EQ(S::liftCompare([](const Key& x, const Key& y) { return x.id <=> y.id; }, a, b), std::strong_ordering::equal);
+  EXPECT_EQ(S::liftCompare([](const Key& x, const Key& y) { return x.id <=> y.id; }, a, b),
+            std::strong_ordering::equal);
   EXPECT_EQ(base::hash(a), base::hash(b));
   EXPECT_EQ(base::hashWithSalt(42, a), base::hashWithSalt(42, b));
   EXPECT_FALSE(a == S::delete_(key(3, 7), a));
@@ -423,24 +463,32 @@ TEST(SetReflection, ConstructorDataTypeAndGunfold) {
   EXPECT_EQ(base::dataTypeOf(s).name(), "Data.HashSet.Internal.HashSet");
   EXPECT_EQ(base::typeRep<ISet>().tyCon().name, "HashSet");
   EXPECT_EQ(base::typeRep<ISet>().tyCon().module, "Data.HashSet.Internal");
-  const ISet rebuilt = base::gunfold<ISet>([](const base::DataInfo&) { return base::AnyData(std::vector<int>{4, 4, 5}); },
-                                           S::fromListConstr());
+  const ISet rebuilt = base::gunfold<ISet>(
+      [](const base::DataInfo&) {
+        return base::AnyData(std::vector<int>{4, 4, 5});
+      },
+      S::fromListConstr());
   EXPECT_EQ(sorted(rebuilt), (std::vector<int>{4, 5}));
   const base::DataType other = base::DataType::algebraic("Other", {{"A"}, {"B"}});
   try {
-    (void)base::gunfold<ISet>([](const base::DataInfo&) { return base::AnyData(std::vector<int>{}); },
-                              other.indexConstr(2));
+    (void)base::gunfold<ISet>(
+        [](const base::DataInfo&) { return base::AnyData(std::vector<int>{}); },
+        other.indexConstr(2));
     ADD_FAILURE();
   } catch (const base::ContractError& e) {
     EXPECT_EQ(e.text(), "gunfold");
     ASSERT_EQ(e.sites().size(), 1u);
-    EXPECT_EQ(e.sites()[0], (base::CallSite{"error", "tessaly", "Data.HashSet.Internal", "./Data/HashSet/Internal",
-                                            234, 14, 234, 19}));
+    EXPECT_EQ(e.sites()[0], (base::CallSite{"error", "tessaly", "Data.HashSet.Internal",
+                                            "./Data/HashSet/Internal", 234, 14, 234, 19}));
   }
-  EXPECT_FALSE(base::dataCast2<ISet>(base::TypeRep(base::TyCon{"tessaly", "Data.HashSet.Internal", "HashSet"})));
+  EXPECT_FALSE(base::dataCast2<ISet>(
+      base::TypeRep(base::TyCon{"tessaly", "Data.HashSet.Internal", "HashSet"})));
   std::string lifted;
   base::Lift<ISet>::lift(S::singleton(1), lifted);
-  EXPECT_EQ(lifted.rfind("Data::HashSet::Internal::HashSet<int>(Data::HashMap::Internal::Nodes::Leaf", 0), 0u) << lifted;
+  EXPECT_EQ(
+      lifted.rfind("Data::HashSet::Internal::HashSet<int>(Data::HashMap::Internal::Nodes::Leaf", 0),
+      0u)
+      << lifted;
 }
 
 // A monoid that records how it was combined.
@@ -466,7 +514,8 @@ TEST(SetFoldable, Table) {
   EXPECT_EQ(base::foldMap(f, KSet()).s, "e");
   EXPECT_EQ(base::foldMap(f, S::singleton(key(1, 1))).s, "1");
   EXPECT_EQ(base::foldMap(f, S::fromList<Key>(std::vector<Key>{key(2, 2), key(1, 1)})).s, "(1<>2)");
-  EXPECT_EQ(base::foldMap(f, S::fromList<Key>(std::vector<Key>{key(1, 7), key(2, 7), key(3, 7)})).s, "(1<>(2<>3))");
+  EXPECT_EQ(base::foldMap(f, S::fromList<Key>(std::vector<Key>{key(1, 7), key(2, 7), key(3, 7)})).s,
+            "(1<>(2<>3))");
 
   const ISet s = S::fromList<int>({3, 8, 5});
   EXPECT_FALSE(base::elem(1, ISet()));
@@ -481,10 +530,15 @@ TEST(SetFoldable, Table) {
     std::function<void()> run;
     const char* text;
   };
-  for (const Case& c : std::vector<Case>{{[] { (void)base::foldr1([](int a, const base::Lazy<int>&) { return a; }, ISet()); }, "foldr1: empty structure"},
-                                         {[] { (void)base::foldl1([](const base::Lazy<int>& a, int) { return a.force(); }, ISet()); }, "foldl1: empty structure"},
-                                         {[] { (void)base::maximum(ISet()); }, "maximum: empty structure"},
-                                         {[] { (void)base::minimum(ISet()); }, "minimum: empty structure"}}) {
+  for (const Case& c : std::vector<Case>{
+           {[] { (void)base::foldr1([](int a, const base::Lazy<int>&) { return a; }, ISet()); },
+            "foldr1: empty structure"},
+           {[] {
+              (void)base::foldl1([](const base::Lazy<int>& a, int) { return a.force(); }, ISet());
+            },
+            "foldl1: empty structure"},
+           {[] { (void)base::maximum(ISet()); }, "maximum: empty structure"},
+           {[] { (void)base::minimum(ISet()); }, "minimum: empty structure"}}) {
     try {
       c.run();
       ADD_FAILURE() << c.text;

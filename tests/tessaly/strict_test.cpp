@@ -33,7 +33,9 @@ struct Boom : std::runtime_error {
   Boom() : std::runtime_error("boom") {}
 };
 int boom() { throw Boom(); }
-Lazy<int> failing() { return Lazy<int>::defer([]() -> int { return boom(); }); }
+Lazy<int> failing() {
+  return Lazy<int>::defer([]() -> int { return boom(); });
+}
 
 // True when every stored value is evaluated (held inline or in a finished cell).
 template <class V>
@@ -80,25 +82,30 @@ TEST(StrictEvaluation, LazyFailsWhenReadStrictFailsAtTheCall) {
        [] { return S::insert(key(1), failing(), base3); }},
       {"insertWith present", [&] { return HM::insertWith(bad2, key(2), 1, base3); },
        [&] { return S::insertWith(bad2, key(2), 1, base3); }},
-      {"insertWith collision", [&] { return HM::insertWith(bad2, key(9, 2), 1, HM::insertWith(bad2, key(2), 1, base3)); },
+      {"insertWith collision",
+       [&] { return HM::insertWith(bad2, key(9, 2), 1, HM::insertWith(bad2, key(2), 1, base3)); },
        [&] { return S::insertWith(bad2, key(9, 2), 1, S::insertWith(bad2, key(2), 1, base3)); }},
       {"adjust", [&] { return HM::adjust(bad1, key(33), base3); },
        [&] { return S::adjust(bad1, key(33), base3); }},
       {"alter",
        [] {
-         return HM::alter([](const std::optional<Lazy<int>>&) -> std::optional<Lazy<int>> { return failing(); },
-                          key(2), base3);
+         return HM::alter(
+             [](const std::optional<Lazy<int>>&) -> std::optional<Lazy<int>> { return failing(); },
+             key(2), base3);
        },
        [] {
-         return S::alter([](const std::optional<Lazy<int>>&) -> std::optional<Lazy<int>> { return failing(); },
-                         key(2), base3);
+         return S::alter(
+             [](const std::optional<Lazy<int>>&) -> std::optional<Lazy<int>> { return failing(); },
+             key(2), base3);
        }},
       {"update",
        [] {
-         return HM::update([](const Lazy<int>&) -> std::optional<Lazy<int>> { return failing(); }, key(1), base3);
+         return HM::update([](const Lazy<int>&) -> std::optional<Lazy<int>> { return failing(); },
+                           key(1), base3);
        },
        [] {
-         return S::update([](const Lazy<int>&) -> std::optional<Lazy<int>> { return failing(); }, key(1), base3);
+         return S::update([](const Lazy<int>&) -> std::optional<Lazy<int>> { return failing(); },
+                          key(1), base3);
        }},
       {"fromList", [&] { return HM::fromList<Key, int>(deferred); },
        [&] { return S::fromList<Key, int>(deferred); }},
@@ -110,7 +117,8 @@ TEST(StrictEvaluation, LazyFailsWhenReadStrictFailsAtTheCall) {
       {"unionWithKey", nullptr, [&] { return S::unionWithKey(badK, other, base3); }},
       {"differenceWith", nullptr,
        [&] {
-         return S::differenceWith([](int, int) -> std::optional<int> { return boom(); }, base3, other);
+         return S::differenceWith([](int, int) -> std::optional<int> { return boom(); }, base3,
+                                  other);
        }},
   };
   for (const auto& c : cases) {
@@ -128,7 +136,8 @@ TEST(StrictEvaluation, StoredValuesAreEvaluated) {
   Map m = S::fromList<Key, int>(std::vector<std::pair<Key, Lazy<int>>>{
       {key(1), Lazy<int>::defer([] { return 1; })}, {key(2), Lazy<int>::defer([] { return 2; })}});
   EXPECT_TRUE(allEvaluated(m));
-  m = S::insertWith([](int a, int b) { return a + b; }, key(1), Lazy<int>::defer([] { return 5; }), m);
+  m = S::insertWith([](int a, int b) { return a + b; }, key(1), Lazy<int>::defer([] { return 5; }),
+                    m);
   m = S::adjust([](int a) { return Lazy<int>::defer([a] { return a * 3; }); }, key(2), m);
   EXPECT_TRUE(allEvaluated(m));
   EXPECT_EQ(entries(m), (std::vector<std::pair<std::int64_t, int>>{{1, 6}, {2, 6}}));
@@ -137,7 +146,8 @@ TEST(StrictEvaluation, StoredValuesAreEvaluated) {
 TEST(StrictEvaluation, DifferenceWithEvaluatesCarriedLeftValues) {
   Map left = HM::insert(key(3), failing(), base3);
   const Map right = HM::fromList<Key, int>({{key(1), 5}});
-  EXPECT_THROW(S::differenceWith([](int a, int) -> std::optional<int> { return a; }, left, right), Boom);
+  EXPECT_THROW(S::differenceWith([](int a, int) -> std::optional<int> { return a; }, left, right),
+               Boom);
   const Map r = S::differenceWith(
       [](int a, int b) -> std::optional<int> {
         if (a == 10) return a + b;
@@ -167,9 +177,16 @@ TEST(StrictIdentity, AlterWithADeferredStoredObjectKeepsTheMap) {
       key(1), m);
   EXPECT_FALSE(base::identical(changed, m));
   EXPECT_TRUE(base::identical(S::insert(key(1), stored, m), m));
-  EXPECT_TRUE(base::identical(S::alter([](auto) -> std::optional<Lazy<Obj>> { return std::nullopt; }, key(9), m), m));
+  EXPECT_TRUE(base::identical(
+      S::alter([](auto) -> std::optional<Lazy<Obj>> { return std::nullopt; }, key(9), m), m));
   int calls = 0;
-  EXPECT_TRUE(base::identical(S::update([&](const Obj& o) -> std::optional<Obj> { ++calls; return o; }, key(9), m), m));
+  EXPECT_TRUE(base::identical(S::update(
+                                  [&](const Obj& o) -> std::optional<Obj> {
+                                    ++calls;
+                                    return o;
+                                  },
+                                  key(9), m),
+                              m));
   EXPECT_EQ(calls, 0);
 }
 
@@ -197,11 +214,13 @@ TEST(StrictIdentity, InsertWithOrdersAndKeys) {
   const Map c = S::insertWith([](int, int) -> int { return boom(); }, key(2, 1), 5, m);
   EXPECT_EQ(collisionIds(c.root()), (std::vector<std::int64_t>{1, 2}));
   // Into an empty map: a Leaf, f not called.
-  EXPECT_EQ(rootKind(S::insertWith([](int, int) -> int { return boom(); }, key(3), 1, Map())), HM::Kind::Leaf);
+  EXPECT_EQ(rootKind(S::insertWith([](int, int) -> int { return boom(); }, key(3), 1, Map())),
+            HM::Kind::Leaf);
 }
 
 TEST(StrictBuild, FromListWithCombinesLaterFirst) {
-  const std::vector<std::pair<Key, int>> ps{{key(1, 1, 1), 1}, {key(1, 1, 2), 2}, {key(1, 1, 3), 3}};
+  const std::vector<std::pair<Key, int>> ps{
+      {key(1, 1, 1), 1}, {key(1, 1, 2), 2}, {key(1, 1, 3), 3}};
   const Map m = S::fromListWith<Key, int>([](int a, int b) { return a - b; }, ps);
   EXPECT_EQ(entries(m), (std::vector<std::pair<std::int64_t, int>>{{1, 2}}));  // 3 - (2 - 1)
   EXPECT_EQ(HM::asLeaf(m.root())->entry.key.tag, 3);
@@ -213,7 +232,8 @@ TEST(StrictBuild, FromListWithCombinesLaterFirst) {
       },
       ps);
   EXPECT_EQ(calls, (std::vector<std::string>{"2:2,1", "3:3,21"}));
-  EXPECT_TRUE(HM::null(S::fromListWith<Key, int>([](int a, int) { return a; }, std::vector<std::pair<Key, int>>{})));
+  EXPECT_TRUE(HM::null(
+      S::fromListWith<Key, int>([](int a, int) { return a; }, std::vector<std::pair<Key, int>>{})));
   // fromList: the later pair's key and evaluated value.
   const Map l = S::fromList<Key, int>({{key(4, 4, 1), 1}, {key(4, 4, 2), 2}});
   EXPECT_EQ(HM::asLeaf(l.root())->entry.key.tag, 2);
@@ -222,14 +242,17 @@ TEST(StrictBuild, FromListWithCombinesLaterFirst) {
 
 TEST(StrictCollisions, UpdateWithAlwaysCopiesOnAMatch) {
   const Obj y = obj(1);
-  const ObjMap m = HM::fromList<Key, Obj>({{key(1, 9), y}, {key(2, 9), obj(2)}, {key(3, 9), obj(3)}});
+  const ObjMap m =
+      HM::fromList<Key, Obj>({{key(1, 9), y}, {key(2, 9), obj(2)}, {key(3, 9), obj(3)}});
   const auto& c = *HM::asCollision(m.root());
   const auto same = S::updateWith<Key, Obj>([](const Obj& o) { return o; }, key(2, 9, 5), c);
   EXPECT_NE(same.get(), m.root());
   EXPECT_EQ(HM::asCollision(same.get())->entry(1).key.tag, 5);
-  EXPECT_EQ((S::updateWith<Key, Obj>([](const Obj& o) { return o; }, key(4, 9), c).get()), m.root());
+  EXPECT_EQ((S::updateWith<Key, Obj>([](const Obj& o) { return o; }, key(4, 9), c).get()),
+            m.root());
   // The value-lazy twin keeps the array when f gives back the stored object.
-  EXPECT_EQ((HM::updateWithRaw<Key, Obj>([](const Lazy<Obj>& o) { return o; }, key(2, 9), c).get()), m.root());
+  EXPECT_EQ((HM::updateWithRaw<Key, Obj>([](const Lazy<Obj>& o) { return o; }, key(2, 9), c).get()),
+            m.root());
 }
 
 TEST(StrictCollisions, UpdateOrSnocWithKeyReplacesInPlaceOrAppends) {
@@ -258,7 +281,9 @@ TEST(StrictAlterF, EagerAndGenericForms) {
   EXPECT_EQ(HM::lookup(key(7), a)->force(), 5);
   const Map b = S::alterF<Key, int>(set(6), key(1), base3).value;
   EXPECT_EQ(HM::lookup(key(1), b)->force(), 6);
-  auto drop = [](const std::optional<LI>&) { return base::Identity<std::optional<LI>>{std::nullopt}; };
+  auto drop = [](const std::optional<LI>&) {
+    return base::Identity<std::optional<LI>>{std::nullopt};
+  };
   EXPECT_FALSE(HM::member(key(2), S::alterF<Key, int>(drop, key(2), base3).value));
   EXPECT_TRUE(base::identical(S::alterF<Key, int>(drop, key(99), base3).value, base3));
   EXPECT_TRUE(base::identical(S::alterFEager<Key, int>(drop, key(99), base3).value, base3));
@@ -270,9 +295,9 @@ TEST(StrictAlterF, EagerAndGenericForms) {
     return base::Const<int, std::optional<LI>>{o ? o->force() : -1};
   };
   EXPECT_EQ((S::alterFEager<Key, int>(collect, key(2), base3).value), 20);
-  auto weird = S::alterFWeird<Key, int>(base::Identity<std::optional<LI>>{failing()},
-                                         base::Identity<std::optional<LI>>{failing()}, set(1),
-                                         key(2), base3);
+  auto weird =
+      S::alterFWeird<Key, int>(base::Identity<std::optional<LI>>{failing()},
+                               base::Identity<std::optional<LI>>{failing()}, set(1), key(2), base3);
   EXPECT_EQ(HM::lookup(key(2), weird.value)->force(), 1);
 }
 
@@ -332,8 +357,9 @@ TEST(StrictUnion, KeysAndArgumentsWhereEntriesMeet) {
   const Map u2 = S::unionWith([](int a, int b) { return a * 10 + b; }, l2, r2);
   EXPECT_EQ(entries(u2), (std::vector<std::pair<std::int64_t, int>>{{1, 1}, {2, 24}, {3, 3}}));
   // Same hash, different keys, two leaves: left entry first, f not called.
-  const Map u3 = S::unionWith([](int, int) -> int { return boom(); }, HM::singleton<Key, int>(key(1, 5), 1),
-                              HM::singleton<Key, int>(key(2, 5), 2));
+  const Map u3 =
+      S::unionWith([](int, int) -> int { return boom(); }, HM::singleton<Key, int>(key(1, 5), 1),
+                   HM::singleton<Key, int>(key(2, 5), 2));
   EXPECT_EQ(collisionIds(u3.root()), (std::vector<std::int64_t>{1, 2}));
 }
 
@@ -381,7 +407,8 @@ TEST(StrictFailures, TextsAndSites) {
   const std::vector<Case> cases{
       {"Data.HashMap.alterF internal error: hit test_bottom", 353, 15, 20,
        [] { (void)S::test_bottom<int>().force(); }},
-      {"Data.HashMap.alterF internal error: hit bogus#", 356, 12, 17, [] { (void)S::bogusRaw<int>(); }},
+      {"Data.HashMap.alterF internal error: hit bogus#", 356, 12, 17,
+       [] { (void)S::bogusRaw<int>(); }},
       {"Data.HashMap.alterF internal error: impossible adjust", 359, 20, 25,
        [] { (void)S::impossibleAdjust<int>().force(); }},
   };
@@ -408,7 +435,9 @@ using Model = std::unordered_map<std::int64_t, int>;
 
 struct Keys {
   std::uint64_t mask, salt;
-  Key operator()(int id) const { return key(id, base::fmix64(static_cast<std::uint64_t>(id) ^ salt) & mask); }
+  Key operator()(int id) const {
+    return key(id, base::fmix64(static_cast<std::uint64_t>(id) ^ salt) & mask);
+  }
 };
 
 void expectMatches(const Map& m, const Model& model, const Keys& keys) {
@@ -432,8 +461,9 @@ Map build(const std::vector<std::pair<int, int>>& kvs, const Keys& keys, Model& 
 }
 
 RC_GTEST_PROP(StrictModel, SingleKeyOperationsAgreeWithUnorderedMap, ()) {
-  const Keys keys{*rc::gen::element<std::uint64_t>(0x7, 0x3ff, ~std::uint64_t{0}, 0x8000000000000003ULL),
-                  *rc::gen::arbitrary<std::uint64_t>()};
+  const Keys keys{
+      *rc::gen::element<std::uint64_t>(0x7, 0x3ff, ~std::uint64_t{0}, 0x8000000000000003ULL),
+      *rc::gen::arbitrary<std::uint64_t>()};
   const auto ops = *rc::gen::container<std::vector<std::tuple<int, int, int>>>(
       rc::gen::tuple(rc::gen::inRange(0, 8), rc::gen::inRange(0, 40), rc::gen::inRange(0, 9)));
   Map m;
@@ -468,10 +498,12 @@ RC_GTEST_PROP(StrictModel, SingleKeyOperationsAgreeWithUnorderedMap, ()) {
           model[id] = v;
         break;
       case 4:
-        m = S::update([v = v](int x) -> std::optional<int> {
+        m = S::update(
+            [v = v](int x) -> std::optional<int> {
               if (v % 2) return std::nullopt;
               return x - v;
-            }, k, m);
+            },
+            k, m);
         if (it != model.end()) {
           if (v % 2)
             model.erase(it);
@@ -482,7 +514,8 @@ RC_GTEST_PROP(StrictModel, SingleKeyOperationsAgreeWithUnorderedMap, ()) {
       case 5:
         m = S::alterFEager<Key, int>(
                 [v = v](const std::optional<Lazy<int>>& o) {
-                  return base::Identity<std::optional<int>>{o ? std::optional<int>(o->force() + v) : std::nullopt};
+                  return base::Identity<std::optional<int>>{o ? std::optional<int>(o->force() + v)
+                                                              : std::nullopt};
                 },
                 k, m)
                 .value;
@@ -490,7 +523,10 @@ RC_GTEST_PROP(StrictModel, SingleKeyOperationsAgreeWithUnorderedMap, ()) {
         break;
       case 6:
         m = S::alterF<Key, int>(
-                [v = v](const std::optional<Lazy<int>>&) { return base::Identity<std::optional<int>>{v}; }, k, m)
+                [v = v](const std::optional<Lazy<int>>&) {
+                  return base::Identity<std::optional<int>>{v};
+                },
+                k, m)
                 .value;
         model[id] = v;
         break;
@@ -504,7 +540,8 @@ RC_GTEST_PROP(StrictModel, SingleKeyOperationsAgreeWithUnorderedMap, ()) {
 }
 
 RC_GTEST_PROP(StrictModel, BuildingUnionAndDifferenceAgreeWithUnorderedMap, ()) {
-  const Keys keys{*rc::gen::element<std::uint64_t>(0x7, 0xff, ~std::uint64_t{0}), *rc::gen::arbitrary<std::uint64_t>()};
+  const Keys keys{*rc::gen::element<std::uint64_t>(0x7, 0xff, ~std::uint64_t{0}),
+                  *rc::gen::arbitrary<std::uint64_t>()};
   const auto gen = rc::gen::container<std::vector<std::pair<int, int>>>(
       rc::gen::pair(rc::gen::inRange(0, 40), rc::gen::inRange(0, 100)));
   const auto xs = *gen;
@@ -555,7 +592,8 @@ namespace {
 
 TEST(StrictMapping, EvaluatesAtTheCallAndKeepsTheShape) {
   const Map m = HM::fromList<Key, int>({{key(1, 4), 1}, {key(2, 4), 2}, {key(3), 3}, {key(35), 4}});
-  const Map doubled = S::mapWithKey([](const Key& k, int v) { return static_cast<int>(k.id) * 100 + v; }, m);
+  const Map doubled =
+      S::mapWithKey([](const Key& k, int v) { return static_cast<int>(k.id) * 100 + v; }, m);
   EXPECT_TRUE(allEvaluated(doubled));
   EXPECT_TRUE(D::valid(doubled).isValid());
   std::vector<std::int64_t> ids, ids2;
@@ -563,20 +601,35 @@ TEST(StrictMapping, EvaluatesAtTheCallAndKeepsTheShape) {
   for (const auto& e : doubled) ids2.push_back(e.key.id);
   EXPECT_EQ(ids, ids2);
   EXPECT_EQ(HM::lookup(key(35), doubled)->force(), 3504);
-  auto bad = [](int v) -> int { if (v == 3) return boom(); return v; };
+  auto bad = [](int v) -> int {
+    if (v == 3) return boom();
+    return v;
+  };
   EXPECT_THROW(S::map(bad, m), Boom);
   EXPECT_TRUE(HM::null(S::map(bad, Map())));
-  const Map kept = S::mapMaybe([](int v) -> std::optional<int> { if (v == 2) return v * 7; return std::nullopt; }, m);
+  const Map kept = S::mapMaybe(
+      [](int v) -> std::optional<int> {
+        if (v == 2) return v * 7;
+        return std::nullopt;
+      },
+      m);
   EXPECT_EQ(rootKind(kept), HM::Kind::Leaf);
   EXPECT_EQ(HM::asLeaf(kept.root())->hash, 4u);
   EXPECT_THROW(S::mapMaybe([](int) -> std::optional<Lazy<int>> { return failing(); }, m), Boom);
 }
 
 TEST(StrictIntersection, CallsAtOnceAndEvaluates) {
-  const Map l = HM::fromList<Key, int>({{key(1, 9), 1}, {key(2, 9), 2}, {key(3, 9), 3}, {key(4), 4}});
-  const Map r = HM::fromList<Key, int>({{key(3, 9), 30}, {key(8, 9), 80}, {key(1, 9), 10}, {key(4), 40}});
+  const Map l =
+      HM::fromList<Key, int>({{key(1, 9), 1}, {key(2, 9), 2}, {key(3, 9), 3}, {key(4), 4}});
+  const Map r =
+      HM::fromList<Key, int>({{key(3, 9), 30}, {key(8, 9), 80}, {key(1, 9), 10}, {key(4), 40}});
   std::vector<std::int64_t> order;
-  const Map i = S::intersectionWithKey([&](const Key& k, int a, int b) { order.push_back(k.id); return a + b; }, l, r);
+  const Map i = S::intersectionWithKey(
+      [&](const Key& k, int a, int b) {
+        order.push_back(k.id);
+        return a + b;
+      },
+      l, r);
   EXPECT_TRUE(allEvaluated(i));
   EXPECT_TRUE(D::valid(i).isValid());
   EXPECT_EQ(HM::lookup(key(1, 9), i)->force(), 11);

@@ -35,8 +35,12 @@ struct Boom : std::runtime_error {
   Boom() : std::runtime_error("boom") {}
 };
 int boom() { throw Boom(); }
-Lazy<int> failing() { return Lazy<int>::defer([]() -> int { return boom(); }); }
-Lazy<int> deferred(int x) { return Lazy<int>::defer([x] { return x; }); }
+Lazy<int> failing() {
+  return Lazy<int>::defer([]() -> int { return boom(); });
+}
+Lazy<int> deferred(int x) {
+  return Lazy<int>::defer([x] { return x; });
+}
 // A computation the value-lazy traversal stores as it is yielded.
 using Later = std::function<int()>;
 
@@ -60,7 +64,8 @@ const Ids sampleOrder = {3, 1, 5, 2, 7, 8};
 
 Map fullMap() {
   Map m;
-  for (int i = 0; i < 32; ++i) m = HM::insert<Key, int>(key(i, static_cast<std::uint64_t>(i)), Lazy<int>(i), std::move(m));
+  for (int i = 0; i < 32; ++i)
+    m = HM::insert<Key, int>(key(i, static_cast<std::uint64_t>(i)), Lazy<int>(i), std::move(m));
   m = HM::insert<Key, int>(key(40, 0x20), Lazy<int>(40), std::move(m));  // a subtree at position 0
   return m;
 }
@@ -81,7 +86,8 @@ bool sameShape(const HM::Node<Key, V1>* a, const HM::Node<Key, V2>* b) {
     case HM::Kind::Empty:
       return true;
     case HM::Kind::Leaf:
-      return HM::asLeaf(a)->hash == HM::asLeaf(b)->hash && HM::asLeaf(a)->entry.key.id == HM::asLeaf(b)->entry.key.id;
+      return HM::asLeaf(a)->hash == HM::asLeaf(b)->hash &&
+             HM::asLeaf(a)->entry.key.id == HM::asLeaf(b)->entry.key.id;
     case HM::Kind::BitmapIndexed:
     case HM::Kind::Full: {
       const auto* x = HM::asArray(a);
@@ -188,7 +194,9 @@ TEST(StrictTraverse, AFailingValueFailsWhereTheStoringStepRuns) {
   // Optional and identity apply their functions at once: the strict traversal fails at the
   // call; the value-lazy traversal stores the yielded deferred value as it is and fails
   // only when that value is read.
-  EXPECT_THROW(S::traverseWithKey([&](const Key& k, int v) { return std::optional<Lazy<int>>(yield(k, v)); }, m), Boom);
+  EXPECT_THROW(S::traverseWithKey(
+                   [&](const Key& k, int v) { return std::optional<Lazy<int>>(yield(k, v)); }, m),
+               Boom);
   auto inIdentity = [&](const Key& k, int v) { return base::Identity<Lazy<int>>{yield(k, v)}; };
   EXPECT_THROW(S::traverseWithKey(inIdentity, m), Boom);
   const auto lazy = HM::traverseWithKey(
@@ -201,10 +209,16 @@ TEST(StrictTraverse, AFailingValueFailsWhereTheStoringStepRuns) {
   EXPECT_THROW(HM::lookup(key(5, 0x22), lazy)->force()(), Boom);
   // The state-like effect applies its functions when it runs: the call succeeds, the run
   // fails.
-  const auto r = S::traverseWithKey([&](const Key& k, int v) { return record(k.id, yield(k, v)); }, m);
+  const auto r =
+      S::traverseWithKey([&](const Key& k, int v) { return record(k.id, yield(k, v)); }, m);
   EXPECT_THROW(r.run({}), Boom);
   // A failure of f itself propagates from the call.
-  EXPECT_THROW(S::traverseWithKey([](const Key&, int v) -> std::optional<int> { if (v == 70) boom(); return v; }, m),
+  EXPECT_THROW(S::traverseWithKey(
+                   [](const Key&, int v) -> std::optional<int> {
+                     if (v == 70) boom();
+                     return v;
+                   },
+                   m),
                Boom);
 }
 
@@ -216,14 +230,25 @@ TEST(StrictTraverse, OptionalShortCircuitsOrRebuildsEveryValue) {
     std::optional<std::vector<std::pair<std::int64_t, int>>> expected;
   };
   const std::vector<Case> cases = {
-      {"all kept", [](const Key& k, int v) { return std::optional<Lazy<int>>(Lazy<int>(v + static_cast<int>(k.id))); },
-       std::vector<std::pair<std::int64_t, int>>{{3, 33}, {1, 11}, {5, 55}, {2, 22}, {7, 77}, {8, 88}}},
+      {"all kept",
+       [](const Key& k, int v) {
+         return std::optional<Lazy<int>>(Lazy<int>(v + static_cast<int>(k.id)));
+       },
+       std::vector<std::pair<std::int64_t, int>>{
+           {3, 33}, {1, 11}, {5, 55}, {2, 22}, {7, 77}, {8, 88}}},
       {"deferred yields", [](const Key&, int v) { return std::optional<Lazy<int>>(deferred(-v)); },
-       std::vector<std::pair<std::int64_t, int>>{{3, -30}, {1, -10}, {5, -50}, {2, -20}, {7, -70}, {8, -80}}},
+       std::vector<std::pair<std::int64_t, int>>{
+           {3, -30}, {1, -10}, {5, -50}, {2, -20}, {7, -70}, {8, -80}}},
       {"nothing for a collision entry",
-       [](const Key& k, int v) { return k.id == 8 ? std::nullopt : std::optional<Lazy<int>>(Lazy<int>(v)); }, std::nullopt},
+       [](const Key& k, int v) {
+         return k.id == 8 ? std::nullopt : std::optional<Lazy<int>>(Lazy<int>(v));
+       },
+       std::nullopt},
       {"nothing for a deep leaf",
-       [](const Key& k, int v) { return k.id == 5 ? std::nullopt : std::optional<Lazy<int>>(deferred(v)); }, std::nullopt},
+       [](const Key& k, int v) {
+         return k.id == 5 ? std::nullopt : std::optional<Lazy<int>>(deferred(v));
+       },
+       std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -245,15 +270,21 @@ TEST(StrictTraverse, VectorGivesEveryCombinationEachWithItsOwnNodes) {
     std::vector<std::vector<std::pair<std::int64_t, int>>> expected;
   };
   const std::vector<Case> cases = {
-      {"two leaves", fromIds({{key(1, 1), 1}, {key(2, 2), 2}}),
+      {"two leaves",
+       fromIds({{key(1, 1), 1}, {key(2, 2), 2}}),
        {{{1, 1}, {2, 2}}, {{1, 1}, {2, -2}}, {{1, -1}, {2, 2}}, {{1, -1}, {2, -2}}}},
-      {"one collision", fromIds({{key(1, 9), 1}, {key(2, 9), 2}}),
+      {"one collision",
+       fromIds({{key(1, 9), 1}, {key(2, 9), 2}}),
        {{{1, 1}, {2, 2}}, {{1, 1}, {2, -2}}, {{1, -1}, {2, 2}}, {{1, -1}, {2, -2}}}},
       {"a single leaf", fromIds({{key(4, 4), 4}}), {{{4, 4}}, {{4, -4}}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto maps = S::traverseWithKey([](const Key&, int v) { return std::vector<Lazy<int>>{deferred(v), deferred(-v)}; }, c.m);
+    const auto maps = S::traverseWithKey(
+        [](const Key&, int v) {
+          return std::vector<Lazy<int>>{deferred(v), deferred(-v)};
+        },
+        c.m);
     ASSERT_EQ(maps.size(), c.expected.size());
     for (std::size_t i = 0; i < maps.size(); ++i) {
       EXPECT_EQ(entries(maps[i]), c.expected[i]);
@@ -270,7 +301,11 @@ TEST(StrictTraverse, VectorGivesEveryCombinationEachWithItsOwnNodes) {
 TEST(StrictTraverse, IdentityKeepsAFullRootAndEvaluatesEverything) {
   const Map m = fullMap();
   ASSERT_EQ(rootKind(m), HM::Kind::Full);
-  const auto r = S::traverseWithKey([](const Key& k, int v) { return base::Identity<Lazy<int>>{deferred(v * 2 + static_cast<int>(k.id % 2))}; }, m);
+  const auto r = S::traverseWithKey(
+      [](const Key& k, int v) {
+        return base::Identity<Lazy<int>>{deferred(v * 2 + static_cast<int>(k.id % 2))};
+      },
+      m);
   const Map& m2 = r.runIdentity();
   EXPECT_EQ(rootKind(m2), HM::Kind::Full);
   EXPECT_TRUE(sameShape(m2, m));
@@ -302,7 +337,12 @@ TEST(StrictTraverse, EmptyMapIsPureOfTheEmptyMap) {
   const auto r = S::traverseWithKey(f, Map());
   ASSERT_TRUE(r.has_value());
   EXPECT_TRUE(HM::null(*r));
-  const auto c = S::traverseWithKey([&](const Key&, int) { ++calls; return base::Const<Ids, int>{Ids{1}}; }, Map());
+  const auto c = S::traverseWithKey(
+      [&](const Key&, int) {
+        ++calls;
+        return base::Const<Ids, int>{Ids{1}};
+      },
+      Map());
   EXPECT_TRUE(c.getConst().empty());
   EXPECT_EQ(calls, 0);
 }
@@ -310,7 +350,9 @@ TEST(StrictTraverse, EmptyMapIsPureOfTheEmptyMap) {
 RC_GTEST_PROP(StrictTraverse, AgreesWithTheLazyTraversalAndTheModel, ()) {
   const std::uint64_t hashMask = *rc::gen::element<std::uint64_t>(0x7, 0x3ff, ~std::uint64_t{0});
   // Scrambled hashes cut to a few bits, so that small masks give collisions.
-  auto keyOf = [hashMask](std::int64_t id) { return key(id, (static_cast<std::uint64_t>(id) * 0x9e3779b97f4a7c15ULL) & hashMask); };
+  auto keyOf = [hashMask](std::int64_t id) {
+    return key(id, (static_cast<std::uint64_t>(id) * 0x9e3779b97f4a7c15ULL) & hashMask);
+  };
   const auto pairs = *rc::gen::container<std::vector<std::pair<int, int>>>(
       rc::gen::pair(rc::gen::inRange(0, 60), rc::gen::inRange(-100, 100)));
   Map m;
@@ -319,7 +361,8 @@ RC_GTEST_PROP(StrictTraverse, AgreesWithTheLazyTraversalAndTheModel, ()) {
     m = HM::insert<Key, int>(keyOf(id), Lazy<int>(v), std::move(m));
     model[id] = v;
   }
-  const auto strict = S::traverseWithKey([](const Key& k, int v) { return record(k.id, deferred(v * 3)); }, m);
+  const auto strict =
+      S::traverseWithKey([](const Key& k, int v) { return record(k.id, deferred(v * 3)); }, m);
   const auto lazy = HM::traverseWithKey([](const Key& k, int v) { return record(k.id, v * 3); }, m);
   auto [slog, sm] = strict.run({});
   auto [llog, lm] = lazy.run({});

@@ -50,7 +50,8 @@ TEST(Threads, SharedMapReadFoldedAndDerivedWhileTheOwnerLetsGo) {
       for (int i = n; i < n + 200; ++i) mine = HM::insert(i + t * 1000, i, mine);
       const auto u = HM::union_(mine, shared);
       const auto set = S::keysSet(HM::filter([](int v) { return v % 4 == 0; }, u));
-      good = good && D::valid(mine).isValid() && D::valid(u).isValid() && D::valid(set.asMap).isValid();
+      good = good && D::valid(mine).isValid() && D::valid(u).isValid() &&
+             D::valid(set.asMap).isValid();
       good = good && HM::size(u) == n + 200 && S::size(set) > 0;
       sizes[t] = HM::size(shared);
       ok[t] = good;

@@ -110,13 +110,15 @@ constexpr std::pair<float, SMGen> nextFloat(SMGen g) noexcept {
 
 // Uniform in [0, r]. The mask keeps the bits up to r's highest set bit; r = 0 gives mask 0
 // and so exactly one draw.
-constexpr std::pair<std::uint64_t, SMGen> bitmaskWithRejection64_(std::uint64_t r, SMGen g) noexcept {
+constexpr std::pair<std::uint64_t, SMGen> bitmaskWithRejection64_(std::uint64_t r,
+                                                                  SMGen g) noexcept {
   const std::uint64_t mask = r == 0 ? 0 : ~std::uint64_t{0} >> std::countl_zero(r);
   return detail::maskedRejection(mask, r, g, nextWord64);
 }
 
 // Uniform in [0, r] from the low 32 bits of each draw; the mask is taken from r | 1.
-constexpr std::pair<std::uint32_t, SMGen> bitmaskWithRejection32_(std::uint32_t r, SMGen g) noexcept {
+constexpr std::pair<std::uint32_t, SMGen> bitmaskWithRejection32_(std::uint32_t r,
+                                                                  SMGen g) noexcept {
   const std::uint32_t mask = ~std::uint32_t{0} >> std::countl_zero(r | 1u);
   return detail::maskedRejection(mask, r, g, nextWord32);
 }
@@ -144,7 +146,8 @@ inline std::pair<std::uint32_t, SMGen> bitmaskWithRejection32(std::uint32_t n, S
 // into 64-bit limbs; an attempt draws the leading limb masked to r's leading limb, then the
 // others, most significant first, and is repeated while it exceeds r. Equal bounds give lo
 // and the generator unchanged, without a draw.
-std::pair<base::Integer, SMGen> nextInteger(const base::Integer& lo, const base::Integer& hi, SMGen g);
+std::pair<base::Integer, SMGen> nextInteger(const base::Integer& lo, const base::Integer& hi,
+                                            SMGen g);
 
 // A generator seeded from 8 bytes of kernel entropy (a fixed seed when the kernel gives none).
 SMGen initSMGen();
@@ -156,7 +159,8 @@ SMGen newSMGen();
 }  // namespace System::Random::SplitMix
 
 template <>
-struct base::RandomGen<System::Random::SplitMix::SMGen> : System::Random::detail::RandomGenOf<System::Random::SplitMix::SMGen> {};
+struct base::RandomGen<System::Random::SplitMix::SMGen>
+    : System::Random::detail::RandomGenOf<System::Random::SplitMix::SMGen> {};
 
 namespace System::Random::SplitMix {
 
@@ -168,7 +172,8 @@ using SMGenEngine = base::StateGen<SMGen>;
 // "SMGen <seed> <gamma>", parenthesised above precedence 10.
 template <>
 struct base::Show<System::Random::SplitMix::SMGen>
-    : base::ShowDefaults<base::Show<System::Random::SplitMix::SMGen>, System::Random::SplitMix::SMGen> {
+    : base::ShowDefaults<base::Show<System::Random::SplitMix::SMGen>,
+                         System::Random::SplitMix::SMGen> {
   static void showsPrec(int d, const System::Random::SplitMix::SMGen& g, std::string& out);
 };
 
@@ -177,6 +182,7 @@ struct base::Show<System::Random::SplitMix::SMGen>
 // gamma is even gives no result.
 template <>
 struct base::Read<System::Random::SplitMix::SMGen>
-    : base::ReadDefaults<base::Read<System::Random::SplitMix::SMGen>, System::Random::SplitMix::SMGen> {
+    : base::ReadDefaults<base::Read<System::Random::SplitMix::SMGen>,
+                         System::Random::SplitMix::SMGen> {
   static base::read::Parser<System::Random::SplitMix::SMGen> readPrec();
 };

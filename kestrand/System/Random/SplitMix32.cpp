@@ -10,7 +10,8 @@ SMGen initSMGen() {
   return mkSMGen(static_cast<std::uint32_t>(e) ^ static_cast<std::uint32_t>(e >> 32));
 }
 
-std::pair<base::Integer, SMGen> nextInteger(const base::Integer& lo, const base::Integer& hi, SMGen g) {
+std::pair<base::Integer, SMGen> nextInteger(const base::Integer& lo, const base::Integer& hi,
+                                            SMGen g) {
   return detail::integerInRange<std::uint32_t, SMGen, nextWord32>(lo, hi, g);
 }
 
@@ -28,15 +29,20 @@ SMGen newSMGen() { return theSMGen().split(); }
 
 }  // namespace System::Random::SplitMix32
 
-void base::Show<System::Random::SplitMix32::SMGen>::showsPrec(int d, const System::Random::SplitMix32::SMGen& g,
-                                                       std::string& out) {
+void base::Show<System::Random::SplitMix32::SMGen>::showsPrec(
+    int d, const System::Random::SplitMix32::SMGen& g, std::string& out) {
   base::showCon(d, out, "SMGen", g.seed, g.gamma);
 }
 
-base::read::Parser<System::Random::SplitMix32::SMGen> base::Read<System::Random::SplitMix32::SMGen>::readPrec() {
+base::read::Parser<System::Random::SplitMix32::SMGen>
+base::Read<System::Random::SplitMix32::SMGen>::readPrec() {
   using System::Random::SplitMix32::SMGen;
-  static const auto p = base::read::con("SMGen", [](std::uint32_t seed, std::uint32_t gamma) { return SMGen{seed, gamma}; },
-                                        base::readPrec<std::uint32_t>(), base::readPrec<std::uint32_t>())
+  static const auto p = base::read::con(
+                            "SMGen",
+                            [](std::uint32_t seed, std::uint32_t gamma) {
+                              return SMGen{seed, gamma};
+                            },
+                            base::readPrec<std::uint32_t>(), base::readPrec<std::uint32_t>())
                             .filter([](const SMGen& g) { return g.gamma % 2 == 1; });
   return p;
 }

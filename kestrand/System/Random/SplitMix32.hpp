@@ -102,14 +102,16 @@ constexpr std::pair<float, SMGen> nextFloat(SMGen g) noexcept {
 }
 
 // Uniform in [0, r] by mask and rejection, one draw per attempt; the mask is taken from r | 1.
-constexpr std::pair<std::uint32_t, SMGen> bitmaskWithRejection32_(std::uint32_t r, SMGen g) noexcept {
+constexpr std::pair<std::uint32_t, SMGen> bitmaskWithRejection32_(std::uint32_t r,
+                                                                  SMGen g) noexcept {
   const std::uint32_t mask = ~std::uint32_t{0} >> std::countl_zero(r | 1u);
   return detail::maskedRejection(mask, r, g, nextWord32);
 }
 
 // Uniform in [0, r] by mask and rejection, one nextWord64 (two draws) per attempt; the mask is
 // taken from r | 1, so r = 0 draws until a word is even.
-constexpr std::pair<std::uint64_t, SMGen> bitmaskWithRejection64_(std::uint64_t r, SMGen g) noexcept {
+constexpr std::pair<std::uint64_t, SMGen> bitmaskWithRejection64_(std::uint64_t r,
+                                                                  SMGen g) noexcept {
   const std::uint64_t mask = ~std::uint64_t{0} >> std::countl_zero(r | 1);
   return detail::maskedRejection(mask, r, g, nextWord64);
 }
@@ -137,7 +139,8 @@ inline std::pair<std::uint64_t, SMGen> bitmaskWithRejection64(std::uint64_t n, S
 // into 32-bit limbs; an attempt draws the leading limb masked to r's leading limb, then the
 // others, most significant first, and is repeated while it exceeds r. Equal bounds give lo
 // and the generator unchanged, without a draw.
-std::pair<base::Integer, SMGen> nextInteger(const base::Integer& lo, const base::Integer& hi, SMGen g);
+std::pair<base::Integer, SMGen> nextInteger(const base::Integer& lo, const base::Integer& hi,
+                                            SMGen g);
 
 // A generator seeded from kernel entropy folded to 32 bits: (e AND 0xffffffff) XOR (e >> 32).
 SMGen initSMGen();
@@ -148,7 +151,8 @@ SMGen newSMGen();
 }  // namespace System::Random::SplitMix32
 
 template <>
-struct base::RandomGen<System::Random::SplitMix32::SMGen> : System::Random::detail::RandomGenOf<System::Random::SplitMix32::SMGen> {};
+struct base::RandomGen<System::Random::SplitMix32::SMGen>
+    : System::Random::detail::RandomGenOf<System::Random::SplitMix32::SMGen> {};
 
 namespace System::Random::SplitMix32 {
 
@@ -160,7 +164,8 @@ using SMGenEngine = base::StateGen<SMGen>;
 // "SMGen <seed> <gamma>", parenthesised above precedence 10.
 template <>
 struct base::Show<System::Random::SplitMix32::SMGen>
-    : base::ShowDefaults<base::Show<System::Random::SplitMix32::SMGen>, System::Random::SplitMix32::SMGen> {
+    : base::ShowDefaults<base::Show<System::Random::SplitMix32::SMGen>,
+                         System::Random::SplitMix32::SMGen> {
   static void showsPrec(int d, const System::Random::SplitMix32::SMGen& g, std::string& out);
 };
 
@@ -169,6 +174,7 @@ struct base::Show<System::Random::SplitMix32::SMGen>
 // gamma is even gives no result.
 template <>
 struct base::Read<System::Random::SplitMix32::SMGen>
-    : base::ReadDefaults<base::Read<System::Random::SplitMix32::SMGen>, System::Random::SplitMix32::SMGen> {
+    : base::ReadDefaults<base::Read<System::Random::SplitMix32::SMGen>,
+                         System::Random::SplitMix32::SMGen> {
   static base::read::Parser<System::Random::SplitMix32::SMGen> readPrec();
 };

@@ -72,12 +72,12 @@ void renderInto(const UUID& u, char* out) noexcept {
   const __m128i b = ascii(_mm_unpackhi_epi8(hi, lo));
   alignas(16) char da[16];
   _mm_store_si128(reinterpret_cast<__m128i*>(da), a);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a);        // digits 0..7 at 0..7
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 20), b);   // digits 20..31 at 24..35
-  std::memcpy(out + 9, da + 8, 4);                              // digits 8..11
-  std::memcpy(out + 14, da + 12, 4);                            // digits 12..15
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a);       // digits 0..7 at 0..7
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 20), b);  // digits 20..31 at 24..35
+  std::memcpy(out + 9, da + 8, 4);                            // digits 8..11
+  std::memcpy(out + 14, da + 12, 4);                          // digits 12..15
   const int b03 = _mm_cvtsi128_si32(b);
-  std::memcpy(out + 19, &b03, 4);                               // digits 16..19
+  std::memcpy(out + 19, &b03, 4);  // digits 16..19
   out[8] = out[13] = out[18] = out[23] = '-';
 }
 
@@ -173,8 +173,9 @@ const base::DataType& uuidType() {
 namespace {
 // The sites that the reflection failures report, fixed by the module's published layout.
 base::CallSite reflectionSite(int line, int startCol, int endCol) {
-  return base::CallSite{"error",   "quorvid",  "Data.Quorvid.Internal", "src/Data/Quorvid/Internal",
-                        line,      startCol,   line,                    endCol};
+  return base::CallSite{
+      "error", "quorvid", "Data.Quorvid.Internal", "src/Data/Quorvid/Internal", line, startCol,
+      line,    endCol};
 }
 }  // namespace
 
@@ -241,9 +242,7 @@ Read<Data::Quorvid::Internal::UnpackedUUID>::readPrec() {
   static const read::Parser<UnpackedUUID> p = read::record(
       "UnpackedUUID",
       [](std::uint32_t tl, std::uint16_t tm, std::uint16_t th, U8 cs, U8 cl, U8 n0, U8 n1, U8 n2,
-         U8 n3, U8 n4, U8 n5) {
-        return UnpackedUUID{tl, tm, th, cs, cl, n0, n1, n2, n3, n4, n5};
-      },
+         U8 n3, U8 n4, U8 n5) { return UnpackedUUID{tl, tm, th, cs, cl, n0, n1, n2, n3, n4, n5}; },
       read::field("time_low", base::readPrec<std::uint32_t>()),
       read::field("time_mid", base::readPrec<std::uint16_t>()),
       read::field("time_hi_and_version", base::readPrec<std::uint16_t>()),
@@ -264,20 +263,19 @@ Constructor Generic<Data::Quorvid::Internal::UUID>::toConstr(const UUID& u) {
 }
 
 Data::Quorvid::Internal::UUID Generic<Data::Quorvid::Internal::UUID>::gunfold(const Constructor&,
-                                                                             FieldReader&) {
+                                                                              FieldReader&) {
   raise("gunfold", Data::Quorvid::Internal::reflectionSite(571, 20, 25));
 }
 
 void Show<Data::Quorvid::Internal::UnpackedUUID>::showsPrec(
     int d, const Data::Quorvid::Internal::UnpackedUUID& f, std::string& out) {
-  showRecord(d, out, "UnpackedUUID", showField("time_low", f.time_low),
-             showField("time_mid", f.time_mid),
-             showField("time_hi_and_version", f.time_hi_and_version),
-             showField("clock_seq_hi_res", f.clock_seq_hi_res),
-             showField("clock_seq_low", f.clock_seq_low), showField("node_0", f.node_0),
-             showField("node_1", f.node_1), showField("node_2", f.node_2),
-             showField("node_3", f.node_3), showField("node_4", f.node_4),
-             showField("node_5", f.node_5));
+  showRecord(
+      d, out, "UnpackedUUID", showField("time_low", f.time_low), showField("time_mid", f.time_mid),
+      showField("time_hi_and_version", f.time_hi_and_version),
+      showField("clock_seq_hi_res", f.clock_seq_hi_res),
+      showField("clock_seq_low", f.clock_seq_low), showField("node_0", f.node_0),
+      showField("node_1", f.node_1), showField("node_2", f.node_2), showField("node_3", f.node_3),
+      showField("node_4", f.node_4), showField("node_5", f.node_5));
 }
 
 }  // namespace base

@@ -104,13 +104,12 @@ constexpr UnpackedUUID unpack(const UUID& u) noexcept {
 }
 
 constexpr UUID pack(const UnpackedUUID& p) noexcept {
-  const std::uint64_t w1 = std::uint64_t{p.time_low} << 32 |
-                           std::uint64_t{p.time_mid} << 16 | p.time_hi_and_version;
-  const std::uint64_t w2 =
-      std::uint64_t{p.clock_seq_hi_res} << 56 | std::uint64_t{p.clock_seq_low} << 48 |
-      std::uint64_t{p.node_0} << 40 | std::uint64_t{p.node_1} << 32 |
-      std::uint64_t{p.node_2} << 24 | std::uint64_t{p.node_3} << 16 |
-      std::uint64_t{p.node_4} << 8 | p.node_5;
+  const std::uint64_t w1 =
+      std::uint64_t{p.time_low} << 32 | std::uint64_t{p.time_mid} << 16 | p.time_hi_and_version;
+  const std::uint64_t w2 = std::uint64_t{p.clock_seq_hi_res} << 56 |
+                           std::uint64_t{p.clock_seq_low} << 48 | std::uint64_t{p.node_0} << 40 |
+                           std::uint64_t{p.node_1} << 32 | std::uint64_t{p.node_2} << 24 |
+                           std::uint64_t{p.node_3} << 16 | std::uint64_t{p.node_4} << 8 | p.node_5;
   return UUID(w1, w2);
 }
 
@@ -132,8 +131,8 @@ constexpr UUID buildFromBytes(std::uint8_t v, std::uint8_t c0, std::uint8_t c1, 
                    word(c12, c13, c14, c15));
 }
 
-constexpr UUID buildFromWords(std::uint8_t v, std::uint32_t x0, std::uint32_t x1,
-                              std::uint32_t x2, std::uint32_t x3) noexcept {
+constexpr UUID buildFromWords(std::uint8_t v, std::uint32_t x0, std::uint32_t x1, std::uint32_t x2,
+                              std::uint32_t x3) noexcept {
   const std::uint64_t w1 =
       std::uint64_t{x0} << 32 | (x1 & 0xffff0fffU) | (static_cast<std::uint32_t>(v) << 12);
   const std::uint64_t w2 = std::uint64_t{(x2 & 0x3fffffffU) | 0x80000000U} << 32 | x3;

@@ -317,7 +317,7 @@ N<K, V>* twoRaw(Shift s, Hash h1, K&& k1, base::Lazy<V>&& x1, Hash h2, N<K, V>* 
 // load need not wait for the bitmap (the top levels of a large map are Full).
 template <class K, class V>
 [[gnu::always_inline]] inline const L<K, V>* findEntry(Hash h, const K& k, const N<K, V>* t,
-                                                  std::int64_t& position) {
+                                                       std::int64_t& position) {
   static_assert(static_cast<unsigned>(Kind::BitmapIndexed) % 2 == 1 &&
                 static_cast<unsigned>(Kind::Full) % 2 == 1 &&
                 static_cast<unsigned>(Kind::Leaf) % 2 == 0 &&

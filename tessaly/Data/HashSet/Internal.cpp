@@ -14,8 +14,8 @@ const base::Constructor& fromListConstr() {
 }
 
 void gunfoldFailure() {
-  base::raise("gunfold", base::CallSite{"error", "tessaly", "Data.HashSet.Internal", "./Data/HashSet/Internal", 234,
-                                        14, 234, 19});
+  base::raise("gunfold", base::CallSite{"error", "tessaly", "Data.HashSet.Internal",
+                                        "./Data/HashSet/Internal", 234, 14, 234, 19});
 }
 
 }  // namespace Data::HashSet::Internal::detail

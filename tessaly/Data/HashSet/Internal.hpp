@@ -65,7 +65,9 @@ class ElementIterator {
     ++it_;
     return old;
   }
-  friend bool operator==(const ElementIterator& a, const ElementIterator& b) noexcept { return a.it_ == b.it_; }
+  friend bool operator==(const ElementIterator& a, const ElementIterator& b) noexcept {
+    return a.it_ == b.it_;
+  }
 
  private:
   HM::EntryIterator<A, base::Unit> it_;
@@ -199,28 +201,30 @@ HashSet<A> intersection(const HashSet<A>& s1, const HashSet<A>& s2) {
 // f(x, rest) with rest a base::Lazy<B> of the fold over the later elements.
 template <class A, class B, class F>
 B foldr(F f, B z, const HashSet<A>& s) {
-  return HM::foldrWithKey(
-      [f = std::move(f)](const A& x, const base::Unit&, const base::Lazy<B>& rest) { return B(f(x, rest)); },
-      std::move(z), s.asMap);
+  return HM::foldrWithKey([f = std::move(f)](const A& x, const base::Unit&,
+                                             const base::Lazy<B>& rest) { return B(f(x, rest)); },
+                          std::move(z), s.asMap);
 }
 // f(x, acc), from the last element to the first, each step evaluated.
 template <class A, class B, class F>
 B foldr_(F f, B z, const HashSet<A>& s) {
-  return HM::foldrWithKey_([&f](const A& x, const base::Unit&, B acc) { return B(f(x, std::move(acc))); },
-                           std::move(z), s.asMap);
+  return HM::foldrWithKey_(
+      [&f](const A& x, const base::Unit&, B acc) { return B(f(x, std::move(acc))); }, std::move(z),
+      s.asMap);
 }
 // f(acc, x) with acc a base::Lazy<B> of the fold over the earlier elements.
 template <class A, class B, class F>
 B foldl(F f, B z, const HashSet<A>& s) {
-  return HM::foldlWithKey(
-      [f = std::move(f)](const base::Lazy<B>& acc, const A& x, const base::Unit&) { return B(f(acc, x)); },
-      std::move(z), s.asMap);
+  return HM::foldlWithKey([f = std::move(f)](const base::Lazy<B>& acc, const A& x,
+                                             const base::Unit&) { return B(f(acc, x)); },
+                          std::move(z), s.asMap);
 }
 // f(acc, x), from the first element to the last, each step evaluated.
 template <class A, class B, class F>
 B foldl_(F f, B z, const HashSet<A>& s) {
-  return HM::foldlWithKey_([&f](B acc, const A& x, const base::Unit&) { return B(f(std::move(acc), x)); },
-                           std::move(z), s.asMap);
+  return HM::foldlWithKey_(
+      [&f](B acc, const A& x, const base::Unit&) { return B(f(std::move(acc), x)); }, std::move(z),
+      s.asMap);
 }
 
 // The elements in trie order, made on demand.
@@ -236,8 +240,8 @@ base::List<A> toList(const HashSet<A>& s) {
 // trie's normal form: a lone survivor comes back as a Leaf, never under one-child nodes.
 template <class A, class P>
 HashSet<A> filter(P p, const HashSet<A>& s) {
-  return HashSet<A>(HM::filterWithKey([&p](const A& x, const base::Unit&) { return static_cast<bool>(p(x)); },
-                                      s.asMap));
+  return HashSet<A>(HM::filterWithKey(
+      [&p](const A& x, const base::Unit&) { return static_cast<bool>(p(x)); }, s.asMap));
 }
 
 // The set of the elements of xs, inserted in order as insert does (into a private
@@ -283,8 +287,9 @@ bool liftEq(Eq&& eq, const HashSet<A>& a, const HashSet<B>& b) {
 
 template <class A, class B, class Cmp>
 auto liftCompare(Cmp&& c, const HashSet<A>& a, const HashSet<B>& b) {
-  return HM::cmp(std::forward<Cmp>(c), [](base::Unit, base::Unit) { return std::strong_ordering::equal; },
-                 a.asMap, b.asMap);
+  return HM::cmp(
+      std::forward<Cmp>(c), [](base::Unit, base::Unit) { return std::strong_ordering::equal; },
+      a.asMap, b.asMap);
 }
 template <class A>
   requires std::three_way_comparable<A>
@@ -295,9 +300,9 @@ auto operator<=>(const HashSet<A>& a, const HashSet<A>& b) {
 // The map's hashing with h(salt, element) for the elements and unit for the values.
 template <class A, class H>
 std::int64_t liftHashWithSalt(H&& h, std::int64_t salt, const HashSet<A>& s) {
-  return HM::liftHashWithSalt2(std::forward<H>(h),
-                               [](std::int64_t t, base::Unit u) { return base::hashWithSalt(t, u); }, salt,
-                               s.asMap);
+  return HM::liftHashWithSalt2(
+      std::forward<H>(h), [](std::int64_t t, base::Unit u) { return base::hashWithSalt(t, u); },
+      salt, s.asMap);
 }
 
 // r(element) for every element in trie order.
@@ -347,7 +352,8 @@ struct base::NFData<Data::HashSet::Internal::HashSet<A>> {
 
 template <base::ShowType A>
 struct base::Show<Data::HashSet::Internal::HashSet<A>>
-    : base::ShowDefaults<base::Show<Data::HashSet::Internal::HashSet<A>>, Data::HashSet::Internal::HashSet<A>> {
+    : base::ShowDefaults<base::Show<Data::HashSet::Internal::HashSet<A>>,
+                         Data::HashSet::Internal::HashSet<A>> {
   // "fromList " and the element type's own list form (a string for characters).
   static void showsPrec(int d, const Data::HashSet::Internal::HashSet<A>& s, std::string& out) {
     Data::HashSet::Internal::detail::showsSet(base::ShowListFn{}, d, s, out);
@@ -357,20 +363,22 @@ template <class A>
 struct base::Show1<Data::HashSet::Internal::HashSet<A>> {
   // The element list renderer sl writes the list; sp is not used.
   template <class SP, class SL>
-  static void liftShowsPrec(const SP&, const SL& sl, int d, const Data::HashSet::Internal::HashSet<A>& s,
-                            std::string& out) {
+  static void liftShowsPrec(const SP&, const SL& sl, int d,
+                            const Data::HashSet::Internal::HashSet<A>& s, std::string& out) {
     Data::HashSet::Internal::detail::showsSet(sl, d, s, out);
   }
 };
 
 template <base::ReadType A>
 struct base::Read<Data::HashSet::Internal::HashSet<A>>
-    : base::ReadDefaults<base::Read<Data::HashSet::Internal::HashSet<A>>, Data::HashSet::Internal::HashSet<A>> {
+    : base::ReadDefaults<base::Read<Data::HashSet::Internal::HashSet<A>>,
+                         Data::HashSet::Internal::HashSet<A>> {
   // "fromList" and the element type's list form (parentheses required above precedence
   // 10); repeated elements are absorbed by fromList.
   static read::Parser<Data::HashSet::Internal::HashSet<A>> readPrec() {
     static const auto p = read::parens(read::prec(
-        base::appPrec, read::ident("fromList").then(base::readListPrec<A>()).map([](std::vector<A>&& xs) {
+        base::appPrec,
+        read::ident("fromList").then(base::readListPrec<A>()).map([](std::vector<A>&& xs) {
           return Data::HashSet::Internal::fromList<A>(xs);
         })));
     return p;
@@ -400,11 +408,14 @@ struct base::Foldable<Data::HashSet::Internal::HashSet<A>>
   // f(x0) <> (f(x1) <> (... <> f(xn))) at every node; mempty only for the empty set.
   template <class F>
   static auto foldMap(F&& f, const Set& s) {
-    return Data::HashMap::Internal::foldMapWithKey([&f](const A& x, const base::Unit&) { return f(x); }, s.asMap);
+    return Data::HashMap::Internal::foldMapWithKey(
+        [&f](const A& x, const base::Unit&) { return f(x); }, s.asMap);
   }
   static base::List<A> toList(const Set& s) { return Data::HashSet::Internal::toList(s); }
   static bool null(const Set& s) { return Data::HashSet::Internal::null(s); }
-  static std::size_t length(const Set& s) { return static_cast<std::size_t>(Data::HashSet::Internal::size(s)); }
+  static std::size_t length(const Set& s) {
+    return static_cast<std::size_t>(Data::HashSet::Internal::size(s));
+  }
   // x == y for the elements in trie order; stops at the first match.
   template <class X>
   static bool elem(const X& x, const Set& s) {
@@ -458,7 +469,9 @@ struct base::Generic<Data::HashSet::Internal::HashSet<A>> {
   static DataType dataTypeOf() { return Data::HashSet::Internal::hashSetDataType(); }
   static Constructor toConstr(const Set&) { return Data::HashSet::Internal::fromListConstr(); }
   // The one field: the element list in trie order.
-  static std::vector<AnyData> fieldValues(const Set& s) { return {AnyData(std::vector<A>(s.begin(), s.end()))}; }
+  static std::vector<AnyData> fieldValues(const Set& s) {
+    return {AnyData(std::vector<A>(s.begin(), s.end()))};
+  }
   static Set gunfold(const Constructor& c, FieldReader& r) {
     if (c.index() != 1) Data::HashSet::Internal::detail::gunfoldFailure();
     return Data::HashSet::Internal::fromList<A>(r.read<std::vector<A>>());
@@ -476,5 +489,7 @@ struct base::Lift<Data::HashSet::Internal::HashSet<A>> {
     Lift<typename Data::HashSet::Internal::HashSet<A>::Map>::lift(s.asMap, out);
     out += ')';
   }
-  static void typeName(std::string& out) { liftTemplateName<A>(out, "Data::HashSet::Internal::HashSet"); }
+  static void typeName(std::string& out) {
+    liftTemplateName<A>(out, "Data::HashSet::Internal::HashSet");
+  }
 };

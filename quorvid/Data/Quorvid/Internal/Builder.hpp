@@ -94,7 +94,9 @@ struct ByteSource<ThreeByte> {
 };
 
 template <class T>
-concept ByteSourceType = requires { ByteSource<T>::width; };
+concept ByteSourceType = requires {
+  ByteSource<T>::width;
+};
 
 // Applies the sink to the source's bytes, most significant first, or binds them when the
 // sink wants more.

@@ -89,8 +89,8 @@ struct Error {
   Rep rep;
 
   template <class T>
-  requires std::is_constructible_v<Rep, T&&> Error(T&& x) : rep(std::forward<T>(x)) {}
-  friend bool operator==(const Error& a, const Error& b) { return a.rep == b.rep; }
+    requires std::is_constructible_v<Rep, T&&> Error(T&& x) : rep(std::forward<T>(x)) {}
+    friend bool operator==(const Error& a, const Error& b) { return a.rep == b.rep; }
 };
 
 template <class K>

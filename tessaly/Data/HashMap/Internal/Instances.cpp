@@ -4,8 +4,9 @@ namespace Data::HashMap::Internal::detail {
 
 namespace {
 base::CallSite errorSite(int line, int startCol, int endCol) {
-  return base::CallSite{"error", "tessaly", "Data.HashMap.Internal", "./Data/HashMap/Internal",
-                        line,    startCol,  line,                    endCol};
+  return base::CallSite{
+      "error", "tessaly", "Data.HashMap.Internal", "./Data/HashMap/Internal", line, startCol,
+      line,    endCol};
 }
 }  // namespace
 

@@ -39,21 +39,24 @@ namespace Data::HashMap::Internal {
 
 namespace detail {
 template <class K, class V>
-base::List<NodeRef<K, V>> leavesAndCollisionsFrom(const Node<K, V>* t, base::List<NodeRef<K, V>> acc);
+base::List<NodeRef<K, V>> leavesAndCollisionsFrom(const Node<K, V>* t,
+                                                  base::List<NodeRef<K, V>> acc);
 
 // The sequences of children i, i+1, ... of a, then acc; each child's walk starts only when
 // a consumer reaches it.
 template <class K, class V>
-base::List<NodeRef<K, V>> childrenFrom(NodeRef<K, V> a, std::size_t i, base::List<NodeRef<K, V>> acc) {
+base::List<NodeRef<K, V>> childrenFrom(NodeRef<K, V> a, std::size_t i,
+                                       base::List<NodeRef<K, V>> acc) {
   if (i == a->length()) return acc;
   const Node<K, V>* c = asArray(a.get())->child(i);
-  auto rest = base::List<NodeRef<K, V>>::defer(
-      [a, i, acc]() { return childrenFrom<K, V>(a, i + 1, acc); });
+  auto rest =
+      base::List<NodeRef<K, V>>::defer([a, i, acc]() { return childrenFrom<K, V>(a, i + 1, acc); });
   return leavesAndCollisionsFrom<K, V>(c, std::move(rest));
 }
 
 template <class K, class V>
-base::List<NodeRef<K, V>> leavesAndCollisionsFrom(const Node<K, V>* t, base::List<NodeRef<K, V>> acc) {
+base::List<NodeRef<K, V>> leavesAndCollisionsFrom(const Node<K, V>* t,
+                                                  base::List<NodeRef<K, V>> acc) {
   auto* n = const_cast<Node<K, V>*>(t);
   switch (kindOf(t)) {
     case Kind::Empty:
@@ -100,7 +103,8 @@ bool equalNodes(const Node<K, V1>* a, const Node<K, V2>* b, VEq& veq) {
     case Kind::Leaf: {
       const auto* x = asLeaf(a);
       const auto* y = asLeaf(b);
-      return x->hash == y->hash && x->entry.key == y->entry.key && veq(x->entry.value, y->entry.value);
+      return x->hash == y->hash && x->entry.key == y->entry.key &&
+             veq(x->entry.value, y->entry.value);
     }
     case Kind::BitmapIndexed:
     case Kind::Full: {
@@ -114,7 +118,9 @@ bool equalNodes(const Node<K, V1>* a, const Node<K, V2>* b, VEq& veq) {
     case Kind::Collision: {
       if (asCollision(a)->hash != asCollision(b)->hash) return false;
       return List::isPermutationBy(
-          [&](const L<K, V1>* e1, const L<K, V2>* e2) { return e1->key == e2->key && veq(e1->value, e2->value); },
+          [&](const L<K, V1>* e1, const L<K, V2>* e2) {
+            return e1->key == e2->key && veq(e1->value, e2->value);
+          },
           entryList(a), entryList(b));
     }
   }
@@ -133,7 +139,8 @@ bool equalSequences(const HashMap<K1, V1>& m1, const HashMap<K2, V2>& m2, KEq& k
     if (a->kind() == Kind::Leaf && b->kind() == Kind::Leaf) {
       const auto* x = asLeaf(a);
       const auto* y = asLeaf(b);
-      if (x->hash != y->hash || !keq(x->entry.key, y->entry.key) || !veq(x->entry.value, y->entry.value))
+      if (x->hash != y->hash || !keq(x->entry.key, y->entry.key) ||
+          !veq(x->entry.value, y->entry.value))
         return false;
     } else if (a->kind() == Kind::Collision && b->kind() == Kind::Collision) {
       if (asCollision(a)->hash != asCollision(b)->hash || a->length() != b->length()) return false;
@@ -161,7 +168,9 @@ struct AnyValues {
 // Structural equality with the key type's == and veq on the (evaluated) values.
 template <class K, class V1, class V2, class VEq>
 bool equal1(VEq&& veq, const HashMap<K, V1>& a, const HashMap<K, V2>& b) {
-  auto v = [&](const base::Lazy<V1>& x, const base::Lazy<V2>& y) { return static_cast<bool>(veq(x.force(), y.force())); };
+  auto v = [&](const base::Lazy<V1>& x, const base::Lazy<V2>& y) {
+    return static_cast<bool>(veq(x.force(), y.force()));
+  };
   return detail::equalNodes<K>(a.root(), b.root(), v);
 }
 // liftEq: equal1 with the given value predicate.
@@ -184,7 +193,9 @@ bool equalKeys1(KEq&& keq, const HashMap<K1, V1>& a, const HashMap<K2, V2>& b) {
 // Equality of maps of any key and value types under keq and veq (on evaluated values).
 template <class K1, class V1, class K2, class V2, class KEq, class VEq>
 bool liftEq2(KEq&& keq, VEq&& veq, const HashMap<K1, V1>& a, const HashMap<K2, V2>& b) {
-  auto v = [&](const base::Lazy<V1>& x, const base::Lazy<V2>& y) { return static_cast<bool>(veq(x.force(), y.force())); };
+  auto v = [&](const base::Lazy<V1>& x, const base::Lazy<V2>& y) {
+    return static_cast<bool>(veq(x.force(), y.force()));
+  };
   return detail::equalSequences(a, b, keq, v);
 }
 
@@ -227,7 +238,8 @@ auto cmp(CK&& ck, CV&& cv, const HashMap<K1, V1>& m1, const HashMap<K2, V2>& m2)
     } else if (ka == Kind::Collision && kb == Kind::Collision) {
       const Hash h1 = asCollision(a)->hash, h2 = asCollision(b)->hash;
       if (h1 != h2) return O(h1 <=> h2);
-      const auto n1 = static_cast<std::int64_t>(a->length()), n2 = static_cast<std::int64_t>(b->length());
+      const auto n1 = static_cast<std::int64_t>(a->length()),
+                 n2 = static_cast<std::int64_t>(b->length());
       if (n1 != n2) return O(n1 <=> n2);
       const O o = List::unorderedCompare(
           [&](const L<K1, V1>* e1, const L<K2, V2>* e2) -> O {
@@ -255,8 +267,8 @@ auto liftCompare(CV&& cv, const HashMap<K, V1>& a, const HashMap<K, V2>& b) {
 template <class K, class V>
   requires std::three_way_comparable<K> && std::three_way_comparable<V>
 auto operator<=>(const HashMap<K, V>& a, const HashMap<K, V>& b) {
-  return cmp([](const K& x, const K& y) { return x <=> y; }, [](const V& x, const V& y) { return x <=> y; },
-             a, b);
+  return cmp([](const K& x, const K& y) { return x <=> y; },
+             [](const V& x, const V& y) { return x <=> y; }, a, b);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -297,7 +309,8 @@ std::int64_t liftHashWithSalt2(HK&& hk, HV&& hv, std::int64_t s, const HashMap<K
 // liftHashWithSalt2 with the key type's hashWithSalt.
 template <class K, class V, class HV>
 std::int64_t liftHashWithSalt(HV&& hv, std::int64_t s, const HashMap<K, V>& m) {
-  return liftHashWithSalt2([](std::int64_t salt, const K& k) { return base::hashWithSalt(salt, k); }, hv, s, m);
+  return liftHashWithSalt2(
+      [](std::int64_t salt, const K& k) { return base::hashWithSalt(salt, k); }, hv, s, m);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -343,10 +356,12 @@ void showsMap(const SK& sk, const SV& sv, int d, const HashMap<K, V>& m, std::st
 template <class K, class V>
 base::read::Parser<HashMap<K, V>> readMap(base::read::Parser<K> rk, base::read::Parser<V> rv) {
   namespace R = base::read;
-  auto pairs = R::list(base::Read2<std::pair<K, V>>::liftReadPrec2(std::move(rk), {}, std::move(rv), {}));
-  auto body = R::ident("fromList").then(std::move(pairs)).map([](std::vector<std::pair<K, V>>&& ps) {
-    return Internal::fromList<K, V>(ps);
-  });
+  auto pairs =
+      R::list(base::Read2<std::pair<K, V>>::liftReadPrec2(std::move(rk), {}, std::move(rv), {}));
+  auto body =
+      R::ident("fromList").then(std::move(pairs)).map([](std::vector<std::pair<K, V>>&& ps) {
+        return Internal::fromList<K, V>(ps);
+      });
   return R::parens(R::prec(base::appPrec, std::move(body)));
 }
 }  // namespace detail
@@ -388,7 +403,8 @@ HashMap<K, V> Full(const Array::Array<HashMap<K, V>>& children) {
 template <class K, class V>
 HashMap<K, V> Collision(Hash h, const Array::Array<L<K, V>>& entries) {
   return HashMap<K, V>(NodeRef<K, V>::adopt(CollisionNode<K, V>::build(
-      h, entries.size(), [&](std::size_t i, L<K, V>* p) { new (p) L<K, V>(entries.begin()[i].force()); })));
+      h, entries.size(),
+      [&](std::size_t i, L<K, V>* p) { new (p) L<K, V>(entries.begin()[i].force()); })));
 }
 }  // namespace Nodes
 
@@ -412,7 +428,8 @@ template <base::HashableType K, base::HashableType V>
 struct base::Hashable<Data::HashMap::Internal::HashMap<K, V>> {
   // Leaves mix their stored hash and then hash the value; collision entries hash key and
   // value, sorted, so entry order does not matter.
-  static std::int64_t hashWithSalt(std::int64_t s, const Data::HashMap::Internal::HashMap<K, V>& m) {
+  static std::int64_t hashWithSalt(std::int64_t s,
+                                   const Data::HashMap::Internal::HashMap<K, V>& m) {
     namespace HM = Data::HashMap::Internal;
     auto eh = [](std::int64_t salt, const HM::L<K, V>& e) {
       return base::hashWithSalt(base::hashWithSalt(salt, e.key), e.value.force());
@@ -454,8 +471,8 @@ struct base::Show2<Data::HashMap::Internal::HashMap<K, V>> {
 template <class K, class V>
 struct base::Show1<Data::HashMap::Internal::HashMap<K, V>> {
   template <class SP, class SL>
-  static void liftShowsPrec(const SP& sp, const SL&, int d, const Data::HashMap::Internal::HashMap<K, V>& m,
-                            std::string& out) {
+  static void liftShowsPrec(const SP& sp, const SL&, int d,
+                            const Data::HashMap::Internal::HashMap<K, V>& m, std::string& out) {
     Data::HashMap::Internal::detail::showsMap(base::ShowsPrecFn{}, sp, d, m, out);
   }
 };
@@ -470,8 +487,8 @@ struct base::Show<Data::HashMap::Internal::HashMap<K, V>>
 
 template <base::ReadType K, class V>
 struct base::Read1<Data::HashMap::Internal::HashMap<K, V>> {
-  static read::Parser<Data::HashMap::Internal::HashMap<K, V>> liftReadPrec(read::Parser<V> rp,
-                                                                           read::Parser<std::vector<V>>) {
+  static read::Parser<Data::HashMap::Internal::HashMap<K, V>> liftReadPrec(
+      read::Parser<V> rp, read::Parser<std::vector<V>>) {
     return Data::HashMap::Internal::detail::readMap<K, V>(base::readPrec<K>(), std::move(rp));
   }
 };
@@ -480,7 +497,8 @@ struct base::Read<Data::HashMap::Internal::HashMap<K, V>>
     : base::ReadDefaults<base::Read<Data::HashMap::Internal::HashMap<K, V>>,
                          Data::HashMap::Internal::HashMap<K, V>> {
   static read::Parser<Data::HashMap::Internal::HashMap<K, V>> readPrec() {
-    static const auto p = Data::HashMap::Internal::detail::readMap<K, V>(base::readPrec<K>(), base::readPrec<V>());
+    static const auto p =
+        Data::HashMap::Internal::detail::readMap<K, V>(base::readPrec<K>(), base::readPrec<V>());
     return p;
   }
 };
@@ -519,7 +537,9 @@ struct base::Lift<Data::HashMap::Internal::L<K, V>> {
     Lift<V>::lift(e.value.force(), out);
     out += '}';
   }
-  static void typeName(std::string& out) { liftTemplateName<K, V>(out, "Data::HashMap::Internal::L"); }
+  static void typeName(std::string& out) {
+    liftTemplateName<K, V>(out, "Data::HashMap::Internal::L");
+  }
 };
 
 template <base::Liftable K, base::Liftable V>
@@ -528,7 +548,9 @@ struct base::Lift<Data::HashMap::Internal::HashMap<K, V>> {
   // The trie node by node: Nodes::Empty, Leaf, BitmapIndexed, Full and Collision applied to
   // their fields in declared order, arrays as Array::fromList_ of a count and the elements.
   static void lift(const M& m, std::string& out) { liftNode(m.root(), out); }
-  static void typeName(std::string& out) { liftTemplateName<K, V>(out, "Data::HashMap::Internal::HashMap"); }
+  static void typeName(std::string& out) {
+    liftTemplateName<K, V>(out, "Data::HashMap::Internal::HashMap");
+  }
 
  private:
   using N = Data::HashMap::Internal::Node<K, V>;
@@ -583,7 +605,8 @@ struct base::Lift<Data::HashMap::Internal::HashMap<K, V>> {
         con("Collision", out);
         Lift<std::uint64_t>::lift(c->hash, out);
         out += ", ";
-        array<HM::L<K, V>>(c->length(), out, [&](std::size_t i) { Lift<HM::L<K, V>>::lift(c->entry(i), out); });
+        array<HM::L<K, V>>(c->length(), out,
+                           [&](std::size_t i) { Lift<HM::L<K, V>>::lift(c->entry(i), out); });
         break;
       }
     }

@@ -25,7 +25,8 @@ std::optional<base::List<B>> deleteBy(Eq&& eq, const A& x, const base::List<B>& 
   while (const auto& c = rest.node()) {
     if (eq(x, c->head.force())) {
       base::List<B> out = c->tail;
-      for (auto it = before.rbegin(); it != before.rend(); ++it) out = base::List<B>::cons(*it, std::move(out));
+      for (auto it = before.rbegin(); it != before.rend(); ++it)
+        out = base::List<B>::cons(*it, std::move(out));
       return out;
     }
     before.push_back(c->head);
@@ -55,9 +56,11 @@ bool isPermutationBy(F&& f, const base::List<A>& xs0, const base::List<B>& ys0) 
       ys = std::move(yr);
       continue;
     }
-    auto xs2 = deleteBy([&f](const B& yy, const A& xx) { return static_cast<bool>(f(xx, yy)); }, y, xr);
+    auto xs2 =
+        deleteBy([&f](const B& yy, const A& xx) { return static_cast<bool>(f(xx, yy)); }, y, xr);
     if (!xs2) return false;
-    auto ys2 = deleteBy([&f](const A& xx, const B& yy) { return static_cast<bool>(f(xx, yy)); }, x, yr);
+    auto ys2 =
+        deleteBy([&f](const A& xx, const B& yy) { return static_cast<bool>(f(xx, yy)); }, x, yr);
     if (!ys2) return false;
     xs = std::move(*xs2);
     ys = std::move(*ys2);

@@ -56,7 +56,8 @@ struct DeferWithKey {
   std::shared_ptr<const F> f;
   template <class K, class X, class Y>
   base::Lazy<V3> combine(const K& k, const base::Lazy<X>& x, const base::Lazy<Y>& y) const {
-    return base::Lazy<V3>::deferAfter(x, [f = f, k, x, y] { return V3((*f)(k, x.force(), y.force())); });
+    return base::Lazy<V3>::deferAfter(
+        x, [f = f, k, x, y] { return V3((*f)(k, x.force(), y.force())); });
   }
 };
 // A deferred f(x, y).
@@ -157,8 +158,10 @@ base::Ref<ArrayNode<K, V>> unionArrays(Shift s, Bitmap b1, const ArrayNode<K, V>
 // A copy of the inner node a with child i replaced by c.
 template <class K, class V>
 NodeRef<K, V> withChild(const ArrayNode<K, V>* a, std::size_t i, NodeRef<K, V> c) {
-  auto r = base::Ref<ArrayNode<K, V>>::adopt(ArrayNode<K, V>::make(a->kind(), a->bitmap, a->length()));
-  for (std::size_t j = 0; j < a->length(); ++j) r->setChild(j, j == i ? std::move(c) : share(a->child(j)));
+  auto r =
+      base::Ref<ArrayNode<K, V>>::adopt(ArrayNode<K, V>::make(a->kind(), a->bitmap, a->length()));
+  for (std::size_t j = 0; j < a->length(); ++j)
+    r->setChild(j, j == i ? std::move(c) : share(a->child(j)));
   return NodeRef<K, V>(std::move(r));
 }
 // A copy of the sparse node a (bitmap b) with the leaf-like t inserted at position i, bit m.
@@ -285,8 +288,8 @@ NodeRef<K, V3> intersectWalk(Shift s, const N<K, V1>* t1, const N<K, V2>* t2, co
 // Both collision nodes of hash h: the left entries in their order, each matched against
 // a pool of the right entries from which matched ones are moved out of the scanned region.
 template <class K, class V1, class V2, class V3, class P>
-NodeRef<K, V3> intersectCollisions(Hash h, const CollisionNode<K, V1>* c1, const CollisionNode<K, V2>* c2,
-                                   const P& pol) {
+NodeRef<K, V3> intersectCollisions(Hash h, const CollisionNode<K, V1>* c1,
+                                   const CollisionNode<K, V2>* c2, const P& pol) {
   const std::size_t len1 = c1->length(), len2 = c2->length();
   std::vector<const L<K, V2>*> pool(len2);
   for (std::size_t p = 0; p < len2; ++p) pool[p] = &c2->entry(p);
@@ -323,7 +326,8 @@ NodeRef<K, V3> intersectArrays(Shift s, Bitmap b1, const ArrayNode<K, V1>* c1, B
   for (Bitmap b = b1 | b2; b != 0; b &= b - 1) {
     const Bitmap m = b & (~b + 1);
     if (bI & m) {
-      NodeRef<K, V3> x = intersectWalk<K, V1, V2, V3>(nextShift(s), c1->child(i1++), c2->child(i2++), pol);
+      NodeRef<K, V3> x =
+          intersectWalk<K, V1, V2, V3>(nextShift(s), c1->child(i1++), c2->child(i2++), pol);
       if (!x)
         bFinal &= ~m;
       else
@@ -347,14 +351,18 @@ NodeRef<K, V3> intersectWalk(Shift s, const N<K, V1>* t1, const N<K, V2>* t2, co
     const auto* l = asLeaf(t1);
     const L<K, V2>* found = findEntryFrom(l->hash, l->entry.key, t2, s);
     if (!found) return NodeRef<K, V3>();
-    if constexpr (P::keepsLeft && std::is_same_v<V1, V3>) return share<K, V3>(t1);
-    else return newLeaf<K, V3>(l->hash, l->entry.key, pol.combine(l->entry.key, l->entry.value, found->value));
+    if constexpr (P::keepsLeft && std::is_same_v<V1, V3>)
+      return share<K, V3>(t1);
+    else
+      return newLeaf<K, V3>(l->hash, l->entry.key,
+                            pol.combine(l->entry.key, l->entry.value, found->value));
   }
   if (k2 == Kind::Leaf) {
     const auto* l = asLeaf(t2);
     const L<K, V1>* found = findEntryFrom(l->hash, l->entry.key, t1, s);
     if (!found) return NodeRef<K, V3>();
-    return newLeaf<K, V3>(l->hash, l->entry.key, pol.combine(l->entry.key, found->value, l->entry.value));
+    return newLeaf<K, V3>(l->hash, l->entry.key,
+                          pol.combine(l->entry.key, found->value, l->entry.value));
   }
   if (k1 == Kind::Collision && k2 == Kind::Collision) {
     const auto* c1 = asCollision(t1);
@@ -366,7 +374,8 @@ NodeRef<K, V3> intersectWalk(Shift s, const N<K, V1>* t1, const N<K, V2>* t2, co
     const Hash h = asCollision(t1)->hash;
     const auto* a = asArray(t2);
     if (k2 == Kind::Full)
-      return intersectWalk<K, V1, V2, V3>(nextShift(s), t1, a->child(static_cast<std::size_t>(index(h, s))), pol);
+      return intersectWalk<K, V1, V2, V3>(nextShift(s), t1,
+                                          a->child(static_cast<std::size_t>(index(h, s))), pol);
     const Bitmap m = mask(h, s);
     if ((a->bitmap & m) == 0) return NodeRef<K, V3>();
     return intersectWalk<K, V1, V2, V3>(
@@ -376,13 +385,15 @@ NodeRef<K, V3> intersectWalk(Shift s, const N<K, V1>* t1, const N<K, V2>* t2, co
     const Hash h = asCollision(t2)->hash;
     const auto* a = asArray(t1);
     if (k1 == Kind::Full)
-      return intersectWalk<K, V1, V2, V3>(nextShift(s), a->child(static_cast<std::size_t>(index(h, s))), t2, pol);
+      return intersectWalk<K, V1, V2, V3>(nextShift(s),
+                                          a->child(static_cast<std::size_t>(index(h, s))), t2, pol);
     const Bitmap m = mask(h, s);
     if ((a->bitmap & m) == 0) return NodeRef<K, V3>();
     return intersectWalk<K, V1, V2, V3>(
         nextShift(s), a->child(static_cast<std::size_t>(sparseIndex(a->bitmap, m))), t2, pol);
   }
-  return intersectArrays<K, V1, V2, V3>(s, bitmapOf(t1), asArray(t1), bitmapOf(t2), asArray(t2), pol);
+  return intersectArrays<K, V1, V2, V3>(s, bitmapOf(t1), asArray(t1), bitmapOf(t2), asArray(t2),
+                                        pol);
 }
 
 // ---- Submap ---------------------------------------------------------------------------
@@ -410,7 +421,8 @@ HashMap<K, V> union_(const HashMap<K, V>& m1, const HashMap<K, V>& m2) {
 // For a key both maps hold, a deferred f(k, left value, right value).
 template <class K, class V, class F>
 HashMap<K, V> unionWithKey(F f, const HashMap<K, V>& m1, const HashMap<K, V>& m2) {
-  return unionWithPolicy(merge::DeferWithKey<V, F>{std::make_shared<const F>(std::move(f))}, m1, m2);
+  return unionWithPolicy(merge::DeferWithKey<V, F>{std::make_shared<const F>(std::move(f))}, m1,
+                         m2);
 }
 // For a key both maps hold, a deferred f(left value, right value).
 template <class K, class V, class F>
@@ -421,7 +433,8 @@ HashMap<K, V> unionWith(F f, const HashMap<K, V>& m1, const HashMap<K, V>& m2) {
 // The children of bitmaps b1 and b2 merged in bit order: g(x, y) for a bit both hold
 // (applied at once), the element itself for a bit one side holds.
 template <class T, class G>
-Array::Array<T> unionArrayBy(G&& g, Bitmap b1, Bitmap b2, const Array::Array<T>& a1, const Array::Array<T>& a2) {
+Array::Array<T> unionArrayBy(G&& g, Bitmap b1, Bitmap b2, const Array::Array<T>& a1,
+                             const Array::Array<T>& a2) {
   Bitmap b = b1 | b2;
   Array::MArray<T> r = Array::new_<T>(std::popcount(b));
   std::int64_t o = 0, i1 = 0, i2 = 0;
@@ -465,7 +478,8 @@ HashMap<K, V> unionFromRight(const std::vector<const HashMap<K, V>*>& ms, HashMa
 // Intersection.
 
 template <class K, class V1, class V2, class V3, class P>
-HashMap<K, V3> intersectionWithPolicy(const P& pol, const HashMap<K, V1>& m1, const HashMap<K, V2>& m2) {
+HashMap<K, V3> intersectionWithPolicy(const P& pol, const HashMap<K, V1>& m1,
+                                      const HashMap<K, V2>& m2) {
   return HashMap<K, V3>(merge::intersectWalk<K, V1, V2, V3>(0, m1.root(), m2.root(), pol));
 }
 
@@ -478,7 +492,8 @@ HashMap<K, V> intersection(const HashMap<K, V>& m1, const HashMap<K, W>& m2) {
 // walk; its result (a V3 or a base::Lazy<V3>) is stored as it is.
 template <class K, class V1, class V2, class F>
 auto intersectionWithKeyRaw(F f, const HashMap<K, V1>& m1, const HashMap<K, V2>& m2) {
-  using R = std::decay_t<std::invoke_result_t<F&, const K&, const base::Lazy<V1>&, const base::Lazy<V2>&>>;
+  using R = std::decay_t<
+      std::invoke_result_t<F&, const K&, const base::Lazy<V1>&, const base::Lazy<V2>&>>;
   using V3 = typename detail::UnLazy<R>::type;
   return intersectionWithPolicy<K, V1, V2, V3>(merge::CallNowWithKey<V3, F>{&f}, m1, m2);
 }
@@ -591,7 +606,9 @@ template <class K, class V1, class V2, class Pred>
 bool submapNode(Shift s, const N<K, V1>* t1, const N<K, V2>* t2, Pred& p) {
   if (!t1) return true;
   if (!t2) return false;
-  auto next = [&](const N<K, V1>* c1, const N<K, V2>* c2) { return submapNode(nextShift(s), c1, c2, p); };
+  auto next = [&](const N<K, V1>* c1, const N<K, V2>* c2) {
+    return submapNode(nextShift(s), c1, c2, p);
+  };
   switch (t1->kind()) {
     case Kind::Leaf: {
       const auto* l = asLeaf(t1);
@@ -623,7 +640,8 @@ bool submapNode(Shift s, const N<K, V1>* t1, const N<K, V2>* t2, Pred& p) {
       const Kind k2 = t2->kind();
       if (k2 != Kind::BitmapIndexed && k2 != Kind::Full) return false;
       if (t1->kind() == Kind::Full && k2 != Kind::Full) return false;
-      return submapBitmapIndexed(next, bitmapOf(t1), asArray(t1)->children(), bitmapOf(t2), asArray(t2)->children());
+      return submapBitmapIndexed(next, bitmapOf(t1), asArray(t1)->children(), bitmapOf(t2),
+                                 asArray(t2)->children());
     }
     case Kind::Empty:
       break;

@@ -4,8 +4,14 @@ namespace Data::HashMap::Internal::Strict::detail {
 
 namespace {
 base::CallSite errorSite(int line, int startCol, int endCol) {
-  return base::CallSite{"error", "tessaly", "Data.HashMap.Internal.Strict",
-                        "./Data/HashMap/Internal/Strict", line, startCol, line, endCol};
+  return base::CallSite{"error",
+                        "tessaly",
+                        "Data.HashMap.Internal.Strict",
+                        "./Data/HashMap/Internal/Strict",
+                        line,
+                        startCol,
+                        line,
+                        endCol};
 }
 }  // namespace
 

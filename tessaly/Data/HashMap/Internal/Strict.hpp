@@ -110,7 +110,8 @@ NodeRef<K, V> updateWith(F&& f, std::type_identity_t<K> k, const CollisionNode<K
   const auto i = Internal::detail::indexIn(k, &a);
   if (!i) return NodeRef<K, V>::share(self);
   base::Lazy<V> r = detail::applyStrict<V>(f, a.entry(*i).value);
-  return NodeRef<K, V>::adopt(Internal::detail::collisionReplace(&a, *i, std::move(k), std::move(r)));
+  return NodeRef<K, V>::adopt(
+      Internal::detail::collisionReplace(&a, *i, std::move(k), std::move(r)));
 }
 
 // The entry whose key equals k becomes (k, f(k, v, old)) evaluated; without one, (k, v)
@@ -121,7 +122,8 @@ NodeRef<K, V> updateOrSnocWithKey(F&& f, std::type_identity_t<K> k,
                                   const CollisionNode<K, V>& a) {
   if (const auto i = Internal::detail::indexIn(k, &a)) {
     base::Lazy<V> r = detail::applyStrict<V>(f, static_cast<const K&>(k), v, a.entry(*i).value);
-    return NodeRef<K, V>::adopt(Internal::detail::collisionReplace(&a, *i, std::move(k), std::move(r)));
+    return NodeRef<K, V>::adopt(
+        Internal::detail::collisionReplace(&a, *i, std::move(k), std::move(r)));
   }
   base::Lazy<V> x = detail::evaluated(v);
   return NodeRef<K, V>::adopt(Internal::detail::collisionSnoc(&a, std::move(k), std::move(x)));
@@ -549,21 +551,26 @@ HashMap<K, V> unionWith(F f, const HashMap<K, V>& left, const HashMap<K, V>& rig
 // f(key, value) for every entry, in trie order, evaluated; the trie keeps its shape.
 template <class K, class V, class F>
 auto mapWithKey(F f, const HashMap<K, V>& m) {
-  using R = std::decay_t<decltype(detail::callWith(f, std::declval<const K&>(), std::declval<const base::Lazy<V>&>()))>;
+  using R = std::decay_t<decltype(detail::callWith(f, std::declval<const K&>(),
+                                                   std::declval<const base::Lazy<V>&>()))>;
   using V2 = typename Internal::detail::UnLazy<R>::type;
-  auto value = [&f](const K& k, const base::Lazy<V>& v) { return detail::applyStrict<V2>(f, k, v); };
+  auto value = [&f](const K& k, const base::Lazy<V>& v) {
+    return detail::applyStrict<V2>(f, k, v);
+  };
   return HashMap<K, V2>(walk::mapNode<V2>(m.root(), value));
 }
 template <class K, class V, class F>
 auto map(F f, const HashMap<K, V>& m) {
-  return Strict::mapWithKey([&f](const K&, const base::Lazy<V>& v) { return detail::callWith(f, v); }, m);
+  return Strict::mapWithKey(
+      [&f](const K&, const base::Lazy<V>& v) { return detail::callWith(f, v); }, m);
 }
 
 // The entries for which f(key, value) gives a value, that value evaluated; the trie is
 // compacted as by the value-lazy filter walk.
 template <class K, class V, class F>
 auto mapMaybeWithKey(F f, const HashMap<K, V>& m) {
-  using O = std::decay_t<decltype(detail::callWith(f, std::declval<const K&>(), std::declval<const base::Lazy<V>&>()))>;
+  using O = std::decay_t<decltype(detail::callWith(f, std::declval<const K&>(),
+                                                   std::declval<const base::Lazy<V>&>()))>;
   using V2 = typename Internal::detail::UnLazy<typename O::value_type>::type;
   return filterMapAux<V2>(
       [&f](const LeafNode<K, V>* l) {
@@ -580,7 +587,8 @@ auto mapMaybeWithKey(F f, const HashMap<K, V>& m) {
 }
 template <class K, class V, class F>
 auto mapMaybe(F f, const HashMap<K, V>& m) {
-  return Strict::mapMaybeWithKey([&f](const K&, const base::Lazy<V>& v) { return detail::callWith(f, v); }, m);
+  return Strict::mapMaybeWithKey(
+      [&f](const K&, const base::Lazy<V>& v) { return detail::callWith(f, v); }, m);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -612,7 +620,8 @@ struct StoreEvaluated {
 // value. An effect that never applies its functions builds and evaluates nothing.
 template <class K, class V, class F>
 auto traverseWithKey(F f, const HashMap<K, V>& m) {
-  using GB = std::decay_t<decltype(detail::callWith(f, std::declval<const K&>(), std::declval<const base::Lazy<V>&>()))>;
+  using GB = std::decay_t<decltype(detail::callWith(f, std::declval<const K&>(),
+                                                    std::declval<const base::Lazy<V>&>()))>;
   return walk::traverseMap<GB, detail::StoreEvaluated>(f, m);
 }
 
@@ -620,17 +629,23 @@ auto traverseWithKey(F f, const HashMap<K, V>& m) {
 // its order of work and evaluated before it is stored.
 template <class K, class V1, class V2, class F>
 auto intersectionWithKey(F f, const HashMap<K, V1>& m1, const HashMap<K, V2>& m2) {
-  using R = std::decay_t<decltype(detail::callWith(f, std::declval<const K&>(), std::declval<const base::Lazy<V1>&>(),
+  using R = std::decay_t<decltype(detail::callWith(f, std::declval<const K&>(),
+                                                   std::declval<const base::Lazy<V1>&>(),
                                                    std::declval<const base::Lazy<V2>&>()))>;
   using V3 = typename Internal::detail::UnLazy<R>::type;
   return intersectionWithKeyRaw(
-      [&f](const K& k, const base::Lazy<V1>& a, const base::Lazy<V2>& b) { return detail::applyStrict<V3>(f, k, a, b); },
+      [&f](const K& k, const base::Lazy<V1>& a, const base::Lazy<V2>& b) {
+        return detail::applyStrict<V3>(f, k, a, b);
+      },
       m1, m2);
 }
 template <class K, class V1, class V2, class F>
 auto intersectionWith(F f, const HashMap<K, V1>& m1, const HashMap<K, V2>& m2) {
   return Strict::intersectionWithKey(
-      [&f](const K&, const base::Lazy<V1>& a, const base::Lazy<V2>& b) { return detail::callWith(f, a, b); }, m1, m2);
+      [&f](const K&, const base::Lazy<V1>& a, const base::Lazy<V2>& b) {
+        return detail::callWith(f, a, b);
+      },
+      m1, m2);
 }
 
 // ---------------------------------------------------------------------------------------

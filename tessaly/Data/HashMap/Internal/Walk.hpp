@@ -52,9 +52,8 @@ base::List<T> listFrom(std::shared_ptr<const F> f, Position<K, V> p) {
   const L<K, V>& e = *p.it;
   base::Lazy<T> head = (*f)(e);
   ++p.it;
-  return base::List<T>::cons(head, base::List<T>::defer([f, p = std::move(p)] {
-                               return listFrom<T>(f, p);
-                             }));
+  return base::List<T>::cons(
+      head, base::List<T>::defer([f, p = std::move(p)] { return listFrom<T>(f, p); }));
 }
 
 template <class T, class K, class V, class F>
@@ -75,9 +74,8 @@ B foldrFrom(const std::shared_ptr<const FoldState<K, V, B, F>>& st, Position<K, 
   const L<K, V>& e = *p.it;
   Position<K, V> next = p;
   ++next.it;
-  return st->f(e.key, e.value.force(), base::Lazy<B>::defer([st, next = std::move(next)] {
-                 return foldrFrom(st, next);
-               }));
+  return st->f(e.key, e.value.force(),
+               base::Lazy<B>::defer([st, next = std::move(next)] { return foldrFrom(st, next); }));
 }
 
 // Strict right fold: children and entries from the last to the first. The recursion is
@@ -100,7 +98,8 @@ void foldrStrict(const Node<K, V>* t, B& acc, F& f) {
     }
     case Kind::Collision: {
       auto es = asCollision(t)->entries();
-      for (std::size_t i = es.size(); i-- > 0;) acc = f(es[i].key, es[i].value.force(), std::move(acc));
+      for (std::size_t i = es.size(); i-- > 0;)
+        acc = f(es[i].key, es[i].value.force(), std::move(acc));
       return;
     }
   }
@@ -123,7 +122,8 @@ M foldMapNode(const Node<K, V>* t, F& f) {
       for (const Node<K, V>* c : asArray(t)->children()) parts.push_back(foldMapNode<M>(c, f));
       if (parts.empty()) return base::Monoid<M>::mempty();
       M acc = std::move(parts.back());
-      for (std::size_t i = parts.size() - 1; i-- > 0;) acc = base::Monoid<M>::mappend(parts[i], acc);
+      for (std::size_t i = parts.size() - 1; i-- > 0;)
+        acc = base::Monoid<M>::mappend(parts[i], acc);
       return acc;
     }
     case Kind::Collision: {
@@ -131,7 +131,8 @@ M foldMapNode(const Node<K, V>* t, F& f) {
       for (const auto& e : asCollision(t)->entries()) parts.push_back(f(e.key, e.value.force()));
       if (parts.empty()) return base::Monoid<M>::mempty();
       M acc = std::move(parts.back());
-      for (std::size_t i = parts.size() - 1; i-- > 0;) acc = base::Monoid<M>::mappend(parts[i], acc);
+      for (std::size_t i = parts.size() - 1; i-- > 0;)
+        acc = base::Monoid<M>::mappend(parts[i], acc);
       return acc;
     }
   }
@@ -152,14 +153,15 @@ NodeRef<K, V2> mapNode(const Node<K, V>* t, G& value) {
     case Kind::BitmapIndexed:
     case Kind::Full: {
       const auto* a = asArray(t);
-      auto r = base::Ref<ArrayNode<K, V2>>::adopt(ArrayNode<K, V2>::make(t->kind(), a->bitmap, a->length()));
+      auto r = base::Ref<ArrayNode<K, V2>>::adopt(
+          ArrayNode<K, V2>::make(t->kind(), a->bitmap, a->length()));
       for (std::size_t i = 0; i < a->length(); ++i) r->setChild(i, mapNode<V2>(a->child(i), value));
       return NodeRef<K, V2>(std::move(r));
     }
     case Kind::Collision: {
       const auto* c = asCollision(t);
-      return NodeRef<K, V2>::adopt(CollisionNode<K, V2>::build(
-          c->hash, c->length(), [&](std::size_t i, L<K, V2>* p) {
+      return NodeRef<K, V2>::adopt(
+          CollisionNode<K, V2>::build(c->hash, c->length(), [&](std::size_t i, L<K, V2>* p) {
             const auto& e = c->entry(i);
             new (p) L<K, V2>{e.key, value(e.key, e.value)};
           }));
@@ -195,7 +197,8 @@ NodeRef<K, V2> filterNode(const Node<K, V>* t, OnLeaf& onLeaf, OnColl& onColl) {
       const auto* a = asArray(t);
       const std::size_t n = a->length();
       Bitmap b = t->kind() == Kind::Full ? fullBitmap : a->bitmap;
-      auto out = base::Ref<ArrayNode<K, V2>>::adopt(ArrayNode<K, V2>::make(Kind::BitmapIndexed, 0, n));
+      auto out =
+          base::Ref<ArrayNode<K, V2>>::adopt(ArrayNode<K, V2>::make(Kind::BitmapIndexed, 0, n));
       std::size_t i = 0, j = 0;
       for (Bitmap bit = 1; i < n; bit <<= 1) {
         if ((bit & b) == 0) continue;
@@ -211,7 +214,8 @@ NodeRef<K, V2> filterNode(const Node<K, V>* t, OnLeaf& onLeaf, OnColl& onColl) {
         return NodeRef<K, V2>::share(out->child(0));
       out = cutTo(std::move(out), j);
       out->bitmap = b;
-      out->becomeKind(j == static_cast<std::size_t>(maxChildren) ? Kind::Full : Kind::BitmapIndexed);
+      out->becomeKind(j == static_cast<std::size_t>(maxChildren) ? Kind::Full
+                                                                 : Kind::BitmapIndexed);
       return NodeRef<K, V2>(std::move(out));
     }
     case Kind::Collision: {
@@ -221,7 +225,8 @@ NodeRef<K, V2> filterNode(const Node<K, V>* t, OnLeaf& onLeaf, OnColl& onColl) {
       for (const auto& e : c->entries())
         if (std::optional<L<K, V2>> r = onColl(e)) kept.push_back(std::move(*r));
       if (kept.empty()) return NodeRef<K, V2>();
-      if (kept.size() == 1) return newLeaf<K, V2>(c->hash, std::move(kept[0].key), std::move(kept[0].value));
+      if (kept.size() == 1)
+        return newLeaf<K, V2>(c->hash, std::move(kept[0].key), std::move(kept[0].value));
       return newCollision<K, V2>(c->hash, std::span<const L<K, V2>>(kept));
     }
   }
@@ -281,8 +286,8 @@ auto traverseNode(const Node<K, V>* t, F& f) {
       using GF = WithElem<GB, Fill>;
       GF acc = base::Applicative<GF>::pure(Fill());
       for (std::size_t i = parts.size(); i-- > 0;)
-        acc = base::Applicative<GR>::liftA2([](const R& c, const Fill& rest) { return Fill::cons(c, rest); },
-                                            parts[i], acc);
+        acc = base::Applicative<GR>::liftA2(
+            [](const R& c, const Fill& rest) { return Fill::cons(c, rest); }, parts[i], acc);
       const Kind kind = t->kind();
       const Bitmap b = a->bitmap;
       const std::size_t n = a->length();
@@ -304,13 +309,16 @@ auto traverseNode(const Node<K, V>* t, F& f) {
       std::vector<GE> parts;
       for (const auto& e : c->entries()) {
         K k = e.key;
-        parts.push_back(base::Functor<GB>::fmap([k](const X& x) { return E{k, Store::template store<V2>(x)}; },
-                                                Store::call(f, e.key, e.value)));
+        parts.push_back(base::Functor<GB>::fmap(
+            [k](const X& x) {
+              return E{k, Store::template store<V2>(x)};
+            },
+            Store::call(f, e.key, e.value)));
       }
       GF acc = base::Applicative<GF>::pure(Fill());
       for (std::size_t i = parts.size(); i-- > 0;)
-        acc = base::Applicative<GE>::liftA2([](const E& x, const Fill& rest) { return Fill::cons(x, rest); },
-                                            parts[i], acc);
+        acc = base::Applicative<GE>::liftA2(
+            [](const E& x, const Fill& rest) { return Fill::cons(x, rest); }, parts[i], acc);
       const Hash h = c->hash;
       return base::Functor<GF>::fmap(
           [h](const Fill& es) {
@@ -402,8 +410,9 @@ B foldrWithKey(F f, B z, const HashMap<K, V>& m) {
 }
 template <class K, class V, class B, class F>
 B foldr(F f, B z, const HashMap<K, V>& m) {
-  return foldrWithKey([f = std::move(f)](const K&, const V& v, const base::Lazy<B>& rest) { return f(v, rest); },
-                      std::move(z), m);
+  return foldrWithKey(
+      [f = std::move(f)](const K&, const V& v, const base::Lazy<B>& rest) { return f(v, rest); },
+      std::move(z), m);
 }
 
 // Lazy left fold: the outermost call concerns the last entry and receives every earlier
@@ -427,8 +436,9 @@ B foldlWithKey(F f, B z, const HashMap<K, V>& m) {
 }
 template <class K, class V, class B, class F>
 B foldl(F f, B z, const HashMap<K, V>& m) {
-  return foldlWithKey([f = std::move(f)](const base::Lazy<B>& acc, const K&, const V& v) { return f(acc, v); },
-                      std::move(z), m);
+  return foldlWithKey(
+      [f = std::move(f)](const base::Lazy<B>& acc, const K&, const V& v) { return f(acc, v); },
+      std::move(z), m);
 }
 
 // Strict right fold, from the last entry to the first.
@@ -467,7 +477,8 @@ auto foldMapWithKey(F f, const HashMap<K, V>& m) {
 template <class K, class V, class F, class G>
 auto bifoldMap(F f, G g, const HashMap<K, V>& m) {
   using M = std::decay_t<std::invoke_result_t<F&, const K&>>;
-  return foldMapWithKey([&](const K& k, const V& v) { return base::Monoid<M>::mappend(f(k), g(v)); }, m);
+  return foldMapWithKey(
+      [&](const K& k, const V& v) { return base::Monoid<M>::mappend(f(k), g(v)); }, m);
 }
 template <class K, class V>
 auto bifold(const HashMap<K, V>& m) {
@@ -569,7 +580,8 @@ struct base::Functor<Data::HashMap::Internal::HashMap<K, V>>
     return Data::HashMap::Internal::map(std::forward<F>(f), m);
   }
   template <class B>
-  static Data::HashMap::Internal::HashMap<K, B> as(const B& b, const Data::HashMap::Internal::HashMap<K, V>& m) {
+  static Data::HashMap::Internal::HashMap<K, B> as(
+      const B& b, const Data::HashMap::Internal::HashMap<K, V>& m) {
     return Data::HashMap::Internal::as(base::Lazy<B>(b), m);
   }
 };
@@ -602,7 +614,8 @@ struct base::Foldable<Data::HashMap::Internal::HashMap<K, V>>
   static bool null(const Map& m) { return m.root() == nullptr; }
   static std::size_t length(const Map& m) {
     std::size_t n = 0;
-    Data::HashMap::Internal::forEachLeafOrCollision(m.root(), [&](const auto* t) { n += t->length(); });
+    Data::HashMap::Internal::forEachLeafOrCollision(m.root(),
+                                                    [&](const auto* t) { n += t->length(); });
     return n;
   }
 };

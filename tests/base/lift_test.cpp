@@ -148,8 +148,11 @@ TEST(Lift, Containers) {
   EXPECT_LIFT(std::vector<unsigned long>{1UL, 2UL});
   EXPECT_LIFT(std::vector<unsigned long>{3UL});  // one element, not a count of three
   EXPECT_LIFT(std::vector<std::vector<bool>>{std::vector<bool>{true, false}, std::vector<bool>{}});
-  EXPECT_LIFT(std::vector<std::optional<std::string>>{
-      std::optional<std::string>(), std::optional<std::string>(std::in_place, std::string("s"))});
+  // The macro compares against its own spelling: the break must fall after a comma.
+  // clang-format off
+  EXPECT_LIFT(std::vector<std::optional<std::string>>{std::optional<std::string>(),
+                                                      std::optional<std::string>(std::in_place, std::string("s"))});
+  // clang-format on
 }
 
 TEST(Lift, TypeNamesAndTypedCode) {

@@ -1,4 +1,4 @@
-#include "Data/HashMap/Internal.hpp"
+#include "Data/HashMap/Internal/Core.hpp"
 
 #include <cstddef>
 #include <mutex>

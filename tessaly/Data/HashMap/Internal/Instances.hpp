@@ -10,7 +10,7 @@
 // comparison and the hashing here treat collision entries as unordered.
 #pragma once
 
-#include "Data/HashMap/Internal.hpp"  // the building and lookup operations
+#include "Data/HashMap/Internal/Core.hpp"  // the building and lookup operations
 
 #include <algorithm>
 #include <compare>

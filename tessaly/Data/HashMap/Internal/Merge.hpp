@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "Data/HashMap/Internal.hpp"
+#include "Data/HashMap/Internal/Core.hpp"
 #include "Data/HashMap/Internal/Array.hpp"
 #include "Data/HashMap/Internal/Walk.hpp"
 #include "base/Error.hpp"

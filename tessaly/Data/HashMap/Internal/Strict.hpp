@@ -27,7 +27,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "Data/HashMap/Internal.hpp"
+#include "Data/HashMap/Internal/Core.hpp"
+#include "Data/HashMap/Internal/Merge.hpp"
+#include "Data/HashMap/Internal/Walk.hpp"
 #include "base/Functor.hpp"
 #include "base/Lazy.hpp"
 #include "base/Types.hpp"

@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "Data/HashMap/Internal.hpp"
+#include "Data/HashMap/Internal/Core.hpp"
 #include "base/Applicative.hpp"
 #include "base/Foldable.hpp"
 #include "base/Functor.hpp"

@@ -55,27 +55,18 @@ concept FixedResolution = requires {
 }
 &&detail::isPowerOfTen(R::resolution);
 
-struct E0 {
-  static constexpr std::int64_t resolution = 1;
+// A resolution of n units per one.
+template <std::int64_t n>
+struct Resolution {
+  static constexpr std::int64_t resolution = n;
 };
-struct E1 {
-  static constexpr std::int64_t resolution = 10;
-};
-struct E2 {
-  static constexpr std::int64_t resolution = 100;
-};
-struct E3 {
-  static constexpr std::int64_t resolution = 1000;
-};
-struct E6 {
-  static constexpr std::int64_t resolution = 1000000;
-};
-struct E9 {
-  static constexpr std::int64_t resolution = 1000000000;
-};
-struct E12 {
-  static constexpr std::int64_t resolution = 1000000000000;
-};
+using E0 = Resolution<1>;
+using E1 = Resolution<10>;
+using E2 = Resolution<100>;
+using E3 = Resolution<1000>;
+using E6 = Resolution<1000000>;
+using E9 = Resolution<1000000000>;
+using E12 = Resolution<1000000000000>;
 
 template <FixedResolution R>
 class Fixed {

@@ -60,12 +60,12 @@ std::pair<std::vector<int>, std::int64_t> digitsOf(F x) {
 
 }  // namespace
 
-std::pair<Integer, std::int64_t> decodeDouble(double x) {
+std::pair<Integer, std::int64_t> decodeBinary(double x) {
   return decodeBits<std::uint64_t, 52, 1023>(std::bit_cast<std::uint64_t>(x), std::isfinite(x),
                                              "decodeFloat");
 }
 
-std::pair<Integer, std::int64_t> decodeSingle(float x) {
+std::pair<Integer, std::int64_t> decodeBinary(float x) {
   return decodeBits<std::uint32_t, 23, 127>(std::bit_cast<std::uint32_t>(x), std::isfinite(x),
                                             "decodeFloat");
 }

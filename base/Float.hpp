@@ -66,38 +66,30 @@ std::pair<std::vector<int>, std::int64_t> floatToDigits(const T& x) {
 }
 
 namespace detail {
-std::pair<Integer, std::int64_t> decodeDouble(double x);
-std::pair<Integer, std::int64_t> decodeSingle(float x);
+std::pair<Integer, std::int64_t> decodeBinary(double x);
+std::pair<Integer, std::int64_t> decodeBinary(float x);
 // m * 2^e rounded once into the format.
 double encodeBinary(const Integer& m, std::int64_t e, BinaryFormat fmt);
 std::pair<std::vector<int>, std::int64_t> shortestDigits(double x);
 std::pair<std::vector<int>, std::int64_t> shortestDigits(float x);
 }  // namespace detail
 
-template <>
-struct RealFloat<double> {
+// The format's limits: floatRange counts the exponent of 0.1xxx (base 2), one above that of
+// 1.xxx, so it is the format's normal exponent range shifted up by one.
+template <BinaryFloat F>
+struct RealFloat<F> {
+  static constexpr detail::BinaryFormat format =
+      std::same_as<F, double> ? detail::doubleFormat : detail::floatFormat;
   static Integer floatRadix() { return Integer(2); }
-  static std::int64_t floatDigits() noexcept { return 53; }
-  static std::pair<std::int64_t, std::int64_t> floatRange() noexcept { return {-1021, 1024}; }
-  static std::pair<Integer, std::int64_t> decodeFloat(double x) { return detail::decodeDouble(x); }
-  static double encodeFloat(const Integer& m, std::int64_t e) {
-    return detail::encodeBinary(m, e, detail::doubleFormat);
+  static std::int64_t floatDigits() noexcept { return format.precision; }
+  static std::pair<std::int64_t, std::int64_t> floatRange() noexcept {
+    return {format.minExp + 1, format.maxExp + 1};
   }
-  static std::pair<std::vector<int>, std::int64_t> floatToDigits(double x) {
-    return detail::shortestDigits(x);
+  static std::pair<Integer, std::int64_t> decodeFloat(F x) { return detail::decodeBinary(x); }
+  static F encodeFloat(const Integer& m, std::int64_t e) {
+    return static_cast<F>(detail::encodeBinary(m, e, format));
   }
-};
-
-template <>
-struct RealFloat<float> {
-  static Integer floatRadix() { return Integer(2); }
-  static std::int64_t floatDigits() noexcept { return 24; }
-  static std::pair<std::int64_t, std::int64_t> floatRange() noexcept { return {-125, 128}; }
-  static std::pair<Integer, std::int64_t> decodeFloat(float x) { return detail::decodeSingle(x); }
-  static float encodeFloat(const Integer& m, std::int64_t e) {
-    return static_cast<float>(detail::encodeBinary(m, e, detail::floatFormat));
-  }
-  static std::pair<std::vector<int>, std::int64_t> floatToDigits(float x) {
+  static std::pair<std::vector<int>, std::int64_t> floatToDigits(F x) {
     return detail::shortestDigits(x);
   }
 };

@@ -373,7 +373,7 @@ TEST(NumTables, EnumerationAndBounds) {
   const std::string notInt64 = "base::fromEnum: argument out of range";
   EXPECT_EQ(contractText([] { (void)base::fromEnum<std::uint64_t>(UINT64_MAX); }), notInt64);
   EXPECT_EQ(contractText([] { (void)base::fromEnum(Integer(INT64_MAX) + 1); }), notInt64);
-  EXPECT_EQ(contractText([] { (void)base::fromEnum(Rational(Integer(1).shiftL(64), 3)); }),
+  EXPECT_EQ(contractText([] { (void)base::fromEnum(Rational(Integer(1).shiftL(65), 3)); }),
             notInt64);
   EXPECT_EQ(contractText([] { (void)base::fromEnum(0x1p63); }), notInt64);
   EXPECT_EQ(base::fromEnum(-0x1p63), INT64_MIN);

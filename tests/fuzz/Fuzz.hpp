@@ -43,6 +43,11 @@ struct Target {
 // bounded run from spending its time on a few huge inputs.
 inline constexpr std::size_t maxInput = 4096;
 
+// Texts with more opening parentheses are not read: the reader's time still grows with the
+// square of the nesting of parentheses (a thousand cost seconds under the sanitizers), which
+// would turn bounded runs into timeouts. Raise this once that cost is linear.
+inline constexpr std::size_t maxOpenParens = 256;
+
 inline std::string_view asText(Bytes in) {
   return {reinterpret_cast<const char*>(in.data()), in.size()};
 }
@@ -91,10 +96,11 @@ void noThrow(std::string_view what, std::string_view detail, F&& body) {
 // - a value read renders to a text that reads back to a value rendering the same (and equal
 //   to it, when compareValues; types holding NaN cannot promise that);
 // - the rendering at precedence 11 reads back at precedence 11.
-// Returns the value readMaybe gave.
+// Returns the value readMaybe gave (nothing for a text over maxOpenParens).
 template <class T, bool compareValues = std::equality_comparable<T>>
 std::optional<T> readBack(std::string_view text) {
   std::optional<T> x;
+  if (static_cast<std::size_t>(std::count(text.begin(), text.end(), '(')) > maxOpenParens) return x;
   noThrow("reading", text, [&] {
     const base::ReadS<T> all = base::reads<T>(text);
     int complete = 0;

@@ -1,0 +1,179 @@
+// Fuzz targets of libqxbase: the text reader of each readable type, the decoder of each
+// serialisable type, the decimal parser of Integer and the UTF-8 decoder. See Fuzz.hpp for
+// how an input reaches a target and what each kind of target checks.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "base/ByteString.hpp"
+#include "base/Either.hpp"
+#include "base/Functors.hpp"
+#include "base/FunctorsInstances.hpp"
+#include "base/Integer.hpp"
+#include "base/List.hpp"
+#include "base/NonEmpty.hpp"
+#include "base/Rational.hpp"
+#include "base/Serialize.hpp"
+#include "base/ShowReadInteger.hpp"
+#include "base/ShowReadList.hpp"
+#include "base/Text.hpp"
+#include "base/These.hpp"
+#include "fuzz/Fuzz.hpp"
+
+namespace {
+
+using base::Integer;
+using base::Rational;
+using qxfuzz::Bytes;
+using qxfuzz::check;
+using Opt = std::optional<base::Hole>;
+using Vec = std::vector<base::Hole>;
+struct FuzzTag {};
+
+// A reader target for T; Exact = false for types holding floating values (NaN != NaN).
+template <class T, bool Exact = true>
+void readTarget(Bytes in) {
+  qxfuzz::readBack<T, Exact && std::equality_comparable<T>>(qxfuzz::asText(in));
+}
+
+// A decoder target for T; Canonical where each value has exactly one encoding.
+template <class T, bool Canonical>
+void decodeTarget(Bytes in) {
+  qxfuzz::decodeBack<T>(in, Canonical);
+}
+
+// Integer::fromString against its grammar (an optional '-' and one or more digits), and the
+// value against the reader and against its own decimal text.
+void integerFromString(Bytes in) {
+  const std::string_view s = qxfuzz::asText(in);
+  const std::size_t digitsFrom = s.starts_with('-') ? 1 : 0;
+  const bool wellFormed =
+      s.size() > digitsFrom &&
+      s.substr(digitsFrom).find_first_not_of("0123456789") == std::string_view::npos;
+  qxfuzz::noThrow("Integer::fromString", s, [&] {
+    const std::optional<Integer> x = Integer::fromString(s);
+    check(x.has_value() == wellFormed, "Integer::fromString disagrees with its grammar", s);
+    if (!x) return;
+    const std::string text = x->toString();
+    check(Integer::fromString(text) == x, "an Integer's decimal text reads back differently", s);
+    std::string_view digits = s.substr(digitsFrom);
+    digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size() - 1));
+    const bool negative = digitsFrom == 1 && digits != "0";
+    check(text == (negative ? "-" : "") + std::string(digits),
+          "an Integer's decimal text is not the input without its leading zeros", s);
+    check(base::readMaybe<Integer>(s) == x, "the reader disagrees with fromString", s);
+  });
+}
+
+// The UTF-8 decoder: decoding steps cover the input exactly, a valid step re-encodes to its
+// bytes, validity agrees with the steps, repair keeps valid input and makes valid output,
+// and Text::fromUtf8 accepts exactly valid input.
+void utf8Decoder(Bytes in) {
+  const std::string_view s = qxfuzz::asText(in);
+  qxfuzz::noThrow("UTF-8 decoding", s, [&] {
+    bool allValid = true;
+    std::size_t invalidSteps = 0;
+    for (std::size_t i = 0; i < in.size();) {
+      const base::utf8::Decoded d = base::utf8::decode(in.data() + i, in.size() - i);
+      check(d.len >= 1 && d.len <= 4 && d.len <= in.size() - i, "a decoding step has a bad length",
+            s);
+      if (d.valid) {
+        std::uint8_t enc[4];
+        const std::size_t n = base::utf8::encode(d.c, enc);
+        check(n == d.len && std::equal(enc, enc + n, in.data() + i),
+              "a decoded character does not encode to its bytes", s);
+      } else {
+        check(d.c == base::utf8::replacement, "an ill-formed step does not give U+FFFD", s);
+        allValid = false;
+        ++invalidSteps;
+      }
+      i += d.len;
+    }
+    check(base::utf8::isValid(in.data(), in.size()) == allValid,
+          "isValid disagrees with the decoder", s);
+    const std::string repaired = base::utf8::repair(s);
+    check(base::utf8::isValid(repaired.data(), repaired.size()), "repair leaves ill-formed bytes",
+          s);
+    if (allValid) check(repaired == s, "repair changed well-formed bytes", s);
+    const base::Text text(s);
+    check(std::string_view(reinterpret_cast<const char*>(text.data()), text.bytes().size()) ==
+              repaired,
+          "Text differs from the repaired bytes", s);
+    std::size_t replacements = 0;
+    for (char32_t c : text) replacements += c == base::utf8::replacement;
+    check(replacements >= invalidSteps, "Text lost a replacement character", s);
+    const std::optional<base::Text> checked = base::Text::fromUtf8(base::ByteString(s));
+    check(checked.has_value() == allValid, "Text::fromUtf8 disagrees with isValid", s);
+    if (checked) check(*checked == text, "Text::fromUtf8 gives another text", s);
+  });
+}
+
+// The table: new targets go at the end (seed files begin with their target's index).
+const qxfuzz::Target targets[] = {
+    {"read-int", readTarget<int>},
+    {"read-int64", readTarget<std::int64_t>},
+    {"read-uint64", readTarget<std::uint64_t>},
+    {"read-uint8", readTarget<std::uint8_t>},
+    {"read-double", readTarget<double, false>},
+    {"read-float", readTarget<float, false>},
+    {"read-bool", readTarget<bool>},
+    {"read-char", readTarget<char32_t>},
+    {"read-string", readTarget<std::string>},
+    {"read-u32string", readTarget<std::u32string>},
+    {"read-unit", readTarget<base::Unit>},
+    {"read-optional", readTarget<std::optional<int>>},
+    {"read-pair", readTarget<std::pair<Integer, bool>>},
+    {"read-tuple", readTarget<std::tuple<int, char32_t, std::string>>},
+    {"read-vector-integer", readTarget<std::vector<Integer>>},
+    {"read-vector-double", readTarget<std::vector<double>, false>},
+    {"read-vector-char", readTarget<std::vector<char32_t>>},
+    {"read-list", readTarget<base::List<int>>},
+    {"read-nonempty", readTarget<base::NonEmpty<Integer>>},
+    {"read-integer", readTarget<Integer>},
+    {"read-rational", readTarget<Rational>},
+    {"read-either", readTarget<base::Either<int, std::string>>},
+    {"read-these", readTarget<base::These<bool, Integer>>},
+    {"read-proxy", readTarget<base::Proxy<int>>},
+    {"read-tagged", readTarget<base::Tagged<FuzzTag, Integer>>},
+    {"read-solo", readTarget<base::Solo<std::optional<int>>>},
+    {"read-compose", readTarget<base::Compose<Opt, Vec, int>>},
+    {"read-product", readTarget<base::Product<Vec, Opt, int>>},
+    {"read-sum", readTarget<base::Sum<Opt, Vec, int>>},
+    {"read-void", readTarget<std::vector<base::Void>>},
+    {"read-nested", readTarget<std::vector<std::pair<Integer, std::optional<Rational>>>>},
+    {"read-nested-mixed",
+     readTarget<std::vector<base::Either<Rational, base::These<base::Unit, double>>>, false>},
+    {"read-list-of-lists", readTarget<base::List<base::NonEmpty<std::int8_t>>>},
+    {"get-int8", decodeTarget<std::int8_t, true>},
+    {"get-word16", decodeTarget<std::uint16_t, true>},
+    {"get-int32", decodeTarget<std::int32_t, true>},
+    {"get-word64", decodeTarget<std::uint64_t, true>},
+    {"get-char", decodeTarget<char32_t, true>},
+    {"get-bool", decodeTarget<bool, true>},
+    {"get-bytestring", decodeTarget<base::ByteString, false>},
+    {"get-lazy-bytestring", decodeTarget<base::LazyByteString, false>},
+    {"get-short-bytestring", decodeTarget<base::ShortByteString, false>},
+    {"get-string", decodeTarget<std::string, false>},
+    {"get-text", decodeTarget<base::Text, false>},
+    {"get-integer", decodeTarget<Integer, false>},
+    {"get-vector-int32", decodeTarget<std::vector<std::int32_t>, false>},
+    {"get-vector-integer", decodeTarget<std::vector<Integer>, false>},
+    {"get-vector-string", decodeTarget<std::vector<std::string>, false>},
+    {"get-pair", decodeTarget<std::pair<Integer, bool>, false>},
+    {"get-optional-text", decodeTarget<std::optional<base::Text>, false>},
+    {"get-vector-vector", decodeTarget<std::vector<std::vector<std::uint8_t>>, false>},
+    {"get-vector-wide", decodeTarget<std::vector<std::pair<std::uint64_t, std::uint64_t>>, false>},
+    {"get-optional-pair",
+     decodeTarget<std::optional<std::pair<std::int16_t, std::optional<bool>>>, true>},
+    {"integer-from-string", integerFromString},
+    {"utf8", utf8Decoder},
+};
+
+}  // namespace
+
+QX_FUZZ_TARGETS(targets)

@@ -1,69 +1,54 @@
-// Test support for the hash map tests: a key type whose hash the test sets and whose
-// equality records its operands, a handle value type compared by identity, and small
-// probes of the trie's shape.
+// Fixtures of the hash map and set tests: the shared key and value types brought into
+// tessaly_test, small maps with a known trie order, and probes of the trie's shape.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
-#include <ostream>
-#include <string>
 #include <utility>
 #include <vector>
 
 #include "Data/HashMap/Internal.hpp"
-#include "base/Hash.hpp"
-#include "base/Identical.hpp"
+#include "Data/HashMap/Internal/Debug.hpp"
+#include "base/Lazy.hpp"
 #include "base/Show.hpp"
+#include "support/TestTypes.hpp"
 
 namespace tessaly_test {
 
+using namespace testsupport;
 namespace HM = Data::HashMap::Internal;
 
-// A key whose hash is h. Keys are equal when their ids are; tag tells equal keys apart.
-struct Key {
-  std::int64_t id = 0;
-  std::uint64_t h = 0;
-  int tag = 0;
-};
+// A value compared by identity: copies of one handle are identical, separately made handles
+// are not, whatever they hold.
+using Obj = Handle<int>;
 
-// What the key type was asked: every equality call as (left, right), and hash calls.
-struct KeyLog {
-  std::vector<std::pair<Key, Key>> equalities;
-  int hashes = 0;
-  void clear() {
-    equalities.clear();
-    hashes = 0;
-  }
-};
-inline KeyLog& keyLog() {
-  static thread_local KeyLog log;
-  return log;
+// The map of the given entries, inserted in order (a later equal key replaces the value).
+inline HM::HashMap<Key, int> fromIds(const std::vector<std::pair<Key, int>>& kvs) {
+  HM::HashMap<Key, int> m;
+  for (const auto& [k, v] : kvs) m = HM::insert<Key, int>(k, base::Lazy<int>(v), std::move(m));
+  return m;
 }
 
-inline bool operator==(const Key& a, const Key& b) {
-  keyLog().equalities.emplace_back(a, b);
-  return a.id == b.id;
+// Keys with hashes chosen to give a known trie order, lowest hash fragment first: id3 (0x01),
+// id1 (0x02), id5 (0x22, below id1 at the next level), id2 (0x05), then the collision of 7 and
+// 8 (0x07), 7 inserted first. Values are ten times the ids.
+inline HM::HashMap<Key, int> sampleMap() {
+  return fromIds({{key(1, 0x02), 10},
+                  {key(2, 0x05), 20},
+                  {key(3, 0x01), 30},
+                  {key(5, 0x22), 50},
+                  {key(7, 0x07), 70},
+                  {key(8, 0x07), 80}});
 }
-inline std::ostream& operator<<(std::ostream& os, const Key& k) {
-  return os << "Key{" << k.id << ", h=" << k.h << ", tag=" << k.tag << "}";
+inline const std::vector<std::int64_t> sampleOrder = {3, 1, 5, 2, 7, 8};
+
+// The invariant checker passes, or its verdict is shown.
+template <class K, class V>
+void expectValid(const HM::HashMap<K, V>& m) {
+  const auto v = HM::Debug::valid(m);
+  EXPECT_TRUE(v.isValid()) << base::show(v);
 }
-
-inline Key key(std::int64_t id, std::uint64_t h, int tag = 0) { return Key{id, h, tag}; }
-// A key whose hash is its id.
-inline Key key(std::int64_t id) { return Key{id, static_cast<std::uint64_t>(id), 0}; }
-
-// Identity of an equality call: same id and tag on each side.
-inline bool sameKey(const Key& a, const Key& b) { return a.id == b.id && a.tag == b.tag; }
-
-// A value compared by identity: copies of one handle are identical, separately made
-// handles are not, whatever they hold.
-struct Obj {
-  std::shared_ptr<const int> p;
-  int operator*() const { return *p; }
-};
-inline Obj obj(int x) { return Obj{std::make_shared<const int>(x)}; }
 
 // The root's kind and shape.
 template <class K, class V>
@@ -94,29 +79,3 @@ std::vector<std::pair<std::int64_t, V>> entries(const HM::HashMap<Key, V>& m) {
 }
 
 }  // namespace tessaly_test
-
-template <>
-struct base::Hashable<tessaly_test::Key> {
-  static std::int64_t hashWithSalt(std::int64_t s, const tessaly_test::Key& k) {
-    return base::mixWord(s, k.h);
-  }
-  static std::int64_t hash(const tessaly_test::Key& k) {
-    ++tessaly_test::keyLog().hashes;
-    return static_cast<std::int64_t>(k.h);
-  }
-};
-
-template <>
-struct base::Identical<tessaly_test::Obj> {
-  static bool identical(const tessaly_test::Obj& a, const tessaly_test::Obj& b) noexcept {
-    return a.p.get() == b.p.get();
-  }
-};
-
-template <>
-struct base::Show<tessaly_test::Key>
-    : base::ShowDefaults<base::Show<tessaly_test::Key>, tessaly_test::Key> {
-  static void showsPrec(int d, const tessaly_test::Key& k, std::string& out) {
-    base::showCon(d, out, "Key", k.id);
-  }
-};

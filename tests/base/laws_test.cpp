@@ -32,7 +32,7 @@ using namespace testsupport;
 // Small elements, so that independently drawn values are often equal.
 rc::Gen<int> smallInt() { return rc::gen::inRange(-3, 4); }
 rc::Gen<std::vector<int>> smallVector() {
-  return rc::gen::container<std::vector<int>>(*rc::gen::inRange(0, 4), smallInt());
+  return rc::gen::resize(4, rc::gen::container<std::vector<int>>(smallInt()));
 }
 rc::Gen<List<int>> smallList() {
   return rc::gen::map(smallVector(),

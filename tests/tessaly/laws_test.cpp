@@ -26,8 +26,8 @@ using KSet = S::HashSet<Key>;
 
 // Entries over a few keys and values, so that independently drawn maps are often equal.
 rc::Gen<std::vector<std::pair<int, int>>> smallEntries() {
-  return rc::gen::container<std::vector<std::pair<int, int>>>(
-      *rc::gen::inRange(0, 8), rc::gen::pair(rc::gen::inRange(0, 12), rc::gen::inRange(-2, 3)));
+  return rc::gen::resize(8, rc::gen::container<std::vector<std::pair<int, int>>>(
+                                rc::gen::pair(rc::gen::inRange(0, 12), rc::gen::inRange(-2, 3))));
 }
 rc::Gen<IMap> maps() {
   return rc::gen::oneOf(

@@ -13,8 +13,8 @@
 // Instances here: integers, bool, char32_t, std::string, std::string_view, float, double,
 // base::Unit, std::optional, std::pair, std::tuple, std::vector. The other base types carry
 // their instances beside their own definitions (Either.hpp, These.hpp) or in
-// base/TextForms.hpp (List, NonEmpty, Integer, Rational), so that this header pulls in no
-// big-number library.
+// base/ShowReadInteger.hpp (Integer, Rational) and base/ShowReadList.hpp (List, NonEmpty), so
+// that this header pulls in no big-number library.
 #pragma once
 
 #include <cstddef>

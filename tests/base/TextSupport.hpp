@@ -18,6 +18,7 @@
 #include "base/ShowReadList.hpp"
 #include "base/These.hpp"
 #include "base/Types.hpp"
+#include "support/Laws.hpp"
 
 namespace texttest {
 
@@ -63,27 +64,11 @@ bool sameValue(const T& a, const T& b) {
   }
 }
 
-// Reading the rendering at every precedence gives back the value, exactly once, with
-// nothing left over; readMaybe agrees.
+// Reading the rendering back gives the value (testsupport::assertReadsBack), compared with
+// sameValue.
 template <class T>
 void checkRoundTrip(const T& x) {
-  for (int d : {0, 5, 6, 7, 8, 10, 11}) {
-    std::string s;
-    base::showsPrec(d, x, s);
-    const auto rs = base::readsPrec<T>(d, s);
-    int complete = 0;
-    for (const auto& [y, rest] : rs) {
-      if (!rest.empty()) continue;
-      ++complete;
-      RC_ASSERT(sameValue(y, x));
-    }
-    if (complete != 1)
-      RC_FAIL("precedence " + std::to_string(d) + ": " + std::to_string(complete) + " parses of " +
-              s);
-  }
-  const auto r = base::readMaybe<T>(" " + base::show(x) + "\n");
-  RC_ASSERT(r.has_value());
-  RC_ASSERT(sameValue(*r, x));
+  testsupport::assertReadsBack(x, [](const T& a, const T& b) { return sameValue(a, b); });
 }
 
 }  // namespace texttest

@@ -33,7 +33,7 @@ using base::Identity;
 using base::Lazy;
 using base::List;
 using base::NonEmpty;
-using testsupport::TestKey;
+using testsupport::Key;
 
 // A container that supplies only the lazy right fold, so every other Foldable operation comes
 // from the defaults.
@@ -168,26 +168,29 @@ TEST(Foldable, MonoidalFoldsNestAsDocumented) {
 }
 
 TEST(Foldable, ExtremesKeepTheFirstOfEqualElements) {
-  const std::vector<TestKey> keys{{1, 0, 10}, {3, 0, 11}, {3, 0, 12}, {1, 0, 13}};
+  const std::vector<Key> keys{{1, 0, 10}, {3, 0, 11}, {3, 0, 12}, {1, 0, 13}};
   for (const auto& ks : {keys}) {
     EXPECT_EQ(base::maximum(ks).tag, 11);
     EXPECT_EQ(base::minimum(ks).tag, 10);
-    EXPECT_EQ(base::maximum(List<TestKey>::fromVector(ks)).tag, 11);
-    EXPECT_EQ(base::minimum(OnlyFoldr<TestKey>{ks}).tag, 10);
+    EXPECT_EQ(base::maximum(List<Key>::fromVector(ks)).tag, 11);
+    EXPECT_EQ(base::minimum(OnlyFoldr<Key>{ks}).tag, 10);
   }
 }
 
 TEST(Foldable, ElemPutsTheValueOnTheLeftAndStopsAtTheFirstMatch) {
-  const std::vector<TestKey> keys{{1, 0}, {2, 0}, {3, 0}};
-  testsupport::clearEqualityLog();
-  EXPECT_TRUE(base::elem(TestKey{2, 0}, keys));
-  EXPECT_EQ(testsupport::equalityLog(), (std::vector<std::pair<int, int>>{{2, 1}, {2, 2}}));
-  testsupport::clearEqualityLog();
-  EXPECT_FALSE(base::elem(TestKey{4, 0}, List<TestKey>::fromVector(keys)));
-  EXPECT_EQ(testsupport::equalityLog(), (std::vector<std::pair<int, int>>{{4, 1}, {4, 2}, {4, 3}}));
-  testsupport::clearEqualityLog();
-  EXPECT_TRUE(base::elem(TestKey{1, 0}, OnlyFoldr<TestKey>{keys}));
-  EXPECT_EQ(testsupport::equalityLog(), (std::vector<std::pair<int, int>>{{1, 1}}));
+  const std::vector<Key> keys{{1, 0}, {2, 0}, {3, 0}};
+  testsupport::keyLog().clear();
+  EXPECT_TRUE(base::elem(Key{2, 0}, keys));
+  EXPECT_EQ(testsupport::equalityIds(),
+            (std::vector<std::pair<std::int64_t, std::int64_t>>{{2, 1}, {2, 2}}));
+  testsupport::keyLog().clear();
+  EXPECT_FALSE(base::elem(Key{4, 0}, List<Key>::fromVector(keys)));
+  EXPECT_EQ(testsupport::equalityIds(),
+            (std::vector<std::pair<std::int64_t, std::int64_t>>{{4, 1}, {4, 2}, {4, 3}}));
+  testsupport::keyLog().clear();
+  EXPECT_TRUE(base::elem(Key{1, 0}, OnlyFoldr<Key>{keys}));
+  EXPECT_EQ(testsupport::equalityIds(),
+            (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 1}}));
 }
 
 TEST(Foldable, ListFoldsLeaveDeferredElementsAlone) {
@@ -325,25 +328,6 @@ TEST(Semigroup, ListAppendStaysLazy) {
   EXPECT_EQ(base::mconcat(List<IntList>::repeat(IntList{2, 3})).take(5), (IntList{2, 3, 2, 3, 2}));
 }
 
-RC_GTEST_PROP(Semigroup, AssociativeWithTheIdentityOnBothSides,
-              (const std::string& a, const std::string& b, const std::string& c)) {
-  auto check = [](const auto& x, const auto& y, const auto& z) {
-    using M = std::decay_t<decltype(x)>;
-    RC_ASSERT(base::sappend(base::sappend(x, y), z) == base::sappend(x, base::sappend(y, z)));
-    RC_ASSERT(base::mappend(base::mempty<M>(), x) == x);
-    RC_ASSERT(base::mappend(x, base::mempty<M>()) == x);
-  };
-  check(a, b, c);
-  auto bytes = [](const std::string& s) { return std::vector<char>(s.begin(), s.end()); };
-  check(bytes(a), bytes(b), bytes(c));
-  auto list = [](const std::string& s) { return List<char>::fromRange(s); };
-  check(list(a), list(b), list(c));
-  auto maybe = [](const std::string& s) {
-    return s.size() % 2 ? std::optional<std::string>(s) : std::nullopt;
-  };
-  check(maybe(a), maybe(b), maybe(c));
-}
-
 // ---- Functor -------------------------------------------------------------------------------
 
 TEST(Functor, MapsEveryInstance) {
@@ -373,17 +357,10 @@ TEST(Functor, AsReplacesEveryElement) {
   EXPECT_EQ(base::as(5, IntList::repeat(1)).take(2), (IntList{5, 5}));
 }
 
-RC_GTEST_PROP(Functor, LawsHoldForSequences, (const std::vector<int>& v)) {
+// The laws themselves are checked in laws_test.cpp.
+RC_GTEST_PROP(Functor, ListAndVectorAgree, (const std::vector<int>& v)) {
   auto f = [](int x) { return x / 2; };
-  auto g = [](int x) { return x % 1000 * 3 - 1; };
-  auto fg = [&](int x) { return f(g(x)); };
-  auto id = [](int x) { return x; };
-  IntList xs = IntList::fromVector(v);
-  RC_ASSERT(base::fmap(id, v) == v);
-  RC_ASSERT(base::fmap(id, xs) == xs);
-  RC_ASSERT(base::fmap(fg, v) == base::fmap(f, base::fmap(g, v)));
-  RC_ASSERT(base::fmap(fg, xs) == base::fmap(f, base::fmap(g, xs)));
-  RC_ASSERT(base::fmap(f, xs).toVector() == base::fmap(f, v));
+  RC_ASSERT(base::fmap(f, IntList::fromVector(v)).toVector() == base::fmap(f, v));
 }
 
 // ---- Applicative, Monad, Alternative -------------------------------------------------------
@@ -599,14 +576,6 @@ TEST(Traversable, LongTraversalsAreLoops) {
   EXPECT_EQ(singletons.head().length(), 20'000u);
 }
 
-TEST(Traversable, IdentityLawOnAFewCases) {
-  auto ident = [](int x) { return Identity<int>{x}; };
-  for (const IntList& xs : {IntList{}, IntList{1}, IntList{1, 2, 3}}) {
-    EXPECT_EQ(base::traverse(ident, xs), Identity<IntList>{xs});
-    EXPECT_EQ(base::traverse(ident, xs.toVector()), Identity<std::vector<int>>{xs.toVector()});
-  }
-}
-
 RC_GTEST_PROP(Traversable, OptionalTraversalMatchesTheModel, (const std::vector<int>& v)) {
   auto f = [](int x) { return x % 5 != 0 ? std::optional<int>(x / 2 + 1) : std::nullopt; };
   std::optional<std::vector<int>> model = std::vector<int>{};
@@ -635,18 +604,23 @@ TEST(Wrappers, CompareAndHashAsTheHeldValue) {
 }
 
 TEST(TestSupport, KeysHashAsChosenAndLogEquality) {
-  TestKey a{1, 42}, b{2, 42}, c{1, 7, 99};
+  Key a{1, 42}, b{2, 42}, c{1, 7, 99};
   EXPECT_EQ(base::hash(a), 42);
   EXPECT_EQ(base::hashWithSalt(base::defaultSalt, a), 42);
   EXPECT_EQ(base::hashWithSalt(5, a), 42 ^ 5 ^ base::defaultSalt);
   EXPECT_EQ(base::hashWithSalt(5, a), base::hashWithSalt(5, b));
   EXPECT_NE(base::hashWithSalt(5, a), base::hashWithSalt(5, c));
-  testsupport::clearEqualityLog();
+  testsupport::keyLog().clear();
+  (void)base::hash(a);
+  (void)base::hashWithSalt(3, a);  // only hash() is counted
+  EXPECT_EQ(testsupport::keyLog().hashes, 1);
   EXPECT_FALSE(a == b);
   EXPECT_TRUE(c == a);  // the tag is not compared
-  EXPECT_EQ(testsupport::equalityLog(), (std::vector<std::pair<int, int>>{{1, 2}, {1, 1}}));
-  testsupport::clearEqualityLog();
-  EXPECT_TRUE(testsupport::equalityLog().empty());
+  EXPECT_EQ(testsupport::equalityIds(),
+            (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 2}, {1, 1}}));
+  EXPECT_EQ(testsupport::keyLog().equalities.at(1).first.tag, 99);
+  testsupport::keyLog().clear();
+  EXPECT_TRUE(testsupport::equalityIds().empty());
 }
 
 TEST(TestSupport, HandlesCompareContentsButIdentityIsTheObject) {

@@ -10,6 +10,7 @@
 #include "System/Random/SplitMix32.hpp"
 #include "base/Identical.hpp"
 #include "kestrand/Support.hpp"
+#include "support/Laws.hpp"
 
 namespace SM = System::Random::SplitMix;
 namespace SM32 = System::Random::SplitMix32;
@@ -199,18 +200,18 @@ TEST(GeneratorText, Reads) {
   }
 }
 
-RC_GTEST_PROP(GeneratorText, RendersThenReadsBack,
-              (std::uint64_t seed, std::uint64_t gamma, bool paren)) {
-  const int d = paren ? 11 : 0;
-  const SM::SMGen g = SM::seedSMGen(seed, gamma);
-  const auto back = readsAt<SM::SMGen>(d, showAt(d, g));
-  RC_ASSERT(back.size() == 1u);
-  RC_ASSERT(back[0] == std::make_tuple(g.seed, g.gamma, std::string()));
-  const SM32::SMGen h =
-      SM32::seedSMGen(static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(gamma));
-  const auto back32 = base::readMaybe<SM32::SMGen>(showAt(d, h));
-  RC_ASSERT(back32.has_value());
-  RC_ASSERT(back32->seed == h.seed && back32->gamma == h.gamma);
+TEST(GeneratorText, RendersThenReadsBack) {
+  const auto seedAndGamma = rc::gen::arbitrary<std::pair<std::uint64_t, std::uint64_t>>();
+  testsupport::checkShowRead(
+      rc::gen::map(seedAndGamma, [](const auto& p) { return SM::seedSMGen(p.first, p.second); }),
+      kestrand_test::sameGen<SM::SMGen>);
+  testsupport::checkShowRead(rc::gen::map(seedAndGamma,
+                                          [](const auto& p) {
+                                            return SM32::seedSMGen(
+                                                static_cast<std::uint32_t>(p.first),
+                                                static_cast<std::uint32_t>(p.second));
+                                          }),
+                             kestrand_test::sameGen<SM32::SMGen>);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "Data/Quorvid.hpp"
 #include "quorvid/Support.hpp"
+#include "support/Laws.hpp"
 
 using namespace Data::Quorvid::Internal;
 using quorvid_test::asString;
@@ -224,9 +225,18 @@ TEST(UUIDRead, RecordForm) {
   for (const auto& s : rejected) EXPECT_EQ(base::readMaybe<UnpackedUUID>(s), std::nullopt) << s;
 }
 
-RC_GTEST_PROP(UUIDRead, RecordRoundTrip, (UUID u)) {
-  RC_ASSERT(base::readMaybe<UnpackedUUID>(base::show(unpack(u))) ==
-            std::optional<UnpackedUUID>(unpack(u)));
+// Any UUID, or one of three close neighbours, so that two draws are often equal.
+rc::Gen<UUID> uuids() {
+  return rc::gen::oneOf(rc::gen::arbitrary<UUID>(),
+                        rc::gen::element(nil, UUID(1, 2), UUID(1, 3), UUID(2, 2)));
+}
+
+TEST(UUIDLaws, TextHashingAndOrdering) {
+  testsupport::checkShowRead(uuids());
+  testsupport::checkShowRead(rc::gen::map(uuids(), [](const UUID& u) { return unpack(u); }));
+  testsupport::checkHashAgreesWithEq(uuids());
+  testsupport::checkOrdAgreesWithEq(uuids());
+  testsupport::checkOrdAgreesWithEq(rc::gen::map(uuids(), [](const UUID& u) { return unpack(u); }));
 }
 
 TEST(UUIDLift, EmbedsTheTwoWords) {

@@ -1,74 +1,85 @@
 // Value types for tests of the containers.
 //
-// testsupport::TestKey: a key whose hash the test chooses. It carries an id, compared by
-// equality and ordering, a hash value, and a tag that no comparison looks at (so two equal keys
-// can still be told apart, to see which one a structure kept). hash(k) and
-// hashWithSalt(defaultSalt, k) are exactly k.hashValue; with any other salt s the result is
-// k.hashValue ^ s ^ defaultSalt, so keys with equal chosen hashes collide under every salt and
-// keys with different chosen hashes never do. Every == records (left id, right id), in call
-// order, in a process-wide log: equalityLog() reads it, clearEqualityLog() empties it.
+// testsupport::Key: a key whose hash the test chooses. It carries an id, compared by equality
+// and ordering, a chosen hash h, and a tag that no comparison looks at (so two equal keys can
+// still be told apart, to see which one a structure kept). hash(k) and
+// hashWithSalt(defaultSalt, k) are exactly h; with any other salt s the result is
+// h ^ s ^ defaultSalt, so keys with equal chosen hashes collide under every salt and keys with
+// different chosen hashes never do. key(id, h, tag) makes one; key(id) hashes to its id.
+// Every == records both operands, in call order, and every hash(k) is counted, in this
+// thread's keyLog(); equalityIds() gives the logged (left id, right id) pairs.
 //
 // testsupport::Handle<T>: a shared, immutable T behind a pointer. Copies share the object;
 // == and <=> compare the contents, while base::identical(a, b) is true only for the very same
-// object (pointer equality). Hashing and deep evaluation go to the contents.
+// object (pointer equality). Hashing and deep evaluation go to the contents. obj(x) makes a
+// Handle<int>.
+//
+// testsupport::Boom, boom() that throws it, and failing<T>(): a deferred value whose
+// evaluation throws Boom.
 #pragma once
 
 #include <compare>
 #include <cstdint>
 #include <memory>
-#include <mutex>
+#include <ostream>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "base/Hash.hpp"
 #include "base/Identical.hpp"
+#include "base/Lazy.hpp"
 #include "base/NFData.hpp"
+#include "base/Show.hpp"
 
 namespace testsupport {
 
-namespace detail {
-struct EqualityLog {
-  std::mutex lock;
-  std::vector<std::pair<int, int>> calls;
-};
-inline EqualityLog& equalityLogState() {
-  static EqualityLog log;
-  return log;
-}
-}  // namespace detail
-
-// The (left id, right id) of every TestKey equality test since the last clear, in order.
-inline std::vector<std::pair<int, int>> equalityLog() {
-  auto& log = detail::equalityLogState();
-  std::lock_guard<std::mutex> g(log.lock);
-  return log.calls;
-}
-inline void clearEqualityLog() {
-  auto& log = detail::equalityLogState();
-  std::lock_guard<std::mutex> g(log.lock);
-  log.calls.clear();
-}
-
-struct TestKey {
-  int id = 0;
-  std::int64_t hashValue = 0;
+struct Key {
+  std::int64_t id = 0;
+  std::uint64_t h = 0;
   int tag = 0;
 
-  TestKey() = default;
-  TestKey(int id_, std::int64_t hash_, int tag_ = 0) : id(id_), hashValue(hash_), tag(tag_) {}
+  friend bool operator==(const Key& a, const Key& b);
+  friend std::strong_ordering operator<=>(const Key& a, const Key& b) { return a.id <=> b.id; }
+};
 
-  friend bool operator==(const TestKey& a, const TestKey& b) {
-    auto& log = detail::equalityLogState();
-    {
-      std::lock_guard<std::mutex> g(log.lock);
-      log.calls.emplace_back(a.id, b.id);
-    }
-    return a.id == b.id;
-  }
-  friend std::strong_ordering operator<=>(const TestKey& a, const TestKey& b) {
-    return a.id <=> b.id;
+// What this thread's keys were asked since the last clear: every equality as (left, right),
+// and the number of hash calls.
+struct KeyLog {
+  std::vector<std::pair<Key, Key>> equalities;
+  int hashes = 0;
+  void clear() {
+    equalities.clear();
+    hashes = 0;
   }
 };
+inline KeyLog& keyLog() {
+  static thread_local KeyLog log;
+  return log;
+}
+
+inline bool operator==(const Key& a, const Key& b) {
+  keyLog().equalities.emplace_back(a, b);
+  return a.id == b.id;
+}
+inline std::ostream& operator<<(std::ostream& os, const Key& k) {
+  return os << "Key{" << k.id << ", h=" << k.h << ", tag=" << k.tag << "}";
+}
+
+inline Key key(std::int64_t id, std::uint64_t h, int tag = 0) { return Key{id, h, tag}; }
+// A key whose hash is its id.
+inline Key key(std::int64_t id) { return Key{id, static_cast<std::uint64_t>(id), 0}; }
+
+// Identity of an equality operand: same id and tag.
+inline bool sameKey(const Key& a, const Key& b) { return a.id == b.id && a.tag == b.tag; }
+
+// The logged equalities as (left id, right id).
+inline std::vector<std::pair<std::int64_t, std::int64_t>> equalityIds() {
+  std::vector<std::pair<std::int64_t, std::int64_t>> out;
+  for (const auto& [a, b] : keyLog().equalities) out.emplace_back(a.id, b.id);
+  return out;
+}
 
 template <class T>
 class Handle {
@@ -86,13 +97,37 @@ class Handle {
   std::shared_ptr<const T> p_;
 };
 
+inline Handle<int> obj(int x) { return Handle<int>(x); }
+
+struct Boom : std::runtime_error {
+  Boom() : std::runtime_error("boom") {}
+};
+// Throws Boom; typed int so that it can stand where a value is expected.
+inline int boom() { throw Boom(); }
+// A deferred T whose evaluation throws Boom.
+template <class T = int>
+base::Lazy<T> failing() {
+  return base::Lazy<T>::defer([]() -> T { throw Boom(); });
+}
+
 }  // namespace testsupport
 
 template <>
-struct base::Hashable<testsupport::TestKey> {
-  static std::int64_t hash(const testsupport::TestKey& k) noexcept { return k.hashValue; }
-  static std::int64_t hashWithSalt(std::int64_t s, const testsupport::TestKey& k) noexcept {
-    return k.hashValue ^ (s ^ base::defaultSalt);
+struct base::Hashable<testsupport::Key> {
+  static std::int64_t hash(const testsupport::Key& k) noexcept {
+    ++testsupport::keyLog().hashes;
+    return static_cast<std::int64_t>(k.h);
+  }
+  static std::int64_t hashWithSalt(std::int64_t s, const testsupport::Key& k) noexcept {
+    return static_cast<std::int64_t>(k.h) ^ (s ^ base::defaultSalt);
+  }
+};
+
+template <>
+struct base::Show<testsupport::Key>
+    : base::ShowDefaults<base::Show<testsupport::Key>, testsupport::Key> {
+  static void showsPrec(int d, const testsupport::Key& k, std::string& out) {
+    base::showCon(d, out, "Key", k.id);
   }
 };
 

@@ -10,7 +10,7 @@
 
 #include "Data/HashMap/Internal.hpp"
 #include "Data/HashMap/Internal/Debug.hpp"
-#include "Support.hpp"
+#include "support/HashMapFixtures.hpp"
 #include "base/Identity.hpp"
 
 namespace {
@@ -23,12 +23,6 @@ using HM::Kind;
 using Map = HashMap<Key, int>;
 using ObjMap = HashMap<Key, Obj>;
 using OptObj = std::optional<Lazy<Obj>>;
-
-template <class V>
-void expectValid(const HashMap<Key, V>& m) {
-  const auto v = HM::Debug::valid(m);
-  EXPECT_TRUE(v.isValid()) << base::show(v);
-}
 
 ObjMap sample(const Obj& stored) {
   ObjMap m;

@@ -8,7 +8,7 @@
 
 #include "Data/HashMap/Internal.hpp"
 #include "Data/HashMap/Internal/Array.hpp"
-#include "Support.hpp"
+#include "support/HashMapFixtures.hpp"
 #include "base/Lift.hpp"
 #include "base/List.hpp"
 #include "base/Semigroup.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Data/HashMap/Internal.hpp"
-#include "Support.hpp"
+#include "support/HashMapFixtures.hpp"
 
 namespace {
 

@@ -15,12 +15,11 @@
 #include <vector>
 
 #include "Data/HashMap/Internal.hpp"
-#include "Support.hpp"
+#include "support/HashMapFixtures.hpp"
 #include "base/Generic.hpp"
 #include "base/Lift.hpp"
 #include "base/Read.hpp"
 #include "base/Show.hpp"
-#include "support/TestTypes.hpp"
 
 template <>
 struct base::Lift<tessaly_test::Key> {
@@ -34,17 +33,8 @@ namespace {
 
 using namespace tessaly_test;
 using base::Lazy;
-using testsupport::TestKey;
 using Map = HM::HashMap<Key, int>;
 using IMap = HM::HashMap<int, int>;
-using TMap = HM::HashMap<TestKey, int>;
-
-struct Boom : std::runtime_error {
-  Boom() : std::runtime_error("boom") {}
-};
-Lazy<int> failing() {
-  return Lazy<int>::defer([]() -> int { throw Boom(); });
-}
 
 // ---------------------------------------------------------------------------------------
 // Text forms.
@@ -136,15 +126,7 @@ TEST(MapRead, AcceptedAndRefusedForms) {
   EXPECT_EQ(hinted, (HM::fromList<int, int>({{1, 1}})));
 }
 
-RC_GTEST_PROP(MapRead, ReadOfShowIsTheIdentity, (const std::vector<std::pair<int, int>>& kvs)) {
-  const IMap m = HM::fromList<int, int>(kvs);
-  const auto back = base::readMaybe<IMap>(base::show(m));
-  RC_ASSERT(back.has_value());
-  RC_ASSERT(*back == m);
-  std::string paren;
-  base::showsPrec(11, m, paren);
-  RC_ASSERT(base::readMaybe<IMap>(paren) == std::optional<IMap>(m));
-}
+// Read of show is checked with the shared laws in laws_test.cpp.
 
 // ---------------------------------------------------------------------------------------
 // Equality, ordering and hashing of maps built in different orders.
@@ -153,10 +135,10 @@ RC_GTEST_PROP(MapEquality, SameEntriesInAnyOrderAreEqualCompareEqualAndHashEqual
   const auto mask = *rc::gen::element<std::int64_t>(0x3, 0x3f, -1);
   const auto kvs = *rc::gen::container<std::vector<std::pair<int, int>>>(
       rc::gen::pair(rc::gen::inRange(0, 30), rc::gen::inRange(0, 5)));
-  auto tk = [&](int id) { return TestKey(id, static_cast<std::int64_t>(base::fmix64(id)) & mask); };
+  auto tk = [&](int id) { return key(id, static_cast<std::int64_t>(base::fmix64(id)) & mask); };
   // The last pair per key wins in a; b inserts those survivors in another order, with
   // some extra keys inserted and deleted on the way.
-  TMap a;
+  Map a;
   std::vector<std::pair<int, int>> last;
   for (const auto& [id, v] : kvs) {
     a = HM::insert(tk(id), v, a);
@@ -169,7 +151,7 @@ RC_GTEST_PROP(MapEquality, SameEntriesInAnyOrderAreEqualCompareEqualAndHashEqual
   auto order = last;
   std::mt19937 rng(*rc::gen::arbitrary<unsigned>());
   std::shuffle(order.begin(), order.end(), rng);
-  TMap b;
+  Map b;
   for (const auto& [id, v] : order) {
     b = HM::insert(tk(100 + id), 0, b);
     b = HM::insert(tk(id), v, b);
@@ -180,15 +162,15 @@ RC_GTEST_PROP(MapEquality, SameEntriesInAnyOrderAreEqualCompareEqualAndHashEqual
   RC_ASSERT(std::is_eq(a <=> b));
   RC_ASSERT(base::hash(a) == base::hash(b));
   RC_ASSERT(base::hashWithSalt(7, a) == base::hashWithSalt(7, b));
-  auto hk = [](std::int64_t s, const TestKey& k) { return base::hashWithSalt(s, k); };
+  auto hk = [](std::int64_t s, const Key& k) { return base::hashWithSalt(s, k); };
   auto hv = [](std::int64_t s, int v) { return base::hashWithSalt(s, v); };
   RC_ASSERT(HM::liftHashWithSalt2(hk, hv, 3, a) == HM::liftHashWithSalt2(hk, hv, 3, b));
   RC_ASSERT(HM::equalKeys(a, b));
-  RC_ASSERT(HM::equalKeys1([](const TestKey& x, const TestKey& y) { return x == y; }, a, b));
+  RC_ASSERT(HM::equalKeys1([](const Key& x, const Key& y) { return x == y; }, a, b));
   // Changing one value makes them unequal and ordered as the values are.
   if (!order.empty()) {
     const auto [id, v] = order.front();
-    const TMap c = HM::insert(tk(id), v + 1, b);
+    const Map c = HM::insert(tk(id), v + 1, b);
     RC_ASSERT(!(a == c));
     RC_ASSERT(std::is_lt(a <=> c));
     RC_ASSERT(std::is_gt(c <=> a));
@@ -197,18 +179,18 @@ RC_GTEST_PROP(MapEquality, SameEntriesInAnyOrderAreEqualCompareEqualAndHashEqual
 }
 
 TEST(MapOrdering, EdgeCases) {
-  auto m = [](std::vector<std::pair<TestKey, int>> kvs) { return HM::fromList<TestKey, int>(kvs); };
-  const TMap e;
-  const TMap k35 = m({{TestKey(1, 35), 0}});
-  const TMap k35and2 = m({{TestKey(1, 35), 0}, {TestKey(2, 2), 0}});
-  const TMap k35and36 = m({{TestKey(1, 35), 0}, {TestKey(2, 36), 0}});
-  const TMap top = m({{TestKey(1, std::int64_t(0x8000000000000001ULL)), 0}});
-  const TMap low = m({{TestKey(1, 1), 0}});
-  const TMap coll = m({{TestKey(1, 35), 0}, {TestKey(2, 35), 0}});
-  const TMap coll3 = m({{TestKey(1, 35), 0}, {TestKey(2, 35), 0}, {TestKey(3, 35), 0}});
+  auto m = [](std::vector<std::pair<Key, int>> kvs) { return HM::fromList<Key, int>(kvs); };
+  const Map e;
+  const Map k35 = m({{key(1, 35), 0}});
+  const Map k35and2 = m({{key(1, 35), 0}, {key(2, 2), 0}});
+  const Map k35and36 = m({{key(1, 35), 0}, {key(2, 36), 0}});
+  const Map top = m({{key(1, std::int64_t(0x8000000000000001ULL)), 0}});
+  const Map low = m({{key(1, 1), 0}});
+  const Map coll = m({{key(1, 35), 0}, {key(2, 35), 0}});
+  const Map coll3 = m({{key(1, 35), 0}, {key(2, 35), 0}, {key(3, 35), 0}});
   struct Case {
     const char* name;
-    const TMap *x, *y;
+    const Map *x, *y;
     std::strong_ordering want;
   };
   const std::vector<Case> cases{
@@ -230,63 +212,59 @@ TEST(MapOrdering, EdgeCases) {
 }
 
 TEST(MapEquality, KeyEqualitiesNeverLookAtValues) {
-  const TMap a = HM::insert(TestKey(1, 1), failing(), HM::insert(TestKey(2, 1), failing(), TMap()));
-  const TMap b = HM::fromList<TestKey, int>({{TestKey(1, 1), 5}, {TestKey(2, 1), 6}});
+  const Map a = HM::insert(key(1, 1), failing(), HM::insert(key(2, 1), failing(), Map()));
+  const Map b = HM::fromList<Key, int>({{key(1, 1), 5}, {key(2, 1), 6}});
   EXPECT_TRUE(HM::equalKeys(a, b));
-  EXPECT_TRUE(
-      HM::equalKeys1([](const TestKey& x, const TestKey& y) { return x.id == y.id; }, a, b));
-  EXPECT_FALSE(HM::equalKeys(a, HM::delete_(TestKey(2, 1), b)));
+  EXPECT_TRUE(HM::equalKeys1([](const Key& x, const Key& y) { return x.id == y.id; }, a, b));
+  EXPECT_FALSE(HM::equalKeys(a, HM::delete_(key(2, 1), b)));
   EXPECT_THROW((void)(a == b), Boom);
-  EXPECT_TRUE(HM::liftEq2([](const TestKey& x, const TestKey& y) { return x.id == y.id; },
+  EXPECT_TRUE(HM::liftEq2([](const Key& x, const Key& y) { return x.id == y.id; },
                           [](int x, int y) { return x + 1 == y; }, b,
-                          HM::fromList<TestKey, int>({{TestKey(2, 1), 7}, {TestKey(1, 1), 6}})));
+                          HM::fromList<Key, int>({{key(2, 1), 7}, {key(1, 1), 6}})));
 }
 
 TEST(MapHashing, EmptyOneEntryAndLiftedForms) {
-  const TMap e;
+  const Map e;
   for (std::int64_t s : {std::int64_t{0}, std::int64_t{-3}, base::defaultSalt})
     EXPECT_EQ(base::hashWithSalt(s, e), s);
   EXPECT_EQ(base::hash(e), static_cast<std::int64_t>(0xcbf29ce484222325ULL));
-  const TestKey k(1, 12345);
-  const TMap one = HM::singleton<TestKey, int>(k, 9);
+  const Key k(1, 12345);
+  const Map one = HM::singleton<Key, int>(k, 9);
   EXPECT_EQ(base::hashWithSalt(5, one), base::hashWithSalt(base::mixWord(5, 12345), 9));
   // Wrapping arithmetic: salts are full 64-bit words.
   auto wrap = [](std::int64_t s, std::uint64_t mul, std::int64_t add) {
     return static_cast<std::int64_t>(static_cast<std::uint64_t>(s) * mul +
                                      static_cast<std::uint64_t>(add));
   };
-  auto hk = [&](std::int64_t s, const TestKey& x) { return wrap(s, 31, x.id); };
+  auto hk = [&](std::int64_t s, const Key& x) { return wrap(s, 31, x.id); };
   auto hv = [&](std::int64_t s, int v) { return wrap(s, 7, v); };
   EXPECT_EQ(HM::liftHashWithSalt2(hk, hv, 5, one), (5 * 31 + 1) * 7 + 9);
   EXPECT_EQ(HM::liftHashWithSalt(hv, 5, one), wrap(base::hashWithSalt(5, k), 7, 9));
   // Three colliding keys inserted in different orders.
-  const TMap c1 =
-      HM::fromList<TestKey, int>({{TestKey(1, 4), 1}, {TestKey(2, 4), 2}, {TestKey(3, 4), 3}});
-  const TMap c2 =
-      HM::fromList<TestKey, int>({{TestKey(3, 4), 3}, {TestKey(1, 4), 1}, {TestKey(2, 4), 2}});
+  const Map c1 = HM::fromList<Key, int>({{key(1, 4), 1}, {key(2, 4), 2}, {key(3, 4), 3}});
+  const Map c2 = HM::fromList<Key, int>({{key(3, 4), 3}, {key(1, 4), 1}, {key(2, 4), 2}});
   EXPECT_EQ(base::hash(c1), base::hash(c2));
   EXPECT_EQ(HM::liftHashWithSalt2(hk, hv, 1, c1), HM::liftHashWithSalt2(hk, hv, 1, c2));
 }
 
 TEST(MapDeepEvaluation, ReachesEveryKeyAndValue) {
-  EXPECT_NO_THROW(base::rnf(TMap()));
-  const TMap bad =
-      HM::insert(TestKey(1, 1), failing(), HM::singleton<TestKey, int>(TestKey(2, 2), 1));
+  EXPECT_NO_THROW(base::rnf(Map()));
+  const Map bad = HM::insert(key(1, 1), failing(), HM::singleton<Key, int>(key(2, 2), 1));
   EXPECT_THROW(base::rnf(bad), Boom);
   std::vector<std::string> seen;
-  HM::liftRnf2([&](const TestKey& k) { seen.push_back("k" + std::to_string(k.id)); },
+  HM::liftRnf2([&](const Key& k) { seen.push_back("k" + std::to_string(k.id)); },
                [&](int v) { seen.push_back("v" + std::to_string(v)); },
-               HM::fromList<TestKey, int>({{TestKey(1, 1), 10}, {TestKey(2, 1), 20}}));
+               HM::fromList<Key, int>({{key(1, 1), 10}, {key(2, 1), 20}}));
   EXPECT_EQ(seen, (std::vector<std::string>{"k1", "v10", "k2", "v20"}));
 }
 
 TEST(MapLeavesAndCollisions, TrieOrderOnDemand) {
-  const TMap m = HM::fromList<TestKey, int>(
-      {{TestKey(1, 3), 0}, {TestKey(2, 3), 0}, {TestKey(3, 1), 0}, {TestKey(4, 33), 0}});
+  const Map m =
+      HM::fromList<Key, int>({{key(1, 3), 0}, {key(2, 3), 0}, {key(3, 1), 0}, {key(4, 33), 0}});
   std::vector<HM::Kind> kinds;
   for (const auto& n : HM::leavesAndCollisions(m)) kinds.push_back(n->kind());
   EXPECT_EQ(kinds, (std::vector<HM::Kind>{HM::Kind::Leaf, HM::Kind::Leaf, HM::Kind::Collision}));
-  EXPECT_TRUE(HM::leavesAndCollisions(TMap()).null());
+  EXPECT_TRUE(HM::leavesAndCollisions(Map()).null());
 }
 
 // ---------------------------------------------------------------------------------------

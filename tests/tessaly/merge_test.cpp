@@ -17,7 +17,7 @@
 #include "Data/HashMap/Internal.hpp"
 #include "Data/HashMap/Internal/Debug.hpp"
 #include "Data/HashMap/Internal/Merge.hpp"
-#include "Support.hpp"
+#include "support/HashMapFixtures.hpp"
 #include "base/Error.hpp"
 
 namespace {
@@ -28,11 +28,6 @@ using base::Lazy;
 using Map = HM::HashMap<Key, int>;
 using Calls = std::vector<std::tuple<std::int64_t, int, int, int>>;  // key id, key tag, x, y
 
-Map fromKeys(const std::vector<std::pair<Key, int>>& kvs) {
-  Map m;
-  for (const auto& [k, v] : kvs) m = HM::insert<Key, int>(k, Lazy<int>(v), std::move(m));
-  return m;
-}
 const HM::L<Key, int>& onlyEntry(const Map& m, std::int64_t id) {
   for (const auto& e : m)
     if (e.key.id == id) return e;
@@ -42,7 +37,7 @@ const HM::L<Key, int>& onlyEntry(const Map& m, std::int64_t id) {
 // ---- Union ----------------------------------------------------------------------------
 
 TEST(Union, EmptyOperandsGiveTheOtherMap) {
-  const Map m = fromKeys({{key(1), 1}, {key(2), 2}});
+  const Map m = fromIds({{key(1), 1}, {key(2), 2}});
   EXPECT_EQ(HM::union_(m, Map()).root(), m.root());
   EXPECT_EQ(HM::union_(Map(), m).root(), m.root());
   EXPECT_TRUE(HM::null(HM::union_(Map(), Map())));
@@ -50,8 +45,8 @@ TEST(Union, EmptyOperandsGiveTheOtherMap) {
 }
 
 TEST(Union, EqualKeysInLeaves) {
-  const Map a = fromKeys({{key(1, 5, 1), 10}});
-  const Map b = fromKeys({{key(1, 5, 2), 20}});
+  const Map a = fromIds({{key(1, 5, 1), 10}});
+  const Map b = fromIds({{key(1, 5, 2), 20}});
   EXPECT_EQ(HM::union_(a, b).root(), a.root());
   Calls calls;
   const Map u = HM::unionWithKey(
@@ -71,12 +66,12 @@ TEST(Union, EqualKeysInLeaves) {
 }
 
 TEST(Union, EqualHashesMakeCollisionLeftFirst) {
-  const Map u = HM::union_(fromKeys({{key(1, 5), 1}}), fromKeys({{key(2, 5), 2}}));
+  const Map u = HM::union_(fromIds({{key(1, 5), 1}}), fromIds({{key(2, 5), 2}}));
   EXPECT_EQ(collisionIds(u.root()), (std::vector<std::int64_t>{1, 2}));
 }
 
 TEST(Union, HashesAgreeingInTwoFragments) {
-  const Map u = HM::union_(fromKeys({{key(1, 0x0401), 1}}), fromKeys({{key(2, 0x0801), 2}}));
+  const Map u = HM::union_(fromIds({{key(1, 0x0401), 1}}), fromIds({{key(2, 0x0801), 2}}));
   const auto* r = arrayNode(u.root());
   ASSERT_EQ(r->length(), 1u);
   const auto* l1 = arrayNode(r->child(0));
@@ -89,8 +84,8 @@ TEST(Union, HashesAgreeingInTwoFragments) {
 
 TEST(Union, LeafAgainstCollisionStoredKeyAndArgumentOrder) {
   // Left collision [1, 2], right leaf with key 2 (another object): the right key is stored.
-  const Map coll = fromKeys({{key(1, 7, 1), 10}, {key(2, 7, 1), 20}});
-  const Map leaf = fromKeys({{key(2, 7, 2), 200}});
+  const Map coll = fromIds({{key(1, 7, 1), 10}, {key(2, 7, 1), 20}});
+  const Map leaf = fromIds({{key(2, 7, 2), 200}});
   const Map u1 = HM::union_(coll, leaf);
   EXPECT_EQ(collisionIds(u1.root()), (std::vector<std::int64_t>{1, 2}));
   EXPECT_EQ(onlyEntry(u1, 2).key.tag, 2);
@@ -111,12 +106,12 @@ TEST(Union, LeafAgainstCollisionStoredKeyAndArgumentOrder) {
   EXPECT_EQ(onlyEntry(u3, 2).value.force(), 220);
   EXPECT_EQ(calls, (Calls{{2, 2, 200, 20}}));
   // A key absent from the collision comes last.
-  EXPECT_EQ(collisionIds(HM::union_(fromKeys({{key(9, 7), 9}}), coll).root()),
+  EXPECT_EQ(collisionIds(HM::union_(fromIds({{key(9, 7), 9}}), coll).root()),
             (std::vector<std::int64_t>{1, 2, 9}));
-  EXPECT_EQ(collisionIds(HM::union_(coll, fromKeys({{key(9, 7), 9}})).root()),
+  EXPECT_EQ(collisionIds(HM::union_(coll, fromIds({{key(9, 7), 9}})).root()),
             (std::vector<std::int64_t>{1, 2, 9}));
   // Two collisions: left entries (combined where shared), then the right's new ones.
-  const Map coll2 = fromKeys({{key(3, 7, 3), 3}, {key(1, 7, 3), 100}});
+  const Map coll2 = fromIds({{key(3, 7, 3), 3}, {key(1, 7, 3), 100}});
   calls.clear();
   const Map u4 = HM::unionWithKey(f, coll, coll2);
   EXPECT_EQ(collisionIds(u4.root()), (std::vector<std::int64_t>{1, 2, 3}));
@@ -137,8 +132,8 @@ TEST(Union, BitmapsCoveringAllFragmentsBecomeFull) {
   Map almost;
   for (int i = 0; i < 31; ++i)
     almost = HM::insert<Key, int>(key(i), Lazy<int>(i), std::move(almost));
-  EXPECT_EQ(rootKind(HM::union_(almost, fromKeys({{key(31), 31}}))), HM::Kind::Full);
-  EXPECT_EQ(rootKind(HM::union_(fromKeys({{key(31), 31}}), almost)), HM::Kind::Full);
+  EXPECT_EQ(rootKind(HM::union_(almost, fromIds({{key(31), 31}}))), HM::Kind::Full);
+  EXPECT_EQ(rootKind(HM::union_(fromIds({{key(31), 31}}), almost)), HM::Kind::Full);
   // A map with itself: an equal map of new inner nodes; unionWith gives f(x, x).
   const Map self = HM::unionWith([](int x, int y) { return x * 100 + y; }, u, u);
   EXPECT_NE(self.root(), u.root());
@@ -159,9 +154,9 @@ TEST(Union, UnionArrayBy) {
 }
 
 TEST(CombiningMany, NestingAndIdentity) {
-  const Map m1 = fromKeys({{key(1), 1}, {key(3), 31}});
-  const Map m2 = fromKeys({{key(2), 2}});
-  const Map m3 = fromKeys({{key(3), 33}, {key(4), 4}});
+  const Map m1 = fromIds({{key(1), 1}, {key(3), 31}});
+  const Map m2 = fromIds({{key(2), 2}});
+  const Map m3 = fromIds({{key(3), 33}, {key(4), 4}});
   const std::vector<Map> ms{m1, m2, m3};
   const Map u = HM::unions(ms);
   const Map c = base::mconcat(base::List<Map>::fromVector(ms));
@@ -191,7 +186,7 @@ TEST(CombiningMany, NestingAndIdentity) {
 // ---- Intersection ---------------------------------------------------------------------
 
 TEST(Intersection, SelfAndEmpty) {
-  const Map m = fromKeys({{key(1), 1}, {key(2), 2}, {key(3, 3), 3}, {key(35, 3), 35}});
+  const Map m = fromIds({{key(1), 1}, {key(2), 2}, {key(3, 3), 3}, {key(35, 3), 35}});
   EXPECT_TRUE(HM::null(HM::intersection(m, Map())));
   EXPECT_TRUE(HM::null(HM::intersection(Map(), m)));
   const Map i = HM::intersection(m, m);
@@ -213,14 +208,14 @@ TEST(Intersection, FullRootsAndSingleSurvivor) {
   ASSERT_EQ(rootKind(i), HM::Kind::BitmapIndexed);
   EXPECT_EQ(HM::asArray(i.root())->bitmap, 0xffffffffULL & ~(1ULL << 5));
   // Only one pair survives deep down: its Leaf becomes the whole map.
-  const Map one = HM::intersection(a, fromKeys({{key(9), 0}, {key(100), 1}}));
+  const Map one = HM::intersection(a, fromIds({{key(9), 0}, {key(100), 1}}));
   ASSERT_EQ(rootKind(one), HM::Kind::Leaf);
   EXPECT_EQ(HM::asLeaf(one.root())->entry.key.id, 9);
 }
 
 TEST(Intersection, CollisionMatchingAndStoredKeys) {
-  const Map left = fromKeys({{key(1, 7, 1), 1}, {key(2, 7, 1), 2}, {key(3, 7, 1), 3}});
-  const Map right = fromKeys({{key(3, 7, 2), 30}, {key(9, 7, 2), 90}, {key(1, 7, 2), 10}});
+  const Map left = fromIds({{key(1, 7, 1), 1}, {key(2, 7, 1), 2}, {key(3, 7, 1), 3}});
+  const Map right = fromIds({{key(3, 7, 2), 30}, {key(9, 7, 2), 90}, {key(1, 7, 2), 10}});
   Calls calls;
   auto f = [&](const Key& k, int x, int y) {
     calls.emplace_back(k.id, k.tag, x, y);
@@ -231,29 +226,29 @@ TEST(Intersection, CollisionMatchingAndStoredKeys) {
   EXPECT_EQ(onlyEntry(i, 3).value.force(), 33);
   EXPECT_EQ(onlyEntry(i, 1).value.force(), 11);
   EXPECT_EQ(calls, (Calls{{3, 1, 3, 30}, {1, 1, 1, 10}}));
-  const Map leafB = HM::intersection(left, fromKeys({{key(2, 7, 2), 0}, {key(8, 7, 2), 0}}));
+  const Map leafB = HM::intersection(left, fromIds({{key(2, 7, 2), 0}, {key(8, 7, 2), 0}}));
   ASSERT_EQ(rootKind(leafB), HM::Kind::Leaf);
   EXPECT_EQ(HM::asLeaf(leafB.root())->hash, 7u);
-  EXPECT_TRUE(HM::null(HM::intersection(left, fromKeys({{key(5, 7), 0}, {key(6, 7), 0}}))));
-  EXPECT_TRUE(HM::null(HM::intersection(left, fromKeys({{key(1, 8), 0}, {key(2, 8), 0}}))));
+  EXPECT_TRUE(HM::null(HM::intersection(left, fromIds({{key(5, 7), 0}, {key(6, 7), 0}}))));
+  EXPECT_TRUE(HM::null(HM::intersection(left, fromIds({{key(1, 8), 0}, {key(2, 8), 0}}))));
   // A right single Leaf against a left inner node: the right key object is stored.
-  const Map wide = fromKeys({{key(1, 1, 1), 1}, {key(2, 2, 1), 2}});
+  const Map wide = fromIds({{key(1, 1, 1), 1}, {key(2, 2, 1), 2}});
   calls.clear();
-  const Map r = HM::intersectionWithKey(f, wide, fromKeys({{key(2, 2, 2), 20}}));
+  const Map r = HM::intersectionWithKey(f, wide, fromIds({{key(2, 2, 2), 20}}));
   EXPECT_EQ(onlyEntry(r, 2).key.tag, 2);
   EXPECT_EQ(onlyEntry(r, 2).value.force(), 22);
   EXPECT_EQ(calls, (Calls{{2, 2, 2, 20}}));
-  EXPECT_EQ(onlyEntry(HM::intersection(wide, fromKeys({{key(2, 2, 2), 20}})), 2).value.force(), 2);
+  EXPECT_EQ(onlyEntry(HM::intersection(wide, fromIds({{key(2, 2, 2), 20}})), 2).value.force(), 2);
   // A left Leaf against a right collision holding its key: the left key, left first.
   calls.clear();
-  const Map lc = HM::intersectionWithKey(f, fromKeys({{key(3, 7, 5), 300}}), right);
+  const Map lc = HM::intersectionWithKey(f, fromIds({{key(3, 7, 5), 300}}), right);
   EXPECT_EQ(onlyEntry(lc, 3).key.tag, 5);
   EXPECT_EQ(onlyEntry(lc, 3).value.force(), 330);
 }
 
 TEST(Intersection, LazyAndImmediateCombination) {
-  const Map a = fromKeys({{key(1), 1}});
-  const Map b = fromKeys({{key(1), 2}});
+  const Map a = fromIds({{key(1), 1}});
+  const Map b = fromIds({{key(1), 2}});
   auto bad = [](const Key&, int, int) -> int { throw std::runtime_error("combine"); };
   const Map lazy = HM::intersectionWithKey(bad, a, b);
   EXPECT_EQ(HM::size(lazy), 1);
@@ -276,16 +271,15 @@ TEST(Intersection, LazyAndImmediateCombination) {
 // ---- Difference and composition -------------------------------------------------------
 
 TEST(Difference, Cases) {
-  const Map m =
-      fromKeys({{key(1), 1}, {key(2), 2}, {key(3, 9), 3}, {key(4, 9), 4}, {key(5, 9), 5}});
+  const Map m = fromIds({{key(1), 1}, {key(2), 2}, {key(3, 9), 3}, {key(4, 9), 4}, {key(5, 9), 5}});
   const Map same = HM::difference(m, Map());
   EXPECT_EQ(entries(same), entries(m));
   EXPECT_NE(same.root(), m.root());
   EXPECT_TRUE(HM::null(HM::difference(m, m)));
   EXPECT_TRUE(HM::null(HM::difference(Map(), m)));
-  const Map mid = HM::difference(m, fromKeys({{key(4, 9), 0}}));
+  const Map mid = HM::difference(m, fromIds({{key(4, 9), 0}}));
   EXPECT_EQ(collisionIds(HM::asArray(mid.root())->child(2)), (std::vector<std::int64_t>{3, 5}));
-  const Map two = HM::difference(m, fromKeys({{key(4, 9), 0}, {key(3, 9), 0}}));
+  const Map two = HM::difference(m, fromIds({{key(4, 9), 0}, {key(3, 9), 0}}));
   EXPECT_EQ(HM::kindOf(HM::asArray(two.root())->child(2)), HM::Kind::Leaf);
   std::vector<std::pair<int, int>> calls;
   const Map dw = HM::differenceWith(
@@ -293,7 +287,7 @@ TEST(Difference, Cases) {
         calls.push_back({x, y});
         return x > 1 ? std::optional<int>(x + y) : std::nullopt;
       },
-      m, fromKeys({{key(1), 10}, {key(2), 20}}));
+      m, fromIds({{key(1), 10}, {key(2), 20}}));
   EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{1, 10}, {2, 20}}));
   EXPECT_EQ(entries(dw),
             (std::vector<std::pair<std::int64_t, int>>{{2, 22}, {3, 3}, {4, 4}, {5, 5}}));
@@ -302,7 +296,7 @@ TEST(Difference, Cases) {
 
 TEST(Compose, KeepsShapeAndDropsMissing) {
   using M2 = HM::HashMap<Key, Key>;
-  const Map bc = fromKeys({{key(100), 1}, {key(101), 2}});
+  const Map bc = fromIds({{key(100), 1}, {key(101), 2}});
   M2 ab;
   for (int i = 0; i < 32; ++i)
     ab = HM::insert<Key, Key>(key(i), Lazy<Key>(key(100 + (i == 7 ? 50 : i % 2))), std::move(ab));
@@ -323,20 +317,20 @@ TEST(Compose, KeepsShapeAndDropsMissing) {
 // ---- Submap ---------------------------------------------------------------------------
 
 TEST(Submap, Cases) {
-  const Map m = fromKeys({{key(1), 1}, {key(2), 2}});
+  const Map m = fromIds({{key(1), 1}, {key(2), 2}});
   EXPECT_TRUE(HM::isSubmapOf(Map(), Map()));
   EXPECT_TRUE(HM::isSubmapOf(Map(), m));
   EXPECT_FALSE(HM::isSubmapOf(m, Map()));
   EXPECT_TRUE(HM::isSubmapOf(m, m));
-  const Map other = fromKeys({{key(1), 1}, {key(2), 3}});
+  const Map other = fromIds({{key(1), 1}, {key(2), 3}});
   EXPECT_FALSE(HM::isSubmapOf(m, other));
   EXPECT_TRUE(HM::isSubmapOfBy([](int, int) { return true; }, m, other));
-  const Map coll = fromKeys({{key(1, 7), 1}, {key(2, 7), 2}, {key(3, 7), 3}});
-  EXPECT_TRUE(HM::isSubmapOf(fromKeys({{key(3, 7), 3}}), coll));
-  EXPECT_FALSE(HM::isSubmapOf(fromKeys({{key(4, 7), 3}}), coll));
-  EXPECT_TRUE(HM::isSubmapOf(fromKeys({{key(2, 7), 2}, {key(1, 7), 1}}),
-                             fromKeys({{key(2, 7), 2}, {key(3, 7), 3}, {key(1, 7), 1}})));
-  const Map shorter = fromKeys({{key(1, 7), 1}, {key(2, 7), 2}});
+  const Map coll = fromIds({{key(1, 7), 1}, {key(2, 7), 2}, {key(3, 7), 3}});
+  EXPECT_TRUE(HM::isSubmapOf(fromIds({{key(3, 7), 3}}), coll));
+  EXPECT_FALSE(HM::isSubmapOf(fromIds({{key(4, 7), 3}}), coll));
+  EXPECT_TRUE(HM::isSubmapOf(fromIds({{key(2, 7), 2}, {key(1, 7), 1}}),
+                             fromIds({{key(2, 7), 2}, {key(3, 7), 3}, {key(1, 7), 1}})));
+  const Map shorter = fromIds({{key(1, 7), 1}, {key(2, 7), 2}});
   keyLog().clear();
   EXPECT_FALSE(HM::isSubmapOf(coll, shorter));
   EXPECT_TRUE(keyLog().equalities.empty());

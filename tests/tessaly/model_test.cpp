@@ -15,7 +15,7 @@
 
 #include "Data/HashMap/Internal.hpp"
 #include "Data/HashMap/Internal/Debug.hpp"
-#include "Support.hpp"
+#include "support/HashMapFixtures.hpp"
 
 // Counts this thread's allocations through the global operator new. Every unaligned form is
 // replaced, so that each allocation is freed by its own family.

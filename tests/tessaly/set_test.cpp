@@ -18,7 +18,7 @@
 #include "Data/HashMap/Internal/Debug.hpp"
 #include "Data/HashSet.hpp"
 #include "Data/HashSet/Internal.hpp"
-#include "Support.hpp"
+#include "support/HashMapFixtures.hpp"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "Data/HashMap/Internal.hpp"
 #include "Data/HashMap/Internal/Debug.hpp"
 #include "Data/HashMap/Internal/Strict.hpp"
-#include "Support.hpp"
+#include "support/HashMapFixtures.hpp"
 #include "base/Identity.hpp"
 
 namespace {
@@ -28,14 +28,6 @@ namespace D = Data::HashMap::Internal::Debug;
 using base::Lazy;
 using Map = HM::HashMap<Key, int>;
 using ObjMap = HM::HashMap<Key, Obj>;
-
-struct Boom : std::runtime_error {
-  Boom() : std::runtime_error("boom") {}
-};
-int boom() { throw Boom(); }
-Lazy<int> failing() {
-  return Lazy<int>::defer([]() -> int { return boom(); });
-}
 
 // True when every stored value is evaluated (held inline or in a finished cell).
 template <class V>

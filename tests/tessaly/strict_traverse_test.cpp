@@ -18,7 +18,7 @@
 #include "Data/HashMap/Internal.hpp"
 #include "Data/HashMap/Internal/Debug.hpp"
 #include "Data/HashMap/Internal/Strict.hpp"
-#include "Support.hpp"
+#include "support/HashMapFixtures.hpp"
 #include "base/Applicative.hpp"
 #include "base/Identity.hpp"
 
@@ -31,36 +31,11 @@ using base::Lazy;
 using Map = HM::HashMap<Key, int>;
 using Ids = std::vector<std::int64_t>;
 
-struct Boom : std::runtime_error {
-  Boom() : std::runtime_error("boom") {}
-};
-int boom() { throw Boom(); }
-Lazy<int> failing() {
-  return Lazy<int>::defer([]() -> int { return boom(); });
-}
 Lazy<int> deferred(int x) {
   return Lazy<int>::defer([x] { return x; });
 }
 // A computation the value-lazy traversal stores as it is yielded.
 using Later = std::function<int()>;
-
-Map fromIds(const std::vector<std::pair<Key, int>>& kvs) {
-  Map m;
-  for (const auto& [k, v] : kvs) m = HM::insert<Key, int>(k, Lazy<int>(v), std::move(m));
-  return m;
-}
-
-// Trie order by the lowest hash fragment first: id3 (0x01), id1 (0x02), id5 (0x22, below
-// id1 at the next level), id2 (0x05), then the collision of 7 and 8 (0x07), 7 first.
-Map sampleMap() {
-  return fromIds({{key(1, 0x02), 10},
-                  {key(2, 0x05), 20},
-                  {key(3, 0x01), 30},
-                  {key(5, 0x22), 50},
-                  {key(7, 0x07), 70},
-                  {key(8, 0x07), 80}});
-}
-const Ids sampleOrder = {3, 1, 5, 2, 7, 8};
 
 Map fullMap() {
   Map m;

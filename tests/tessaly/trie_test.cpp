@@ -7,7 +7,7 @@
 
 #include "Data/HashMap/Internal.hpp"
 #include "Data/HashMap/Internal/Debug.hpp"
-#include "Support.hpp"
+#include "support/HashMapFixtures.hpp"
 
 namespace {
 
@@ -19,17 +19,6 @@ using HM::Kind;
 
 using Map = HashMap<Key, int>;
 using ObjMap = HashMap<Key, Obj>;
-
-Map mapOf(std::initializer_list<std::pair<Key, int>> kvs) {
-  Map m;
-  for (const auto& [k, v] : kvs) m = HM::insert(k, v, m);
-  return m;
-}
-
-void expectValid(const Map& m) {
-  const auto v = HM::Debug::valid(m);
-  EXPECT_TRUE(v.isValid()) << base::show(v);
-}
 
 // ---------------------------------------------------------------------------------------
 // Hash slicing and the trie helpers.
@@ -125,10 +114,10 @@ TEST(TrieHelpers, SizeNullSingletonAndPtrEq) {
   EXPECT_FALSE(HM::null(s));
   EXPECT_EQ(rootKind(s), Kind::Leaf);
   EXPECT_EQ(HM::size(s), 1);
-  const Map c = mapOf({{key(1, 4), 1}, {key(2, 4), 2}, {key(3, 4), 3}});
+  const Map c = fromIds({{key(1, 4), 1}, {key(2, 4), 2}, {key(3, 4), 3}});
   EXPECT_EQ(rootKind(c), Kind::Collision);
   EXPECT_EQ(HM::size(c), 3);
-  EXPECT_EQ(HM::size(mapOf({{key(1), 1}, {key(33), 2}, {key(2), 3}, {key(4, 7), 4}})), 4);
+  EXPECT_EQ(HM::size(fromIds({{key(1), 1}, {key(33), 2}, {key(2), 3}, {key(4, 7), 4}})), 4);
 
   EXPECT_TRUE(HM::ptrEq(s, s));
   EXPECT_FALSE(HM::ptrEq(s, HM::singleton(key(1), 5)));
@@ -136,7 +125,7 @@ TEST(TrieHelpers, SizeNullSingletonAndPtrEq) {
   EXPECT_TRUE(HM::ptrEq(o, o));
   EXPECT_FALSE(HM::ptrEq(o, obj(1)));
   EXPECT_TRUE(HM::isLeafOrCollision(s.root()));
-  EXPECT_FALSE(HM::isLeafOrCollision(mapOf({{key(1), 1}, {key(2), 2}}).root()));
+  EXPECT_FALSE(HM::isLeafOrCollision(fromIds({{key(1), 1}, {key(2), 2}}).root()));
 }
 
 TEST(TrieHelpers, SingletonHashesOnceAndKeepsTheValueUnevaluated) {
@@ -168,7 +157,7 @@ TEST(Lookup, LeafWithSameHashAndOtherKeyIsAbsentAfterOneEqualitySearchedKeyLeft)
 }
 
 TEST(Lookup, OtherHashesNeverReachEquality) {
-  const Map m = mapOf({{key(1), 1}, {key(2), 2}, {key(3, 9), 3}, {key(4, 9), 4}});
+  const Map m = fromIds({{key(1), 1}, {key(2), 2}, {key(3, 9), 3}, {key(4, 9), 4}});
   keyLog().clear();
   for (std::uint64_t h : {0u, 5u, 9u + 32u, 1u + (1u << 20)})
     EXPECT_FALSE(HM::member(key(99, h), m));
@@ -177,7 +166,7 @@ TEST(Lookup, OtherHashesNeverReachEquality) {
 }
 
 TEST(Lookup, CollisionEntriesAreFoundAtEveryPositionWithTheirPositions) {
-  Map m = mapOf({{key(1, 6), 10}, {key(2, 6), 20}, {key(3, 6), 30}, {key(4), 40}});
+  Map m = fromIds({{key(1, 6), 10}, {key(2, 6), 20}, {key(3, 6), 30}, {key(4), 40}});
   for (int id = 1; id <= 3; ++id) {
     keyLog().clear();
     const auto r = HM::lookupRecordCollision(6, key(id, 6, 7), m);
@@ -203,7 +192,7 @@ TEST(Lookup, CollisionEntriesAreFoundAtEveryPositionWithTheirPositions) {
 }
 
 TEST(Lookup, PublicFormsAgree) {
-  const Map m = mapOf({{key(1), 10}, {key(2), 20}});
+  const Map m = fromIds({{key(1), 10}, {key(2), 20}});
   EXPECT_EQ(HM::lookup(key(1), m)->force(), 10);
   EXPECT_EQ(HM::find(m, key(2))->force(), HM::lookup(key(2), m)->force());
   EXPECT_FALSE(HM::find(m, key(3)));
@@ -235,7 +224,7 @@ TEST(Lookup, DeferredValuesComeBackUnrun) {
 }
 
 TEST(Lookup, BangOnAnAbsentKeyFailsWithItsTextAndSites) {
-  const Map m = mapOf({{key(1), 10}});
+  const Map m = fromIds({{key(1), 10}});
   const int line = __LINE__ + 2;
   try {
     (void)HM::at(m, key(2));
@@ -294,7 +283,7 @@ TEST(Insert, LeafComparesWithTheStoredKeyOnTheLeft) {
 }
 
 TEST(Insert, CollisionsKeepArrivalOrderAndReplaceInPlace) {
-  Map m = mapOf({{key(1, 8), 1}, {key(2, 8), 2}});
+  Map m = fromIds({{key(1, 8), 1}, {key(2, 8), 2}});
   EXPECT_EQ(collisionIds(m.root()), (std::vector<std::int64_t>{1, 2}));
   m = HM::insert(key(3, 8), 3, m);
   EXPECT_EQ(collisionIds(m.root()), (std::vector<std::int64_t>{1, 2, 3}));
@@ -342,7 +331,7 @@ TEST(Insert, SplittingALeafThatDiffersOnlyInBit63) {
 }
 
 TEST(Insert, KeyBesideACollisionNode) {
-  const Map c = mapOf({{key(1, 0b00001), 1}, {key(2, 0b00001), 2}});
+  const Map c = fromIds({{key(1, 0b00001), 1}, {key(2, 0b00001), 2}});
   // Another fragment at the root: the collision and the leaf side by side.
   const Map r = HM::insert(key(3, 0b00100), 3, c);
   const auto* a = arrayNode(r.root());
@@ -377,7 +366,7 @@ TEST(Insert, NewKeyAppendsOrMakesACollisionWithoutComparing) {
 }
 
 TEST(Insert, KeyExistsReplacesExactlyTheRecordedEntry) {
-  Map m = mapOf({{key(1, 4), 1}, {key(2, 4), 2}, {key(3, 4), 3}, {key(9), 9}});
+  Map m = fromIds({{key(1, 4), 1}, {key(2, 4), 2}, {key(3, 4), 3}, {key(9), 9}});
   const auto at = HM::lookupRecordCollisionRaw(4, key(2, 4), m);
   ASSERT_TRUE(at);
   keyLog().clear();
@@ -408,7 +397,7 @@ TEST(Insert, OldVersionsStayValid) {
 }
 
 TEST(Insert, RvalueMapIsUpdatedInPlaceOnlyWhenNobodyElseHoldsIt) {
-  Map m = mapOf({{key(1), 1}, {key(2), 2}, {key(33), 33}});
+  Map m = fromIds({{key(1), 1}, {key(2), 2}, {key(33), 33}});
   const Map keep = m;  // shares every node
   const auto* root = m.root();
   m = HM::insert(key(65), 65, std::move(m));
@@ -429,7 +418,8 @@ TEST(Insert, RvalueMapIsUpdatedInPlaceOnlyWhenNobodyElseHoldsIt) {
 // Deletion.
 
 TEST(Delete, AbsentKeysReturnTheVerySameMap) {
-  const Map m = mapOf({{key(1), 1}, {key(2, 5), 2}, {key(3, 5), 3}, {key(4, 6), 4}, {key(33), 5}});
+  const Map m =
+      fromIds({{key(1), 1}, {key(2, 5), 2}, {key(3, 5), 3}, {key(4, 6), 4}, {key(33), 5}});
   for (const Key& k : {key(7), key(9, 6), key(8, 5), key(65), key(11, 1 + (1u << 10))}) {
     EXPECT_TRUE(base::identical(HM::delete_(k, m), m)) << k;
   }
@@ -446,12 +436,12 @@ TEST(Delete, LeafComparesWithTheStoredKeyOnTheLeft) {
 }
 
 TEST(Delete, CollapsesToTheRemainingLeafOrCollision) {
-  const Map two = mapOf({{key(1, 0b01), 1}, {key(2, 0b10), 2}});
+  const Map two = fromIds({{key(1, 0b01), 1}, {key(2, 0b10), 2}});
   const Map r = HM::delete_(key(1, 0b01), two);
   EXPECT_EQ(rootKind(r), Kind::Leaf);
   EXPECT_EQ(r.root(), HM::asArray(two.root())->child(1));  // the very leaf
 
-  const Map pair = mapOf({{key(1, 7), 1}, {key(2, 7), 2}});
+  const Map pair = fromIds({{key(1, 7), 1}, {key(2, 7), 2}});
   const Map l = HM::delete_(key(1, 7), pair);
   EXPECT_EQ(rootKind(l), Kind::Leaf);
   EXPECT_EQ(HM::asLeaf(l.root())->hash, 7u);
@@ -475,7 +465,7 @@ TEST(Delete, FullNodeLosingAChildBecomesSparseAndBack) {
 }
 
 TEST(Delete, ChainCollapsesToTheTopWhereTheLeafIsAlone) {
-  const Map chain = mapOf({{key(9), 9}, {key(1, 0), 1}, {key(2, 1ULL << 63), 2}});
+  const Map chain = fromIds({{key(9), 9}, {key(1, 0), 1}, {key(2, 1ULL << 63), 2}});
   // Root: fragment 0 holds the chain down to shift 60, fragment 9 a leaf.
   const Map r = HM::delete_(key(2, 1ULL << 63), chain);
   const auto* root = arrayNode(r.root());
@@ -489,7 +479,7 @@ TEST(Delete, ChainCollapsesToTheTopWhereTheLeafIsAlone) {
 
 TEST(Delete, SparseNodeKeepsASingleInnerChild) {
   // Fragment 0 holds an inner node (two keys parting at shift 5), fragment 1 a leaf.
-  const Map m = mapOf({{key(1, 0), 1}, {key(2, 1u << 5), 2}, {key(3, 1), 3}});
+  const Map m = fromIds({{key(1, 0), 1}, {key(2, 1u << 5), 2}, {key(3, 1), 3}});
   const Map r = HM::delete_(key(3, 1), m);
   const auto* root = arrayNode(r.root());
   EXPECT_EQ(root->bitmap, 1u);
@@ -499,7 +489,7 @@ TEST(Delete, SparseNodeKeepsASingleInnerChild) {
 }
 
 TEST(Delete, KeyExistsRemovesExactlyTheRecordedEntry) {
-  const Map m = mapOf({{key(1, 4), 1}, {key(2, 4), 2}, {key(3, 4), 3}, {key(5), 5}});
+  const Map m = fromIds({{key(1, 4), 1}, {key(2, 4), 2}, {key(3, 4), 3}, {key(5), 5}});
   for (int id = 1; id <= 3; ++id) {
     const auto at = HM::lookupRecordCollisionRaw(4, key(id, 4), m);
     keyLog().clear();

@@ -19,7 +19,7 @@
 #include "Data/HashMap/Internal/Debug.hpp"
 #include "Data/HashMap/Internal/List.hpp"
 #include "Data/HashMap/Internal/Walk.hpp"
-#include "Support.hpp"
+#include "support/HashMapFixtures.hpp"
 #include "base/Error.hpp"
 
 namespace {
@@ -28,25 +28,6 @@ using namespace tessaly_test;
 namespace D = Data::HashMap::Internal::Debug;
 using base::Lazy;
 using Map = HM::HashMap<Key, int>;
-
-Map fromIds(const std::vector<std::pair<Key, int>>& kvs) {
-  Map m;
-  for (const auto& [k, v] : kvs) m = HM::insert<Key, int>(k, Lazy<int>(v), std::move(m));
-  return m;
-}
-
-// Keys with hashes chosen to give a known trie order: fragment 0 decides first, then
-// fragment 1. Ids 1..5; order by hash fragments: id3 (0x01), id1 (0x02), id5(0x22) ...
-// The two keys 7 and 8 share one full hash (a collision node), 7 inserted first.
-Map sampleMap() {
-  return fromIds({{key(1, 0x02), 10},
-                  {key(2, 0x05), 20},
-                  {key(3, 0x01), 30},
-                  {key(5, 0x22), 50},
-                  {key(7, 0x07), 70},
-                  {key(8, 0x07), 80}});
-}
-const std::vector<std::int64_t> sampleOrder = {3, 1, 5, 2, 7, 8};
 
 std::vector<std::int64_t> idsOf(const base::List<Key>& ks) {
   std::vector<std::int64_t> out;

@@ -1,11 +1,12 @@
 // The nodes of the hash array mapped trie behind HashMap, and the map handle itself.
 //
 // This is the node layer of module Data.HashMap.Internal, kept in its own header so that
-// code which walks or builds tries directly (the merge algebra, indexed instances,
-// alignment) depends only on it. The layout is stable:
+// the invariant checker (Debug.hpp) depends on it alone, and the operations (Core.hpp) build
+// on it. The layout is stable:
 //
-//   Node<K, V>         header of every node: an atomic reference count and a word holding
-//                      the kind (low 8 bits) and the length of the node's array (high 24).
+//   Node<K, V>         header of every node: an atomic reference count and a 32-bit word
+//                      holding the kind (bits 0-2), the class of the node's storage block
+//                      (bits 3-8) and the length of the node's array (bits 9-31).
 //   ArrayNode<K, V>    kinds BitmapIndexed and Full: bitmap, then the children inline.
 //                      A Full node keeps bitmap == fullBitmap (lookups step through both
 //                      kinds alike) and exactly 32 children.

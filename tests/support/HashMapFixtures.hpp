@@ -1,0 +1,81 @@
+// Fixtures of the hash map and set tests: the shared key and value types brought into
+// tessaly_test, small maps with a known trie order, and probes of the trie's shape.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "Data/HashMap/Internal.hpp"
+#include "Data/HashMap/Internal/Debug.hpp"
+#include "base/Lazy.hpp"
+#include "base/Show.hpp"
+#include "support/TestTypes.hpp"
+
+namespace tessaly_test {
+
+using namespace testsupport;
+namespace HM = Data::HashMap::Internal;
+
+// A value compared by identity: copies of one handle are identical, separately made handles
+// are not, whatever they hold.
+using Obj = Handle<int>;
+
+// The map of the given entries, inserted in order (a later equal key replaces the value).
+inline HM::HashMap<Key, int> fromIds(const std::vector<std::pair<Key, int>>& kvs) {
+  HM::HashMap<Key, int> m;
+  for (const auto& [k, v] : kvs) m = HM::insert<Key, int>(k, base::Lazy<int>(v), std::move(m));
+  return m;
+}
+
+// Keys with hashes chosen to give a known trie order, lowest hash fragment first: id3 (0x01),
+// id1 (0x02), id5 (0x22, below id1 at the next level), id2 (0x05), then the collision of 7 and
+// 8 (0x07), 7 inserted first. Values are ten times the ids.
+inline HM::HashMap<Key, int> sampleMap() {
+  return fromIds({{key(1, 0x02), 10},
+                  {key(2, 0x05), 20},
+                  {key(3, 0x01), 30},
+                  {key(5, 0x22), 50},
+                  {key(7, 0x07), 70},
+                  {key(8, 0x07), 80}});
+}
+inline const std::vector<std::int64_t> sampleOrder = {3, 1, 5, 2, 7, 8};
+
+// The invariant checker passes, or its verdict is shown.
+template <class K, class V>
+void expectValid(const HM::HashMap<K, V>& m) {
+  const auto v = HM::Debug::valid(m);
+  EXPECT_TRUE(v.isValid()) << base::show(v);
+}
+
+// The root's kind and shape.
+template <class K, class V>
+HM::Kind rootKind(const HM::HashMap<K, V>& m) {
+  return HM::kindOf(m.root());
+}
+template <class K, class V>
+const HM::ArrayNode<K, V>* arrayNode(const HM::Node<K, V>* n) {
+  EXPECT_TRUE(HM::kindOf(n) == HM::Kind::BitmapIndexed || HM::kindOf(n) == HM::Kind::Full);
+  return HM::asArray(n);
+}
+// The ids of a collision node's entries, in array order.
+template <class V>
+std::vector<std::int64_t> collisionIds(const HM::Node<Key, V>* n) {
+  std::vector<std::int64_t> ids;
+  EXPECT_EQ(HM::kindOf(n), HM::Kind::Collision);
+  if (HM::kindOf(n) != HM::Kind::Collision) return ids;
+  for (const auto& e : HM::asCollision(n)->entries()) ids.push_back(e.key.id);
+  return ids;
+}
+
+// The entries of a map as (id, value) in trie order.
+template <class V>
+std::vector<std::pair<std::int64_t, V>> entries(const HM::HashMap<Key, V>& m) {
+  std::vector<std::pair<std::int64_t, V>> out;
+  for (const auto& e : m) out.emplace_back(e.key.id, e.value.force());
+  return out;
+}
+
+}  // namespace tessaly_test

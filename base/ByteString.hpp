@@ -220,7 +220,6 @@ struct NFData<ShortByteString> : NFDataNothing<ShortByteString> {};
 template <>
 struct NFData<LazyByteString> : NFDataNothing<LazyByteString> {};
 
-
 // The C++ spellings of their tables (base/Interop.hpp).
 template <>
 inline constexpr bool enableInterop<ByteString> = true;

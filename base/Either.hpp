@@ -145,7 +145,6 @@ struct Read<Either<A, B>> : ReadDefaults<Either<A, B>> {
   }
 };
 
-
 template <class A, class B>
 inline constexpr bool enableInterop<Either<A, B>> = true;
 

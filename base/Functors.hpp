@@ -234,7 +234,6 @@ struct NFData<Solo<A>> {
   static void rnf(const Solo<A>& x) { base::rnf(x.value); }
 };
 
-
 // The C++ spellings of their tables (base/Interop.hpp).
 template <class A>
 inline constexpr bool enableInterop<Proxy<A>> = true;

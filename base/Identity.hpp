@@ -56,7 +56,6 @@ struct NFData<Const<C, A>> {
   static void rnf(const Const<C, A>& x) { base::rnf(x.value); }
 };
 
-
 template <class A>
 inline constexpr bool enableInterop<Identity<A>> = true;
 template <class C, class A>

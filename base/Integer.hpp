@@ -393,7 +393,6 @@ struct Identical<Integer> {
 template <>
 struct NFData<Integer> : NFDataNothing<Integer> {};
 
-
 // The C++ spellings of its tables (base/Interop.hpp).
 template <>
 inline constexpr bool enableInterop<Integer> = true;

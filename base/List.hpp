@@ -523,7 +523,6 @@ struct Identical<List<T>> {
   }
 };
 
-
 // The C++ spellings of its tables (base/Interop.hpp).
 template <class T>
 inline constexpr bool enableInterop<List<T>> = true;

@@ -21,13 +21,13 @@ namespace base {
 // The operation exists only where doing nothing is right; a specialisation replaces it.
 template <class T, class Enable = void>
 struct NFData {
-  static void rnf(const T&) noexcept
-    requires std::is_trivially_copyable_v<T>
-  {}
+  static void rnf(const T&) noexcept requires std::is_trivially_copyable_v<T> {}
 };
 
 template <class T>
-concept NFDataType = requires(const T& x) { NFData<T>::rnf(x); };
+concept NFDataType = requires(const T& x) {
+  NFData<T>::rnf(x);
+};
 
 template <NFDataType T>
 inline void rnf(const T& x) {

@@ -102,7 +102,6 @@ struct Identical<NonEmpty<T>> {
   }
 };
 
-
 template <class T>
 inline constexpr bool enableInterop<NonEmpty<T>> = true;
 

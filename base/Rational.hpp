@@ -89,7 +89,6 @@ struct Hashable<Rational> {
 template <>
 struct NFData<Rational> : NFDataNothing<Rational> {};
 
-
 template <>
 inline constexpr bool enableInterop<Rational> = true;
 

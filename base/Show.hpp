@@ -408,8 +408,7 @@ struct Show1<std::vector<A, Alloc>> {
   }
 };
 template <ShowType A, class Alloc>
-struct Show<std::vector<A, Alloc>>
-    : ShowDefaults<std::vector<A, Alloc>> {
+struct Show<std::vector<A, Alloc>> : ShowDefaults<std::vector<A, Alloc>> {
   static void showsPrec(int, const std::vector<A, Alloc>& xs, std::string& out) {
     base::showList(xs, out);
   }

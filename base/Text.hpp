@@ -167,7 +167,6 @@ struct Identical<Text> {
 template <>
 struct NFData<Text> : NFDataNothing<Text> {};
 
-
 template <>
 inline constexpr bool enableInterop<Text> = true;
 

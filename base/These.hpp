@@ -179,7 +179,6 @@ struct Read<These<A, B>> : ReadDefaults<These<A, B>> {
   }
 };
 
-
 template <class A, class B>
 inline constexpr bool enableInterop<These<A, B>> = true;
 

@@ -114,8 +114,7 @@ struct base::Identical<tessaly_test::Obj> {
 };
 
 template <>
-struct base::Show<tessaly_test::Key>
-    : base::ShowDefaults<tessaly_test::Key> {
+struct base::Show<tessaly_test::Key> : base::ShowDefaults<tessaly_test::Key> {
   static void showsPrec(int d, const tessaly_test::Key& k, std::string& out) {
     base::showCon(d, out, "Key", k.id);
   }

@@ -429,8 +429,7 @@ static_assert(!HM::merge::MergePolicy<int, std::string, int, int, int>);
 using Effect = std::optional<long>;
 using Step = Effect (*)(const int&, const int&);
 static_assert(HM::walk::TraversalStore<HM::walk::StoreAsYielded, Effect, Step, int, int>);
-static_assert(
-    HM::walk::TraversalStore<HM::Strict::detail::StoreEvaluated, Effect, Step, int, int>);
+static_assert(HM::walk::TraversalStore<HM::Strict::detail::StoreEvaluated, Effect, Step, int, int>);
 static_assert(!HM::walk::TraversalStore<HM::merge::KeepLeft, Effect, Step, int, int>);
 using Combine = Lazy<int> (*)(const int&, const Lazy<int>&, const Lazy<int>&);
 static_assert(HM::Strict::StrictCombiner<Combine, int, int>);

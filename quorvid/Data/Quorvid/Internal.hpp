@@ -259,8 +259,7 @@ struct Hashable<Data::Quorvid::Internal::UUID> {
 
 // A UUID renders as its canonical text at every precedence, never parenthesised.
 template <>
-struct Show<Data::Quorvid::Internal::UUID>
-    : ShowDefaults<Data::Quorvid::Internal::UUID> {
+struct Show<Data::Quorvid::Internal::UUID> : ShowDefaults<Data::Quorvid::Internal::UUID> {
   static void showsPrec(int, const Data::Quorvid::Internal::UUID& u, std::string& out) {
     const std::size_t at = out.size();
     out.resize(at + Data::Quorvid::Internal::textLength);
@@ -283,8 +282,7 @@ struct Show<Data::Quorvid::Internal::UnpackedUUID>
 // characters as the canonical text; what follows is the rest of the input. The precedence is
 // ignored and parentheses are not accepted.
 template <>
-struct Read<Data::Quorvid::Internal::UUID>
-    : ReadDefaults<Data::Quorvid::Internal::UUID> {
+struct Read<Data::Quorvid::Internal::UUID> : ReadDefaults<Data::Quorvid::Internal::UUID> {
   static read::Parser<Data::Quorvid::Internal::UUID> readPrec();
 };
 
@@ -362,7 +360,6 @@ struct Random<Data::Quorvid::Internal::UUID> : RandomDefaults<Data::Quorvid::Int
     return randoms(std::move(g));
   }
 };
-
 
 // The C++ spellings of their tables (base/Interop.hpp).
 template <>

@@ -43,11 +43,11 @@ namespace merge {
 // store; keepsLeft, a constant, says that combine gives x itself, so that the walk may reuse
 // the left Leaf node or collision entry as it is.
 template <class P, class K, class V1, class V2, class V3>
-concept MergePolicy =
-    requires(const P& p, const K& k, const base::Lazy<V1>& x, const base::Lazy<V2>& y) {
-      typename std::bool_constant<P::keepsLeft>;
-      { p.combine(k, x, y) } -> std::convertible_to<base::Lazy<V3>>;
-    };
+concept MergePolicy = requires(const P& p, const K& k, const base::Lazy<V1>& x,
+                               const base::Lazy<V2>& y) {
+  typename std::bool_constant<P::keepsLeft>;
+  { p.combine(k, x, y) } -> std::convertible_to<base::Lazy<V3>>;
+};
 
 // Keeps the left value (union, intersection).
 struct KeepLeft {
@@ -418,10 +418,10 @@ bool submapNode(Shift s, const N<K, V1>* t1, const N<K, V2>* t2, Pred& p);
 
 // Runs the union walk under a store policy (also for the value-strict forms).
 template <class K, class V, class P>
-  requires merge::MergePolicy<P, K, V, V, V>
-HashMap<K, V> unionWithPolicy(const P& pol, const HashMap<K, V>& m1, const HashMap<K, V>& m2) {
-  return HashMap<K, V>(merge::unionWalk(0, m1.root(), m2.root(), pol));
-}
+  requires merge::MergePolicy<P, K, V, V, V> HashMap<K, V> unionWithPolicy(
+      const P& pol, const HashMap<K, V>& m1, const HashMap<K, V>& m2) {
+    return HashMap<K, V>(merge::unionWalk(0, m1.root(), m2.root(), pol));
+  }
 
 // Left-biased union: for a key both maps hold, the left value (and, where both sides are
 // leaves, the left Leaf node itself).
@@ -489,11 +489,10 @@ HashMap<K, V> unionFromRight(const std::vector<const HashMap<K, V>*>& ms, HashMa
 // Intersection.
 
 template <class K, class V1, class V2, class V3, class P>
-  requires merge::MergePolicy<P, K, V1, V2, V3>
-HashMap<K, V3> intersectionWithPolicy(const P& pol, const HashMap<K, V1>& m1,
-                                      const HashMap<K, V2>& m2) {
-  return HashMap<K, V3>(merge::intersectWalk<K, V1, V2, V3>(0, m1.root(), m2.root(), pol));
-}
+  requires merge::MergePolicy<P, K, V1, V2, V3> HashMap<K, V3> intersectionWithPolicy(
+      const P& pol, const HashMap<K, V1>& m1, const HashMap<K, V2>& m2) {
+    return HashMap<K, V3>(merge::intersectWalk<K, V1, V2, V3>(0, m1.root(), m2.root(), pol));
+  }
 
 // The keys both maps hold, with the left value; right values are never evaluated.
 template <class K, class V, class W>

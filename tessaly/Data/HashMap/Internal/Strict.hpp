@@ -41,10 +41,12 @@ namespace Data::HashMap::Internal::Strict {
 // stored values of a key both maps hold, gives the value to store. It must give it
 // evaluated (a deferred result would break the value-strict promise; no type says so).
 template <class C, class K, class V>
-concept StrictCombiner =
-    std::invocable<C&, const K&, const base::Lazy<V>&, const base::Lazy<V>&> &&
-    std::convertible_to<std::invoke_result_t<C&, const K&, const base::Lazy<V>&, const base::Lazy<V>&>,
-                        base::Lazy<V>>;
+concept StrictCombiner = std::invocable < C&,
+        const K&, const base::Lazy<V>
+&, const base::Lazy<V>& >
+       &&std::convertible_to<
+           std::invoke_result_t<C&, const K&, const base::Lazy<V>&, const base::Lazy<V>&>,
+           base::Lazy<V>>;
 
 namespace detail {
 
@@ -529,13 +531,13 @@ N<K, V>* unionPath(Shift s, N<K, V>* l, N<K, V>* r, C& c) {
 // The union walk with a combiner (StrictCombiner); the alignment of hash maps runs it with
 // its own combiner. Subtrees only one side holds are shared, their values untouched.
 template <class K, class V, class C>
-  requires StrictCombiner<std::remove_reference_t<C>, K, V>
-HashMap<K, V> unionWithKeyUsing(C&& c, const HashMap<K, V>& left, const HashMap<K, V>& right) {
-  if (!right.root()) return left;
-  if (!left.root()) return right;
-  return HashMap<K, V>(NodeRef<K, V>::adopt(detail::unionPath<K, V>(
-      0, Internal::detail::rootOf(left), Internal::detail::rootOf(right), c)));
-}
+  requires StrictCombiner<std::remove_reference_t<C>, K, V> HashMap<K, V> unionWithKeyUsing(
+      C&& c, const HashMap<K, V>& left, const HashMap<K, V>& right) {
+    if (!right.root()) return left;
+    if (!left.root()) return right;
+    return HashMap<K, V>(NodeRef<K, V>::adopt(detail::unionPath<K, V>(
+        0, Internal::detail::rootOf(left), Internal::detail::rootOf(right), c)));
+  }
 
 // For a key both maps hold, f(key, left value, right value), evaluated.
 template <class K, class V, class F>

@@ -253,7 +253,7 @@ concept TraversalStore = requires(F& f, const K& k, const base::Lazy<V>& v,
   { S::call(f, k, v) } -> std::convertible_to<GB>;
   {
     S::template store<typename S::template Value<base::ElementOf<GB>>>(x)
-  } -> std::same_as<base::Lazy<typename S::template Value<base::ElementOf<GB>>>>;
+    } -> std::same_as<base::Lazy<typename S::template Value<base::ElementOf<GB>>>>;
 };
 
 // The value-lazy traversal passes the evaluated value and stores the yielded value X as it

@@ -14,8 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Interop.hpp"
 #include "base/Hash.hpp"
 #include "base/Identical.hpp"
+#include "base/NFData.hpp"
 #include "base/RefCount.hpp"
 
 namespace base {
@@ -209,5 +211,21 @@ struct Identical<LazyByteString> {
     return &a.chunks() == &b.chunks();
   }
 };
+
+// Deep evaluation: the bytes are there already.
+template <>
+struct NFData<ByteString> : NFDataNothing<ByteString> {};
+template <>
+struct NFData<ShortByteString> : NFDataNothing<ShortByteString> {};
+template <>
+struct NFData<LazyByteString> : NFDataNothing<LazyByteString> {};
+
+// The C++ spellings of their tables (base/Interop.hpp).
+template <>
+inline constexpr bool enableInterop<ByteString> = true;
+template <>
+inline constexpr bool enableInterop<ShortByteString> = true;
+template <>
+inline constexpr bool enableInterop<LazyByteString> = true;
 
 }  // namespace base

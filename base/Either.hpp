@@ -13,6 +13,7 @@
 #include <utility>
 #include <variant>
 
+#include "base/Interop.hpp"
 #include "base/Hash.hpp"
 #include "base/NFData.hpp"
 #include "base/Read.hpp"
@@ -73,7 +74,7 @@ class Either {
       std::variant<A, B> v_;
 };
 
-template <class A, class B>
+template <HashableType A, HashableType B>
 struct Hashable<Either<A, B>> {
   static std::int64_t hashWithSalt(std::int64_t s, const Either<A, B>& x) {
     return x.either([&](const A& a) { return base::hashWithSalt(mixWord(s, 0), a); },
@@ -81,7 +82,7 @@ struct Hashable<Either<A, B>> {
   }
 };
 
-template <class A, class B>
+template <NFDataType A, NFDataType B>
 struct NFData<Either<A, B>> {
   static void rnf(const Either<A, B>& x) {
     x.either([](const A& a) { base::rnf(a); }, [](const B& b) { base::rnf(b); });
@@ -108,7 +109,7 @@ struct Show1<Either<A, B>> {
   }
 };
 template <ShowType A, ShowType B>
-struct Show<Either<A, B>> : ShowDefaults<Show<Either<A, B>>, Either<A, B>> {
+struct Show<Either<A, B>> : ShowDefaults<Either<A, B>> {
   static void showsPrec(int d, const Either<A, B>& x, std::string& out) {
     Show2<Either<A, B>>::liftShowsPrec2(ShowsPrecFn{}, ShowListFn{}, ShowsPrecFn{}, ShowListFn{}, d,
                                         x, out);
@@ -136,12 +137,15 @@ struct Read1<Either<A, B>> {
   }
 };
 template <ReadType A, ReadType B>
-struct Read<Either<A, B>> : ReadDefaults<Read<Either<A, B>>, Either<A, B>> {
+struct Read<Either<A, B>> : ReadDefaults<Either<A, B>> {
   static read::Parser<Either<A, B>> readPrec() {
     static const auto p =
         Read2<Either<A, B>>::liftReadPrec2(base::readPrec<A>(), {}, base::readPrec<B>(), {});
     return p;
   }
 };
+
+template <class A, class B>
+inline constexpr bool enableInterop<Either<A, B>> = true;
 
 }  // namespace base

@@ -25,6 +25,7 @@
 #include <utility>
 #include <variant>
 
+#include "base/Interop.hpp"
 #include "base/Error.hpp"
 #include "base/Hash.hpp"
 #include "base/NFData.hpp"
@@ -232,5 +233,21 @@ template <class A>
 struct NFData<Solo<A>> {
   static void rnf(const Solo<A>& x) { base::rnf(x.value); }
 };
+
+// The C++ spellings of their tables (base/Interop.hpp).
+template <class A>
+inline constexpr bool enableInterop<Proxy<A>> = true;
+template <class Tag, class A>
+inline constexpr bool enableInterop<Tagged<Tag, A>> = true;
+template <class F, class G, class A>
+inline constexpr bool enableInterop<Compose<F, G, A>> = true;
+template <class F, class G, class A>
+inline constexpr bool enableInterop<Product<F, G, A>> = true;
+template <class F, class G, class A>
+inline constexpr bool enableInterop<Sum<F, G, A>> = true;
+template <class A>
+inline constexpr bool enableInterop<Solo<A>> = true;
+template <>
+inline constexpr bool enableInterop<Void> = true;
 
 }  // namespace base

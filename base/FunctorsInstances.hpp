@@ -297,7 +297,7 @@ struct Show1<Proxy<A>> {
   }
 };
 template <class A>
-struct Show<Proxy<A>> : ShowDefaults<Show<Proxy<A>>, Proxy<A>> {
+struct Show<Proxy<A>> : ShowDefaults<Proxy<A>> {
   static void showsPrec(int, Proxy<A>, std::string& out) { out.append("Proxy"); }
 };
 
@@ -310,7 +310,7 @@ struct Show1<Tagged<Tag, A>> {
   }
 };
 template <class Tag, ShowType A>
-struct Show<Tagged<Tag, A>> : ShowDefaults<Show<Tagged<Tag, A>>, Tagged<Tag, A>> {
+struct Show<Tagged<Tag, A>> : ShowDefaults<Tagged<Tag, A>> {
   static void showsPrec(int d, const Tagged<Tag, A>& x, std::string& out) {
     showsUnaryWith(ShowsPrecFn{}, "Tagged", d, x.value, out);
   }
@@ -324,7 +324,7 @@ struct Show1<Solo<A>> {
   }
 };
 template <ShowType A>
-struct Show<Solo<A>> : ShowDefaults<Show<Solo<A>>, Solo<A>> {
+struct Show<Solo<A>> : ShowDefaults<Solo<A>> {
   static void showsPrec(int d, const Solo<A>& x, std::string& out) {
     showsUnaryWith(ShowsPrecFn{}, "MkSolo", d, x.value, out);
   }
@@ -357,7 +357,7 @@ struct Show1<Compose<F, G, A>> {
 };
 template <class F, class G, class A>
   requires ShowType<typename Compose<F, G, A>::Inner>
-struct Show<Compose<F, G, A>> : ShowDefaults<Show<Compose<F, G, A>>, Compose<F, G, A>> {
+struct Show<Compose<F, G, A>> : ShowDefaults<Compose<F, G, A>> {
   static void showsPrec(int d, const Compose<F, G, A>& x, std::string& out) {
     showsUnaryWith(ShowsPrecFn{}, "Compose", d, x.value, out);
   }
@@ -374,7 +374,7 @@ struct Show1<Product<F, G, A>> {
 };
 template <class F, class G, class A>
   requires ShowType<Rebind<F, A>> && ShowType<Rebind<G, A>>
-struct Show<Product<F, G, A>> : ShowDefaults<Show<Product<F, G, A>>, Product<F, G, A>> {
+struct Show<Product<F, G, A>> : ShowDefaults<Product<F, G, A>> {
   static void showsPrec(int d, const Product<F, G, A>& x, std::string& out) {
     showsBinaryWith(ShowsPrecFn{}, ShowsPrecFn{}, "Pair", d, x.first, x.second, out);
   }
@@ -393,7 +393,7 @@ struct Show1<Sum<F, G, A>> {
 };
 template <class F, class G, class A>
   requires ShowType<Rebind<F, A>> && ShowType<Rebind<G, A>>
-struct Show<Sum<F, G, A>> : ShowDefaults<Show<Sum<F, G, A>>, Sum<F, G, A>> {
+struct Show<Sum<F, G, A>> : ShowDefaults<Sum<F, G, A>> {
   static void showsPrec(int d, const Sum<F, G, A>& x, std::string& out) {
     if (const auto* l = x.inL())
       showsUnaryWith(ShowsPrecFn{}, "InL", d, *l, out);
@@ -403,7 +403,7 @@ struct Show<Sum<F, G, A>> : ShowDefaults<Show<Sum<F, G, A>>, Sum<F, G, A>> {
 };
 
 template <>
-struct Show<Void> : ShowDefaults<Show<Void>, Void> {
+struct Show<Void> : ShowDefaults<Void> {
   static void showsPrec(int, const Void& v, std::string&) { absurd(v); }
 };
 
@@ -416,7 +416,7 @@ struct Read1<Proxy<A>> {
   }
 };
 template <class A>
-struct Read<Proxy<A>> : ReadDefaults<Read<Proxy<A>>, Proxy<A>> {
+struct Read<Proxy<A>> : ReadDefaults<Proxy<A>> {
   static read::Parser<Proxy<A>> readPrec() {
     static const auto p = Read1<Proxy<A>>::liftReadPrec({}, {});
     return p;
@@ -432,7 +432,7 @@ struct Read1<Tagged<Tag, A>> {
   }
 };
 template <class Tag, ReadType A>
-struct Read<Tagged<Tag, A>> : ReadDefaults<Read<Tagged<Tag, A>>, Tagged<Tag, A>> {
+struct Read<Tagged<Tag, A>> : ReadDefaults<Tagged<Tag, A>> {
   static read::Parser<Tagged<Tag, A>> readPrec() {
     static const auto p = Read1<Tagged<Tag, A>>::liftReadPrec(base::readPrec<A>(), {});
     return p;
@@ -447,7 +447,7 @@ struct Read1<Solo<A>> {
   }
 };
 template <ReadType A>
-struct Read<Solo<A>> : ReadDefaults<Read<Solo<A>>, Solo<A>> {
+struct Read<Solo<A>> : ReadDefaults<Solo<A>> {
   static read::Parser<Solo<A>> readPrec() {
     static const auto p = Read1<Solo<A>>::liftReadPrec(base::readPrec<A>(), {});
     return p;
@@ -493,7 +493,7 @@ struct Read1<Compose<F, G, A>> {
 };
 template <class F, class G, class A>
   requires ReadType<typename Compose<F, G, A>::Inner>
-struct Read<Compose<F, G, A>> : ReadDefaults<Read<Compose<F, G, A>>, Compose<F, G, A>> {
+struct Read<Compose<F, G, A>> : ReadDefaults<Compose<F, G, A>> {
   static read::Parser<Compose<F, G, A>> readPrec() {
     static const auto p =
         detail::composeParser<F, G, A>(base::readPrec<typename Compose<F, G, A>::Inner>());
@@ -511,7 +511,7 @@ struct Read1<Product<F, G, A>> {
 };
 template <class F, class G, class A>
   requires ReadType<Rebind<F, A>> && ReadType<Rebind<G, A>>
-struct Read<Product<F, G, A>> : ReadDefaults<Read<Product<F, G, A>>, Product<F, G, A>> {
+struct Read<Product<F, G, A>> : ReadDefaults<Product<F, G, A>> {
   static read::Parser<Product<F, G, A>> readPrec() {
     static const auto p = detail::productParser<F, G, A>(base::readPrec<Rebind<F, A>>(),
                                                          base::readPrec<Rebind<G, A>>());
@@ -529,7 +529,7 @@ struct Read1<Sum<F, G, A>> {
 };
 template <class F, class G, class A>
   requires ReadType<Rebind<F, A>> && ReadType<Rebind<G, A>>
-struct Read<Sum<F, G, A>> : ReadDefaults<Read<Sum<F, G, A>>, Sum<F, G, A>> {
+struct Read<Sum<F, G, A>> : ReadDefaults<Sum<F, G, A>> {
   static read::Parser<Sum<F, G, A>> readPrec() {
     static const auto p =
         detail::sumParser<F, G, A>(base::readPrec<Rebind<F, A>>(), base::readPrec<Rebind<G, A>>());
@@ -539,7 +539,7 @@ struct Read<Sum<F, G, A>> : ReadDefaults<Read<Sum<F, G, A>>, Sum<F, G, A>> {
 
 // No text denotes a Void.
 template <>
-struct Read<Void> : ReadDefaults<Read<Void>, Void> {
+struct Read<Void> : ReadDefaults<Void> {
   static read::Parser<Void> readPrec() { return read::pfail<Void>(); }
 };
 

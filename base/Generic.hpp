@@ -197,7 +197,7 @@ class AnyData;
 class FieldReader;
 
 template <class T>
-concept Reflectable = requires(const T& x, const Constructor& c, FieldReader& r) {
+concept GenericType = requires(const T& x, const Constructor& c, FieldReader& r) {
   { Generic<T>::typeRep() } -> std::convertible_to<TypeRep>;
   { Generic<T>::dataTypeOf() } -> std::convertible_to<DataType>;
   { Generic<T>::toConstr(x) } -> std::convertible_to<Constructor>;
@@ -208,7 +208,7 @@ concept Reflectable = requires(const T& x, const Constructor& c, FieldReader& r)
 // The table of one type with its element type erased: what generic code knows about a field.
 class DataInfo {
  public:
-  template <Reflectable T>
+  template <GenericType T>
   static const DataInfo& of() noexcept;
 
   const std::type_info& type() const noexcept { return *type_; }
@@ -274,7 +274,7 @@ struct Box final : AnyBox {
 class AnyData {
  public:
   template <class U, class T = std::decay_t<U>>
-    requires(!std::is_same_v<T, AnyData> && Reflectable<T>)
+    requires(!std::is_same_v<T, AnyData> && GenericType<T>)
   AnyData(U&& x)  // NOLINT: a field converts implicitly, as in {p.first, p.second}
       : box_(Ref<detail::AnyBox>::adopt(new detail::Box<T>(std::forward<U>(x)))),
         info_(&DataInfo::of<T>()) {}
@@ -321,7 +321,7 @@ class FieldReader {
       : op_(op), values_(&values) {}
   FieldReader(std::string_view op, const Supplier& k) noexcept : op_(op), supplier_(&k) {}
 
-  template <Reflectable F>
+  template <GenericType F>
   F read() {
     AnyData d = next(DataInfo::of<F>());
     return d.as<F>();
@@ -370,7 +370,7 @@ struct DataInfo::Impl {
   }
 };
 
-template <Reflectable T>
+template <GenericType T>
 const DataInfo& DataInfo::of() noexcept {
   // Constant-initialised, so it is usable during static initialisation of other files.
   static constexpr DataInfo table(&typeid(T), &Impl<T>::typeRep, &Impl<T>::dataTypeOf,
@@ -382,23 +382,23 @@ const DataInfo& DataInfo::of() noexcept {
 // ---------------------------------------------------------------------------------------
 // Generic operations, on a typed value or on AnyData
 
-template <Reflectable T>
+template <GenericType T>
 TypeRep typeRep() {
   return Generic<T>::typeRep();
 }
-template <Reflectable T>
+template <GenericType T>
 DataType dataTypeOf() {
   return Generic<T>::dataTypeOf();
 }
-template <Reflectable T>
+template <GenericType T>
 DataType dataTypeOf(const T&) {
   return Generic<T>::dataTypeOf();
 }
-template <Reflectable T>
+template <GenericType T>
 Constructor toConstr(const T& x) {
   return Generic<T>::toConstr(x);
 }
-template <Reflectable T>
+template <GenericType T>
 std::vector<AnyData> fieldValues(const T& x) {
   return Generic<T>::fieldValues(x);
 }
@@ -406,18 +406,18 @@ inline DataType dataTypeOf(const AnyData& d) { return d.dataTypeOf(); }
 inline Constructor toConstr(const AnyData& d) { return d.toConstr(); }
 inline std::vector<AnyData> fieldValues(const AnyData& d) { return d.fieldValues(); }
 
-template <Reflectable T>
+template <GenericType T>
 bool dataCast1(const TypeRep& wanted) {
   return DataInfo::of<T>().dataCast1(wanted);
 }
-template <Reflectable T>
+template <GenericType T>
 bool dataCast2(const TypeRep& wanted) {
   return DataInfo::of<T>().dataCast2(wanted);
 }
 
 namespace detail {
 template <class X>
-concept GenericValue = std::is_same_v<X, AnyData> || Reflectable<X>;
+concept GenericValue = std::is_same_v<X, AnyData> || GenericType<X>;
 
 // x's constructor function applied to the given fields; every field must be used.
 template <GenericValue X>
@@ -464,13 +464,13 @@ auto gfoldl(K&& k, Z&& z, const X& x) {
 }
 
 // Builds a T from constructor c, asking k for each field with the field's type.
-template <Reflectable T>
+template <GenericType T>
 T gunfold(const std::function<AnyData(const DataInfo&)>& k, const Constructor& c) {
   FieldReader r("gunfold", k);
   return Generic<T>::gunfold(c, r);
 }
 // Builds a T from a constructor without fields.
-template <Reflectable T>
+template <GenericType T>
 T fromConstr(const Constructor& c) {
   static const std::vector<AnyData> none;
   FieldReader r("fromConstr", none);
@@ -479,7 +479,7 @@ T fromConstr(const Constructor& c) {
   return out;
 }
 // Builds a T from constructor c and its fields in order; the count and types must match.
-template <Reflectable T>
+template <GenericType T>
 T fromConstrFields(const Constructor& c, const std::vector<AnyData>& fields) {
   FieldReader r("fromConstrFields", fields);
   T out = Generic<T>::gunfold(c, r);
@@ -650,7 +650,7 @@ struct Generic<Unit> {
 };
 
 // std::optional<A>: "std::optional" with "Nothing" (1) and "Just" (2, one field).
-template <Reflectable A>
+template <GenericType A>
 struct Generic<std::optional<A>> {
   static TypeRep typeRep() { return detail::stdTypeRep("optional", {Generic<A>::typeRep()}); }
   static DataType dataTypeOf() { return detail::optionalDataType(); }
@@ -669,7 +669,7 @@ struct Generic<std::optional<A>> {
 };
 
 // std::pair<A, B>: "std::pair" with the one constructor "(,)" of two fields.
-template <Reflectable A, Reflectable B>
+template <GenericType A, GenericType B>
 struct Generic<std::pair<A, B>> {
   static TypeRep typeRep() {
     return detail::stdTypeRep("pair", {Generic<A>::typeRep(), Generic<B>::typeRep()});
@@ -691,7 +691,7 @@ struct Generic<std::pair<A, B>> {
 
 // std::vector<A> as a list: "std::vector" with "[]" (1) and "(:)" (2, infix 5, fields head
 // and tail). The tail field is a copy of the rest of the vector.
-template <Reflectable A, class Alloc>
+template <GenericType A, class Alloc>
 struct Generic<std::vector<A, Alloc>> {
   using V = std::vector<A, Alloc>;
   static TypeRep typeRep() { return detail::stdTypeRep("vector", {Generic<A>::typeRep()}); }

@@ -5,6 +5,7 @@
 
 #include <compare>
 
+#include "base/Interop.hpp"
 #include "base/Hash.hpp"
 #include "base/NFData.hpp"
 
@@ -46,7 +47,7 @@ struct Hashable<Const<C, A>> {
   }
 };
 
-template <class A>
+template <NFDataType A>
 struct NFData<Identity<A>> {
   static void rnf(const Identity<A>& x) { base::rnf(x.value); }
 };
@@ -54,5 +55,10 @@ template <class C, class A>
 struct NFData<Const<C, A>> {
   static void rnf(const Const<C, A>& x) { base::rnf(x.value); }
 };
+
+template <class A>
+inline constexpr bool enableInterop<Identity<A>> = true;
+template <class C, class A>
+inline constexpr bool enableInterop<Const<C, A>> = true;
 
 }  // namespace base

@@ -28,8 +28,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/Interop.hpp"
 #include "base/Hash.hpp"
 #include "base/Identical.hpp"
+#include "base/NFData.hpp"
 #include "base/RefCount.hpp"
 
 namespace base {
@@ -386,5 +388,13 @@ template <>
 struct Identical<Integer> {
   static bool identical(const Integer& a, const Integer& b) noexcept { return a.identicalTo(b); }
 };
+
+// Deep evaluation: an Integer holds nothing deferred.
+template <>
+struct NFData<Integer> : NFDataNothing<Integer> {};
+
+// The C++ spellings of its tables (base/Interop.hpp).
+template <>
+inline constexpr bool enableInterop<Integer> = true;
 
 }  // namespace base

@@ -14,6 +14,7 @@
 #include <utility>
 #include <variant>
 
+#include "base/NFData.hpp"
 #include "base/RefCount.hpp"
 
 namespace base {
@@ -189,5 +190,11 @@ auto defer(F&& f) {
   using T = std::decay_t<std::invoke_result_t<F&>>;
   return Lazy<T>::defer(std::forward<F>(f));
 }
+
+// Forcing the value, then whatever it holds.
+template <NFDataType T>
+struct NFData<Lazy<T>> {
+  static void rnf(const Lazy<T>& x) { base::rnf(x.force()); }
+};
 
 }  // namespace base

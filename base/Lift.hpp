@@ -34,7 +34,7 @@ template <class T, class Enable = void>
 struct Lift;
 
 template <class T>
-concept Liftable = requires(const T& x, std::string& out) {
+concept LiftType = requires(const T& x, std::string& out) {
   Lift<T>::lift(x, out);
   Lift<T>::typeName(out);
 };
@@ -46,24 +46,24 @@ struct Code {
   friend bool operator==(const Code&, const Code&) = default;
 };
 
-template <Liftable T>
+template <LiftType T>
 void liftInto(std::string& out, const T& x) {
   Lift<T>::lift(x, out);
 }
 
-template <Liftable T>
+template <LiftType T>
 std::string lift(const T& x) {
   std::string out;
   Lift<T>::lift(x, out);
   return out;
 }
 
-template <Liftable T>
+template <LiftType T>
 Code<T> liftTyped(const T& x) {
   return Code<T>{lift(x)};
 }
 
-template <Liftable T>
+template <LiftType T>
 std::string typeName() {
   std::string out;
   Lift<T>::typeName(out);
@@ -73,7 +73,7 @@ std::string typeName() {
 // ---- helpers for instances
 
 // Appends `callee(a1, a2, ...)`, each argument lifted.
-template <Liftable... Ts>
+template <LiftType... Ts>
 void liftApply(std::string& out, std::string_view callee, const Ts&... args) {
   out += callee;
   out += '(';
@@ -87,14 +87,14 @@ struct LiftField {
   std::string_view name;
   const T& value;
 };
-template <Liftable T>
+template <LiftType T>
 LiftField<T> liftField(std::string_view name, const T& value) {
   return {name, value};
 }
 
 // Appends `type{.name1 = v1, .name2 = v2}`: an aggregate built with its fields named, in
 // declaration order.
-template <Liftable... Ts>
+template <LiftType... Ts>
 void liftRecord(std::string& out, std::string_view type, const LiftField<Ts>&... fields) {
   out += type;
   out += '{';
@@ -106,7 +106,7 @@ void liftRecord(std::string& out, std::string_view type, const LiftField<Ts>&...
 }
 
 // Appends `name<T1, T2, ...>`.
-template <Liftable... Ts>
+template <LiftType... Ts>
 void liftTemplateName(std::string& out, std::string_view name) {
   out += name;
   out += '<';
@@ -217,7 +217,7 @@ struct Lift<Unit> {
 };
 
 // std::optional<T>() or std::optional<T>(std::in_place, x).
-template <Liftable T>
+template <LiftType T>
 struct Lift<std::optional<T>> {
   static void lift(const std::optional<T>& x, std::string& out) {
     typeName(out);
@@ -232,7 +232,7 @@ struct Lift<std::optional<T>> {
   static void typeName(std::string& out) { liftTemplateName<T>(out, "std::optional"); }
 };
 
-template <Liftable A, Liftable B>
+template <LiftType A, LiftType B>
 struct Lift<std::pair<A, B>> {
   static void lift(const std::pair<A, B>& x, std::string& out) {
     std::string type;
@@ -242,7 +242,7 @@ struct Lift<std::pair<A, B>> {
   static void typeName(std::string& out) { liftTemplateName<A, B>(out, "std::pair"); }
 };
 
-template <Liftable... Ts>
+template <LiftType... Ts>
 struct Lift<std::tuple<Ts...>> {
   static void lift(const std::tuple<Ts...>& x, std::string& out) {
     std::string type;
@@ -253,7 +253,7 @@ struct Lift<std::tuple<Ts...>> {
 };
 
 // std::vector<T>{x1, x2, ...}.
-template <Liftable T>
+template <LiftType T>
 struct Lift<std::vector<T>> {
   static void lift(const std::vector<T>& xs, std::string& out) {
     typeName(out);

@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/Interop.hpp"
 #include "base/Error.hpp"
 #include "base/Hash.hpp"
 #include "base/Identical.hpp"
@@ -494,7 +495,7 @@ struct ListCell : RefCounted {
 }  // namespace detail
 
 // Elements in order, then the length, as for every container.
-template <class T>
+template <HashableType T>
 struct Hashable<List<T>> {
   static std::int64_t hashWithSalt(std::int64_t s, const List<T>& xs) {
     std::uint64_t n = 0;
@@ -507,7 +508,7 @@ struct Hashable<List<T>> {
 };
 
 // Forces the whole spine and every element, in order, in a loop.
-template <class T>
+template <NFDataType T>
 struct NFData<List<T>> {
   static void rnf(const List<T>& xs) {
     for (const T& x : xs) base::rnf(x);
@@ -521,5 +522,9 @@ struct Identical<List<T>> {
     return base::identical(a.rep_, b.rep_);
   }
 };
+
+// The C++ spellings of its tables (base/Interop.hpp).
+template <class T>
+inline constexpr bool enableInterop<List<T>> = true;
 
 }  // namespace base

@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/Interop.hpp"
 #include "base/Hash.hpp"
 #include "base/Identical.hpp"
 #include "base/Lazy.hpp"
@@ -81,14 +82,14 @@ template <class T>
 NonEmpty(T, List<T>) -> NonEmpty<T>;
 
 // As the list of its elements: elements in order, then the length.
-template <class T>
+template <HashableType T>
 struct Hashable<NonEmpty<T>> {
   static std::int64_t hashWithSalt(std::int64_t s, const NonEmpty<T>& xs) {
     return base::hashWithSalt(s, xs.toList());
   }
 };
 
-template <class T>
+template <NFDataType T>
 struct NFData<NonEmpty<T>> {
   static void rnf(const NonEmpty<T>& xs) { base::rnf(xs.toList()); }
 };
@@ -100,5 +101,8 @@ struct Identical<NonEmpty<T>> {
     return base::identical(a.toList(), b.toList());
   }
 };
+
+template <class T>
+inline constexpr bool enableInterop<NonEmpty<T>> = true;
 
 }  // namespace base

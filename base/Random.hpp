@@ -313,7 +313,7 @@ List<T> unfoldDraws(G g, Draw draw) {
 // The default table: random draws Uniform<T>, randomR draws UniformRange<T>, randoms and
 // randomRs repeat the type's own random and randomR. A type may specialise Random<T>,
 // deriving from RandomDefaults<T> to keep what it does not replace.
-template <class T>
+template <class T, class Self = Random<T>>
 struct RandomDefaults {
   template <RandomGenType G>
   static std::pair<T, G> random(G g) {
@@ -326,12 +326,12 @@ struct RandomDefaults {
   }
   template <RandomGenType G>
   static List<T> randoms(G g) {
-    return detail::unfoldDraws<T>(std::move(g), [](const G& h) { return Random<T>::random(h); });
+    return detail::unfoldDraws<T>(std::move(g), [](const G& h) { return Self::random(h); });
   }
   template <RandomGenType G>
   static List<T> randomRs(const std::pair<T, T>& range, G g) {
     return detail::unfoldDraws<T>(std::move(g),
-                                  [range](const G& h) { return Random<T>::randomR(range, h); });
+                                  [range](const G& h) { return Self::randomR(range, h); });
   }
 };
 

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <utility>
 
+#include "base/Interop.hpp"
 #include "base/Hash.hpp"
 #include "base/Integer.hpp"
+#include "base/NFData.hpp"
 
 namespace base {
 
@@ -84,5 +86,10 @@ struct Hashable<Rational> {
     return x.hashWithSalt(s);
   }
 };
+template <>
+struct NFData<Rational> : NFDataNothing<Rational> {};
+
+template <>
+inline constexpr bool enableInterop<Rational> = true;
 
 }  // namespace base

@@ -12,7 +12,7 @@
 // base::Read<T> is the reading table of a type: specialise it with
 //   static read::Parser<T> readPrec();
 // (best returning a parser built once and kept), optionally readListPrec(); derive from
-// base::ReadDefaults<Read<T>, T> for readsPrec, readList and readListPrec. Generic code calls
+// base::ReadDefaults<T> for readsPrec, readList and readListPrec. Generic code calls
 // base::readPrec<T>(), base::readsPrec<T>(d, s), base::reads<T>(s), base::readMaybe<T>(s).
 // The lifted forms (base::Read1, base::Read2) take the element readers as parsers.
 //
@@ -760,7 +760,7 @@ std::optional<T> readMaybe(std::string_view s) {
 }
 
 // Default operations of a reading table, derived from Self::readPrec.
-template <class Self, class T>
+template <class T, class Self = Read<T>>
 struct ReadDefaults {
   static ReadS<T> readsPrec(int d, std::string_view s) {
     return read::toReadS(Self::readPrec(), d, s);
@@ -863,7 +863,7 @@ std::optional<T> integerInRange(const read::IntegerLiteral& n) {
 
 // Integers: the value must fit the type; no wrapping.
 template <class T>
-struct Read<T, std::enable_if_t<detail::isReadInteger<T>>> : ReadDefaults<Read<T>, T> {
+struct Read<T, std::enable_if_t<detail::isReadInteger<T>>> : ReadDefaults<T> {
   static read::Parser<T> readPrec() {
     static const read::Parser<T> p = read::integerLiteral().mapMaybe(
         [](read::IntegerLiteral&& n) { return detail::integerInRange<T>(n); });
@@ -872,21 +872,21 @@ struct Read<T, std::enable_if_t<detail::isReadInteger<T>>> : ReadDefaults<Read<T
 };
 
 template <>
-struct Read<double> : ReadDefaults<Read<double>, double> {
+struct Read<double> : ReadDefaults<double> {
   static read::Parser<double> readPrec() { return read::doubleLiteral(); }
 };
 template <>
-struct Read<float> : ReadDefaults<Read<float>, float> {
+struct Read<float> : ReadDefaults<float> {
   static read::Parser<float> readPrec() { return read::floatLiteral(); }
 };
 // "True" and "False".
 template <>
-struct Read<bool> : ReadDefaults<Read<bool>, bool> {
+struct Read<bool> : ReadDefaults<bool> {
   static read::Parser<bool> readPrec();
 };
 // A character literal; a code point above 0x10FFFF does not parse.
 template <>
-struct Read<char32_t> : ReadDefaults<Read<char32_t>, char32_t> {
+struct Read<char32_t> : ReadDefaults<char32_t> {
   static read::Parser<char32_t> readPrec();
   // A list of characters reads from a string literal as well as from "['a','b']".
   static read::Parser<std::vector<char32_t>> readListPrec();
@@ -896,16 +896,16 @@ struct Read<char32_t> : ReadDefaults<Read<char32_t>, char32_t> {
 };
 // A string literal.
 template <>
-struct Read<std::string> : ReadDefaults<Read<std::string>, std::string> {
+struct Read<std::string> : ReadDefaults<std::string> {
   static read::Parser<std::string> readPrec();
 };
 template <>
-struct Read<std::u32string> : ReadDefaults<Read<std::u32string>, std::u32string> {
+struct Read<std::u32string> : ReadDefaults<std::u32string> {
   static read::Parser<std::u32string> readPrec();
 };
 // "()".
 template <>
-struct Read<Unit> : ReadDefaults<Read<Unit>, Unit> {
+struct Read<Unit> : ReadDefaults<Unit> {
   static read::Parser<Unit> readPrec();
 };
 
@@ -921,7 +921,7 @@ struct Read1<std::optional<A>> {
   }
 };
 template <ReadType A>
-struct Read<std::optional<A>> : ReadDefaults<Read<std::optional<A>>, std::optional<A>> {
+struct Read<std::optional<A>> : ReadDefaults<std::optional<A>> {
   static read::Parser<std::optional<A>> readPrec() {
     static const auto p = Read1<std::optional<A>>::liftReadPrec(base::readPrec<A>(), {});
     return p;
@@ -954,7 +954,7 @@ struct Read1<std::pair<A, B>> {
   }
 };
 template <ReadType A, ReadType B>
-struct Read<std::pair<A, B>> : ReadDefaults<Read<std::pair<A, B>>, std::pair<A, B>> {
+struct Read<std::pair<A, B>> : ReadDefaults<std::pair<A, B>> {
   static read::Parser<std::pair<A, B>> readPrec() {
     static const auto p =
         Read2<std::pair<A, B>>::liftReadPrec2(base::readPrec<A>(), {}, base::readPrec<B>(), {});
@@ -977,7 +977,7 @@ read::Parser<std::tuple<Ts...>> tupleParser(std::index_sequence<I...>) {
 // "(a,b,c,...)", components at precedence 0.
 template <class... Ts>
   requires(sizeof...(Ts) >= 2 && (ReadType<Ts> && ...))
-struct Read<std::tuple<Ts...>> : ReadDefaults<Read<std::tuple<Ts...>>, std::tuple<Ts...>> {
+struct Read<std::tuple<Ts...>> : ReadDefaults<std::tuple<Ts...>> {
   static read::Parser<std::tuple<Ts...>> readPrec() {
     static const auto p = detail::tupleParser<Ts...>(std::index_sequence_for<Ts...>{});
     return p;
@@ -999,7 +999,7 @@ struct Read1<std::vector<A, Alloc>> {
   }
 };
 template <ReadType A>
-struct Read<std::vector<A>> : ReadDefaults<Read<std::vector<A>>, std::vector<A>> {
+struct Read<std::vector<A>> : ReadDefaults<std::vector<A>> {
   static read::Parser<std::vector<A>> readPrec() {
     static const auto p = base::readListPrec<A>();
     return p;

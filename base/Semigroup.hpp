@@ -11,6 +11,7 @@
 // std::optional<A> for any Semigroup A (absent is the identity).
 #pragma once
 
+#include <concepts>
 #include <optional>
 #include <ranges>
 #include <string>
@@ -31,18 +32,16 @@ template <class A, class Enable = void>
 struct Monoid;
 
 template <class A>
-concept SemigroupType = requires {
-  Semigroup<A>::isSemigroupTable;
+concept SemigroupType = requires(const A& a) {
+  { Semigroup<A>::sappend(a, a) } -> std::convertible_to<A>;
 };
 template <class A>
 concept MonoidType = SemigroupType<A> && requires {
-  Monoid<A>::isMonoidTable;
+  { Monoid<A>::mempty() } -> std::convertible_to<A>;
 };
 
 template <class A, class Self = Semigroup<A>>
 struct SemigroupDefaults {
-  static constexpr bool isSemigroupTable = true;
-
   static A sconcat(const NonEmpty<A>& xs) {
     std::vector<const A*> items;
     for (const A& x : xs) items.push_back(&x);
@@ -70,8 +69,6 @@ struct SemigroupDefaults {
 
 template <class A, class Self = Monoid<A>>
 struct MonoidDefaults {
-  static constexpr bool isMonoidTable = true;
-
   static A mappend(const A& a, const A& b) { return Semigroup<A>::sappend(a, b); }
 
   static A mconcat(const List<A>& xs) {

@@ -102,7 +102,7 @@ struct ShowListFn {
 };
 
 // Default operations of a rendering table, derived from Self::showsPrec.
-template <class Self, class T>
+template <class T, class Self = Show<T>>
 struct ShowDefaults {
   static std::string show(const T& x) {
     std::string out;
@@ -282,7 +282,7 @@ inline constexpr bool isShowInteger =
 // Instances of the basic types.
 
 template <class T>
-struct Show<T, std::enable_if_t<detail::isShowInteger<T>>> : ShowDefaults<Show<T>, T> {
+struct Show<T, std::enable_if_t<detail::isShowInteger<T>>> : ShowDefaults<T> {
   static void showsPrec(int d, T x, std::string& out) {
     if constexpr (std::is_signed_v<T>)
       showSigned(d, static_cast<std::int64_t>(x), out);
@@ -292,12 +292,12 @@ struct Show<T, std::enable_if_t<detail::isShowInteger<T>>> : ShowDefaults<Show<T
 };
 
 template <>
-struct Show<bool> : ShowDefaults<Show<bool>, bool> {
+struct Show<bool> : ShowDefaults<bool> {
   static void showsPrec(int, bool x, std::string& out) { out.append(x ? "True" : "False"); }
 };
 
 template <>
-struct Show<char32_t> : ShowDefaults<Show<char32_t>, char32_t> {
+struct Show<char32_t> : ShowDefaults<char32_t> {
   static void showsPrec(int, char32_t c, std::string& out) { showLitChar(c, out); }
   // A list of characters is a string: it renders as a string literal.
   template <class Range>
@@ -307,31 +307,31 @@ struct Show<char32_t> : ShowDefaults<Show<char32_t>, char32_t> {
 };
 
 template <>
-struct Show<std::string> : ShowDefaults<Show<std::string>, std::string> {
+struct Show<std::string> : ShowDefaults<std::string> {
   static void showsPrec(int, const std::string& s, std::string& out) { showLitString(s, out); }
 };
 template <>
-struct Show<std::string_view> : ShowDefaults<Show<std::string_view>, std::string_view> {
+struct Show<std::string_view> : ShowDefaults<std::string_view> {
   static void showsPrec(int, std::string_view s, std::string& out) { showLitString(s, out); }
 };
 template <>
-struct Show<std::u32string> : ShowDefaults<Show<std::u32string>, std::u32string> {
+struct Show<std::u32string> : ShowDefaults<std::u32string> {
   static void showsPrec(int, const std::u32string& s, std::string& out) {
     showLitString(std::u32string_view(s), out);
   }
 };
 
 template <>
-struct Show<double> : ShowDefaults<Show<double>, double> {
+struct Show<double> : ShowDefaults<double> {
   static void showsPrec(int d, double x, std::string& out) { showDouble(d, x, out); }
 };
 template <>
-struct Show<float> : ShowDefaults<Show<float>, float> {
+struct Show<float> : ShowDefaults<float> {
   static void showsPrec(int d, float x, std::string& out) { showFloat(d, x, out); }
 };
 
 template <>
-struct Show<Unit> : ShowDefaults<Show<Unit>, Unit> {
+struct Show<Unit> : ShowDefaults<Unit> {
   static void showsPrec(int, Unit, std::string& out) { out.append("()"); }
 };
 
@@ -348,7 +348,7 @@ struct Show1<std::optional<A>> {
   }
 };
 template <ShowType A>
-struct Show<std::optional<A>> : ShowDefaults<Show<std::optional<A>>, std::optional<A>> {
+struct Show<std::optional<A>> : ShowDefaults<std::optional<A>> {
   static void showsPrec(int d, const std::optional<A>& x, std::string& out) {
     Show1<std::optional<A>>::liftShowsPrec(ShowsPrecFn{}, ShowListFn{}, d, x, out);
   }
@@ -376,7 +376,7 @@ struct Show1<std::pair<A, B>> {
   }
 };
 template <ShowType A, ShowType B>
-struct Show<std::pair<A, B>> : ShowDefaults<Show<std::pair<A, B>>, std::pair<A, B>> {
+struct Show<std::pair<A, B>> : ShowDefaults<std::pair<A, B>> {
   static void showsPrec(int d, const std::pair<A, B>& x, std::string& out) {
     Show2<std::pair<A, B>>::liftShowsPrec2(ShowsPrecFn{}, ShowListFn{}, ShowsPrecFn{}, ShowListFn{},
                                            d, x, out);
@@ -385,7 +385,7 @@ struct Show<std::pair<A, B>> : ShowDefaults<Show<std::pair<A, B>>, std::pair<A, 
 
 template <class... Ts>
   requires(sizeof...(Ts) >= 2 && (ShowType<Ts> && ...))
-struct Show<std::tuple<Ts...>> : ShowDefaults<Show<std::tuple<Ts...>>, std::tuple<Ts...>> {
+struct Show<std::tuple<Ts...>> : ShowDefaults<std::tuple<Ts...>> {
   static void showsPrec(int, const std::tuple<Ts...>& x, std::string& out) {
     out.push_back('(');
     std::apply(
@@ -408,8 +408,7 @@ struct Show1<std::vector<A, Alloc>> {
   }
 };
 template <ShowType A, class Alloc>
-struct Show<std::vector<A, Alloc>>
-    : ShowDefaults<Show<std::vector<A, Alloc>>, std::vector<A, Alloc>> {
+struct Show<std::vector<A, Alloc>> : ShowDefaults<std::vector<A, Alloc>> {
   static void showsPrec(int, const std::vector<A, Alloc>& xs, std::string& out) {
     base::showList(xs, out);
   }

@@ -19,20 +19,20 @@
 namespace base {
 
 template <>
-struct Show<Integer> : ShowDefaults<Show<Integer>, Integer> {
+struct Show<Integer> : ShowDefaults<Integer> {
   static void showsPrec(int d, const Integer& x, std::string& out);
 };
 template <>
-struct Read<Integer> : ReadDefaults<Read<Integer>, Integer> {
+struct Read<Integer> : ReadDefaults<Integer> {
   static read::Parser<Integer> readPrec();
 };
 
 template <>
-struct Show<Rational> : ShowDefaults<Show<Rational>, Rational> {
+struct Show<Rational> : ShowDefaults<Rational> {
   static void showsPrec(int d, const Rational& x, std::string& out);
 };
 template <>
-struct Read<Rational> : ReadDefaults<Read<Rational>, Rational> {
+struct Read<Rational> : ReadDefaults<Rational> {
   static read::Parser<Rational> readPrec();
 };
 

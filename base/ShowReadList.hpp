@@ -24,7 +24,7 @@ struct Show1<List<A>> {
   }
 };
 template <ShowType A>
-struct Show<List<A>> : ShowDefaults<Show<List<A>>, List<A>> {
+struct Show<List<A>> : ShowDefaults<List<A>> {
   static void showsPrec(int, const List<A>& xs, std::string& out) { base::showList(xs, out); }
 };
 
@@ -35,7 +35,7 @@ struct Read1<List<A>> {
   }
 };
 template <ReadType A>
-struct Read<List<A>> : ReadDefaults<Read<List<A>>, List<A>> {
+struct Read<List<A>> : ReadDefaults<List<A>> {
   static read::Parser<List<A>> readPrec() {
     static const auto p = Read1<List<A>>::liftReadPrec({}, base::readListPrec<A>());
     return p;
@@ -55,7 +55,7 @@ struct Show1<NonEmpty<A>> {
   }
 };
 template <ShowType A>
-struct Show<NonEmpty<A>> : ShowDefaults<Show<NonEmpty<A>>, NonEmpty<A>> {
+struct Show<NonEmpty<A>> : ShowDefaults<NonEmpty<A>> {
   static void showsPrec(int d, const NonEmpty<A>& xs, std::string& out) {
     Show1<NonEmpty<A>>::liftShowsPrec(ShowsPrecFn{}, ShowListFn{}, d, xs, out);
   }
@@ -74,7 +74,7 @@ struct Read1<NonEmpty<A>> {
   }
 };
 template <ReadType A>
-struct Read<NonEmpty<A>> : ReadDefaults<Read<NonEmpty<A>>, NonEmpty<A>> {
+struct Read<NonEmpty<A>> : ReadDefaults<NonEmpty<A>> {
   static read::Parser<NonEmpty<A>> readPrec() {
     static const auto p =
         Read1<NonEmpty<A>>::liftReadPrec(base::readPrec<A>(), base::readListPrec<A>());

@@ -15,7 +15,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/Interop.hpp"
 #include "base/ByteString.hpp"
+#include "base/NFData.hpp"
 
 namespace base {
 
@@ -162,5 +164,10 @@ struct Identical<Text> {
     return base::identical(a.bytes(), b.bytes());
   }
 };
+template <>
+struct NFData<Text> : NFDataNothing<Text> {};
+
+template <>
+inline constexpr bool enableInterop<Text> = true;
 
 }  // namespace base

@@ -15,6 +15,7 @@
 #include <utility>
 #include <variant>
 
+#include "base/Interop.hpp"
 #include "base/Hash.hpp"
 #include "base/NFData.hpp"
 #include "base/Read.hpp"
@@ -99,7 +100,7 @@ class These {
       std::variant<A, B, std::pair<A, B>> v_;
 };
 
-template <class A, class B>
+template <HashableType A, HashableType B>
 struct Hashable<These<A, B>> {
   static std::int64_t hashWithSalt(std::int64_t s, const These<A, B>& x) {
     return x.these([&](const A& a) { return base::hashWithSalt(mixWord(s, 0), a); },
@@ -110,7 +111,7 @@ struct Hashable<These<A, B>> {
   }
 };
 
-template <class A, class B>
+template <NFDataType A, NFDataType B>
 struct NFData<These<A, B>> {
   static void rnf(const These<A, B>& x) {
     x.these([](const A& a) { base::rnf(a); }, [](const B& b) { base::rnf(b); },
@@ -140,7 +141,7 @@ struct Show1<These<A, B>> {
   }
 };
 template <ShowType A, ShowType B>
-struct Show<These<A, B>> : ShowDefaults<Show<These<A, B>>, These<A, B>> {
+struct Show<These<A, B>> : ShowDefaults<These<A, B>> {
   static void showsPrec(int d, const These<A, B>& x, std::string& out) {
     Show2<These<A, B>>::liftShowsPrec2(ShowsPrecFn{}, ShowListFn{}, ShowsPrecFn{}, ShowListFn{}, d,
                                        x, out);
@@ -170,12 +171,15 @@ struct Read1<These<A, B>> {
   }
 };
 template <ReadType A, ReadType B>
-struct Read<These<A, B>> : ReadDefaults<Read<These<A, B>>, These<A, B>> {
+struct Read<These<A, B>> : ReadDefaults<These<A, B>> {
   static read::Parser<These<A, B>> readPrec() {
     static const auto p =
         Read2<These<A, B>>::liftReadPrec2(base::readPrec<A>(), {}, base::readPrec<B>(), {});
     return p;
   }
 };
+
+template <class A, class B>
+inline constexpr bool enableInterop<These<A, B>> = true;
 
 }  // namespace base

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -157,6 +161,38 @@ TEST(NFData, ForcesNestedLazies) {
   base::rnf(xs);
   EXPECT_EQ(runs, 2);
   EXPECT_TRUE(xs[0].isEvaluated());
+}
+
+// A value with a deferred part and no deep-evaluation table: rnf must not quietly do
+// nothing for it.
+struct HoldsLazy {
+  Lazy<int> part;
+};
+// A plain record, trivially copyable: nothing to force.
+struct Plain {
+  int a;
+  double b;
+};
+
+static_assert(!base::NFDataType<HoldsLazy>);
+static_assert(!base::NFDataType<std::vector<HoldsLazy>>);
+static_assert(!base::NFDataType<std::optional<HoldsLazy>>);
+static_assert(!base::NFDataType<std::pair<int, HoldsLazy>>);
+static_assert(!base::NFDataType<Lazy<HoldsLazy>>);
+static_assert(base::NFDataType<Plain>);
+static_assert(base::NFDataType<int>);
+static_assert(base::NFDataType<std::string>);
+static_assert(base::NFDataType<std::vector<std::pair<std::string, Lazy<int>>>>);
+
+TEST(NFData, ForcesLazyPartsInsideStandardContainers) {
+  int runs = 0;
+  auto cell = [&] { return Lazy<int>::defer([&] { return ++runs; }); };
+  std::tuple<std::optional<Lazy<int>>, std::pair<Plain, Lazy<int>>, std::string> x{
+      cell(), {Plain{1, 2.0}, cell()}, "text"};
+  base::rnf(x);
+  EXPECT_EQ(runs, 2);
+  base::rnf(x);  // already evaluated: nothing runs again
+  EXPECT_EQ(runs, 2);
 }
 
 TEST(Errors, ContractErrorCarriesSites) {

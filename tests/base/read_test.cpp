@@ -419,20 +419,20 @@ struct Odd {
 }  // namespace
 
 template <>
-struct base::Read<Twice> : base::ReadDefaults<base::Read<Twice>, Twice> {
+struct base::Read<Twice> : base::ReadDefaults<Twice> {
   static rd::Parser<Twice> readPrec() {
     auto p = base::readPrec<int>().map([](int v) { return Twice{v}; });
     return rd::alt(p, p);
   }
 };
 template <>
-struct base::Show<Point> : base::ShowDefaults<base::Show<Point>, Point> {
+struct base::Show<Point> : base::ShowDefaults<Point> {
   static void showsPrec(int d, const Point& p, std::string& out) {
     base::showRecord(d, out, "Point", base::showField("x", p.x), base::showField("y", p.y));
   }
 };
 template <>
-struct base::Read<Point> : base::ReadDefaults<base::Read<Point>, Point> {
+struct base::Read<Point> : base::ReadDefaults<Point> {
   static rd::Parser<Point> readPrec() {
     static const auto p = rd::record(
         "Point",
@@ -445,13 +445,13 @@ struct base::Read<Point> : base::ReadDefaults<base::Read<Point>, Point> {
   }
 };
 template <>
-struct base::Show<Odd> : base::ShowDefaults<base::Show<Odd>, Odd> {
+struct base::Show<Odd> : base::ShowDefaults<Odd> {
   static void showsPrec(int d, const Odd& o, std::string& out) {
     base::showCon(d, out, "Odd", o.a, o.b);
   }
 };
 template <>
-struct base::Read<Odd> : base::ReadDefaults<base::Read<Odd>, Odd> {
+struct base::Read<Odd> : base::ReadDefaults<Odd> {
   static rd::Parser<Odd> readPrec() {
     static const auto p = rd::con(
                               "Odd",

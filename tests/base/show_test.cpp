@@ -3,16 +3,26 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include <cfloat>
 #include <cstdlib>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "TextSupport.hpp"
+#include "base/ByteString.hpp"
 #include "base/Integer.hpp"
+#include "base/Interop.hpp"
+#include "base/NonEmpty.hpp"
 #include "base/Rational.hpp"
+#include "base/Text.hpp"
 
 using base::show;
 
@@ -309,6 +319,84 @@ TEST(Show, LiftedFormsUseTheGivenRenderers) {
   base::liftShowsPrec(base::ShowsPrecFn{}, base::ShowListFn{}, 11,
                       base::Either<int, int>(base::Right(-4)), s);
   EXPECT_EQ(s, showAt(11, base::Either<int, int>(base::Right(-4))));
+}
+
+// ---------------------------------------------------------------------------------------
+// The C++ spellings of the tables: std::hash, operator<< and fmt::formatter.
+
+// Only the project's own types take them; std's types keep their own specialisations.
+static_assert(base::InteropHashable<base::Integer> && base::InteropShow<base::Integer>);
+static_assert(base::InteropHashable<base::Text> && !base::InteropShow<base::Text>);
+static_assert(base::InteropShow<base::List<int>> && base::InteropShow<base::NonEmpty<int>>);
+static_assert(!base::InteropHashable<std::string> && !base::InteropShow<std::string>);
+static_assert(!base::InteropShow<std::vector<int>> && !base::InteropShow<std::optional<int>>);
+// An element without a table: the container has no spelling either.
+struct NoTables {};
+static_assert(!base::InteropShow<base::List<NoTables>>);
+static_assert(!base::InteropHashable<base::Either<NoTables, int>>);
+
+template <class T>
+std::string streamed(const T& x) {
+  std::ostringstream os;
+  os << x;
+  return os.str();
+}
+
+TEST(Interop, StdHashIsTheTablesHash) {
+  const base::Integer big = base::Integer::fromString("123456789012345678901234567890").value();
+  EXPECT_EQ(std::hash<base::Integer>{}(big), static_cast<std::size_t>(base::hash(big)));
+  EXPECT_EQ(std::hash<base::Integer>{}(base::Integer(-7)),
+            static_cast<std::size_t>(base::hashWithSalt(base::defaultSalt, base::Integer(-7))));
+  const base::Rational half(base::Integer(1), base::Integer(2));
+  EXPECT_EQ(std::hash<base::Rational>{}(half), static_cast<std::size_t>(base::hash(half)));
+  const base::Text t("snow");
+  EXPECT_EQ(std::hash<base::Text>{}(t), static_cast<std::size_t>(base::hash(t)));
+  const base::ByteString b("\x01\x02", 2);
+  EXPECT_EQ(std::hash<base::ByteString>{}(b), static_cast<std::size_t>(base::hash(b)));
+  const auto xs = base::List<int>::fromVector({3, 1, 2});
+  EXPECT_EQ(std::hash<base::List<int>>{}(xs), static_cast<std::size_t>(base::hash(xs)));
+  const base::Either<int, std::string> e = base::Right(std::string("r"));
+  EXPECT_EQ((std::hash<base::Either<int, std::string>>{}(e)),
+            static_cast<std::size_t>(base::hash(e)));
+}
+
+TEST(Interop, ProjectTypesKeyStdUnorderedContainers) {
+  // Keys beyond 64 bits, so that the big-number form is hashed too.
+  const base::Integer scale = base::Integer::fromString("1" + std::string(30, '0')).value();
+  std::unordered_map<base::Integer, int> counts;
+  for (int i = 0; i < 100; ++i) ++counts[base::Integer(i % 7) * scale];
+  EXPECT_EQ(counts.size(), 7u);
+  EXPECT_EQ(counts.at(base::Integer(0)), 15);
+  std::unordered_set<base::Text> words{base::Text("a"), base::Text("b"), base::Text("a")};
+  EXPECT_EQ(words.size(), 2u);
+  EXPECT_TRUE(words.contains(base::Text("b")));
+}
+
+TEST(Interop, StreamAndFormatWriteTheRenderedText) {
+  const auto xs = base::List<int>::fromVector({1, -2, 3});
+  const base::Either<int, base::Integer> l = base::Left(-4);
+  const base::NonEmpty<int> ne(1, base::List<int>::fromVector({2}));
+  const base::Rational r(base::Integer(-3), base::Integer(4));
+  struct Case {
+    std::string streamed, formatted, shown;
+  };
+  const std::vector<Case> cases{
+      {streamed(xs), fmt::format("{}", xs), show(xs)},
+      {streamed(l), fmt::format("{}", l), show(l)},
+      {streamed(ne), fmt::format("{}", ne), show(ne)},
+      {streamed(r), fmt::format("{}", r), show(r)},
+      {streamed(base::Integer(-12)), fmt::format("{}", base::Integer(-12)), "-12"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.streamed, c.shown);
+    EXPECT_EQ(c.formatted, c.shown);
+  }
+  EXPECT_EQ(show(xs), "[1,-2,3]");
+  EXPECT_EQ(fmt::format("<{}|{}>", xs, base::Integer(5)), "<[1,-2,3]|5>");
+}
+
+TEST(Interop, FormatRefusesASpecification) {
+  EXPECT_THROW((void)fmt::format(fmt::runtime("{:>8}"), base::Integer(1)), fmt::format_error);
 }
 
 }  // namespace

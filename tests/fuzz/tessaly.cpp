@@ -39,13 +39,13 @@ struct base::Hashable<Collider> {
   }
 };
 template <>
-struct base::Show<Collider> : base::ShowDefaults<base::Show<Collider>, Collider> {
+struct base::Show<Collider> : base::ShowDefaults<Collider> {
   static void showsPrec(int d, const Collider& x, std::string& out) {
     base::showsPrec(d, x.v, out);
   }
 };
 template <>
-struct base::Read<Collider> : base::ReadDefaults<base::Read<Collider>, Collider> {
+struct base::Read<Collider> : base::ReadDefaults<Collider> {
   static base::read::Parser<Collider> readPrec() {
     static const auto p = base::readPrec<int>().map([](int&& v) { return Collider{v}; });
     return p;

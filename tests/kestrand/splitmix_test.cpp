@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
@@ -5,6 +6,7 @@
 #include <functional>
 #include <random>
 #include <set>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -41,6 +43,19 @@ TEST(SplitMix, SeedingVectors) {
   EXPECT_EQ(unseedSMGen(seedSMGen(5, 4)), Words(5, 5));
   EXPECT_EQ(unseedSMGen(seedSMGen_({5, 4})), Words(5, 5));
   EXPECT_EQ(unseedSMGen(SMGen{6, 4}), Words(6, 4));  // stored words come back unchanged
+}
+
+// A generator has a text form but no hashing table: it streams and formats, and has no
+// std::hash.
+static_assert(base::InteropShow<SMGen> && !base::InteropHashable<SMGen>);
+
+TEST(SplitMix, StreamAndFormatWriteTheTextForm) {
+  const SMGen g{6, 4};
+  std::ostringstream os;
+  os << g;
+  EXPECT_EQ(os.str(), base::show(g));
+  EXPECT_EQ(fmt::format("{}", g), base::show(g));
+  EXPECT_EQ(base::show(g), "SMGen 6 4");
 }
 
 TEST(SplitMix, SplitVector) {

@@ -12,17 +12,14 @@
 #include "Data/Quorvid/Internal.hpp"
 
 namespace Data::Quorvid::Internal {
-// Lets GoogleTest and RapidCheck print a UUID in failure messages.
+// Lets GoogleTest print a UUID in failure messages by its words (the library's operator<<,
+// which RapidCheck uses, writes the canonical text).
 inline void PrintTo(const UUID& u, std::ostream* os) {
   const auto [w1, w2] = toWords64(u);
   char buf[48];
   std::snprintf(buf, sizeof buf, "UUID(%016llx, %016llx)", static_cast<unsigned long long>(w1),
                 static_cast<unsigned long long>(w2));
   *os << buf;
-}
-inline std::ostream& operator<<(std::ostream& os, const UUID& u) {
-  PrintTo(u, &os);
-  return os;
 }
 }  // namespace Data::Quorvid::Internal
 

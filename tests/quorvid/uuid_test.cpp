@@ -1,8 +1,12 @@
 // The UUID value: words, bytes, fields, ordering, hashing and the memory record.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <sstream>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -280,6 +284,26 @@ TEST(UUIDHash, SpreadsOverAHashSet) {
   for (std::uint32_t i = 0; i < 1000; ++i) set.insert(fromWords(0, 0, 0, i));
   EXPECT_EQ(set.size(), 1000u);
   EXPECT_TRUE(set.count(fromWords(0, 0, 0, 999)));
+}
+
+// std::hash is the UUID's own hash, so a UUID keys the std containers with no hasher named.
+TEST(UUIDHash, StdHashIsTheOwnHash) {
+  for (const UUID& u : {nil, u1234, fromWords(0xffffffff, 1, 0x80000000, 7)})
+    EXPECT_EQ(std::hash<UUID>{}(u), static_cast<std::size_t>(base::hash(u)));
+  EXPECT_EQ(std::hash<UUID>{}(u1234), 0x8ca72163f4c7fc17ULL);
+  std::unordered_map<UUID, int> seen;
+  for (std::uint32_t i = 0; i < 100; ++i) ++seen[fromWords(i % 10, 0, 0, 1)];
+  EXPECT_EQ(seen.size(), 10u);
+  EXPECT_EQ(seen.at(fromWords(3, 0, 0, 1)), 10);
+}
+
+TEST(UUIDShow, StreamAndFormatWriteTheCanonicalText) {
+  const UUID u = fromWords(0x00112233, 0x44556677, 0x8899aabb, 0xccddeeff);
+  std::ostringstream os;
+  os << u << ' ' << unpack(u);
+  EXPECT_EQ(os.str(), "00112233-4455-6677-8899-aabbccddeeff " + base::show(unpack(u)));
+  EXPECT_EQ(fmt::format("[{}]", u), "[00112233-4455-6677-8899-aabbccddeeff]");
+  EXPECT_EQ(fmt::format("{}", unpack(u)), base::show(unpack(u)));
 }
 
 TEST(UUIDMemory, RecordLayout) {

@@ -124,8 +124,7 @@ struct base::Hashable<testsupport::Key> {
 };
 
 template <>
-struct base::Show<testsupport::Key>
-    : base::ShowDefaults<base::Show<testsupport::Key>, testsupport::Key> {
+struct base::Show<testsupport::Key> : base::ShowDefaults<testsupport::Key> {
   static void showsPrec(int d, const testsupport::Key& k, std::string& out) {
     base::showCon(d, out, "Key", k.id);
   }

@@ -4,17 +4,29 @@
 #include <rapidcheck.h>
 #include <rapidcheck/gtest.h>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include <algorithm>
 #include <compare>
+#include <concepts>
+#include <functional>
+#include <iterator>
 #include <cstdint>
 #include <optional>
 #include <random>
+#include <ranges>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "Data/HashMap/Internal.hpp"
+#include "Data/HashMap/Internal/Strict.hpp"
+#include "Data/HashSet/Internal.hpp"
 #include "support/HashMapFixtures.hpp"
 #include "base/Generic.hpp"
 #include "base/Lift.hpp"
@@ -355,6 +367,145 @@ TEST(MapLift, RebuildsTheTrieNodeByNode) {
   EXPECT_EQ(base::lift(rebuilt), text);
   EXPECT_EQ(base::lift(Map()), "Data::HashMap::Internal::Nodes::Empty<tessaly_test::Key, int>()");
   EXPECT_EQ(base::typeName<Map>(), "Data::HashMap::Internal::HashMap<tessaly_test::Key, int>");
+}
+
+// ---------------------------------------------------------------------------------------
+// The map and the set in the C++ ecosystem: ranges, std::hash, operator<< and fmt.
+
+namespace HS = Data::HashSet::Internal;
+using ISet = HS::HashSet<int>;
+
+static_assert(std::forward_iterator<IMap::const_iterator>);
+static_assert(std::forward_iterator<ISet::const_iterator>);
+static_assert(std::ranges::forward_range<IMap> && std::ranges::forward_range<const IMap>);
+static_assert(std::ranges::forward_range<ISet> && std::ranges::forward_range<const ISet>);
+static_assert(std::ranges::viewable_range<const IMap&>);
+
+// A key with a hashing table and no rendering table.
+struct Unrendered {
+  int id;
+  bool operator==(const Unrendered&) const = default;
+};
+}  // namespace
+template <>
+struct base::Hashable<Unrendered> {
+  static std::int64_t hashWithSalt(std::int64_t s, const Unrendered& k) noexcept {
+    return base::hashWithSalt(s, k.id);
+  }
+};
+namespace {
+using TMap = HM::HashMap<Unrendered, int>;
+
+// Hashing and text forms follow the tables of the keys and values: a map whose keys have no
+// rendering table hashes but has no text form.
+static_assert(base::InteropHashable<IMap> && base::InteropShow<IMap>);
+static_assert(base::InteropHashable<ISet> && base::InteropShow<ISet>);
+static_assert(base::InteropHashable<TMap> && !base::InteropShow<TMap>);
+
+// A value with a deferred part and no deep-evaluation table: neither it nor a map holding
+// it can be deeply evaluated.
+struct HoldsLazy {
+  Lazy<int> part;
+};
+static_assert(!base::NFDataType<HoldsLazy>);
+static_assert(!base::NFDataType<HM::HashMap<int, HoldsLazy>>);
+static_assert(!base::NFDataType<HS::HashSet<HoldsLazy>>);
+static_assert(base::NFDataType<HM::HashMap<std::string, Lazy<int>>>);
+
+// The walks' policies are checked, not described.
+static_assert(HM::merge::MergePolicy<HM::merge::KeepLeft, int, int, std::string, int>);
+static_assert(!HM::merge::MergePolicy<HM::merge::KeepLeft, int, int, std::string, std::string>);
+using AddInts = std::plus<int>;
+static_assert(
+    HM::merge::MergePolicy<HM::merge::DeferWith<int, AddInts>, std::string, int, int, int>);
+static_assert(!HM::merge::MergePolicy<int, std::string, int, int, int>);
+using Effect = std::optional<long>;
+using Step = Effect (*)(const int&, const int&);
+static_assert(HM::walk::TraversalStore<HM::walk::StoreAsYielded, Effect, Step, int, int>);
+static_assert(HM::walk::TraversalStore<HM::Strict::detail::StoreEvaluated, Effect, Step, int, int>);
+static_assert(!HM::walk::TraversalStore<HM::merge::KeepLeft, Effect, Step, int, int>);
+using Combine = Lazy<int> (*)(const int&, const Lazy<int>&, const Lazy<int>&);
+static_assert(HM::Strict::StrictCombiner<Combine, int, int>);
+static_assert(!HM::Strict::StrictCombiner<Combine, std::string, int>);
+
+IMap squares(int n) {
+  IMap m;
+  for (int i = 0; i < n; ++i) m = HM::insert(i, i * i, m);
+  return m;
+}
+
+TEST(MapRanges, AlgorithmsAndViewsWalkEveryEntryOnce) {
+  for (int n : {0, 1, 33, 1000}) {
+    const IMap m = squares(n);
+    EXPECT_EQ(std::ranges::distance(m), n);
+    EXPECT_EQ(std::ranges::distance(m.begin(), m.end()), n);
+    auto evens = m | std::views::filter([](const auto& e) { return e.key % 2 == 0; }) |
+                 std::views::transform([](const auto& e) { return e.value.force(); });
+    std::vector<int> got(evens.begin(), evens.end());
+    std::ranges::sort(got);
+    std::vector<int> want;
+    for (int i = 0; i < n; i += 2) want.push_back(i * i);
+    EXPECT_EQ(got, want) << n;
+  }
+  const IMap m = squares(50);
+  const auto it = std::ranges::find_if(m, [](const auto& e) { return e.key == 17; });
+  ASSERT_NE(it, m.end());
+  EXPECT_EQ(it->value.force(), 289);
+  EXPECT_EQ(std::ranges::find_if(m, [](const auto& e) { return e.key == 50; }), m.end());
+}
+
+TEST(MapRanges, IteratorsAreMultiPass) {
+  // Collisions included: keys 0..39 hash to themselves, 100 shares the hash of 7.
+  Map m;
+  for (int i = 0; i < 40; ++i) m = HM::insert(key(i), i, m);
+  m = HM::insert(key(100, 7), 100, m);
+  auto a = m.begin();
+  std::ranges::advance(a, 10);
+  auto b = a;  // a copy walks on its own
+  std::vector<std::int64_t> fromA, fromB;
+  for (; a != m.end(); a++) fromA.push_back(a->key.id);
+  for (; b != m.end(); ++b) fromB.push_back(b->key.id);
+  EXPECT_EQ(fromA, fromB);
+  EXPECT_EQ(fromA.size(), 31u);
+  EXPECT_EQ(decltype(a)(), m.end());  // a value-initialised iterator is the end
+}
+
+TEST(SetRanges, AlgorithmsAndViews) {
+  const ISet s = HS::fromList<int>({5, 3, 8, 1, 9, 2});
+  EXPECT_EQ(std::ranges::distance(s), 6);
+  EXPECT_NE(std::ranges::find(s, 8), s.end());
+  EXPECT_EQ(std::ranges::find(s, 4), s.end());
+  auto odd = s | std::views::filter([](int x) { return x % 2 != 0; }) |
+             std::views::transform([](int x) { return x * 10; });
+  std::vector<int> got(odd.begin(), odd.end());
+  std::ranges::sort(got);
+  EXPECT_EQ(got, (std::vector<int>{10, 30, 50, 90}));
+  EXPECT_EQ(std::ranges::count_if(s, [](int x) { return x > 4; }), 3);
+}
+
+TEST(MapInterop, StdHashIsTheTablesHashAndKeysStdContainers) {
+  const IMap a = squares(20), b = squares(21), c = HM::delete_(20, squares(21));
+  EXPECT_EQ(std::hash<IMap>{}(a), static_cast<std::size_t>(base::hash(a)));
+  EXPECT_EQ(std::hash<IMap>{}(a), std::hash<IMap>{}(c));  // equal maps, different histories
+  std::unordered_map<IMap, std::string> names{{a, "twenty"}, {b, "twenty-one"}};
+  EXPECT_EQ(names.at(c), "twenty");
+  const ISet s = HS::fromList<int>({1, 2, 3});
+  EXPECT_EQ(std::hash<ISet>{}(s), static_cast<std::size_t>(base::hash(s)));
+  std::unordered_set<ISet> sets{s, HS::fromList<int>({3, 2, 1}), ISet()};
+  EXPECT_EQ(sets.size(), 2u);
+  const TMap t = HM::fromList<Unrendered, int>({{Unrendered{1}, 1}});
+  EXPECT_EQ(std::hash<TMap>{}(t), static_cast<std::size_t>(base::hash(t)));
+}
+
+TEST(MapInterop, StreamAndFormatWriteTheRenderedText) {
+  const IMap m = HM::fromList<int, int>({{1, -1}, {2, 4}});
+  const ISet s = HS::fromList<int>({3, 1});
+  std::ostringstream os;
+  os << m << ' ' << s;
+  EXPECT_EQ(os.str(), base::show(m) + " " + base::show(s));
+  // fmt's own range form is not used, although the set is a range of formattable elements.
+  EXPECT_EQ(fmt::format("{}|{}", m, s), base::show(m) + "|" + base::show(s));
+  EXPECT_EQ(fmt::format("{}", HM::HashMap<int, int>()), base::show(HM::HashMap<int, int>()));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "System/Random/SplitMix/Common.hpp"
+#include "base/Interop.hpp"
 #include "base/Integer.hpp"
 #include "base/Random.hpp"
 #include "base/Read.hpp"
@@ -172,8 +173,7 @@ using SMGenEngine = base::StateGen<SMGen>;
 // "SMGen <seed> <gamma>", parenthesised above precedence 10.
 template <>
 struct base::Show<System::Random::SplitMix::SMGen>
-    : base::ShowDefaults<base::Show<System::Random::SplitMix::SMGen>,
-                         System::Random::SplitMix::SMGen> {
+    : base::ShowDefaults<System::Random::SplitMix::SMGen> {
   static void showsPrec(int d, const System::Random::SplitMix::SMGen& g, std::string& out);
 };
 
@@ -182,7 +182,13 @@ struct base::Show<System::Random::SplitMix::SMGen>
 // gamma is even gives no result.
 template <>
 struct base::Read<System::Random::SplitMix::SMGen>
-    : base::ReadDefaults<base::Read<System::Random::SplitMix::SMGen>,
-                         System::Random::SplitMix::SMGen> {
+    : base::ReadDefaults<System::Random::SplitMix::SMGen> {
   static base::read::Parser<System::Random::SplitMix::SMGen> readPrec();
 };
+
+// The C++ spellings of its tables (base/Interop.hpp).
+template <>
+inline constexpr bool base::enableInterop<System::Random::SplitMix::SMGen> = true;
+namespace System::Random::SplitMix {
+using base::operator<<;
+}  // namespace System::Random::SplitMix

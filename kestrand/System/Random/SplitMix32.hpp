@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "System/Random/SplitMix/Common.hpp"
+#include "base/Interop.hpp"
 #include "base/Integer.hpp"
 #include "base/Random.hpp"
 #include "base/Read.hpp"
@@ -164,8 +165,7 @@ using SMGenEngine = base::StateGen<SMGen>;
 // "SMGen <seed> <gamma>", parenthesised above precedence 10.
 template <>
 struct base::Show<System::Random::SplitMix32::SMGen>
-    : base::ShowDefaults<base::Show<System::Random::SplitMix32::SMGen>,
-                         System::Random::SplitMix32::SMGen> {
+    : base::ShowDefaults<System::Random::SplitMix32::SMGen> {
   static void showsPrec(int d, const System::Random::SplitMix32::SMGen& g, std::string& out);
 };
 
@@ -174,7 +174,13 @@ struct base::Show<System::Random::SplitMix32::SMGen>
 // gamma is even gives no result.
 template <>
 struct base::Read<System::Random::SplitMix32::SMGen>
-    : base::ReadDefaults<base::Read<System::Random::SplitMix32::SMGen>,
-                         System::Random::SplitMix32::SMGen> {
+    : base::ReadDefaults<System::Random::SplitMix32::SMGen> {
   static base::read::Parser<System::Random::SplitMix32::SMGen> readPrec();
 };
+
+// The C++ spellings of its tables (base/Interop.hpp).
+template <>
+inline constexpr bool base::enableInterop<System::Random::SplitMix32::SMGen> = true;
+namespace System::Random::SplitMix32 {
+using base::operator<<;
+}  // namespace System::Random::SplitMix32

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <utility>
 
+#include "base/Interop.hpp"
 #include "base/ByteString.hpp"
 #include "base/Generic.hpp"
 #include "base/Hash.hpp"
@@ -258,8 +259,7 @@ struct Hashable<Data::Quorvid::Internal::UUID> {
 
 // A UUID renders as its canonical text at every precedence, never parenthesised.
 template <>
-struct Show<Data::Quorvid::Internal::UUID>
-    : ShowDefaults<Show<Data::Quorvid::Internal::UUID>, Data::Quorvid::Internal::UUID> {
+struct Show<Data::Quorvid::Internal::UUID> : ShowDefaults<Data::Quorvid::Internal::UUID> {
   static void showsPrec(int, const Data::Quorvid::Internal::UUID& u, std::string& out) {
     const std::size_t at = out.size();
     out.resize(at + Data::Quorvid::Internal::textLength);
@@ -274,8 +274,7 @@ struct Show<Data::Quorvid::Internal::UUID>
 // values, parenthesised above precedence 10.
 template <>
 struct Show<Data::Quorvid::Internal::UnpackedUUID>
-    : ShowDefaults<Show<Data::Quorvid::Internal::UnpackedUUID>,
-                   Data::Quorvid::Internal::UnpackedUUID> {
+    : ShowDefaults<Data::Quorvid::Internal::UnpackedUUID> {
   static void showsPrec(int d, const Data::Quorvid::Internal::UnpackedUUID& f, std::string& out);
 };
 
@@ -283,16 +282,14 @@ struct Show<Data::Quorvid::Internal::UnpackedUUID>
 // characters as the canonical text; what follows is the rest of the input. The precedence is
 // ignored and parentheses are not accepted.
 template <>
-struct Read<Data::Quorvid::Internal::UUID>
-    : ReadDefaults<Read<Data::Quorvid::Internal::UUID>, Data::Quorvid::Internal::UUID> {
+struct Read<Data::Quorvid::Internal::UUID> : ReadDefaults<Data::Quorvid::Internal::UUID> {
   static read::Parser<Data::Quorvid::Internal::UUID> readPrec();
 };
 
 // The record form, fields in their order, each number read as its field's type.
 template <>
 struct Read<Data::Quorvid::Internal::UnpackedUUID>
-    : ReadDefaults<Read<Data::Quorvid::Internal::UnpackedUUID>,
-                   Data::Quorvid::Internal::UnpackedUUID> {
+    : ReadDefaults<Data::Quorvid::Internal::UnpackedUUID> {
   static read::Parser<Data::Quorvid::Internal::UnpackedUUID> readPrec();
 };
 
@@ -364,4 +361,14 @@ struct Random<Data::Quorvid::Internal::UUID> : RandomDefaults<Data::Quorvid::Int
   }
 };
 
+// The C++ spellings of their tables (base/Interop.hpp).
+template <>
+inline constexpr bool enableInterop<Data::Quorvid::Internal::UUID> = true;
+template <>
+inline constexpr bool enableInterop<Data::Quorvid::Internal::UnpackedUUID> = true;
+
 }  // namespace base
+
+namespace Data::Quorvid::Internal {
+using base::operator<<;
+}  // namespace Data::Quorvid::Internal

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "Data/HashMap/Internal.hpp"
+#include "base/Interop.hpp"
 #include "base/Foldable.hpp"
 #include "base/Generic.hpp"
 #include "base/Hash.hpp"
@@ -46,6 +47,7 @@ namespace HM = Data::HashMap::Internal;
 template <class A>
 class ElementIterator {
  public:
+  using iterator_concept = std::forward_iterator_tag;
   using iterator_category = std::forward_iterator_tag;
   using value_type = A;
   using difference_type = std::ptrdiff_t;
@@ -343,7 +345,7 @@ struct base::Hashable<Data::HashSet::Internal::HashSet<A>> {
   }
 };
 
-template <class A>
+template <base::NFDataType A>
 struct base::NFData<Data::HashSet::Internal::HashSet<A>> {
   static void rnf(const Data::HashSet::Internal::HashSet<A>& s) {
     for (const A& x : s) base::rnf(x);
@@ -352,8 +354,7 @@ struct base::NFData<Data::HashSet::Internal::HashSet<A>> {
 
 template <base::ShowType A>
 struct base::Show<Data::HashSet::Internal::HashSet<A>>
-    : base::ShowDefaults<base::Show<Data::HashSet::Internal::HashSet<A>>,
-                         Data::HashSet::Internal::HashSet<A>> {
+    : base::ShowDefaults<Data::HashSet::Internal::HashSet<A>> {
   // "fromList " and the element type's own list form (a string for characters).
   static void showsPrec(int d, const Data::HashSet::Internal::HashSet<A>& s, std::string& out) {
     Data::HashSet::Internal::detail::showsSet(base::ShowListFn{}, d, s, out);
@@ -371,8 +372,7 @@ struct base::Show1<Data::HashSet::Internal::HashSet<A>> {
 
 template <base::ReadType A>
 struct base::Read<Data::HashSet::Internal::HashSet<A>>
-    : base::ReadDefaults<base::Read<Data::HashSet::Internal::HashSet<A>>,
-                         Data::HashSet::Internal::HashSet<A>> {
+    : base::ReadDefaults<Data::HashSet::Internal::HashSet<A>> {
   // "fromList" and the element type's list form (parentheses required above precedence
   // 10); repeated elements are absorbed by fromList.
   static read::Parser<Data::HashSet::Internal::HashSet<A>> readPrec() {
@@ -460,7 +460,7 @@ struct base::Monoid<Data::HashSet::Internal::HashSet<A>>
   }
 };
 
-template <base::Reflectable A>
+template <base::GenericType A>
 struct base::Generic<Data::HashSet::Internal::HashSet<A>> {
   using Set = Data::HashSet::Internal::HashSet<A>;
   static TypeRep typeRep() {
@@ -480,7 +480,7 @@ struct base::Generic<Data::HashSet::Internal::HashSet<A>> {
   static bool dataCast2(const TypeRep&) { return false; }
 };
 
-template <base::Liftable A>
+template <base::LiftType A>
 struct base::Lift<Data::HashSet::Internal::HashSet<A>> {
   // The constructor applied to the embedded map.
   static void lift(const Data::HashSet::Internal::HashSet<A>& s, std::string& out) {
@@ -493,3 +493,10 @@ struct base::Lift<Data::HashSet::Internal::HashSet<A>> {
     liftTemplateName<A>(out, "Data::HashSet::Internal::HashSet");
   }
 };
+
+// The C++ spellings of the set's tables (base/Interop.hpp).
+template <class A>
+inline constexpr bool base::enableInterop<Data::HashSet::Internal::HashSet<A>> = true;
+namespace Data::HashSet::Internal {
+using base::operator<<;
+}  // namespace Data::HashSet::Internal

@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/Interop.hpp"
 #include "base/Applicative.hpp"
 #include "base/Error.hpp"
 #include "base/Identical.hpp"
@@ -619,7 +620,7 @@ struct base::Identical<Data::HashMap::Internal::Array::Array<T>> {
   }
 };
 
-template <class T>
+template <base::NFDataType T>
 struct base::NFData<Data::HashMap::Internal::Array::Array<T>> {
   static void rnf(const Data::HashMap::Internal::Array::Array<T>& a) {
     Data::HashMap::Internal::Array::rnfArray(a);
@@ -630,8 +631,7 @@ struct base::NFData<Data::HashMap::Internal::Array::Array<T>> {
 // precedence.
 template <base::ShowType T>
 struct base::Show<Data::HashMap::Internal::Array::Array<T>>
-    : base::ShowDefaults<base::Show<Data::HashMap::Internal::Array::Array<T>>,
-                         Data::HashMap::Internal::Array::Array<T>> {
+    : base::ShowDefaults<Data::HashMap::Internal::Array::Array<T>> {
   static void showsPrec(int, const Data::HashMap::Internal::Array::Array<T>& a, std::string& out) {
     std::vector<T> xs;
     xs.reserve(a.size());
@@ -641,7 +641,7 @@ struct base::Show<Data::HashMap::Internal::Array::Array<T>>
 };
 
 // The embedding of an array: fromList_ applied to the count and the elements.
-template <base::Liftable T>
+template <base::LiftType T>
 struct base::Lift<Data::HashMap::Internal::Array::Array<T>> {
   static void lift(const Data::HashMap::Internal::Array::Array<T>& a, std::string& out) {
     std::vector<T> xs;
@@ -659,3 +659,10 @@ struct base::Lift<Data::HashMap::Internal::Array::Array<T>> {
     base::liftTemplateName<T>(out, "Data::HashMap::Internal::Array::Array");
   }
 };
+
+// The C++ spellings of the array's tables (base/Interop.hpp).
+template <class T>
+inline constexpr bool base::enableInterop<Data::HashMap::Internal::Array::Array<T>> = true;
+namespace Data::HashMap::Internal::Array {
+using base::operator<<;
+}  // namespace Data::HashMap::Internal::Array

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Data/HashMap/Internal/Node.hpp"
+#include "base/Interop.hpp"
 #include "base/Lazy.hpp"
 #include "base/Show.hpp"
 
@@ -222,8 +223,7 @@ Validity<K> valid(const HashMap<K, V>& m) {
 
 template <>
 struct base::Show<Data::HashMap::Internal::Debug::SubHashPath>
-    : base::ShowDefaults<base::Show<Data::HashMap::Internal::Debug::SubHashPath>,
-                         Data::HashMap::Internal::Debug::SubHashPath> {
+    : base::ShowDefaults<Data::HashMap::Internal::Debug::SubHashPath> {
   static void showsPrec(int d, const Data::HashMap::Internal::Debug::SubHashPath& p,
                         std::string& out) {
     base::showRecord(d, out, "SubHashPath", base::showField("partialHash", p.partialHash),
@@ -233,8 +233,7 @@ struct base::Show<Data::HashMap::Internal::Debug::SubHashPath>
 
 template <class K>
 struct base::Show<Data::HashMap::Internal::Debug::Error<K>>
-    : base::ShowDefaults<base::Show<Data::HashMap::Internal::Debug::Error<K>>,
-                         Data::HashMap::Internal::Debug::Error<K>> {
+    : base::ShowDefaults<Data::HashMap::Internal::Debug::Error<K>> {
   static void showsPrec(int d, const Data::HashMap::Internal::Debug::Error<K>& e,
                         std::string& out) {
     namespace D = Data::HashMap::Internal::Debug;
@@ -268,8 +267,7 @@ struct base::Show<Data::HashMap::Internal::Debug::Error<K>>
 
 template <class K>
 struct base::Show<Data::HashMap::Internal::Debug::Validity<K>>
-    : base::ShowDefaults<base::Show<Data::HashMap::Internal::Debug::Validity<K>>,
-                         Data::HashMap::Internal::Debug::Validity<K>> {
+    : base::ShowDefaults<Data::HashMap::Internal::Debug::Validity<K>> {
   static void showsPrec(int d, const Data::HashMap::Internal::Debug::Validity<K>& v,
                         std::string& out) {
     if (const auto* i = v.invalid())
@@ -278,3 +276,14 @@ struct base::Show<Data::HashMap::Internal::Debug::Validity<K>>
       out.append("Valid");
   }
 };
+
+// The C++ spellings of their tables (base/Interop.hpp).
+template <>
+inline constexpr bool base::enableInterop<Data::HashMap::Internal::Debug::SubHashPath> = true;
+template <class K>
+inline constexpr bool base::enableInterop<Data::HashMap::Internal::Debug::Error<K>> = true;
+template <class K>
+inline constexpr bool base::enableInterop<Data::HashMap::Internal::Debug::Validity<K>> = true;
+namespace Data::HashMap::Internal::Debug {
+using base::operator<<;
+}  // namespace Data::HashMap::Internal::Debug

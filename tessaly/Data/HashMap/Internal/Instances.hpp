@@ -23,6 +23,7 @@
 #include "Data/HashMap/Internal/Array.hpp"
 #include "Data/HashMap/Internal/List.hpp"
 #include "Data/HashMap/Internal/Node.hpp"
+#include "base/Interop.hpp"
 #include "base/Error.hpp"
 #include "base/Generic.hpp"
 #include "base/Hash.hpp"
@@ -446,14 +447,14 @@ struct base::Hashable<Data::HashMap::Internal::HashMap<K, V>> {
   }
 };
 
-template <class K, class V>
+template <base::NFDataType K, base::NFDataType V>
 struct base::NFData<Data::HashMap::Internal::L<K, V>> {
   static void rnf(const Data::HashMap::Internal::L<K, V>& e) {
     base::rnf(e.key);
     base::rnf(e.value);
   }
 };
-template <class K, class V>
+template <base::NFDataType K, base::NFDataType V>
 struct base::NFData<Data::HashMap::Internal::HashMap<K, V>> {
   static void rnf(const Data::HashMap::Internal::HashMap<K, V>& m) {
     for (const auto& e : m) base::NFData<Data::HashMap::Internal::L<K, V>>::rnf(e);
@@ -478,8 +479,7 @@ struct base::Show1<Data::HashMap::Internal::HashMap<K, V>> {
 };
 template <base::ShowType K, base::ShowType V>
 struct base::Show<Data::HashMap::Internal::HashMap<K, V>>
-    : base::ShowDefaults<base::Show<Data::HashMap::Internal::HashMap<K, V>>,
-                         Data::HashMap::Internal::HashMap<K, V>> {
+    : base::ShowDefaults<Data::HashMap::Internal::HashMap<K, V>> {
   static void showsPrec(int d, const Data::HashMap::Internal::HashMap<K, V>& m, std::string& out) {
     Data::HashMap::Internal::detail::showsMap(base::ShowsPrecFn{}, base::ShowsPrecFn{}, d, m, out);
   }
@@ -494,8 +494,7 @@ struct base::Read1<Data::HashMap::Internal::HashMap<K, V>> {
 };
 template <base::ReadType K, base::ReadType V>
 struct base::Read<Data::HashMap::Internal::HashMap<K, V>>
-    : base::ReadDefaults<base::Read<Data::HashMap::Internal::HashMap<K, V>>,
-                         Data::HashMap::Internal::HashMap<K, V>> {
+    : base::ReadDefaults<Data::HashMap::Internal::HashMap<K, V>> {
   static read::Parser<Data::HashMap::Internal::HashMap<K, V>> readPrec() {
     static const auto p =
         Data::HashMap::Internal::detail::readMap<K, V>(base::readPrec<K>(), base::readPrec<V>());
@@ -503,7 +502,7 @@ struct base::Read<Data::HashMap::Internal::HashMap<K, V>>
   }
 };
 
-template <base::Reflectable K, base::Reflectable V>
+template <base::GenericType K, base::GenericType V>
 struct base::Generic<Data::HashMap::Internal::HashMap<K, V>> {
   using M = Data::HashMap::Internal::HashMap<K, V>;
   using Pairs = std::vector<std::pair<K, V>>;
@@ -527,7 +526,7 @@ struct base::Generic<Data::HashMap::Internal::HashMap<K, V>> {
   static bool dataCast2(const TypeRep& t) { return castsAs(typeRep(), t, 2); }
 };
 
-template <base::Liftable K, base::Liftable V>
+template <base::LiftType K, base::LiftType V>
 struct base::Lift<Data::HashMap::Internal::L<K, V>> {
   static void lift(const Data::HashMap::Internal::L<K, V>& e, std::string& out) {
     typeName(out);
@@ -542,7 +541,7 @@ struct base::Lift<Data::HashMap::Internal::L<K, V>> {
   }
 };
 
-template <base::Liftable K, base::Liftable V>
+template <base::LiftType K, base::LiftType V>
 struct base::Lift<Data::HashMap::Internal::HashMap<K, V>> {
   using M = Data::HashMap::Internal::HashMap<K, V>;
   // The trie node by node: Nodes::Empty, Leaf, BitmapIndexed, Full and Collision applied to
@@ -613,3 +612,10 @@ struct base::Lift<Data::HashMap::Internal::HashMap<K, V>> {
     out += ')';
   }
 };
+
+// The C++ spellings of the map's tables (base/Interop.hpp).
+template <class K, class V>
+inline constexpr bool base::enableInterop<Data::HashMap::Internal::HashMap<K, V>> = true;
+namespace Data::HashMap::Internal {
+using base::operator<<;
+}  // namespace Data::HashMap::Internal

@@ -7,14 +7,13 @@
 // stays the left operand at every level: a combining function receives the key, then the
 // left value, then the right value.
 //
-// The two walks are written once over a store policy, which says what is stored for a key
-// both maps hold: the value-lazy forms store a deferred combination, the value-strict forms
-// compute it at once, union and intersection keep the left value. A policy is a type with
-//   combine(k, x, y) -> base::Lazy<V3>   (x, y: the stored base::Lazy values)
-//   static constexpr bool keepsLeft       (the left Leaf node / entry object may be reused)
+// The two walks are written once over a store policy (merge::MergePolicy), which says what
+// is stored for a key both maps hold: the value-lazy forms store a deferred combination, the
+// value-strict forms compute it at once, union and intersection keep the left value.
 #pragma once
 
 #include <bit>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -38,6 +37,17 @@ namespace Data::HashMap::Internal {
 // Store policies.
 
 namespace merge {
+
+// A store policy of the union and intersection walks. combine(k, x, y) receives the key and
+// the two stored values (left, then right) of a key both maps hold and gives the value to
+// store; keepsLeft, a constant, says that combine gives x itself, so that the walk may reuse
+// the left Leaf node or collision entry as it is.
+template <class P, class K, class V1, class V2, class V3>
+concept MergePolicy = requires(const P& p, const K& k, const base::Lazy<V1>& x,
+                               const base::Lazy<V2>& y) {
+  typename std::bool_constant<P::keepsLeft>;
+  { p.combine(k, x, y) } -> std::convertible_to<base::Lazy<V3>>;
+};
 
 // Keeps the left value (union, intersection).
 struct KeepLeft {
@@ -408,9 +418,10 @@ bool submapNode(Shift s, const N<K, V1>* t1, const N<K, V2>* t2, Pred& p);
 
 // Runs the union walk under a store policy (also for the value-strict forms).
 template <class K, class V, class P>
-HashMap<K, V> unionWithPolicy(const P& pol, const HashMap<K, V>& m1, const HashMap<K, V>& m2) {
-  return HashMap<K, V>(merge::unionWalk(0, m1.root(), m2.root(), pol));
-}
+  requires merge::MergePolicy<P, K, V, V, V> HashMap<K, V> unionWithPolicy(
+      const P& pol, const HashMap<K, V>& m1, const HashMap<K, V>& m2) {
+    return HashMap<K, V>(merge::unionWalk(0, m1.root(), m2.root(), pol));
+  }
 
 // Left-biased union: for a key both maps hold, the left value (and, where both sides are
 // leaves, the left Leaf node itself).
@@ -478,10 +489,10 @@ HashMap<K, V> unionFromRight(const std::vector<const HashMap<K, V>*>& ms, HashMa
 // Intersection.
 
 template <class K, class V1, class V2, class V3, class P>
-HashMap<K, V3> intersectionWithPolicy(const P& pol, const HashMap<K, V1>& m1,
-                                      const HashMap<K, V2>& m2) {
-  return HashMap<K, V3>(merge::intersectWalk<K, V1, V2, V3>(0, m1.root(), m2.root(), pol));
-}
+  requires merge::MergePolicy<P, K, V1, V2, V3> HashMap<K, V3> intersectionWithPolicy(
+      const P& pol, const HashMap<K, V1>& m1, const HashMap<K, V2>& m2) {
+    return HashMap<K, V3>(merge::intersectWalk<K, V1, V2, V3>(0, m1.root(), m2.root(), pol));
+  }
 
 // The keys both maps hold, with the left value; right values are never evaluated.
 template <class K, class V, class W>

@@ -615,6 +615,7 @@ void forEachLeafOrCollision(const Node<K, V>* root, F&& fn) {
 template <class K, class V>
 class EntryIterator {
  public:
+  using iterator_concept = std::forward_iterator_tag;
   using iterator_category = std::forward_iterator_tag;
   using value_type = L<K, V>;
   using difference_type = std::ptrdiff_t;

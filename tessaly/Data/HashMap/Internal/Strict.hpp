@@ -19,6 +19,7 @@
 #pragma once
 
 #include <bit>
+#include <concepts>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -35,6 +36,17 @@
 #include "base/Types.hpp"
 
 namespace Data::HashMap::Internal::Strict {
+
+// The combiner of the value-strict union walk: c(key, left value, right value), on the
+// stored values of a key both maps hold, gives the value to store. It must give it
+// evaluated (a deferred result would break the value-strict promise; no type says so).
+template <class C, class K, class V>
+concept StrictCombiner = std::invocable < C&,
+        const K&, const base::Lazy<V>
+&, const base::Lazy<V>& >
+       &&std::convertible_to<
+           std::invoke_result_t<C&, const K&, const base::Lazy<V>&, const base::Lazy<V>&>,
+           base::Lazy<V>>;
 
 namespace detail {
 
@@ -429,9 +441,8 @@ N<K, V>* mergeDifferentHashes(Shift s, Hash h1, Hash h2, N<K, V>* t1, N<K, V>* t
   return Internal::detail::arrayOf2<K, V>(m1 | m2, g2.leak(), g1.leak());
 }
 
-// The merge walk of the value-strict union. c(key, left value, right value) gives the
-// stored value for a key both maps hold; it must return it evaluated. Returns an owned
-// node (a new reference to an input subtree where one side is empty).
+// The merge walk of the value-strict union, with the combiner c (StrictCombiner). Returns
+// an owned node (a new reference to an input subtree where one side is empty).
 template <class K, class V, class C>
 N<K, V>* unionPath(Shift s, N<K, V>* l, N<K, V>* r, C& c) {
   using Internal::detail::copyInsertChild;
@@ -517,16 +528,16 @@ N<K, V>* unionPath(Shift s, N<K, V>* l, N<K, V>* r, C& c) {
 
 }  // namespace detail
 
-// The union walk with the combiner c(key, left value, right value) -> base::Lazy<V>, which
-// must return its value evaluated; the alignment of hash maps runs it with its own
-// combiner. Subtrees only one side holds are shared, their values untouched.
+// The union walk with a combiner (StrictCombiner); the alignment of hash maps runs it with
+// its own combiner. Subtrees only one side holds are shared, their values untouched.
 template <class K, class V, class C>
-HashMap<K, V> unionWithKeyUsing(C&& c, const HashMap<K, V>& left, const HashMap<K, V>& right) {
-  if (!right.root()) return left;
-  if (!left.root()) return right;
-  return HashMap<K, V>(NodeRef<K, V>::adopt(detail::unionPath<K, V>(
-      0, Internal::detail::rootOf(left), Internal::detail::rootOf(right), c)));
-}
+  requires StrictCombiner<std::remove_reference_t<C>, K, V> HashMap<K, V> unionWithKeyUsing(
+      C&& c, const HashMap<K, V>& left, const HashMap<K, V>& right) {
+    if (!right.root()) return left;
+    if (!left.root()) return right;
+    return HashMap<K, V>(NodeRef<K, V>::adopt(detail::unionPath<K, V>(
+        0, Internal::detail::rootOf(left), Internal::detail::rootOf(right), c)));
+  }
 
 // For a key both maps hold, f(key, left value, right value), evaluated.
 template <class K, class V, class F>
@@ -598,9 +609,10 @@ auto mapMaybe(F f, const HashMap<K, V>& m) {
 // effects yield evaluated before it is stored.
 
 namespace detail {
-// The traversal's store policy: f receives the evaluated value when it accepts one (the
-// stored base::Lazy<V> otherwise), and its effect may yield a V2 or a base::Lazy<V2>; the
-// rebuilding step of a Leaf or collision entry evaluates that value and stores it inline.
+// The traversal's store policy (walk::TraversalStore): f receives the evaluated value when
+// it accepts one (the stored base::Lazy<V> otherwise), and its effect may yield a V2 or a
+// base::Lazy<V2>; the rebuilding step of a Leaf or collision entry evaluates that value and
+// stores it inline.
 struct StoreEvaluated {
   template <class X>
   using Value = typename Internal::detail::UnLazy<X>::type;

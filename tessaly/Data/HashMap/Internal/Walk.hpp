@@ -16,6 +16,7 @@
 //   the result is compacted into the trie's normal form.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -241,10 +242,22 @@ using EffectOf = std::decay_t<std::invoke_result_t<F&, const K&, const V&>>;
 template <class GB, class X>
 using WithElem = base::Rebind<GB, X>;
 
-// How a traversal hands an entry to the caller's function and stores what that function's
-// effect yields. The value-lazy traversal passes the evaluated value and stores the yielded
-// value X as it is, so the new map's values are of type X. A value-strict policy offers the
-// same three members.
+// A store policy of the traversal: how it hands an entry to the caller's function f and
+// stores what that function's effect (of type GB) yields. call(f, key, stored value) gives
+// the entry's effect; Value<X> is the value type of the new map for a yielded X; and
+// store<Value<X>>(x) makes the stored value of a yielded x.
+template <class S, class GB, class F, class K, class V>
+concept TraversalStore = requires(F& f, const K& k, const base::Lazy<V>& v,
+                                  const base::ElementOf<GB>& x) {
+  typename S::template Value<base::ElementOf<GB>>;
+  { S::call(f, k, v) } -> std::convertible_to<GB>;
+  {
+    S::template store<typename S::template Value<base::ElementOf<GB>>>(x)
+    } -> std::same_as<base::Lazy<typename S::template Value<base::ElementOf<GB>>>>;
+};
+
+// The value-lazy traversal passes the evaluated value and stores the yielded value X as it
+// is, so the new map's values are of type X.
 struct StoreAsYielded {
   template <class X>
   using Value = X;
@@ -262,6 +275,7 @@ struct StoreAsYielded {
 // combined so that each child (or collision entry) is the left operand of the liftA2 whose
 // right operand holds the later ones. Store decides how a yielded value becomes a stored one.
 template <class GB, class Store, class K, class V, class F>
+  requires TraversalStore<Store, GB, F, K, V>
 auto traverseNode(const Node<K, V>* t, F& f) {
   using X = base::ElementOf<GB>;
   using V2 = typename Store::template Value<X>;
@@ -337,6 +351,7 @@ auto traverseNode(const Node<K, V>* t, F& f) {
 // The effect of the rebuilt map: pure of the empty map for the empty map, otherwise the
 // root's effect with the map wrapped around it. GB is the effect type f gives.
 template <class GB, class Store, class K, class V, class F>
+  requires TraversalStore<Store, GB, F, K, V>
 auto traverseMap(F& f, const HashMap<K, V>& m) {
   using V2 = typename Store::template Value<base::ElementOf<GB>>;
   using GR = base::Rebind<GB, NodeRef<K, V2>>;

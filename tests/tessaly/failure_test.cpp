@@ -232,6 +232,38 @@ std::vector<DeleteCase> deleteCases() {
 
 const Fault faults[] = {Fault::KeyCopy, Fault::NodeAllocation};
 
+// A persistent operation act() through every fault: after each failure unchanged() checks
+// the inputs; the run that goes through must give a map holding `expected`, inputs intact.
+template <class Act, class Unchanged>
+int persistentUnderFaults(Fault f, Act act, Unchanged unchanged, const Model& expected) {
+  return forEachFault(
+      f, [] { return 0; }, [&](int) { return act(); }, [&](int) { unchanged(); },
+      [&](int, const auto& r) {
+        expectHolds(r, expected);
+        unchanged();
+      });
+}
+
+// An in-place change (m = change(std::move(m))) of a map that build() makes and nobody else
+// holds, through every fault: a failed change leaves a valid map with the old or the new
+// entries, and the same change then runs through on it.
+template <class M, class Build, class Change>
+int inPlaceUnderFaults(Fault f, Build build, Change change, const Model& before,
+                       const Model& after) {
+  return forEachFault(
+      f, [&] { return std::make_shared<M>(build()); },
+      [&](const std::shared_ptr<M>& m) {
+        *m = change(std::move(*m));
+        return 0;
+      },
+      [&](const std::shared_ptr<M>& m) {
+        expectOldOrNew(*m, before, after);
+        *m = change(std::move(*m));
+        expectHolds(*m, after);
+      },
+      [&](const std::shared_ptr<M>& m, int) { expectHolds(*m, after); });
+}
+
 // ---------------------------------------------------------------------------------------
 // Single insertions and deletions.
 
@@ -243,14 +275,10 @@ TEST(FailureSafety, PersistentInsertLeavesItsInputUnchanged) {
       SCOPED_TRACE(c.what);
       Model after = before;
       after[c.key.id] = -7;
-      const int n = forEachFault(
-          f, [&] { return 0; }, [&](int) { return HM::insert(c.key, -7, m); },
-          [&](int) { expectHolds(m, before); },
-          [&](int, const Map& r) {
-            expectHolds(r, after);
-            expectHolds(m, before);
-          });
-      EXPECT_GT(n, 0);
+      EXPECT_GT(
+          persistentUnderFaults(
+              f, [&] { return HM::insert(c.key, -7, m); }, [&] { expectHolds(m, before); }, after),
+          0);
     }
   }
 }
@@ -262,22 +290,10 @@ TEST(FailureSafety, InPlaceInsertLosesNothing) {
       SCOPED_TRACE(c.what);
       Model after = before;
       after[c.key.id] = -7;
-      // The map is held alone, so the insertion writes its nodes in place; a failed one
-      // leaves it in the caller's hands.
-      const int n = forEachFault(
-          f, [] { return std::make_shared<Map>(baseMap()); },
-          [&](const std::shared_ptr<Map>& m) {
-            *m = HM::insert(c.key, -7, std::move(*m));
-            return 0;
-          },
-          [&](const std::shared_ptr<Map>& m) {
-            expectOldOrNew(*m, before, after);
-            // The map stays usable.
-            *m = HM::insert(c.key, -7, std::move(*m));
-            expectHolds(*m, after);
-          },
-          [&](const std::shared_ptr<Map>& m, int) { expectHolds(*m, after); });
-      EXPECT_GT(n, 0);
+      EXPECT_GT(inPlaceUnderFaults<Map>(
+                    f, baseMap, [&](Map&& m) { return HM::insert(c.key, -7, std::move(m)); },
+                    before, after),
+                0);
     }
   }
 }
@@ -291,21 +307,10 @@ TEST(FailureSafety, DeleteLeavesItsInputUnchangedOrLosesNothingInPlace) {
       Model after = before;
       after.erase(c.id);
       const FragileKey k = fixtureKey(c.id);
-      forEachFault(
-          f, [&] { return 0; }, [&](int) { return HM::delete_(k, shared); },
-          [&](int) { expectHolds(shared, before); },
-          [&](int, const Map& r) {
-            expectHolds(r, after);
-            expectHolds(shared, before);
-          });
-      forEachFault(
-          f, [] { return std::make_shared<Map>(baseMap()); },
-          [&](const std::shared_ptr<Map>& m) {
-            *m = HM::delete_(k, std::move(*m));
-            return 0;
-          },
-          [&](const std::shared_ptr<Map>& m) { expectOldOrNew(*m, before, after); },
-          [&](const std::shared_ptr<Map>& m, int) { expectHolds(*m, after); });
+      persistentUnderFaults(
+          f, [&] { return HM::delete_(k, shared); }, [&] { expectHolds(shared, before); }, after);
+      inPlaceUnderFaults<Map>(
+          f, baseMap, [&](Map&& m) { return HM::delete_(k, std::move(m)); }, before, after);
     }
   }
 }
@@ -316,25 +321,20 @@ TEST(FailureSafety, InPlaceInsertOfPlainKeysLosesNothingWhenAllocationFails) {
   Model before;
   for (std::int64_t i = 0; i < 400; ++i) before[i * 7919] = static_cast<int>(i);
   auto build = [&] {
-    auto m = std::make_shared<IntMap>();
-    for (const auto& [k, v] : before) *m = HM::insert(k, v, std::move(*m));
+    IntMap m;
+    for (const auto& [k, v] : before) m = HM::insert(k, v, std::move(m));
     return m;
   };
-  // New keys beside leaves (new nodes), into sparse nodes with or without room, and a key
+  // New keys beside leaves (new nodes), into sparse nodes with or without room, and keys
   // already present (assigned in place).
   int injected = 0;
   for (std::int64_t i = 0; i < 40; ++i) {
     const std::int64_t k = i * 7919 + (i % 2);
     Model after = before;
     after[k] = -1;
-    injected += forEachFault(
-        Fault::NodeAllocation, build,
-        [&](const std::shared_ptr<IntMap>& m) {
-          *m = HM::insert(k, -1, std::move(*m));
-          return 0;
-        },
-        [&](const std::shared_ptr<IntMap>& m) { expectOldOrNew(*m, before, after); },
-        [&](const std::shared_ptr<IntMap>& m, int) { expectHolds(*m, after); });
+    injected += inPlaceUnderFaults<IntMap>(
+        Fault::NodeAllocation, build, [&](IntMap&& m) { return HM::insert(k, -1, std::move(m)); },
+        before, after);
   }
   EXPECT_GT(injected, 20);
 }
@@ -395,9 +395,8 @@ TEST(FailureSafety, BuildingFromPairsThrowsCleanlyAndThenBuildsTheMap) {
     for (const auto& [what, c] : cases) {
       SCOPED_TRACE(what);
       const auto& [build, expected] = c;
-      const int n = forEachFault(
-          f, [] { return 0; }, [&](int) { return build(pairs); }, [](int) {},
-          [&](int, const Map& r) { expectHolds(r, expected); });
+      const int n = persistentUnderFaults(
+          f, [&] { return build(pairs); }, [] {}, expected);
       EXPECT_GT(n, 0);
     }
   }
@@ -448,17 +447,13 @@ TEST(FailureSafety, UnionAndDifferenceLeaveTheirInputsUnchanged) {
     for (const auto& [what, c] : cases) {
       SCOPED_TRACE(what);
       const auto& [op, expected] = c;
-      const int n = forEachFault(
-          f, [] { return 0; }, [&](int) { return op(left, right); },
-          [&](int) {
+      const int n = persistentUnderFaults(
+          f, [&] { return op(left, right); },
+          [&] {
             expectHolds(left, leftModel);
             expectHolds(right, rightModel);
           },
-          [&](int, const Map& r) {
-            expectHolds(r, expected);
-            expectHolds(left, leftModel);
-            expectHolds(right, rightModel);
-          });
+          expected);
       EXPECT_GT(n, 0);
     }
   }

@@ -267,29 +267,19 @@ int inPlaceUnderFaults(Fault f, Build build, Change change, const Model& before,
 // ---------------------------------------------------------------------------------------
 // Single insertions and deletions.
 
-TEST(FailureSafety, PersistentInsertLeavesItsInputUnchanged) {
-  const Map m = baseMap();
+TEST(FailureSafety, InsertLeavesItsInputUnchangedOrLosesNothingInPlace) {
+  const Map shared = baseMap();
   const Model before = baseModel();
   for (const Fault f : faults) {
     for (const auto& c : insertCases()) {
       SCOPED_TRACE(c.what);
       Model after = before;
       after[c.key.id] = -7;
-      EXPECT_GT(
-          persistentUnderFaults(
-              f, [&] { return HM::insert(c.key, -7, m); }, [&] { expectHolds(m, before); }, after),
-          0);
-    }
-  }
-}
-
-TEST(FailureSafety, InPlaceInsertLosesNothing) {
-  const Model before = baseModel();
-  for (const Fault f : faults) {
-    for (const auto& c : insertCases()) {
-      SCOPED_TRACE(c.what);
-      Model after = before;
-      after[c.key.id] = -7;
+      EXPECT_GT(persistentUnderFaults(
+                    f, [&] { return HM::insert(c.key, -7, shared); },
+                    [&] { expectHolds(shared, before); }, after),
+                0);
+      // Held alone, the map is written in place; a failed insertion leaves it to the caller.
       EXPECT_GT(inPlaceUnderFaults<Map>(
                     f, baseMap, [&](Map&& m) { return HM::insert(c.key, -7, std::move(m)); },
                     before, after),

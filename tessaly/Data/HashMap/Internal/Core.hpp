@@ -920,6 +920,9 @@ inline std::optional<base::Lazy<V>> lookup_(Hash h, const std::type_identity_t<K
 // ---------------------------------------------------------------------------------------
 // Insertion. The rvalue overloads update in place the nodes that the given map alone
 // holds (a map nobody else shares); the result is the same as the persistent form.
+// When a key's hash, equality, copy or move throws, or a node allocation fails, the
+// persistent forms leave their map unchanged and the rvalue forms leave the given map
+// valid with every entry it held (a node is replaced only once its replacement is built).
 
 // insert' : the key's hash h already computed.
 template <class K, class V>

@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <random>
 #include <ranges>
@@ -200,6 +201,7 @@ TEST(MapOrdering, EdgeCases) {
   const Map low = m({{key(1, 1), 0}});
   const Map coll = m({{key(1, 35), 0}, {key(2, 35), 0}});
   const Map coll3 = m({{key(1, 35), 0}, {key(2, 35), 0}, {key(3, 35), 0}});
+  const Map collOther = m({{key(2, 35), 0}, {key(1, 35), 0}});  // equal, not identical
   struct Case {
     const char* name;
     const Map *x, *y;
@@ -213,6 +215,7 @@ TEST(MapOrdering, EdgeCases) {
       {"top bit set", &top, &low, std::strong_ordering::greater},
       {"leaf against collision", &k35, &coll, std::strong_ordering::less},
       {"fewer collision entries", &coll, &coll3, std::strong_ordering::less},
+      {"equal maps, separately built", &coll, &collOther, std::strong_ordering::equal},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -220,7 +223,25 @@ TEST(MapOrdering, EdgeCases) {
     EXPECT_EQ(*c.y <=> *c.x, 0 <=> (*c.x <=> *c.y));
     EXPECT_EQ(*c.x == *c.y, c.want == 0);
     EXPECT_EQ(*c.x != *c.y, c.want != 0);
+    // max gives x only when x is greater, min gives y only then: of equal maps, max gives
+    // the second argument and min the first.
+    EXPECT_TRUE(base::identical(HM::max(*c.x, *c.y), c.want > 0 ? *c.x : *c.y));
+    EXPECT_TRUE(base::identical(HM::min(*c.x, *c.y), c.want > 0 ? *c.y : *c.x));
   }
+  // Found by argument lookup, preferred over std::max and std::min.
+  using std::max, std::min;
+  EXPECT_TRUE(base::identical(max(coll, collOther), collOther));
+  EXPECT_TRUE(base::identical(min(coll, collOther), coll));
+}
+
+TEST(MapOrdering, MaxAndMinOfUnorderedMapsGiveSecondAndFirst) {
+  using DMap = HM::HashMap<int, double>;
+  const DMap nan = HM::singleton<int, double>(1, std::numeric_limits<double>::quiet_NaN());
+  const DMap zero = HM::singleton<int, double>(1, 0.0);
+  EXPECT_EQ(nan <=> zero, std::partial_ordering::unordered);
+  EXPECT_TRUE(base::identical(HM::max(nan, zero), zero));
+  EXPECT_TRUE(base::identical(HM::min(nan, zero), nan));
+  EXPECT_TRUE(base::identical(HM::max(zero, nan), nan));
 }
 
 TEST(MapEquality, KeyEqualitiesNeverLookAtValues) {

@@ -442,6 +442,23 @@ TEST(SetOrdering, EmptyIsLeastAndOperatorsFollowCompare) {
   EXPECT_NE(one <=> two, std::strong_ordering::equal);
 }
 
+TEST(SetOrdering, MaxGivesTheSecondAndMinTheFirstOfEqualSets) {
+  const ISet a = S::fromList<int>({1, 2});
+  const ISet b = S::fromList<int>({2, 1});  // equal, separately built
+  const ISet c = S::fromList<int>({1, 2, 3});
+  ASSERT_EQ(a <=> b, std::strong_ordering::equal);
+  ASSERT_EQ(a <=> c, std::strong_ordering::less);
+  struct Case {
+    const ISet *x, *y;
+    const ISet *max, *min;
+  };
+  for (const auto& t :
+       std::vector<Case>{{&a, &b, &b, &a}, {&b, &a, &a, &b}, {&a, &c, &c, &a}, {&c, &a, &c, &a}}) {
+    EXPECT_TRUE(base::identical(S::max(*t.x, *t.y).asMap, t.max->asMap));
+    EXPECT_TRUE(base::identical(S::min(*t.x, *t.y).asMap, t.min->asMap));
+  }
+}
+
 TEST(SetHash, AgreesWithTheMapOfUnits) {
   const ISet s = S::fromList<int>({1, 2, 3});
   EXPECT_EQ(base::hashWithSalt(7, s), base::hashWithSalt(7, s.asMap));

@@ -293,6 +293,48 @@ TEST(StrictAlterF, EagerAndGenericForms) {
   EXPECT_EQ(HM::lookup(key(2), weird.value)->force(), 1);
 }
 
+// f that ignores the value under the key causes no lookup: with a context that never
+// applies the rebuilding step only the hash is computed, and with the identity context the
+// keys are compared only by the insertion.
+TEST(StrictAlterF, AFunctionThatIgnoresTheValueCausesNoLookup) {
+  using LI = Lazy<int>;
+  const Map m = HM::fromList<Key, int>({{key(1, 9), 1}, {key(2, 9), 2}, {key(3), 3}});
+  struct Case {
+    const char* what;
+    Key k;
+  };
+  for (const Case& c : std::vector<Case>{{"in a collision node", key(2, 9)},
+                                         {"in a leaf", key(3)},
+                                         {"absent, hash of a collision node", key(4, 9)}}) {
+    SCOPED_TRACE(c.what);
+    auto ignoring = [](const auto&) { return base::Const<int, std::optional<LI>>{7}; };
+    keyLog().clear();
+    EXPECT_EQ((S::alterF<Key, int>(ignoring, c.k, m).value), 7);
+    EXPECT_EQ(keyLog().hashes, 1);
+    EXPECT_TRUE(keyLog().equalities.empty());
+
+    auto setting = [](const auto&) { return base::Identity<std::optional<int>>{5}; };
+    keyLog().clear();
+    const Map r = S::alterF<Key, int>(setting, c.k, m).value;
+    const auto byAlterF = keyLog().equalities.size();
+    keyLog().clear();
+    (void)HM::insert(c.k, 5, m);
+    EXPECT_EQ(byAlterF, keyLog().equalities.size());
+    EXPECT_EQ(HM::lookup(c.k, r)->force(), 5);
+
+    // A function that reads the value looks it up, once.
+    std::optional<int> seen;
+    auto reading = [&seen](const auto& o) {
+      seen = o.has_value() ? std::optional<int>(o->force()) : std::nullopt;
+      return base::Const<int, std::optional<LI>>{0};
+    };
+    keyLog().clear();
+    (void)S::alterF<Key, int>(reading, c.k, m);
+    EXPECT_EQ(seen, HM::member(c.k, m) ? std::optional<int>(HM::at(m, c.k)) : std::nullopt);
+    EXPECT_FALSE(keyLog().equalities.empty());
+  }
+}
+
 // ---------------------------------------------------------------------------------------
 // Union.
 

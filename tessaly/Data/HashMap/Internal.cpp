@@ -43,6 +43,26 @@ void hitBogus() {
 namespace {
 
 constexpr std::size_t classCount = unpooled;
+
+// What sends this thread's allocations off the fast path, one byte so that the fast path
+// tests a single flag: listsGone once the thread's lists are gone (at thread exit; later
+// blocks come from operator new and freed ones go to the shared lists), failureArmed while
+// a test has asked for an allocation failure.
+constexpr std::uint8_t listsGone = 1;
+constexpr std::uint8_t failureArmed = 2;
+thread_local std::uint8_t poolFlags = 0;
+// Node allocations that still succeed before the armed failure.
+thread_local std::uint64_t allocationsBeforeFailure = 0;
+
+// Counts down an armed failure; throws std::bad_alloc (and disarms) when it runs out.
+[[gnu::noinline]] void countDownToFailure() {
+  if (allocationsBeforeFailure > 0) {
+    --allocationsBeforeFailure;
+    return;
+  }
+  poolFlags &= static_cast<std::uint8_t>(~failureArmed);
+  throw std::bad_alloc();
+}
 constexpr std::size_t slabBytes = 64 * 1024;
 constexpr std::uint32_t spillBlocks = 8192;
 
@@ -65,13 +85,10 @@ struct ThreadLists {
   std::uint32_t counts[classCount] = {};  // blocks freed onto a list since it was last empty
   ~ThreadLists();
 };
-// Set once this thread's lists are gone (at thread exit): later blocks come from operator
-// new and freed ones go to the shared lists.
-thread_local bool threadListsGone = false;
 thread_local ThreadLists threadLists;
 
 ThreadLists::~ThreadLists() {
-  threadListsGone = true;
+  poolFlags |= listsGone;
   SharedLists& s = shared();
   std::lock_guard<std::mutex> g(s.lock);
   for (std::size_t cls = 0; cls < classCount; ++cls)
@@ -116,11 +133,15 @@ ThreadLists::~ThreadLists() {
 }  // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
-void* poolAllocate(unsigned cls) { return ::operator new(blockBytes(cls)); }
+void* poolAllocate(unsigned cls) {
+  if (poolFlags & failureArmed) countDownToFailure();
+  return ::operator new(blockBytes(cls));
+}
 void poolFree(void* p, unsigned) noexcept { ::operator delete(p); }
 #else
-void* poolAllocate(unsigned cls) {
-  if (threadListsGone) return ::operator new(blockBytes(cls));  // a block like any other
+namespace {
+// A block from this thread's list of class cls, refilled when empty.
+[[gnu::always_inline]] inline void* takeBlock(unsigned cls) {
   Block*& head = threadLists.lists[cls];
   if (Block* b = head) {
     head = b->next;
@@ -132,9 +153,23 @@ void* poolAllocate(unsigned cls) {
   return refill(cls);
 }
 
+// The allocation path off the fast one: an armed failure, or a thread whose lists are gone.
+[[gnu::noinline]] void* poolAllocateSlow(unsigned cls) {
+  if (poolFlags & failureArmed) countDownToFailure();
+  if (poolFlags & listsGone) return ::operator new(blockBytes(cls));  // a block like any other
+  return takeBlock(cls);
+}
+}  // namespace
+
+void* poolAllocate(unsigned cls) {
+  if (poolFlags) [[unlikely]]
+    return poolAllocateSlow(cls);
+  return takeBlock(cls);
+}
+
 void poolFree(void* p, unsigned cls) noexcept {
   auto* b = static_cast<Block*>(p);
-  if (threadListsGone) {
+  if (poolFlags & listsGone) {
     b->next = nullptr;
     SharedLists& s = shared();
     std::lock_guard<std::mutex> g(s.lock);
@@ -147,6 +182,24 @@ void poolFree(void* p, unsigned cls) noexcept {
   if (++threadLists.counts[cls] >= spillBlocks) spill(cls);
 }
 #endif
+
+void* allocateUnpooled(std::size_t bytes, std::size_t align) {
+  if (poolFlags & failureArmed) countDownToFailure();
+  if (align > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
+    return ::operator new(bytes, std::align_val_t(align));
+  return ::operator new(bytes);
+}
+
+void failNodeAllocationAfter(std::uint64_t n) noexcept {
+  allocationsBeforeFailure = n;
+  poolFlags |= failureArmed;
+}
+bool disarmNodeAllocationFailure() noexcept {
+  const bool armed = (poolFlags & failureArmed) != 0;
+  poolFlags &= static_cast<std::uint8_t>(~failureArmed);
+  allocationsBeforeFailure = 0;
+  return armed;
+}
 
 void nodeTooLong() {
   throw std::length_error("Data.HashMap.Internal: a node array longer than 16777215 entries");

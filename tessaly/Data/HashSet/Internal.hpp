@@ -299,6 +299,17 @@ auto operator<=>(const HashSet<A>& a, const HashSet<A>& b) {
   return liftCompare([](const A& x, const A& y) { return x <=> y; }, a, b);
 }
 
+// The ordering table's max and min, as for maps: of two sets that compare equal, max gives
+// the second argument and min the first.
+template <class A>
+  requires std::three_way_comparable<A> HashSet<A> max(const HashSet<A>& x, const HashSet<A>& y) {
+    return (x <=> y) > 0 ? x : y;
+  }
+template <class A>
+  requires std::three_way_comparable<A> HashSet<A> min(const HashSet<A>& x, const HashSet<A>& y) {
+    return (x <=> y) > 0 ? y : x;
+  }
+
 // The map's hashing with h(salt, element) for the elements and unit for the values.
 template <class A, class H>
 std::int64_t liftHashWithSalt(H&& h, std::int64_t salt, const HashSet<A>& s) {

@@ -283,30 +283,49 @@ N<K, V>* collision2(Hash h, const L<K, V>& e1, K&& k, base::Lazy<V>&& v) {
   });
 }
 
-// The subtree at shift s that holds a new leaf (h1, k1, x1) and the node t2 (owned), a Leaf
-// or Collision of hash h2 whose hash agrees with h1 below s. One-child sparse nodes cover
-// the fragments the hashes share; the first fragment where they differ gets a two-child
-// node in fragment order. With no differing fragment (equal hashes, a broken
-// precondition) the new entry joins t2 in a collision node.
+// The subtree at shift s that holds a new leaf (h1, k1, x1) and the node t2, a Leaf or
+// Collision of hash h2 whose hash agrees with h1 below s. One-child sparse nodes cover the
+// fragments the hashes share; the first fragment where they differ gets a two-child node in
+// fragment order. With no differing fragment (equal hashes, a broken precondition) the new
+// entry joins t2 in a collision node.
+//
+// The caller's reference to t2 is consumed only when the call succeeds. If it fails, t2 is
+// untouched: every node is allocated and linked below a fresh chain before t2 is linked
+// last, so an in-place insertion whose parent still points at t2 loses nothing.
 template <class K, class V>
 N<K, V>* twoRaw(Shift s, Hash h1, K&& k1, base::Lazy<V>&& x1, Hash h2, N<K, V>* t2) {
-  Owned<K, V> g2 = Owned<K, V>::adopt(t2);
   Shift d = s < 0 ? 0 : s;
   while (d < 64 && index(h1, d) == index(h2, d)) d += bitsPerSubkey;
   if (d >= 64) {
     assert(h1 != h2 && "two: equal hashes");
+    N<K, V>* r;
     if (kindOf(t2) == Kind::Leaf)
-      return collision2(h2, asLeaf(t2)->entry, std::move(k1), std::move(x1));
-    if (kindOf(t2) == Kind::Collision)
-      return collisionSnoc(asCollision(t2), std::move(k1), std::move(x1));
-    return LeafNode<K, V>::make(h1, std::move(k1), std::move(x1));  // t2 is Empty
+      r = collision2(h2, asLeaf(t2)->entry, std::move(k1), std::move(x1));
+    else if (kindOf(t2) == Kind::Collision)
+      r = collisionSnoc(asCollision(t2), std::move(k1), std::move(x1));
+    else
+      r = LeafNode<K, V>::make(h1, std::move(k1), std::move(x1));  // t2 is Empty
+    releaseNode(t2);
+    return r;
   }
-  N<K, V>* leaf = LeafNode<K, V>::make(h1, std::move(k1), std::move(x1));
-  N<K, V>* node = index(h1, d) < index(h2, d)
-                      ? arrayOf2(mask(h1, d) | mask(h2, d), leaf, g2.leak())
-                      : arrayOf2(mask(h1, d) | mask(h2, d), g2.leak(), leaf);
+  const bool leafFirst = index(h1, d) < index(h2, d);
+  N<K, V>* node = arrayOf2<K, V>(mask(h1, d) | mask(h2, d),
+                                 LeafNode<K, V>::make(h1, std::move(k1), std::move(x1)), nullptr);
+  N<K, V>** bottom = asArray(node)->slots();
+  if (!leafFirst) std::swap(bottom[0], bottom[1]);
+  N<K, V>** slot2 = &bottom[leafFirst ? 1 : 0];  // stays null until every node is built
   for (d -= bitsPerSubkey; d >= s; d -= bitsPerSubkey) node = arrayOf1(mask(h1, d), node);
+  *slot2 = t2;
   return node;
+}
+
+// twoRaw for a t2 that stays where it is (a shared node): the result holds a new reference.
+template <class K, class V>
+N<K, V>* twoShared(Shift s, Hash h1, K&& k1, base::Lazy<V>&& x1, Hash h2, N<K, V>* t2) {
+  Owned<K, V> extra = Owned<K, V>::adopt(retainNode(t2));  // dropped if twoRaw fails
+  N<K, V>* r = twoRaw(s, h1, std::move(k1), std::move(x1), h2, t2);
+  (void)extra.leak();
+  return r;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -398,7 +417,7 @@ N<K, V>* insertPath(N<K, V>* t, Hash h, K& k, base::Lazy<V>& x, P& present, Shif
         }
         return collision2(h, l->entry, std::move(k), std::move(x));
       }
-      return twoRaw(s, h, std::move(k), std::move(x), l->hash, retainNode(t));
+      return twoShared(s, h, std::move(k), std::move(x), l->hash, t);
     }
     case Kind::BitmapIndexed: {
       auto* a = asArray(t);
@@ -419,7 +438,7 @@ N<K, V>* insertPath(N<K, V>* t, Hash h, K& k, base::Lazy<V>& x, P& present, Shif
     }
     case Kind::Collision: {
       auto* c = asCollision(t);
-      if (c->hash != h) return twoRaw(s, h, std::move(k), std::move(x), c->hash, retainNode(t));
+      if (c->hash != h) return twoShared(s, h, std::move(k), std::move(x), c->hash, t);
       const std::size_t n = c->length();
       for (std::size_t i = 0; i < n; ++i) {
         const L<K, V>& e = c->entry(i);
@@ -812,7 +831,9 @@ inline NodeRef<K, V> bitmapIndexedOrFull(Bitmap b, base::Ref<ArrayNode<K, V>> ch
 template <class K, class V>
 inline NodeRef<K, V> two(Shift s, Hash h1, std::type_identity_t<K> k1,
                          std::type_identity_t<base::Lazy<V>> x1, Hash h2, NodeRef<K, V> t2) {
-  return NodeRef<K, V>::adopt(detail::twoRaw(s, h1, std::move(k1), std::move(x1), h2, t2.leak()));
+  Node<K, V>* r = detail::twoRaw(s, h1, std::move(k1), std::move(x1), h2, t2.get());
+  (void)t2.leak();  // consumed by twoRaw
+  return NodeRef<K, V>::adopt(r);
 }
 
 // The collision node h [e1, e2].
@@ -899,6 +920,9 @@ inline std::optional<base::Lazy<V>> lookup_(Hash h, const std::type_identity_t<K
 // ---------------------------------------------------------------------------------------
 // Insertion. The rvalue overloads update in place the nodes that the given map alone
 // holds (a map nobody else shares); the result is the same as the persistent form.
+// When a key's hash, equality, copy or move throws, or a node allocation fails, the
+// persistent forms leave their map unchanged and the rvalue forms leave the given map
+// valid with every entry it held (a node is replaced only once its replacement is built).
 
 // insert' : the key's hash h already computed.
 template <class K, class V>
@@ -1277,23 +1301,37 @@ template <class T>
 // Building in place.
 
 // Inserts into a map that the caller gives up; nodes held by it alone are written in
-// place, shared ones are copied, so no other holder of any part of m sees a change.
+// place, shared ones are copied, so no other holder of any part of m sees a change. The map
+// is taken by reference, so that when the insertion fails (a key's hash, equality, copy or
+// move throws, or an allocation fails) the caller's map still holds every entry it had.
+// Given a map the caller keeps (an lvalue), the insertion is the persistent one.
 template <class K, class V>
 HashMap<K, V> unsafeInsert(std::type_identity_t<K> k, std::type_identity_t<base::Lazy<V>> v,
-                           HashMap<K, V> m) {
+                           HashMap<K, V>&& m) {
   return insert(std::move(k), std::move(v), std::move(m));
+}
+template <class K, class V>
+HashMap<K, V> unsafeInsert(std::type_identity_t<K> k, std::type_identity_t<base::Lazy<V>> v,
+                           const HashMap<K, V>& m) {
+  return insert(std::move(k), std::move(v), m);
 }
 
 // As unsafeInsert; a present key's value becomes c(k, v, old) (a base::Lazy<V> stored as
 // it is) under the new key.
 template <class K, class V, class C>
 HashMap<K, V> unsafeInsertWithKey(C&& c, std::type_identity_t<K> k,
-                                  std::type_identity_t<base::Lazy<V>> v, HashMap<K, V> m) {
+                                  std::type_identity_t<base::Lazy<V>> v, HashMap<K, V>&& m) {
   auto present = [&](const base::Lazy<V>& old) -> base::Lazy<V> {
     return c(static_cast<const K&>(k), static_cast<const base::Lazy<V>&>(v), old);
   };
   const Hash h = hash(k);
   return detail::insertConsuming<detail::CombineInsert>(std::move(m), h, k, v, present);
+}
+template <class K, class V, class C>
+HashMap<K, V> unsafeInsertWithKey(C&& c, std::type_identity_t<K> k,
+                                  std::type_identity_t<base::Lazy<V>> v, const HashMap<K, V>& m) {
+  HashMap<K, V> shared = m;  // a second holder: the insertion copies the path
+  return unsafeInsertWithKey(std::forward<C>(c), std::move(k), std::move(v), std::move(shared));
 }
 
 namespace detail {

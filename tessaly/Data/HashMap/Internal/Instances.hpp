@@ -272,6 +272,20 @@ auto operator<=>(const HashMap<K, V>& a, const HashMap<K, V>& b) {
              [](const V& x, const V& y) { return x <=> y; }, a, b);
 }
 
+// The ordering table's max and min: x when x compares greater than y, else y (max); y when
+// x compares greater, else x (min). Of two maps that compare equal, max gives the second
+// argument and min the first (std::max and std::min give the first for both).
+template <class K, class V>
+  requires std::three_way_comparable<K> && std::three_way_comparable<V> HashMap<K, V> max(
+      const HashMap<K, V>& x, const HashMap<K, V>& y) {
+    return (x <=> y) > 0 ? x : y;
+  }
+template <class K, class V>
+  requires std::three_way_comparable<K> && std::three_way_comparable<V> HashMap<K, V> min(
+      const HashMap<K, V>& x, const HashMap<K, V>& y) {
+    return (x <=> y) > 0 ? y : x;
+  }
+
 // ---------------------------------------------------------------------------------------
 // Hashing.
 

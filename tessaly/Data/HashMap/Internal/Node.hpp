@@ -141,6 +141,14 @@ inline constexpr std::size_t poolLimit = 512;
 inline constexpr unsigned unpooled = 63;
 void* poolAllocate(unsigned cls);
 void poolFree(void* p, unsigned cls) noexcept;
+void* allocateUnpooled(std::size_t bytes, std::size_t align);
+
+// Test hook for allocation failures: after n more node allocations on the calling thread
+// succeed, the next one throws std::bad_alloc, once. Disarming tells whether the failure
+// was still pending (false: it fired). Unarmed, the hook costs the allocation fast path
+// nothing: it shares the one flag test that the pool already makes.
+void failNodeAllocationAfter(std::uint64_t n) noexcept;
+bool disarmNodeAllocationFailure() noexcept;
 
 constexpr unsigned blockClass(std::size_t bytes, std::size_t align) noexcept {
   return align <= 8 && bytes <= poolLimit ? static_cast<unsigned>(bytes == 0 ? 0 : (bytes - 1) / 8)
@@ -151,9 +159,7 @@ constexpr std::size_t blockBytes(unsigned cls) noexcept { return (std::size_t{cl
 inline void* allocateNode(std::size_t bytes, std::size_t align) {
   const unsigned cls = blockClass(bytes, align);
   if (cls != unpooled) return poolAllocate(cls);
-  if (align > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
-    return ::operator new(bytes, std::align_val_t(align));
-  return ::operator new(bytes);
+  return allocateUnpooled(bytes, align);
 }
 inline void freeNode(void* p, unsigned cls, std::size_t align) noexcept {
   if (cls != unpooled)

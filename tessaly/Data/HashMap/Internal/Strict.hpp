@@ -180,10 +180,11 @@ HashMap<K, V> insertWith(F f, std::type_identity_t<K> k, std::type_identity_t<ba
 }
 
 // In-place insertion into a map the caller gives up (see Internal::unsafeInsertWithKey): a
-// present value old becomes c(k, v, old), evaluated; an absent key gets v, evaluated.
+// present value old becomes c(k, v, old), evaluated; an absent key gets v, evaluated. When
+// it fails, the caller's map still holds every entry it had.
 template <class K, class V, class C>
 HashMap<K, V> unsafeInsertWithKey(C&& c, std::type_identity_t<K> k,
-                                  std::type_identity_t<base::Lazy<V>> v, HashMap<K, V> m) {
+                                  std::type_identity_t<base::Lazy<V>> v, HashMap<K, V>&& m) {
   const Hash h = hash(k);
   base::Lazy<V> x = detail::evaluated(v);
   auto present = [&](const base::Lazy<V>& old) {
@@ -191,6 +192,13 @@ HashMap<K, V> unsafeInsertWithKey(C&& c, std::type_identity_t<K> k,
   };
   return Internal::detail::insertConsuming<Internal::detail::CombineInsert>(std::move(m), h, k, x,
                                                                             present);
+}
+template <class K, class V, class C>
+HashMap<K, V> unsafeInsertWithKey(C&& c, std::type_identity_t<K> k,
+                                  std::type_identity_t<base::Lazy<V>> v, const HashMap<K, V>& m) {
+  HashMap<K, V> shared = m;  // a second holder: the insertion copies the path
+  return Strict::unsafeInsertWithKey(std::forward<C>(c), std::move(k), std::move(v),
+                                     std::move(shared));
 }
 
 namespace detail {
@@ -319,22 +327,28 @@ auto alterFWeird(const FA&, const FA&, F&& f, std::type_identity_t<K> k, const H
   return Strict::alterFEager<K, V>(std::forward<F>(f), std::move(k), m);
 }
 
-// The generic form. C++ arguments arrive evaluated, so the lookup runs before f; the removal
-// of the key is computed only when the context asks for it, at most once per call.
+// The generic form. f receives the value under k as a DeferredLookup (it reads like, and
+// converts to, std::optional<base::Lazy<V>>), so a function that ignores its argument
+// causes no lookup. The lookup and the removal of the key each run only when first needed
+// and at most once per call, however often the context applies the rebuilding step; a new
+// value is evaluated and inserted with insert'.
 template <class K, class V, class F>
 auto alterF(F&& f, std::type_identity_t<K> k, const HashMap<K, V>& m) {
   const Hash h = hash(k);
-  const auto r = lookupRecordCollisionRaw(h, k, m);
-  std::optional<base::Lazy<V>> found;
-  if (r) found = *r.value;
-  base::Lazy<HashMap<K, V>> removed = base::Lazy<HashMap<K, V>>::defer(
-      [m, k, h, present = bool(r)]() { return present ? delete_(h, k, m) : m; });
+  using Found = std::optional<base::Lazy<V>>;
+  const auto found = base::Lazy<Found>::defer([m, k, h]() -> Found {
+    if (const auto r = lookupRecordCollisionRaw(h, k, m)) return *r.value;
+    return std::nullopt;
+  });
+  const auto removed = base::Lazy<HashMap<K, V>>::defer(
+      [m, k, h, found]() { return found.force() ? delete_(h, k, m) : m; });
   auto g = [m, k, h, removed](const auto& res) -> HashMap<K, V> {
     auto o = detail::toStoredMaybe<V>(res);
     if (!o) return removed.force();
     return insert_(h, k, std::move(*o), m);
   };
-  auto fa = f(std::move(found));
+  const DeferredLookup<V> arg(found);
+  auto fa = f(arg);
   return base::fmap(std::move(g), fa);
 }
 

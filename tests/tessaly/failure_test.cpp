@@ -1,0 +1,504 @@
+// What the map's insertion, deletion and building paths leave behind when a key's copy or
+// move throws, or a node allocation fails, at every point where either can happen.
+// Persistent operations must leave their inputs exactly as they were; in-place operations
+// (on a map held alone) must leave a valid map that lost none of its entries. Each fault is
+// injected at the first, second, third... opportunity until the operation runs through.
+#include <gtest/gtest.h>
+#include <rapidcheck.h>
+#include <rapidcheck/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <new>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Data/HashMap/Internal.hpp"
+#include "Data/HashMap/Internal/Debug.hpp"
+#include "Data/HashMap/Internal/Strict.hpp"
+#include "Data/HashSet/Internal.hpp"
+#include "base/Hash.hpp"
+
+namespace {
+
+namespace HM = Data::HashMap::Internal;
+namespace HS = Data::HashSet::Internal;
+
+// ---------------------------------------------------------------------------------------
+// A key whose copies and moves throw on a countdown. Its hash is chosen by the test. A
+// destroyed key reads as id -1, so an entry whose key was destroyed while the map still
+// links it shows as a wrong entry even where the memory is not returned to the system.
+
+struct KeyCopyFailed {};
+
+thread_local std::int64_t keyFuse = -1;  // copies/moves left before the failing one; -1: off
+
+void tick() {
+  if (keyFuse < 0) return;
+  if (keyFuse-- == 0) {
+    keyFuse = -1;
+    throw KeyCopyFailed{};
+  }
+}
+
+struct FragileKey {
+  std::int64_t id = 0;
+  std::uint64_t h = 0;
+
+  FragileKey(std::int64_t i, std::uint64_t hv) : id(i), h(hv) {}
+  FragileKey(const FragileKey& o) : id(o.id), h(o.h) { tick(); }
+  FragileKey(FragileKey&& o) : id(o.id), h(o.h) { tick(); }
+  FragileKey& operator=(const FragileKey& o) {
+    tick();
+    id = o.id;
+    h = o.h;
+    return *this;
+  }
+  FragileKey& operator=(FragileKey&& o) {
+    tick();
+    id = o.id;
+    h = o.h;
+    return *this;
+  }
+  ~FragileKey() { id = -1; }
+
+  friend bool operator==(const FragileKey& a, const FragileKey& b) { return a.id == b.id; }
+};
+
+}  // namespace
+
+template <>
+struct base::Hashable<FragileKey> {
+  static std::int64_t hashWithSalt(std::int64_t s, const FragileKey& k) {
+    return base::mixWord(s, k.h);
+  }
+  static std::int64_t hash(const FragileKey& k) { return static_cast<std::int64_t>(k.h); }
+};
+
+namespace {
+
+using Map = HM::HashMap<FragileKey, int>;
+using IntMap = HM::HashMap<std::int64_t, int>;
+using Model = std::map<std::int64_t, int>;
+
+// Well spread hashes, so that a map of a few hundred keys has Full and sparse inner nodes.
+std::uint64_t spread(std::int64_t id) {
+  std::uint64_t z = static_cast<std::uint64_t>(id) * 0x9e3779b97f4a7c15ULL;
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  return z ^ (z >> 31);
+}
+FragileKey fk(std::int64_t id) { return FragileKey(id, spread(id)); }
+
+// ---------------------------------------------------------------------------------------
+// Fault injection.
+
+enum class Fault { KeyCopy, NodeAllocation };
+
+std::string name(Fault f) { return f == Fault::KeyCopy ? "key copy" : "node allocation"; }
+
+void arm(Fault f, std::int64_t n) {
+  if (f == Fault::KeyCopy)
+    keyFuse = n;
+  else
+    HM::detail::failNodeAllocationAfter(static_cast<std::uint64_t>(n));
+}
+// Turns the fault off; true when it was still pending (the operation never reached it).
+bool disarm(Fault f) {
+  if (f == Fault::KeyCopy) return std::exchange(keyFuse, -1) >= 0;
+  return HM::detail::disarmNodeAllocationFailure();
+}
+
+// For n = 0, 1, 2, ...: state = prepare() without faults, then act(state) with the fault
+// armed at the nth opportunity. A failed act is followed by failed(state); the first act
+// that runs through (the fault still pending) by done(state, result), which ends the loop.
+// Returns the number of failures injected.
+template <class Prepare, class Act, class Failed, class Done>
+int forEachFault(Fault f, Prepare prepare, Act act, Failed failed, Done done) {
+  for (int n = 0; n < 100000; ++n) {
+    auto state = prepare();
+    arm(f, n);
+    bool threw = false;
+    std::optional<decltype(act(state))> result;
+    try {
+      result.emplace(act(state));
+    } catch (const KeyCopyFailed&) {
+      threw = true;
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    const bool pending = disarm(f);
+    SCOPED_TRACE(name(f) + " failure at opportunity " + std::to_string(n));
+    if (threw) {
+      EXPECT_FALSE(pending);
+      failed(state);
+      if (::testing::Test::HasFailure()) return n + 1;
+      continue;
+    }
+    EXPECT_TRUE(pending) << "a fault fired but the operation reported success";
+    done(state, *result);
+    return n;
+  }
+  ADD_FAILURE() << "the operation never ran through";
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Checks.
+
+template <class K, class V>
+void expectValid(const HM::HashMap<K, V>& m) {
+  EXPECT_TRUE(HM::Debug::valid(m).isValid());
+}
+
+std::int64_t idOf(const FragileKey& k) { return k.id; }
+std::int64_t idOf(std::int64_t k) { return k; }
+
+template <class K>
+Model contents(const HM::HashMap<K, int>& m) {
+  Model out;
+  for (const auto& e : m) {
+    const bool fresh = out.emplace(idOf(e.key), e.value.force()).second;
+    EXPECT_TRUE(fresh) << "key " << idOf(e.key) << " held twice";
+  }
+  return out;
+}
+
+template <class K>
+void expectHolds(const HM::HashMap<K, int>& m, const Model& model) {
+  expectValid(m);
+  EXPECT_EQ(contents(m), model);
+}
+
+// After a failed in-place change: valid, and either the old contents or the new ones.
+template <class K>
+void expectOldOrNew(const HM::HashMap<K, int>& m, const Model& before, const Model& after) {
+  expectValid(m);
+  const Model now = contents(m);
+  EXPECT_TRUE(now == before || now == after) << "entries lost or changed by a failed change";
+}
+
+// ---------------------------------------------------------------------------------------
+// The fixture: 300 keys with well spread hashes, and keys 5, 1000, 1001, 1002 sharing one
+// full hash (a collision node of four entries) and keys 6 and 1100 another (two entries).
+
+Model baseModel() {
+  Model m;
+  for (std::int64_t i = 0; i < 300; ++i) m[i] = static_cast<int>(i);
+  for (std::int64_t i : {1000, 1001, 1002, 1100}) m[i] = static_cast<int>(i);
+  return m;
+}
+FragileKey fixtureKey(std::int64_t id) {
+  if (id >= 1000 && id < 1100) return FragileKey(id, spread(5));
+  if (id == 1100) return FragileKey(id, spread(6));
+  return fk(id);
+}
+Map baseMap() {
+  Map m;
+  for (const auto& [id, v] : baseModel()) m = HM::insert(fixtureKey(id), v, std::move(m));
+  return m;
+}
+
+// The places an insertion can reach, each with its own way of building new nodes.
+struct InsertCase {
+  const char* what;
+  FragileKey key;
+};
+std::vector<InsertCase> insertCases() {
+  return {
+      {"into an empty slot of a sparse node", fk(5000)},
+      {"beside a leaf sharing eight fragments", FragileKey(5001, spread(7) ^ (1ULL << 40))},
+      {"beside a leaf sharing every fragment but the last",
+       FragileKey(5002, spread(8) ^ (1ULL << 63))},
+      {"onto a leaf of the same full hash", FragileKey(5003, spread(9))},
+      {"into a collision node", FragileKey(5004, spread(5))},
+      {"beside a collision node of another hash", FragileKey(5005, spread(5) ^ (1ULL << 61))},
+      {"over the key of a leaf", fk(11)},
+      {"over an entry of a collision node", FragileKey(1001, spread(5))},
+  };
+}
+
+struct DeleteCase {
+  const char* what;
+  std::int64_t id;
+};
+std::vector<DeleteCase> deleteCases() {
+  return {{"a leaf", 12},
+          {"an entry of a collision node of four", 1001},
+          {"an entry of a collision node of two", 1100},
+          {"the other entry of a collision node of two", 6}};
+}
+
+const Fault faults[] = {Fault::KeyCopy, Fault::NodeAllocation};
+
+// A persistent operation act() through every fault: after each failure unchanged() checks
+// the inputs; the run that goes through must give a map holding `expected`, inputs intact.
+template <class Act, class Unchanged>
+int persistentUnderFaults(Fault f, Act act, Unchanged unchanged, const Model& expected) {
+  return forEachFault(
+      f, [] { return 0; }, [&](int) { return act(); }, [&](int) { unchanged(); },
+      [&](int, const auto& r) {
+        expectHolds(r, expected);
+        unchanged();
+      });
+}
+
+// An in-place change (m = change(std::move(m))) of a map that build() makes and nobody else
+// holds, through every fault: a failed change leaves a valid map with the old or the new
+// entries, and the same change then runs through on it.
+template <class M, class Build, class Change>
+int inPlaceUnderFaults(Fault f, Build build, Change change, const Model& before,
+                       const Model& after) {
+  return forEachFault(
+      f, [&] { return std::make_shared<M>(build()); },
+      [&](const std::shared_ptr<M>& m) {
+        *m = change(std::move(*m));
+        return 0;
+      },
+      [&](const std::shared_ptr<M>& m) {
+        expectOldOrNew(*m, before, after);
+        *m = change(std::move(*m));
+        expectHolds(*m, after);
+      },
+      [&](const std::shared_ptr<M>& m, int) { expectHolds(*m, after); });
+}
+
+// ---------------------------------------------------------------------------------------
+// Single insertions and deletions.
+
+TEST(FailureSafety, InsertLeavesItsInputUnchangedOrLosesNothingInPlace) {
+  const Map shared = baseMap();
+  const Model before = baseModel();
+  for (const Fault f : faults) {
+    for (const auto& c : insertCases()) {
+      SCOPED_TRACE(c.what);
+      Model after = before;
+      after[c.key.id] = -7;
+      EXPECT_GT(persistentUnderFaults(
+                    f, [&] { return HM::insert(c.key, -7, shared); },
+                    [&] { expectHolds(shared, before); }, after),
+                0);
+      // Held alone, the map is written in place; a failed insertion leaves it to the caller.
+      EXPECT_GT(inPlaceUnderFaults<Map>(
+                    f, baseMap, [&](Map&& m) { return HM::insert(c.key, -7, std::move(m)); },
+                    before, after),
+                0);
+    }
+  }
+}
+
+TEST(FailureSafety, DeleteLeavesItsInputUnchangedOrLosesNothingInPlace) {
+  const Map shared = baseMap();
+  const Model before = baseModel();
+  for (const Fault f : faults) {
+    for (const auto& c : deleteCases()) {
+      SCOPED_TRACE(c.what);
+      Model after = before;
+      after.erase(c.id);
+      const FragileKey k = fixtureKey(c.id);
+      persistentUnderFaults(
+          f, [&] { return HM::delete_(k, shared); }, [&] { expectHolds(shared, before); }, after);
+      inPlaceUnderFaults<Map>(
+          f, baseMap, [&](Map&& m) { return HM::delete_(k, std::move(m)); }, before, after);
+    }
+  }
+}
+
+// With keys whose moves cannot throw, the in-place insertion assigns and appends within
+// the nodes it holds; allocation failures must still leave every entry in place.
+TEST(FailureSafety, InPlaceInsertOfPlainKeysLosesNothingWhenAllocationFails) {
+  Model before;
+  for (std::int64_t i = 0; i < 400; ++i) before[i * 7919] = static_cast<int>(i);
+  auto build = [&] {
+    IntMap m;
+    for (const auto& [k, v] : before) m = HM::insert(k, v, std::move(m));
+    return m;
+  };
+  // New keys beside leaves (new nodes), into sparse nodes with or without room, and keys
+  // already present (assigned in place).
+  int injected = 0;
+  for (std::int64_t i = 0; i < 40; ++i) {
+    const std::int64_t k = i * 7919 + (i % 2);
+    Model after = before;
+    after[k] = -1;
+    injected += inPlaceUnderFaults<IntMap>(
+        Fault::NodeAllocation, build, [&](IntMap&& m) { return HM::insert(k, -1, std::move(m)); },
+        before, after);
+  }
+  EXPECT_GT(injected, 20);
+}
+
+// ---------------------------------------------------------------------------------------
+// Building and merging: the inputs are untouched whatever fails, and nothing is freed
+// twice or left behind (the sanitizer build checks the memory).
+
+std::vector<std::pair<FragileKey, int>> pairsOf(const Model& model) {
+  std::vector<std::pair<FragileKey, int>> ps;
+  for (const auto& [id, v] : model) ps.emplace_back(fixtureKey(id), v);
+  return ps;
+}
+
+// Each of these builds a map from the fixture's pairs (later pairs repeat some keys).
+struct BuildCase {
+  const char* what;
+  Map (*build)(const std::vector<std::pair<FragileKey, int>>&);
+};
+
+Model buildModel() {
+  Model m = baseModel();
+  for (std::int64_t id : {3, 1002}) m[id] = 2 * m[id] + 1;
+  return m;
+}
+std::vector<std::pair<FragileKey, int>> buildPairs() {
+  auto ps = pairsOf(baseModel());
+  // Repeated keys: with "later wins" they get 2v + 1, with (+) they get v + (v + 1).
+  for (std::int64_t id : {3, 1002}) ps.emplace_back(fixtureKey(id), 2 * static_cast<int>(id) + 1);
+  return ps;
+}
+Model buildWithModel() {
+  Model m = baseModel();
+  for (std::int64_t id : {3, 1002}) m[id] = 3 * m[id] + 1;
+  return m;
+}
+
+TEST(FailureSafety, BuildingFromPairsThrowsCleanlyAndThenBuildsTheMap) {
+  const auto pairs = buildPairs();
+  const std::vector<std::pair<std::string, std::pair<Map (*)(decltype(pairs)&), Model>>> cases = {
+      {"fromList",
+       {[](decltype(pairs)& ps) { return HM::fromList<FragileKey, int>(ps); }, buildModel()}},
+      {"fromListWith",
+       {[](decltype(pairs)& ps) {
+          return HM::fromListWith<FragileKey, int>([](int a, int b) { return a + b; }, ps);
+        },
+        buildWithModel()}},
+      {"strict fromList",
+       {[](decltype(pairs)& ps) { return HM::Strict::fromList<FragileKey, int>(ps); },
+        buildModel()}},
+      {"strict fromListWith",
+       {[](decltype(pairs)& ps) {
+          return HM::Strict::fromListWith<FragileKey, int>([](int a, int b) { return a + b; }, ps);
+        },
+        buildWithModel()}},
+  };
+  for (const Fault f : faults) {
+    for (const auto& [what, c] : cases) {
+      SCOPED_TRACE(what);
+      const auto& [build, expected] = c;
+      const int n = persistentUnderFaults(
+          f, [&] { return build(pairs); }, [] {}, expected);
+      EXPECT_GT(n, 0);
+    }
+  }
+}
+
+TEST(FailureSafety, SetFromListThrowsCleanlyAndThenBuildsTheSet) {
+  std::vector<FragileKey> xs;
+  for (const auto& [id, v] : baseModel()) xs.push_back(fixtureKey(id));
+  xs.push_back(fixtureKey(1001));
+  for (const Fault f : faults) {
+    const int n = forEachFault(
+        f, [] { return 0; }, [&](int) { return HS::fromList<FragileKey>(xs); }, [](int) {},
+        [&](int, const HS::HashSet<FragileKey>& s) {
+          expectValid(s.asMap);
+          EXPECT_EQ(HM::size(s.asMap), static_cast<std::int64_t>(xs.size()) - 1);
+          for (const FragileKey& x : xs) EXPECT_TRUE(HS::member(x, s)) << x.id;
+        });
+    EXPECT_GT(n, 0);
+  }
+}
+
+TEST(FailureSafety, UnionAndDifferenceLeaveTheirInputsUnchanged) {
+  // The left map: the fixture. The right map: every third key of it with other values, plus
+  // keys of its own, some of them joining the fixture's collision nodes.
+  const Map left = baseMap();
+  const Model leftModel = baseModel();
+  Model rightModel;
+  for (const auto& [id, v] : leftModel)
+    if (id % 3 == 0) rightModel[id] = -v;
+  for (std::int64_t id = 300; id < 360; ++id) rightModel[id] = static_cast<int>(id);
+  rightModel[1050] = 1050;  // joins the collision of key 5
+  Map right;
+  for (const auto& [id, v] : rightModel) right = HM::insert(fixtureKey(id), v, std::move(right));
+
+  Model unionModel = rightModel;
+  for (const auto& [id, v] : leftModel) unionModel[id] = v;
+  Model differenceModel;
+  for (const auto& [id, v] : leftModel)
+    if (!rightModel.count(id)) differenceModel[id] = v;
+
+  const std::vector<std::pair<std::string, std::pair<Map (*)(const Map&, const Map&), Model>>>
+      cases = {
+          {"union", {[](const Map& a, const Map& b) { return HM::union_(a, b); }, unionModel}},
+          {"difference",
+           {[](const Map& a, const Map& b) { return HM::difference(a, b); }, differenceModel}},
+      };
+  for (const Fault f : faults) {
+    for (const auto& [what, c] : cases) {
+      SCOPED_TRACE(what);
+      const auto& [op, expected] = c;
+      const int n = persistentUnderFaults(
+          f, [&] { return op(left, right); },
+          [&] {
+            expectHolds(left, leftModel);
+            expectHolds(right, rightModel);
+          },
+          expected);
+      EXPECT_GT(n, 0);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Random sequences of in-place insertions and deletions, each with a fault at a random
+// opportunity (or none), against a model that follows only the changes that ran through.
+
+RC_GTEST_PROP(FailureSafety, InPlaceChangesUnderFaultsKeepEveryEntry, ()) {
+  struct Step {
+    bool insert;
+    int id;
+    bool keyFault;
+    int at;  // fault opportunity; negative: no fault
+  };
+  const auto steps = *rc::gen::container<std::vector<Step>>(rc::gen::construct<Step>(
+      rc::gen::weightedOneOf<bool>({{3, rc::gen::just(true)}, {1, rc::gen::just(false)}}),
+      rc::gen::inRange(0, 120), rc::gen::arbitrary<bool>(), rc::gen::inRange(-4, 6)));
+  // Ids share hash fragments and full hashes often: hash = id / 3 spread over few bits.
+  auto keyOf = [](int id) {
+    const auto g = static_cast<std::uint64_t>(id / 3);
+    return FragileKey(id, (g & 7) | ((g >> 3) << 35));
+  };
+  Map m;
+  Model model;
+  for (const Step& s : steps) {
+    const Fault f = s.keyFault ? Fault::KeyCopy : Fault::NodeAllocation;
+    Model after = model;
+    if (s.insert)
+      after[s.id] = s.id;
+    else
+      after.erase(s.id);
+    if (s.at >= 0) arm(f, s.at);
+    bool threw = false;
+    try {
+      if (s.insert)
+        m = HM::insert(keyOf(s.id), s.id, std::move(m));
+      else
+        m = HM::delete_(keyOf(s.id), std::move(m));
+    } catch (const KeyCopyFailed&) {
+      threw = true;
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    disarm(f);
+    RC_ASSERT(HM::Debug::valid(m).isValid());
+    Model now;
+    for (const auto& e : m) now[e.key.id] = e.value.force();
+    if (threw)
+      RC_ASSERT(now == model || now == after);
+    else
+      RC_ASSERT(now == after);
+    model = now;
+  }
+}
+
+}  // namespace

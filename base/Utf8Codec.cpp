@@ -1,6 +1,7 @@
 #include "base/Utf8Codec.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -19,36 +20,37 @@ constexpr std::size_t encodedLength(char32_t c) noexcept {
   return 4;
 }
 
-// Copies 16 ASCII characters from p to o when all 16 are ASCII; p[0..16) is readable and
-// o[0..16) writable.
-inline bool encodeAscii16(const char32_t* p, std::uint8_t* o) noexcept {
+// Writes p[0..16) to o[0..16) as bytes and returns how many of them, from the first, are
+// ASCII: those bytes are right, the rest is scratch. p[0..16) is readable, o[0..16) writable.
+inline std::size_t encodeAscii16(const char32_t* p, std::uint8_t* o) noexcept {
 #ifdef __SSE2__
-  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4));
-  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
-  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12));
-  const __m128i high =
-      _mm_and_si128(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)), _mm_set1_epi32(~0x7F));
-  if (_mm_movemask_epi8(_mm_cmpeq_epi32(high, _mm_setzero_si128())) != 0xFFFF) return false;
-  // Every lane is below 0x80, so the saturating packs are exact.
-  const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), bytes);
-  return true;
+  const __m128i mask = _mm_set1_epi32(~0x7F), zero = _mm_setzero_si128();
+  std::uint64_t ascii = 0;  // 4 bits per character
+  __m128i v[4];
+  for (int i = 0; i < 4; ++i) {
+    v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * i));
+    const int m = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v[i], mask), zero));
+    ascii |= std::uint64_t(static_cast<std::uint16_t>(m)) << (16 * i);
+  }
+  // Exact for ASCII lanes; other lanes saturate to scratch.
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                   _mm_packus_epi16(_mm_packs_epi32(v[0], v[1]), _mm_packs_epi32(v[2], v[3])));
+  return ascii == ~std::uint64_t{0} ? 16 : std::countr_one(ascii) / 4;
 #else
-  char32_t any = 0;
-  for (int i = 0; i < 16; ++i) any |= p[i];
-  if (any >= 0x80) return false;
-  for (int i = 0; i < 16; ++i) o[i] = static_cast<std::uint8_t>(p[i]);
-  return true;
+  std::size_t n = 0;
+  while (n < 16 && p[n] < 0x80) {
+    o[n] = static_cast<std::uint8_t>(p[n]);
+    ++n;
+  }
+  return n;
 #endif
 }
 
-// Widens 16 ASCII bytes from p into o when all 16 are ASCII; p[0..16) is readable and
-// o[0..16) writable.
-inline bool decodeAscii16(const std::uint8_t* p, char32_t* o) noexcept {
+// Widens p[0..16) into o[0..16) and returns how many bytes, from the first, are ASCII: those
+// characters are right, the rest is scratch. p[0..16) is readable, o[0..16) writable.
+inline std::size_t decodeAscii16(const std::uint8_t* p, char32_t* o) noexcept {
 #ifdef __SSE2__
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  if (_mm_movemask_epi8(v) != 0) return false;
   const __m128i zero = _mm_setzero_si128();
   const __m128i lo = _mm_unpacklo_epi8(v, zero);
   const __m128i hi = _mm_unpackhi_epi8(v, zero);
@@ -56,13 +58,14 @@ inline bool decodeAscii16(const std::uint8_t* p, char32_t* o) noexcept {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 4), _mm_unpackhi_epi16(lo, zero));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpacklo_epi16(hi, zero));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 12), _mm_unpackhi_epi16(hi, zero));
-  return true;
+  return std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(v)) | 0x10000u);
 #else
-  std::uint64_t w[2];
-  std::memcpy(w, p, 16);
-  if ((w[0] | w[1]) & 0x8080808080808080ULL) return false;
-  for (int i = 0; i < 16; ++i) o[i] = p[i];
-  return true;
+  std::size_t n = 0;
+  while (n < 16 && p[n] < 0x80) {
+    o[n] = p[n];
+    ++n;
+  }
+  return n;
 #endif
 }
 
@@ -78,34 +81,48 @@ CodingResult Encoder::encode(std::span<const char32_t> in,
     return CodingResult{progress, std::size_t(p - in.data()), std::size_t(o - out.data()), invalid};
   };
   while (p < end) {
-    // A stretch of characters that fits whatever they are (at most 4 bytes each), so that
-    // only the last few characters of a full buffer need their room checked one by one.
+    // A stretch of characters that fits whatever they are (at most 4 bytes each): no room
+    // checks inside it.
     const std::size_t sure = std::min<std::size_t>(end - p, (oend - o) / 4);
-    if (sure == 0) {
-      if (!isScalar(*p) && policy_ == CodingPolicy::Reject) {
-        ++p;
-        return result(CodingProgress::InvalidSequence, 1);
-      }
-      if (encodedLength(*p) > std::size_t(oend - o)) return result(CodingProgress::OutputUnderflow);
-      o += utf8::encode(*p++, o);
-      continue;
-    }
     const char32_t* const stop = p + sure;
     while (p < stop) {
-      const char32_t c = *p;
+      char32_t c = *p;
       if (c < 0x80) {
-        // A run of ASCII: 16 characters at a time, then the rest of it one by one.
-        while (stop - p >= 16 && encodeAscii16(p, o)) {
-          p += 16;
-          o += 16;
+        // ASCII 16 at a time where the next character is ASCII too (not so after a lone
+        // space between words); the step stops at the first other character.
+        if (stop - p >= 16 && p[1] < 0x80) {
+          // Whole steps advance by a constant, so the next load need not wait for this one.
+          std::size_t n;
+          while ((n = encodeAscii16(p, o)) == 16 && stop - p >= 32) {
+            p += 16;
+            o += 16;
+          }
+          p += n;
+          o += n;
+        } else {
+          *o++ = static_cast<std::uint8_t>(c);
+          ++p;
         }
-        while (p < stop && *p < 0x80) *o++ = static_cast<std::uint8_t>(*p++);
         continue;
       }
+      if (!isScalar(c)) {
+        if (policy_ == CodingPolicy::Reject) {
+          ++p;
+          return result(CodingProgress::InvalidSequence, 1);
+        }
+        c = replacement;
+      }
+      o += utf8::encode(c, o);
+      ++p;
+    }
+    if (sure == 0) {
+      // Fewer than 4 bytes of room: the next character only when it fits.
+      const char32_t c = *p;
       if (!isScalar(c) && policy_ == CodingPolicy::Reject) {
         ++p;
         return result(CodingProgress::InvalidSequence, 1);
       }
+      if (encodedLength(c) > std::size_t(oend - o)) return result(CodingProgress::OutputUnderflow);
       o += utf8::encode(c, o);  // a non-scalar becomes U+FFFD
       ++p;
     }
@@ -149,33 +166,53 @@ CodingResult Decoder::decode(std::span<const std::uint8_t> in, std::span<char32_
   }
 
   while (p < end) {
-    if (*p < 0x80) {
-      // A run of ASCII: 16 bytes at a time, then the rest of it one by one.
-      while (end - p >= 16 && oend - o >= 16 && decodeAscii16(p, o)) {
-        p += 16;
-        o += 16;
+    // A stretch of input that cannot overfill the output, as every byte gives at most one
+    // character: no room checks inside it. A sequence may run on past its end.
+    const std::uint8_t* const stop = p + std::min<std::size_t>(end - p, oend - o);
+    while (p < stop) {
+      if (*p < 0x80) {
+        // ASCII 16 at a time where the next byte is ASCII too (not so after a lone space
+        // between words); the step stops at the first other byte.
+        if (stop - p >= 16 && p[1] < 0x80) {
+          // Whole steps advance by a constant, so the next load need not wait for this one.
+          std::size_t n;
+          while ((n = decodeAscii16(p, o)) == 16 && stop - p >= 32) {
+            p += 16;
+            o += 16;
+          }
+          p += n;
+          o += n;
+        } else {
+          *o++ = *p++;
+        }
+        continue;
       }
-      while (p < end && *p < 0x80) {
-        if (o == oend) return result(CodingProgress::OutputUnderflow);
-        *o++ = *p++;
+      const Scanned s = scan(p, std::size_t(end - p));
+      if (s.kind == Sequence::Valid) {
+        *o++ = s.c;
+      } else if (s.kind == Sequence::Truncated) {
+        hold(p, s.len);
+      } else if (policy_ == CodingPolicy::Reject) {
+        p += s.len;
+        return result(CodingProgress::InvalidSequence, s.len);
+      } else {
+        *o++ = replacement;
       }
-      continue;
-    }
-    const Scanned s = scan(p, std::size_t(end - p));
-    if (s.kind == Sequence::Valid) {
-      if (o == oend) return result(CodingProgress::OutputUnderflow);
-      *o++ = s.c;
-    } else if (s.kind == Sequence::Truncated) {
-      std::memcpy(hold_.data(), p, s.len);  // at most 3 bytes: a full sequence is not cut
-      held_ = static_cast<std::uint8_t>(s.len);
-    } else if (policy_ == CodingPolicy::Reject) {
       p += s.len;
-      return result(CodingProgress::InvalidSequence, s.len);
-    } else {
-      if (o == oend) return result(CodingProgress::OutputUnderflow);
-      *o++ = replacement;
     }
-    p += s.len;
+    if (p < end && o == oend) {
+      // No room: only what writes nothing can still be taken.
+      const Scanned s = scan(p, std::size_t(end - p));
+      if (s.kind == Sequence::Truncated) {
+        hold(p, s.len);
+        p += s.len;
+      } else if (s.kind == Sequence::Invalid && policy_ == CodingPolicy::Reject) {
+        p += s.len;
+        return result(CodingProgress::InvalidSequence, s.len);
+      } else {
+        return result(CodingProgress::OutputUnderflow);
+      }
+    }
   }
   return result(CodingProgress::InputUnderflow);
 }

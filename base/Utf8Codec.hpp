@@ -48,7 +48,8 @@ enum class CodingProgress : std::uint8_t {
 struct CodingResult {
   CodingProgress progress;
   std::size_t consumed;  // input elements taken by this call
-  std::size_t produced;  // output elements written by this call
+  std::size_t produced;  // output elements written by this call (the output beyond them
+                         // may have been used as scratch space, never beyond the span)
   // InvalidSequence: how many input elements form the rejected sequence. It ends at
   // `consumed`; in the decoder its first bytes may have come with an earlier call.
   std::size_t invalid = 0;
@@ -86,6 +87,12 @@ class Decoder {
   void reset() noexcept { held_ = 0; }
 
  private:
+  // Keeps the start of a sequence that the input cut short (n <= 3 bytes).
+  void hold(const std::uint8_t* p, std::size_t n) noexcept {
+    for (std::size_t i = 0; i < n; ++i) hold_[i] = p[i];
+    held_ = static_cast<std::uint8_t>(n);
+  }
+
   CodingPolicy policy_;
   std::uint8_t held_ = 0;
   std::array<std::uint8_t, 3> hold_{};

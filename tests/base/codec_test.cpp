@@ -234,11 +234,26 @@ Bytes encodeAll(const Chars& cs) {
   return b;
 }
 
+// Text as runs of ASCII (long enough to take the wide steps) between other characters.
+rc::Gen<Chars> genText() {
+  return rc::gen::exec([] {
+    Chars cs;
+    const int pieces = *rc::gen::inRange(0, 8);
+    for (int i = 0; i < pieces; ++i) {
+      const Chars piece = *rc::gen::oneOf(
+          rc::gen::container<Chars>(*rc::gen::inRange(0, 40), rc::gen::inRange<char32_t>(0, 0x80)),
+          rc::gen::container<Chars>(*rc::gen::inRange(0, 5), genScalar()));
+      cs.insert(cs.end(), piece.begin(), piece.end());
+    }
+    return cs;
+  });
+}
+
 // Well-formed UTF-8, then changed in a few places: bytes overwritten (often with a lead or
 // continuation byte), inserted or deleted, and the end cut off.
 rc::Gen<Bytes> genMutatedUtf8() {
   return rc::gen::exec([] {
-    Bytes b = encodeAll(*rc::gen::container<Chars>(genScalar()));
+    Bytes b = encodeAll(*genText());
     const auto interesting = rc::gen::oneOf(
         rc::gen::arbitrary<std::uint8_t>(), rc::gen::inRange<std::uint8_t>(0x80, 0xC0),
         rc::gen::element<std::uint8_t>(0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5,
@@ -271,9 +286,16 @@ rc::Gen<Bytes> genAnyBytes() {
 
 // Characters that are mostly scalar values, with surrogates and values beyond U+10FFFF.
 rc::Gen<Chars> genAnyChars() {
-  return rc::gen::container<Chars>(rc::gen::oneOf(
-      genScalar(), genScalar(), genScalar(), rc::gen::inRange<char32_t>(0xD800, 0xE000),
-      rc::gen::element<char32_t>(0x110000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF)));
+  return rc::gen::exec([] {
+    Chars cs = *genText();
+    const auto bad =
+        rc::gen::oneOf(rc::gen::inRange<char32_t>(0xD800, 0xE000),
+                       rc::gen::element<char32_t>(0x110000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF));
+    const int n = *rc::gen::inRange(0, 4);
+    for (int i = 0; i < n; ++i)
+      cs.insert(cs.begin() + *rc::gen::inRange<std::size_t>(0, cs.size() + 1), *bad);
+    return cs;
+  });
 }
 
 // Chunk lengths or output room for successive calls, small ones and empty ones frequent; the
@@ -431,6 +453,26 @@ TEST(Utf8Decoder, LongAsciiAndMixedRunsCrossTheWideSteps) {
       Chars want(len, U'x');
       want.insert(want.begin() + at, 0xE9);
       EXPECT_EQ(decodeAll(CodingPolicy::Reject, in).chars, want) << len << " " << at;
+    }
+}
+
+TEST(Utf8Encoder, LongAsciiAndMixedRunsCrossTheWideSteps) {
+  // Runs around the 16-character steps, broken at every offset by a two-byte character, or
+  // by a surrogate that Reject stops at.
+  for (std::size_t len = 0; len < 40; ++len)
+    for (std::size_t at = 0; at <= len; ++at) {
+      Chars in(len, U'x');
+      in.insert(in.begin() + at, 0xE9);
+      Bytes want(len, 'x');
+      want.insert(want.begin() + at, {0xC3, 0xA9});
+      std::uint8_t out[96];
+      const auto r = Encoder(CodingPolicy::Reject).encode(in, out);
+      EXPECT_EQ(Bytes(out, out + r.produced), want) << len << " " << at;
+      in[at] = 0xDC00;
+      EXPECT_EQ(Encoder(CodingPolicy::Reject).encode(in, out),
+                (CodingResult{CodingProgress::InvalidSequence, at + 1, at, 1}))
+          << len << " " << at;
+      EXPECT_EQ(Bytes(out, out + at), Bytes(at, 'x'));
     }
 }
 

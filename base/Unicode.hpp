@@ -105,29 +105,33 @@ inline GeneralCategory generalCategory(char32_t c) noexcept {
   return c < 0x80 ? detail::asciiCategories[c] : detail::generalCategoryLookup(c);
 }
 
+namespace detail {
+inline bool inCategories(char32_t c, GeneralCategory first, GeneralCategory last) noexcept {
+  const GeneralCategory g = generalCategory(c);
+  return g >= first && g <= last;
+}
+}  // namespace detail
+
 // Categories Lu, Ll, Lt, Lm, Lo.
 inline bool isLetter(char32_t c) noexcept {
   return generalCategory(c) <= GeneralCategory::OtherLetter;
 }
 // Categories Mn, Mc, Me.
 inline bool isMark(char32_t c) noexcept {
-  const auto g = generalCategory(c);
-  return g >= GeneralCategory::NonSpacingMark && g <= GeneralCategory::EnclosingMark;
+  return detail::inCategories(c, GeneralCategory::NonSpacingMark, GeneralCategory::EnclosingMark);
 }
 // Categories Nd, Nl, No.
 inline bool isNumber(char32_t c) noexcept {
-  const auto g = generalCategory(c);
-  return g >= GeneralCategory::DecimalNumber && g <= GeneralCategory::OtherNumber;
+  return detail::inCategories(c, GeneralCategory::DecimalNumber, GeneralCategory::OtherNumber);
 }
 // Categories Pc, Pd, Ps, Pe, Pi, Pf, Po.
 inline bool isPunctuation(char32_t c) noexcept {
-  const auto g = generalCategory(c);
-  return g >= GeneralCategory::ConnectorPunctuation && g <= GeneralCategory::OtherPunctuation;
+  return detail::inCategories(c, GeneralCategory::ConnectorPunctuation,
+                              GeneralCategory::OtherPunctuation);
 }
 // Categories Sm, Sc, Sk, So.
 inline bool isSymbol(char32_t c) noexcept {
-  const auto g = generalCategory(c);
-  return g >= GeneralCategory::MathSymbol && g <= GeneralCategory::OtherSymbol;
+  return detail::inCategories(c, GeneralCategory::MathSymbol, GeneralCategory::OtherSymbol);
 }
 // White space: space, \t, \n, \v, \f, \r, U+00A0, and above U+00FF the category Zs (so not
 // U+0085 and not the line and paragraph separators U+2028 and U+2029).

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -69,6 +68,25 @@ inline std::size_t decodeAscii16(const std::uint8_t* p, char32_t* o) noexcept {
 #endif
 }
 
+// Copies the ASCII at p (p < stop, *p < 0x80) to o, 16 at a time through Wide where the
+// next element is ASCII too (not so after a lone space between words), else just the one.
+// There is room for every element before stop.
+template <auto Wide, class In, class Out>
+inline void copyAscii(const In*& p, const In* stop, Out*& o) noexcept {
+  if (stop - p >= 16 && p[1] < 0x80) {
+    // Whole steps advance by a constant, so the next load need not wait for this one.
+    std::size_t n;
+    while ((n = Wide(p, o)) == 16 && stop - p >= 32) {
+      p += 16;
+      o += 16;
+    }
+    p += n;
+    o += n;
+  } else {
+    *o++ = static_cast<Out>(*p++);
+  }
+}
+
 }  // namespace
 
 CodingResult Encoder::encode(std::span<const char32_t> in,
@@ -88,21 +106,7 @@ CodingResult Encoder::encode(std::span<const char32_t> in,
     while (p < stop) {
       char32_t c = *p;
       if (c < 0x80) {
-        // ASCII 16 at a time where the next character is ASCII too (not so after a lone
-        // space between words); the step stops at the first other character.
-        if (stop - p >= 16 && p[1] < 0x80) {
-          // Whole steps advance by a constant, so the next load need not wait for this one.
-          std::size_t n;
-          while ((n = encodeAscii16(p, o)) == 16 && stop - p >= 32) {
-            p += 16;
-            o += 16;
-          }
-          p += n;
-          o += n;
-        } else {
-          *o++ = static_cast<std::uint8_t>(c);
-          ++p;
-        }
+        copyAscii<encodeAscii16>(p, stop, o);
         continue;
       }
       if (!isScalar(c)) {
@@ -143,13 +147,12 @@ CodingResult Decoder::decode(std::span<const std::uint8_t> in, std::span<char32_
     // Complete the held start of a sequence with the first bytes of this input. The held
     // bytes are well-formed so far, so whatever ends the sequence lies in this input.
     std::uint8_t buf[4];
-    std::memcpy(buf, hold_.data(), held_);
     const std::size_t take = std::min<std::size_t>(4 - held_, in.size());
-    if (take != 0) std::memcpy(buf + held_, p, take);
+    for (std::size_t i = 0; i < held_; ++i) buf[i] = hold_[i];
+    for (std::size_t i = 0; i < take; ++i) buf[held_ + i] = p[i];
     const Scanned s = scan(buf, held_ + take);
-    if (s.kind == Sequence::Truncated) {
-      std::memcpy(hold_.data() + held_, p, take);
-      held_ = static_cast<std::uint8_t>(held_ + take);
+    if (s.kind == Sequence::Truncated) {  // still unfinished, so take <= 2
+      hold(buf, held_ + take);
       p += take;
       return result(CodingProgress::InputUnderflow);
     }
@@ -171,20 +174,7 @@ CodingResult Decoder::decode(std::span<const std::uint8_t> in, std::span<char32_
     const std::uint8_t* const stop = p + std::min<std::size_t>(end - p, oend - o);
     while (p < stop) {
       if (*p < 0x80) {
-        // ASCII 16 at a time where the next byte is ASCII too (not so after a lone space
-        // between words); the step stops at the first other byte.
-        if (stop - p >= 16 && p[1] < 0x80) {
-          // Whole steps advance by a constant, so the next load need not wait for this one.
-          std::size_t n;
-          while ((n = decodeAscii16(p, o)) == 16 && stop - p >= 32) {
-            p += 16;
-            o += 16;
-          }
-          p += n;
-          o += n;
-        } else {
-          *o++ = *p++;
-        }
+        copyAscii<decodeAscii16>(p, stop, o);
         continue;
       }
       const Scanned s = scan(p, std::size_t(end - p));

@@ -6,10 +6,9 @@
 // a sequence split across input chunks (at most 3 bytes) until the next call completes it.
 //
 //   utf8::Decoder d(utf8::CodingPolicy::Replace);
-//   auto r = d.decode(bytes, chars);      // r.consumed bytes in, r.produced characters out
-//   ...                                   // more chunks, each a call like the one above
-//   r = d.finish(chars);                  // end of input: a held, unfinished sequence is
-//   ill-formed
+//   auto r = d.decode(bytes, chars);  // r.consumed bytes in, r.produced characters out
+//   ...                               // more chunks, each a call like the one above
+//   r = d.finish(chars);              // end of input: a held, unfinished sequence is ill-formed
 //
 // What is ill-formed: stray continuation bytes, the bytes C0, C1 and F5 to FF, overlong
 // forms, surrogates (ED A0..BF ..), values above U+10FFFF and sequences cut short. Replace
@@ -20,7 +19,9 @@
 //
 // The objects hold no pointers and allocate nothing; any byte sequence and any buffer sizes,
 // empty ones included, are valid input, and nothing outside the given spans is ever read or
-// written. Splitting the input or the output anywhere gives the same characters as one call.
+// written. Splitting the input or the output anywhere gives the same result as one call, and
+// a call on some input with room for one character (4 bytes for the encoder) always makes
+// progress: a fuzz target can check both on any input.
 #pragma once
 
 #include <array>

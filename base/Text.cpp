@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/Utf8Codec.hpp"
+
 namespace base {
 
 namespace utf8 {
@@ -11,39 +13,12 @@ void append(std::string& out, char32_t c) {
   out.append(reinterpret_cast<const char*>(buf), encode(c, buf));
 }
 
-// Well-formed sequences: 00..7F; C2..DF 80..BF; E0 A0..BF 80..BF; E1..EC 80..BF 80..BF;
-// ED 80..9F 80..BF; EE..EF 80..BF 80..BF; F0 90..BF 80..BF 80..BF; F1..F3 80..BF x3;
-// F4 80..8F 80..BF 80..BF. The lead byte fixes the range of the second byte; a sequence
-// that breaks off is replaced up to the byte that breaks it (its maximal subpart).
+// The sequence as scan() reads it; a cut-short sequence is ill-formed here, since the
+// bytes given are all there is.
 Decoded decode(const std::uint8_t* p, std::size_t n) noexcept {
-  const std::uint8_t b0 = p[0];
-  if (b0 < 0x80) return {b0, 1, true};
-  std::size_t follow;
-  char32_t c;
-  std::uint8_t lo = 0x80, hi = 0xBF;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    follow = 1;
-    c = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    follow = 2;
-    c = b0 & 0x0F;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    follow = 3;
-    c = b0 & 0x07;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;
-  } else {
-    return {replacement, 1, false};
-  }
-  for (std::size_t i = 1; i <= follow; ++i) {
-    if (i >= n || p[i] < lo || p[i] > hi) return {replacement, i, false};
-    c = (c << 6) | (p[i] & 0x3F);
-    lo = 0x80;
-    hi = 0xBF;
-  }
-  return {c, follow + 1, true};
+  const Scanned s = scan(p, n);
+  if (s.kind == Sequence::Valid) return {s.c, s.len, true};
+  return {replacement, s.len, false};
 }
 
 bool isValid(const void* data, std::size_t n) noexcept {

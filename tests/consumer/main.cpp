@@ -29,8 +29,7 @@ int main() {
   // libtessaly.so: a set built from a list with a repeated element.
   namespace S = Data::HashSet;
   const auto set = S::fromList<std::string>({"red", "green", "red"});
-  expect(S::size(set) == 2 && S::member(std::string("green"), set), "tessaly set",
-         base::show(set));
+  expect(S::size(set) == 2 && S::member(std::string("green"), set), "tessaly set", base::show(set));
 
   // libquorvid.so: parse and render the canonical text form.
   namespace Q = Data::Quorvid;

@@ -20,6 +20,9 @@ namespace base {
 
 namespace detail {
 
+// Raises the broken contract of forcing a Lazy whose cell was moved out.
+[[noreturn]] void forcedMovedFrom();
+
 class LazyCellBase : public RefCounted {
  public:
   enum State : std::uint8_t { Pending, Running, Done, Failed };
@@ -126,19 +129,16 @@ class Lazy {
     return Lazy(Ref<Cell>::adopt(new Thunk(std::move(p), std::forward<F>(f))));
   }
 
-  // g++ 12 inlines a forcing deep into callers (a lazy fold's last step) and then sees a path
-  // where the cell is null, which a Lazy without an inline value never has; it reports the
-  // state load on that path as a one-byte write past an empty region (a false
-  // -Wstringop-overflow). Silenced here, where the load is, and nowhere else.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
   const T& force() const {
     if (const T* v = inlineValue()) return *v;
     Cell* c = cell();
+    // Only a moved-from deferred value has neither; saying so also keeps g++ from seeing a
+    // null cell on the fast path below (a false -Wstringop-overflow where it is inlined).
+    if (c == nullptr) [[unlikely]]
+      detail::forcedMovedFrom();
     if (!c->done()) c->force();
     return c->value();
   }
-#pragma GCC diagnostic pop
   const T& operator*() const { return force(); }
   const T* operator->() const { return &force(); }
 

@@ -8,6 +8,8 @@ namespace base::detail {
 
 LazyCellBase::~LazyCellBase() = default;
 
+void forcedMovedFrom() { raise("base::Lazy: a moved-from deferred value was forced"); }
+
 namespace {
 struct SpinGuard {
   std::atomic<bool>& f;

@@ -21,6 +21,9 @@ namespace base {
 
 namespace detail {
 
+// Raises the broken contract of forcing a Lazy whose cell was moved out.
+[[noreturn]] void forcedMovedFrom();
+
 class LazyCellBase : public RefCounted {
  public:
   enum State : std::uint8_t { Pending, Running, Done, Failed };
@@ -130,6 +133,10 @@ class Lazy {
   const T& force() const {
     if (const T* v = inlineValue()) return *v;
     Cell* c = cell();
+    // Only a moved-from deferred value has neither; saying so also keeps g++ from seeing a
+    // null cell on the fast path below (a false -Wstringop-overflow where it is inlined).
+    if (c == nullptr) [[unlikely]]
+      detail::forcedMovedFrom();
     if (!c->done()) c->force();
     return c->value();
   }

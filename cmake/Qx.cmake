@@ -1,17 +1,40 @@
 # Helpers that turn a deliverable directory into lib<name>.so and its tests into one binary.
 set(QX_DELIVERABLES "" CACHE INTERNAL "")
+set_property(GLOBAL PROPERTY QX_LIBRARY_TARGETS "")
+
+# qx_library_target(name): what every library target of the tree shares. Users get C++20 and
+# -ffp-contract=off (the floating-point results are bit-exact only without contraction) as
+# usage requirements, the installed headers as include directory, and the name qx::<name>,
+# the same in a subdirectory build as in the installed package.
+function(qx_library_target name)
+  target_compile_features(${name} PUBLIC cxx_std_20)
+  target_compile_options(${name} PUBLIC -ffp-contract=off)
+  target_include_directories(${name} PUBLIC
+                             $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/qx>)
+  # Installed side by side, each library finds the ones it links next to itself.
+  set_target_properties(${name} PROPERTIES OUTPUT_NAME ${name} INSTALL_RPATH "$ORIGIN")
+  add_library(qx::${name} ALIAS ${name})
+  set_property(GLOBAL APPEND PROPERTY QX_LIBRARY_TARGETS ${name})
+endfunction()
+
+# qx_install_headers(dir destination): installs the headers below dir, keeping their module
+# paths, so that "Data/HashMap/Lazy.hpp" is included the same way from the installed tree.
+function(qx_install_headers dir destination)
+  install(DIRECTORY ${dir}/ DESTINATION ${destination}
+          FILES_MATCHING PATTERN "*.hpp" PATTERN "*.h")
+endfunction()
 
 # qx_deliverable(name [LINKS other ...]): every .cpp below <name>/ goes into lib<name>.so.
 # A directory that does not exist yet is skipped, so deliverables join as their sources land.
 function(qx_deliverable name)
   cmake_parse_arguments(QD "" "" "LINKS" ${ARGN})
-  set(dir ${CMAKE_SOURCE_DIR}/${name})
+  set(dir ${PROJECT_SOURCE_DIR}/${name})
   if(NOT EXISTS ${dir})
     return()
   endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
   if(NOT srcs)
-    set(stub ${CMAKE_BINARY_DIR}/stubs/${name}.cpp)
+    set(stub ${PROJECT_BINARY_DIR}/stubs/${name}.cpp)
     file(WRITE ${stub} "// ${name} is header-only so far.\n")
     set(srcs ${stub})
   endif()
@@ -23,13 +46,31 @@ function(qx_deliverable name)
       target_link_libraries(${name} PUBLIC ${l})
     endif()
   endforeach()
-  set_target_properties(${name} PROPERTIES OUTPUT_NAME ${name})
+  qx_library_target(${name})
+  qx_install_headers(${dir} ${CMAKE_INSTALL_INCLUDEDIR}/qx)
   set(QX_DELIVERABLES ${QX_DELIVERABLES} ${name} CACHE INTERNAL "")
 endfunction()
 
-# qx_tests(name): tests/<name>/*.cpp become one binary <name>_tests, registered with ctest.
+# Headers that nearly every test file includes, compiled once as the precompiled header of a
+# small executable of their own that every test binary reuses (an executable, so that the
+# compile flags match; it does nothing and is never run).
+function(qx_test_pch)
+  set(stub ${PROJECT_BINARY_DIR}/stubs/test_pch.cpp)
+  file(WRITE ${stub} "int main() { return 0; }\n")
+  add_executable(qx_test_pch ${stub})
+  target_link_libraries(qx_test_pch PRIVATE qxbase GTest::gtest rapidcheck rapidcheck_gtest)
+  target_precompile_headers(qx_test_pch PRIVATE
+    <gtest/gtest.h> <rapidcheck.h> <rapidcheck/gtest.h>
+    <algorithm> <cstdint> <functional> <optional> <string> <utility> <vector>
+    ${PROJECT_SOURCE_DIR}/base/Error.hpp ${PROJECT_SOURCE_DIR}/base/Hash.hpp
+    ${PROJECT_SOURCE_DIR}/base/Lazy.hpp ${PROJECT_SOURCE_DIR}/base/List.hpp
+    ${PROJECT_SOURCE_DIR}/base/Show.hpp)
+endfunction()
+
+# qx_tests(name): tests/<name>/*.cpp become one binary <name>_tests. ctest lists each test
+# case as <name>.<Suite>.<Case>, so `ctest -R <name>` runs one library's tests.
 function(qx_tests name)
-  set(dir ${CMAKE_SOURCE_DIR}/tests/${name})
+  set(dir ${PROJECT_SOURCE_DIR}/tests/${name})
   file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT srcs)
     return()
@@ -40,8 +81,14 @@ function(qx_tests name)
   else()
     target_link_libraries(${name}_tests PRIVATE ${name})
   endif()
-  target_include_directories(${name}_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name}_tests PRIVATE GTest::gtest GTest::gtest_main rapidcheck rapidcheck_gtest Threads::Threads)
-  add_test(NAME ${name} COMMAND ${name}_tests)
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "RC_PARAMS=max_success=200")
+  if(NOT TARGET qx_test_pch)
+    qx_test_pch()
+  endif()
+  target_precompile_headers(${name}_tests REUSE_FROM qx_test_pch)
+  # Listed when ctest runs, so building never runs a test binary.
+  gtest_discover_tests(${name}_tests TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST
+                       DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "RC_PARAMS=max_success=200")
 endfunction()

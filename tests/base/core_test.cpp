@@ -100,6 +100,13 @@ TEST(Lazy, ReentrantForcingIsABrokenContract) {
   *holder = Lazy<int>(0);  // break the cycle
 }
 
+TEST(Lazy, ForcingAMovedFromDeferredValueIsABrokenContract) {
+  auto v = Lazy<int>::defer([] { return 1; });
+  Lazy<int> taken = std::move(v);
+  EXPECT_THROW(v.force(), base::ContractError);  // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(taken.force(), 1);
+}
+
 TEST(Lazy, MillionLongDeferredChainForcesAndDestroys) {
   Lazy<std::int64_t> acc = 0;
   for (int i = 0; i < 1'000'000; ++i)

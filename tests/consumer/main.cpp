@@ -1,0 +1,46 @@
+// One call into each qx library, through the headers and the shared libraries as a user
+// project sees them; exits non-zero when a result is not the expected one.
+#include <cstdio>
+#include <string>
+
+#include "Data/HashSet.hpp"
+#include "Data/Quorvid.hpp"
+#include "System/Random/SplitMix.hpp"
+#include "base/Show.hpp"
+
+static_assert(__cplusplus >= 202002L, "the qx targets must bring C++20 to their users");
+
+namespace {
+
+int failures = 0;
+
+void expect(bool ok, const char* what, const std::string& got) {
+  std::printf("%-8s %s: %s\n", ok ? "ok" : "FAILED", what, got.c_str());
+  if (!ok) ++failures;
+}
+
+}  // namespace
+
+int main() {
+  // libqxbase.so: shortest text that reads back exactly.
+  const std::string shown = base::show(0.1);
+  expect(shown == "0.1", "qxbase show", shown);
+
+  // libtessaly.so: a set built from a list with a repeated element.
+  namespace S = Data::HashSet;
+  const auto set = S::fromList<std::string>({"red", "green", "red"});
+  expect(S::size(set) == 2 && S::member(std::string("green"), set), "tessaly set", base::show(set));
+
+  // libquorvid.so: parse and render the canonical text form.
+  namespace Q = Data::Quorvid;
+  const std::string text = "550e8400-e29b-41d4-a716-446655440000";
+  const auto uuid = Q::fromString(text);
+  expect(uuid && Q::toString(*uuid) == text, "quorvid uuid", uuid ? Q::toString(*uuid) : "none");
+
+  // libkestrand.so: a generator renders as its seed and its (odd) gamma.
+  namespace SM = System::Random::SplitMix;
+  const std::string gen = base::show(SM::seedSMGen(42, 43));
+  expect(gen == "SMGen 42 43", "kestrand generator", gen);
+
+  return failures == 0 ? 0 : 1;
+}

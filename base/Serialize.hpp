@@ -13,8 +13,8 @@
 // A decoder fails by throwing DecodeFailure with its message ("not enough bytes" when the
 // input ends before a read); decode() and Get::run() catch it and return a Decoded<T>: a
 // base::Result<T> that also tells how many bytes were consumed. A length read from the input
-// never allocates more than the bytes still there: elements are appended as they arrive. A
-// negative count reads as zero elements.
+// never reserves more than the bytes still there can hold: elements are appended as they
+// arrive. A negative count reads as zero elements.
 #pragma once
 
 #include <algorithm>
@@ -230,13 +230,68 @@ void putList(Put& p, const std::vector<T>& xs) {
   }
 }
 
-// Reads the list form, appending elements as they arrive: storage never runs ahead of the
-// bytes actually present (every element takes at least one byte).
+namespace detail {
+template <class T>
+struct MinEncodedSize {
+  static constexpr std::size_t value = 1;
+};
+template <class T>
+  requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
+struct MinEncodedSize<T> {
+  static constexpr std::size_t value = sizeof(T);
+};
+template <class T>
+struct MinEncodedSize<std::vector<T>> {
+  static constexpr std::size_t value = 8;
+};
+template <>
+struct MinEncodedSize<std::string> {
+  static constexpr std::size_t value = 8;
+};
+template <>
+struct MinEncodedSize<ByteString> {
+  static constexpr std::size_t value = 8;
+};
+template <>
+struct MinEncodedSize<LazyByteString> {
+  static constexpr std::size_t value = 8;
+};
+template <>
+struct MinEncodedSize<ShortByteString> {
+  static constexpr std::size_t value = 8;
+};
+template <>
+struct MinEncodedSize<Text> {
+  static constexpr std::size_t value = 8;
+};
+template <>
+struct MinEncodedSize<Integer> {
+  static constexpr std::size_t value = 5;
+};
+template <class A, class B>
+struct MinEncodedSize<std::pair<A, B>> {
+  static constexpr std::size_t value = MinEncodedSize<A>::value + MinEncodedSize<B>::value;
+};
+
+// How many elements of a list of count n to reserve room for when `remaining` input bytes
+// are left: no more than those bytes can encode (the smallest encoding of an element of a
+// known type; one byte otherwise), and no more memory than the input bytes themselves, so
+// a forged count costs no more than the input that carries it.
+template <class T>
+std::size_t listReservation(std::uint64_t n, std::uint64_t remaining) noexcept {
+  const std::uint64_t byEncoding = remaining / MinEncodedSize<T>::value;
+  const std::uint64_t byMemory = remaining / sizeof(T);
+  return static_cast<std::size_t>(std::min({n, byEncoding, byMemory}));
+}
+}  // namespace detail
+
+// Reads the list form, appending elements as they arrive: the room reserved up front never
+// runs ahead of what the bytes actually present can hold.
 template <BinaryType T>
 std::vector<T> getList(Get& g) {
   const std::uint64_t n = g.count();
   std::vector<T> xs;
-  xs.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(n, g.remaining())));
+  xs.reserve(detail::listReservation<T>(n, g.remaining()));
   for (std::uint64_t i = 0; i < n; ++i) xs.push_back(Binary<T>::get(g));
   return xs;
 }

@@ -232,46 +232,33 @@ void putList(Put& p, const std::vector<T>& xs) {
 
 namespace detail {
 template <class T>
-struct MinEncodedSize {
-  static constexpr std::size_t value = 1;
-};
+struct IsVectorOrPair : std::false_type {};
 template <class T>
-  requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-struct MinEncodedSize<T> {
-  static constexpr std::size_t value = sizeof(T);
-};
-template <class T>
-struct MinEncodedSize<std::vector<T>> {
-  static constexpr std::size_t value = 8;
-};
-template <>
-struct MinEncodedSize<std::string> {
-  static constexpr std::size_t value = 8;
-};
-template <>
-struct MinEncodedSize<ByteString> {
-  static constexpr std::size_t value = 8;
-};
-template <>
-struct MinEncodedSize<LazyByteString> {
-  static constexpr std::size_t value = 8;
-};
-template <>
-struct MinEncodedSize<ShortByteString> {
-  static constexpr std::size_t value = 8;
-};
-template <>
-struct MinEncodedSize<Text> {
-  static constexpr std::size_t value = 8;
-};
-template <>
-struct MinEncodedSize<Integer> {
-  static constexpr std::size_t value = 5;
-};
+struct IsVectorOrPair<std::vector<T>> : std::true_type {};
 template <class A, class B>
-struct MinEncodedSize<std::pair<A, B>> {
-  static constexpr std::size_t value = MinEncodedSize<A>::value + MinEncodedSize<B>::value;
-};
+struct IsVectorOrPair<std::pair<A, B>> : std::true_type {};
+
+// The fewest bytes any value of T encodes in: words their width, sequences their count,
+// Integer its short form, pairs both members; one byte for a type not known here.
+template <class T>
+constexpr std::size_t minEncodedSize() {
+  if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+    return sizeof(T);
+  } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, ByteString> ||
+                       std::is_same_v<T, LazyByteString> || std::is_same_v<T, ShortByteString> ||
+                       std::is_same_v<T, Text>) {
+    return 8;
+  } else if constexpr (std::is_same_v<T, Integer>) {
+    return 5;
+  } else if constexpr (IsVectorOrPair<T>::value) {
+    if constexpr (requires { typename T::first_type; })
+      return minEncodedSize<typename T::first_type>() + minEncodedSize<typename T::second_type>();
+    else
+      return 8;
+  } else {
+    return 1;
+  }
+}
 
 // How many elements of a list of count n to reserve room for when `remaining` input bytes
 // are left: no more than those bytes can encode (the smallest encoding of an element of a
@@ -279,7 +266,7 @@ struct MinEncodedSize<std::pair<A, B>> {
 // a forged count costs no more than the input that carries it.
 template <class T>
 std::size_t listReservation(std::uint64_t n, std::uint64_t remaining) noexcept {
-  const std::uint64_t byEncoding = remaining / MinEncodedSize<T>::value;
+  const std::uint64_t byEncoding = remaining / minEncodedSize<T>();
   const std::uint64_t byMemory = remaining / sizeof(T);
   return static_cast<std::size_t>(std::min({n, byEncoding, byMemory}));
 }

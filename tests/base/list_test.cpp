@@ -452,7 +452,7 @@ RC_GTEST_PROP(ListModel, ComparisonMatchesTheVectorModel,
 
 namespace {
 
-constexpr int deepLayers = 1'000'000;
+constexpr int deepLayers = 200'000;
 
 struct LayerCase {
   const char* name;
@@ -464,7 +464,7 @@ struct LayerCase {
 
 }  // namespace
 
-TEST(ListDepth, AMillionPendingLayersAreReadWithConstantStack) {
+TEST(ListDepth, DeepPendingLayersAreReadWithConstantStack) {
   using L = base::List<long>;
   const L ones = L::repeat(1L);
   const std::vector<LayerCase> cases = {

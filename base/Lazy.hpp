@@ -143,10 +143,11 @@ class Lazy {
   }
 
   const T& force() const {
-    if (const T* v = inlineValue()) return *v;
-    Cell* c = cell();
-    if (!c->done()) c->force();
-    return c->value();
+    if (Cell* c = cell()) {
+      if (!c->done()) c->force();
+      return c->value();
+    }
+    return *inlineValue();
   }
   const T& operator*() const { return force(); }
   const T* operator->() const { return &force(); }

@@ -2,8 +2,10 @@
 // cell whose computation runs at most once, on first use, even when threads race (a
 // second forcing thread waits). A failed computation keeps its exception and throws it
 // again on every later use; forcing a cell from inside its own computation is a broken
-// contract. A cell may name a prerequisite cell: chains of prerequisites are forced
-// bottom-up in a loop, so a million-long chain of deferred results does not recurse.
+// contract. A cell may name a prerequisite cell, and a cell's computation may run in steps
+// that each name another cell to evaluate first: forcing follows both with an explicit
+// stack on the heap, deepest first, so a million-long chain of deferred results (or of
+// pending list transformations) does not recurse.
 #pragma once
 
 #include <atomic>
@@ -41,14 +43,22 @@ class LazyCellBase : public RefCounted {
 
  protected:
   explicit LazyCellBase(Ref<LazyCellBase> pre) : hasPre_(pre != nullptr), pre_(std::move(pre)) {}
-  // Computes and stores the value; drops the computation afterwards, also on failure.
-  virtual void run() = 0;
+  // Runs the computation, or its next step: stores the value and returns null, or returns
+  // a cell that must be settled before the next step (the cell keeps it alive). Steps run
+  // on the thread that claimed the cell, one after another. The computation is dropped
+  // once the value or the failure is stored.
+  virtual LazyCellBase* step() = 0;
   virtual void dropThunk() noexcept = 0;
 
  private:
-  void evaluateOnce();
+  void evaluate();
+  bool claim() noexcept;
+  LazyCellBase* advance() noexcept;
+  void finish(std::uint8_t result) noexcept;
+  void fail(std::exception_ptr e) noexcept;
   Ref<LazyCellBase> takePre() noexcept;
   Ref<LazyCellBase> peekPre() const noexcept;
+  Ref<LazyCellBase> pendingPrerequisite() const noexcept;
 
   std::atomic<std::uint8_t> state_{Pending};
   mutable std::atomic<bool> preLock_{false};
@@ -79,7 +89,10 @@ class ThunkCell final : public LazyCell<T> {
       : LazyCell<T>(std::move(pre)), thunk_(std::forward<G>(f)) {}
 
  private:
-  void run() override { this->value_.emplace((*thunk_)()); }
+  LazyCellBase* step() override {
+    this->value_.emplace((*thunk_)());
+    return nullptr;
+  }
   void dropThunk() noexcept override { thunk_.reset(); }
 
   std::optional<F> thunk_;
@@ -114,6 +127,9 @@ class Lazy {
   Lazy(T&& v) : rep_(evaluatedRep(std::move(v))) {}
 
   static Lazy value(T v) { return Lazy(std::move(v)); }
+  // A deferred value computed by a cell of a derived type (one whose computation runs in
+  // steps, for instance).
+  static Lazy fromCell(Ref<Cell> c) { return Lazy(std::move(c)); }
 
   // A deferred value: f() runs on first use.
   template <class F>

@@ -7,6 +7,10 @@
 // holds a Lazy<T> element and the List of the rest. Forcing one step of a deferred list runs
 // one computation that makes one cell, so walking a list is a loop, never a recursion, and
 // releasing a long list goes through base::RefCount's release queue with constant stack.
+// The deferred steps of the lazy operations never force the list they transform
+// themselves: they name it to Lazy's forcing loop and resume once it is known, so a list
+// transformed a million times over is read with constant stack. Appends nested to the
+// left are re-associated when forced, so building a list by repeated append is linear.
 //
 // Lazy operations (map, append, take, drop, filter, zipWith, concatMap, repeat) build their
 // result one cell per forced step; strict operations (length, foldl_, foldr_, toVector, ==,
@@ -47,6 +51,11 @@ class NonEmpty;
 namespace detail {
 template <class T>
 struct ListCell;
+template <class T>
+class ListStep;
+template <class T>
+class ListAppendCell;
+struct ListWait;
 
 template <class T>
 struct IsListT : std::false_type {};
@@ -94,7 +103,7 @@ class List {
   template <class F>
     requires std::is_invocable_r_v<List, const F&>
   static List defer(F f) {
-    return List(Lazy<Node>::defer([f = std::move(f)]() -> Node { return List(f()).node(); }));
+    return fromStep([f = std::move(f)](auto&) -> std::optional<List> { return f(); });
   }
 
   // Endless repetition of x. There is no cycle: each forced step makes the next cell, and
@@ -185,16 +194,14 @@ class List {
   List append(List ys) const {
     if (ys.isEvaluated() && !ys.node()) return *this;
     if (isEvaluated() && !node()) return ys;
-    return defer([xs = *this, ys = std::move(ys)]() -> List {
-      const Node& c = xs.node();
-      if (!c) return ys;
-      return cons(c->head, c->tail.append(ys));
-    });
+    return List(Lazy<Node>::fromCell(Ref<typename Lazy<Node>::Cell>::adopt(
+        new detail::ListAppendCell<T>(*this, std::move(ys)))));
   }
 
   List take(std::size_t n) const {
     if (n == 0) return List();
-    return defer([xs = *this, n]() -> List {
+    return fromStep([xs = *this, n](auto& w) -> std::optional<List> {
+      if (w.pending(xs)) return std::nullopt;
       const Node& c = xs.node();
       if (!c) return List();
       return cons(c->head, c->tail.take(n - 1));
@@ -203,13 +210,12 @@ class List {
 
   List drop(std::size_t n) const {
     if (n == 0) return *this;
-    return defer([xs = *this, n]() -> List {
-      List rest = xs;
-      for (std::size_t i = 0; i < n; ++i) {
-        const Node& c = rest.node();
+    return fromStep([rest = *this, n](auto& w) mutable -> std::optional<List> {
+      for (; n > 0; --n) {
+        if (w.pending(rest)) return std::nullopt;
+        const Node c = rest.node();
         if (!c) break;
-        List next = c->tail;
-        rest = std::move(next);
+        rest = c->tail;
       }
       return rest;
     });
@@ -382,9 +388,23 @@ class List {
   template <class U>
   friend class NonEmpty;
   friend struct Identical<List>;
+  friend struct detail::ListWait;
+  friend class detail::ListStep<T>;
+  friend class detail::ListAppendCell<T>;
 
   explicit List(Node n) : rep_(std::move(n)) {}
   explicit List(Lazy<Node> l) : rep_(std::move(l)) {}
+
+  // The cell of a first step not known yet, or null.
+  detail::LazyCellBase* pendingCell() const noexcept {
+    detail::LazyCellBase* c = rep_.cell();
+    return c && !c->settled() ? c : nullptr;
+  }
+
+  // A list whose first step is f(wait): the list it stands for (which may be deferred in
+  // turn), or nothing after naming in `wait` a list to be known first.
+  template <class F>
+  static List fromStep(F f);
 
   template <class F, class B>
   struct FoldState {
@@ -401,51 +421,66 @@ class List {
 
   template <class U, class G>
   static List<U> mapLazyWith(std::shared_ptr<const G> g, List xs) {
-    return List<U>::defer([g = std::move(g), xs = std::move(xs)]() -> List<U> {
-      const Node& c = xs.node();
-      if (!c) return List<U>();
-      return List<U>::cons((*g)(c->head), mapLazyWith<U>(g, c->tail));
-    });
+    return List<U>::fromStep(
+        [g = std::move(g), xs = std::move(xs)](auto& w) -> std::optional<List<U>> {
+          if (w.pending(xs)) return std::nullopt;
+          const Node& c = xs.node();
+          if (!c) return List<U>();
+          return List<U>::cons((*g)(c->head), mapLazyWith<U>(g, c->tail));
+        });
   }
 
   template <class P>
   static List filterWith(std::shared_ptr<const P> p, List xs) {
-    return defer([p = std::move(p), xs = std::move(xs)]() -> List {
-      List rest = xs;
-      for (;;) {
-        Node c = rest.node();
-        if (!c) return List();
-        if ((*p)(c->head.force())) return cons(c->head, filterWith(p, c->tail));
-        rest = c->tail;
-      }
-    });
+    return fromStep(
+        [p = std::move(p), rest = std::move(xs)](auto& w) mutable -> std::optional<List> {
+          for (;;) {
+            if (w.pending(rest)) return std::nullopt;
+            const Node c = rest.node();
+            if (!c) return List();
+            if ((*p)(c->head.force())) return cons(c->head, filterWith(p, c->tail));
+            rest = c->tail;
+          }
+        });
   }
 
   template <class U, class G>
   static List<U> concatMapWith(std::shared_ptr<const G> g, List xs) {
-    return List<U>::defer([g = std::move(g), xs = std::move(xs)]() -> List<U> {
-      List rest = xs;
-      for (;;) {
-        Node c = rest.node();
-        if (!c) return List<U>();
-        List<U> ys = (*g)(c->head);
-        if (!ys.null()) return ys.append(concatMapWith<U>(g, c->tail));
-        rest = c->tail;
-      }
-    });
+    return List<U>::fromStep(
+        [g = std::move(g), rest = std::move(xs),
+         inner = std::optional<List<U>>()](auto& w) mutable -> std::optional<List<U>> {
+          for (;;) {
+            if (inner) {
+              if (w.pending(*inner)) return std::nullopt;
+              if (inner->node()) return inner->append(concatMapWith<U>(g, rest));
+              inner.reset();
+            }
+            if (w.pending(rest)) return std::nullopt;
+            const Node c = rest.node();
+            if (!c) return List<U>();
+            inner = (*g)(c->head);
+            rest = c->tail;
+          }
+        });
   }
 
   template <class R, class F, class U>
   static List<R> zipWithImpl(std::shared_ptr<const F> f, List xs, List<U> ys) {
-    return List<R>::defer([f = std::move(f), xs = std::move(xs), ys = std::move(ys)]() -> List<R> {
+    return List<R>::fromStep([f = std::move(f), xs = std::move(xs),
+                              ys = std::move(ys)](auto& w) -> std::optional<List<R>> {
+      if (w.pending(xs) || w.pending(ys)) return std::nullopt;
       const Node& a = xs.node();
       if (!a) return List<R>();
       const auto& b = ys.node();
       if (!b) return List<R>();
       Lazy<T> x = a->head;
       Lazy<U> y = b->head;
-      return List<R>::cons(Lazy<R>::deferAfter(x, [f, x, y] { return (*f)(x.force(), y.force()); }),
-                           zipWithImpl<R>(f, a->tail, b->tail));
+      auto fxy = [f, x, y] { return (*f)(x.force(), y.force()); };
+      // The element waits on whichever argument is still deferred, so a chain of zips
+      // through either side is forced in Lazy's loop.
+      Lazy<R> z = x.isEvaluated() && !y.isEvaluated() ? Lazy<R>::deferAfter(y, std::move(fxy))
+                                                      : Lazy<R>::deferAfter(x, std::move(fxy));
+      return List<R>::cons(std::move(z), zipWithImpl<R>(f, a->tail, b->tail));
     });
   }
 
@@ -483,6 +518,110 @@ class List {
 };
 
 namespace detail {
+
+// What a deferred list step waits on: the first of the lists it names that is not known yet.
+struct ListWait {
+  LazyCellBase* cell = nullptr;
+  // Whether l's first step is still to be computed; if so, it is named as the one to wait on.
+  template <class U>
+  bool pending(const List<U>& l) noexcept {
+    LazyCellBase* c = l.pendingCell();
+    if (c && !cell) cell = c;
+    return c != nullptr;
+  }
+};
+
+// The first step of a deferred list computed in steps, as Lazy's forcing loop drives it:
+// a step either yields the list this one stands for or names a list to be known first.
+// The list yielded is followed the same way, so a step that yields another deferred list
+// never forces it itself.
+template <class T>
+class ListStep : public LazyCell<Ref<ListCell<T>>> {
+ protected:
+  ListStep() : LazyCell<Ref<ListCell<T>>>(nullptr) {}
+  // One step: the list this one stands for, or nothing after naming what to wait on.
+  virtual std::optional<List<T>> next(ListWait& w) = 0;
+  virtual void dropState() noexcept = 0;
+
+ private:
+  LazyCellBase* step() final {
+    if (!target_) {
+      ListWait w;
+      std::optional<List<T>> r = next(w);
+      if (!r) return w.cell;
+      target_ = std::move(r);
+      dropState();
+    }
+    if (LazyCellBase* c = target_->pendingCell()) return c;
+    this->value_.emplace(target_->node());
+    return nullptr;
+  }
+  void dropThunk() noexcept final {
+    dropState();
+    target_.reset();
+  }
+
+  std::optional<List<T>> target_;
+};
+
+template <class T, class F>
+class ListStepCell final : public ListStep<T> {
+ public:
+  explicit ListStepCell(F f) : f_(std::move(f)) {}
+
+ private:
+  std::optional<List<T>> next(ListWait& w) override { return (*f_)(w); }
+  void dropState() noexcept override { f_.reset(); }
+  std::optional<F> f_;
+};
+
+// xs ++ ys. The operands stay for the cell's life (they are read, never changed), so a
+// later append can look through this one while it is not yet forced: forcing
+// ((a ++ b) ++ c) reads a first and continues with b ++ c, which keeps repeated appends
+// linear overall.
+template <class T>
+class ListAppendCell final : public ListStep<T> {
+ public:
+  ListAppendCell(List<T> xs, List<T> ys)
+      : xs_(std::move(xs)), ys_(std::move(ys)), left_(xs_), right_(ys_) {}
+
+ private:
+  // The append cell of l when l is an append not forced yet.
+  static const ListAppendCell* pendingAppend(const List<T>& l) noexcept {
+    LazyCellBase* c = l.pendingCell();
+    return c ? dynamic_cast<const ListAppendCell*>(c) : nullptr;
+  }
+
+  std::optional<List<T>> next(ListWait& w) override {
+    for (;;) {
+      // (a ++ b) ++ r reads as a ++ (b ++ r).
+      // (Operands are copied out before the list holding their cell is overwritten.)
+      while (const ListAppendCell* a = pendingAppend(left_)) {
+        List<T> inner = a->xs_;
+        right_ = a->ys_.append(std::move(right_));
+        left_ = std::move(inner);
+      }
+      if (w.pending(left_)) return std::nullopt;
+      const Ref<ListCell<T>> c = left_.node();
+      if (c) return List<T>::cons(c->head, c->tail.append(std::move(right_)));
+      // The left side is empty: the rest is right, looked through in the same loop when it
+      // is an append itself, so a run of empty lists costs no stack.
+      const ListAppendCell* r = pendingAppend(right_);
+      if (!r) return std::move(right_);
+      List<T> a = r->xs_, b = r->ys_;
+      left_ = std::move(a);
+      right_ = std::move(b);
+    }
+  }
+  void dropState() noexcept override {
+    left_ = List<T>();
+    right_ = List<T>();
+  }
+
+  const List<T> xs_, ys_;
+  List<T> left_, right_;  // the state of the steps: the result is left_ ++ right_
+};
+
 template <class T>
 struct ListCell : RefCounted {
   Lazy<T> head;
@@ -493,6 +632,13 @@ struct ListCell : RefCounted {
   ListCell(std::in_place_t, T h, List<T>&& t) : head(std::move(h)), tail(std::move(t)) {}
 };
 }  // namespace detail
+
+template <class T>
+template <class F>
+List<T> List<T>::fromStep(F f) {
+  using Cell = detail::ListStepCell<T, F>;
+  return List(Lazy<Node>::fromCell(Ref<typename Lazy<Node>::Cell>::adopt(new Cell(std::move(f)))));
+}
 
 // Elements in order, then the length, as for every container.
 template <HashableType T>

@@ -115,6 +115,10 @@ template <class T, class F>
 Parser<T> make(F f);
 
 namespace detail {
+// The reader steps taken on this thread (parser runs and lexeme scans): a measure of
+// reading work that does not depend on the machine, for checking that it grows linearly.
+inline thread_local std::uint64_t readSteps = 0;
+
 template <class T>
 struct IsOptional : std::false_type {};
 template <class T>
@@ -135,6 +139,7 @@ class Parser {
   explicit Parser(Ref<Node<T>> n) noexcept : node_(std::move(n)) {}
 
   void run(Input& in, std::size_t pos, int prec, Sink<T> k) const {
+    ++detail::readSteps;
     if (node_) node_->run(in, pos, prec, k);
   }
 
@@ -552,52 +557,86 @@ Parser<std::string> stringLexeme();
 namespace detail {
 std::uint64_t freshId() noexcept;
 // The opening parentheses that follow pos: after[0..n) are the positions after the 1st to
-// n-th "(" lexeme. n is capped by the number of ")" characters after pos, as each needs
-// its own closing one.
+// n-th "(" lexeme, and first is the index of the 1st among all "(" of the text. n is capped
+// by the number of ")" characters after pos, as each needs its own closing one.
 struct OpenRun {
-  std::shared_ptr<const std::vector<std::size_t>> keep;
   const std::size_t* after = nullptr;
   std::size_t n = 0;
+  std::size_t first = 0;
 };
 OpenRun openRun(Input& in, std::size_t pos);
 // The position after n ")" lexemes at pos, or npos.
-std::size_t closeParens(std::string_view s, std::size_t pos, std::size_t n) noexcept;
-// Whether reading the parser `id` inside parentheses (at precedence 0) at pos is known to
-// give no parse; and recording that it does.
-bool knownEmpty(Input& in, std::uint64_t id, std::size_t pos);
-void markEmpty(Input& in, std::uint64_t id, std::size_t pos);
+std::size_t closeParens(Input& in, std::size_t pos, std::size_t n);
+
+// What a parser enclosed in parentheses gave right after the g-th "(" of the text (at
+// precedence 0): kept for the run of the reader, so each parser reads each position inside
+// parentheses once, however many enclosing readers try it.
+struct MemoValues {
+  virtual ~MemoValues() = default;
+};
+template <class T>
+struct MemoParses final : MemoValues {
+  std::vector<std::pair<T, std::size_t>> parses;
+};
+struct MemoSlot {
+  enum State : std::uint8_t { Unknown, Running, Empty, Found };
+  State state = Unknown;
+  std::size_t below = 0;  // Empty: 1 + a lower index that may hold parses (0: none)
+  std::unique_ptr<MemoValues> values;
+};
+// The slot of parser id after the g-th "(" (stable while the input lives).
+MemoSlot& memoSlot(Input& in, std::uint64_t id, std::size_t g);
+// The highest index at most g whose slot is not known to be empty, plus one (0: none).
+std::size_t memoCandidate(Input& in, std::uint64_t id, std::size_t g);
 }  // namespace detail
 
 // p enclosed in any number of parentheses (at least one when mandatory). Inside
 // parentheses p runs at precedence 0. The parentheses are counted in a loop: p is tried
 // after each of the opening ones and must be followed by as many closing ones, so ten
-// thousand or a million "(" use no stack. A parse that fails inside parentheses is
-// remembered for the run, so nested readers do not repeat the work.
+// thousand or a million "(" use no stack. What p gives after each "(" is kept for the run
+// (successes and failures alike), and positions known to give nothing are skipped, so
+// readers nested inside many parentheses read in time linear in the input.
 template <class T>
 Parser<T> parens(Parser<T> p, bool mandatory = false) {
   const std::uint64_t id = detail::freshId();
   return make<T>([p = std::move(p), id, mandatory](Input& in, std::size_t pos, int d, Sink<T> k) {
     const detail::OpenRun run = detail::openRun(in, pos);
-    std::size_t limit = run.n;
-    for (std::size_t m = 1; m <= limit; ++m)
-      if (detail::knownEmpty(in, id, run.after[m - 1])) limit = m - 1;
-    std::size_t found = 0;
-    for (std::size_t j = limit; j >= 1; --j) {
-      p.run(in, run.after[j - 1], 0, [&](T&& x, std::size_t q) {
-        const std::size_t r = detail::closeParens(in.text(), q, j);
-        if (r != npos) {
-          ++found;
-          k(std::move(x), r);
+    // Deepest first: p after the j-th "(" for j = n .. 1, closed by j ")".
+    for (std::size_t g = run.first + run.n; g > run.first;) {
+      g = detail::memoCandidate(in, id, g - 1);
+      if (g <= run.first) break;
+      const std::size_t at = --g;  // the index of the "(" p runs after; next, the ones below
+      detail::MemoSlot& slot = detail::memoSlot(in, id, at);
+      if (slot.state == detail::MemoSlot::Unknown) {
+        slot.state = detail::MemoSlot::Running;
+        auto got = std::make_unique<detail::MemoParses<T>>();
+        try {
+          p.run(in, run.after[at - run.first], 0,
+                [&](T&& x, std::size_t q) { got->parses.emplace_back(std::move(x), q); });
+        } catch (...) {
+          slot.state = detail::MemoSlot::Unknown;
+          throw;
         }
-      });
+        if (got->parses.empty()) {
+          slot.state = detail::MemoSlot::Empty;
+          slot.below = at;
+          continue;
+        }
+        slot.values = std::move(got);
+        slot.state = detail::MemoSlot::Found;
+      }
+      // A slot still running is this parser inside itself at the same position: no parse.
+      if (slot.state != detail::MemoSlot::Found) continue;
+      const auto& parses = static_cast<const detail::MemoParses<T>&>(*slot.values).parses;
+      const std::size_t j = at - run.first + 1;
+      for (const auto& [x, q] : parses) {
+        const std::size_t r = detail::closeParens(in, q, j);
+        if (r == npos) continue;
+        T y = x;
+        k(std::move(y), r);
+      }
     }
-    if (!mandatory) {
-      p.run(in, pos, d, [&](T&& x, std::size_t q) {
-        ++found;
-        k(std::move(x), q);
-      });
-      if (found == 0 && d == 0 && run.n > 0) detail::markEmpty(in, id, pos);
-    }
+    if (!mandatory) p.run(in, pos, d, k);
   });
 }
 

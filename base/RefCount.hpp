@@ -1,6 +1,7 @@
 // Intrusive atomic reference counting for every shared node type, with a release that
-// never recurses: a node freed while another node is being freed is queued and freed by
-// the outermost release, so dropping a million-long chain uses constant stack.
+// never recurses along a chain: a node freed while another node is being freed is queued
+// and freed by the outermost release, so dropping a million-long chain uses constant stack.
+// The queue is a fixed per-thread reserve, so releasing never allocates and never fails.
 #pragma once
 
 #include <atomic>
@@ -21,6 +22,7 @@ struct RefCounted {
 namespace detail {
 using Destroyer = void (*)(void*);
 // Runs fn(p) now when no release is in progress on this thread; queues it otherwise.
+// Never allocates.
 void destroyIteratively(void* p, Destroyer fn) noexcept;
 
 template <class T>

@@ -13,8 +13,8 @@
 // A decoder fails by throwing DecodeFailure with its message ("not enough bytes" when the
 // input ends before a read); decode() and Get::run() catch it and return a Decoded<T>: a
 // base::Result<T> that also tells how many bytes were consumed. A length read from the input
-// never allocates more than the bytes still there: elements are appended as they arrive. A
-// negative count reads as zero elements.
+// never reserves more than the bytes still there can hold: elements are appended as they
+// arrive. A negative count reads as zero elements.
 #pragma once
 
 #include <algorithm>
@@ -230,13 +230,55 @@ void putList(Put& p, const std::vector<T>& xs) {
   }
 }
 
-// Reads the list form, appending elements as they arrive: storage never runs ahead of the
-// bytes actually present (every element takes at least one byte).
+namespace detail {
+template <class T>
+struct IsVectorOrPair : std::false_type {};
+template <class T>
+struct IsVectorOrPair<std::vector<T>> : std::true_type {};
+template <class A, class B>
+struct IsVectorOrPair<std::pair<A, B>> : std::true_type {};
+
+// The fewest bytes any value of T encodes in: words their width, sequences their count,
+// Integer its short form, pairs both members; one byte for a type not known here.
+template <class T>
+constexpr std::size_t minEncodedSize() {
+  if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+    return sizeof(T);
+  } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, ByteString> ||
+                       std::is_same_v<T, LazyByteString> || std::is_same_v<T, ShortByteString> ||
+                       std::is_same_v<T, Text>) {
+    return 8;
+  } else if constexpr (std::is_same_v<T, Integer>) {
+    return 5;
+  } else if constexpr (IsVectorOrPair<T>::value) {
+    if constexpr (requires { typename T::first_type; })
+      return minEncodedSize<typename T::first_type>() + minEncodedSize<typename T::second_type>();
+    else
+      return 8;
+  } else {
+    return 1;
+  }
+}
+
+// How many elements of a list of count n to reserve room for when `remaining` input bytes
+// are left: no more than those bytes can encode (the smallest encoding of an element of a
+// known type; one byte otherwise), and no more memory than the input bytes themselves, so
+// a forged count costs no more than the input that carries it.
+template <class T>
+std::size_t listReservation(std::uint64_t n, std::uint64_t remaining) noexcept {
+  const std::uint64_t byEncoding = remaining / minEncodedSize<T>();
+  const std::uint64_t byMemory = remaining / sizeof(T);
+  return static_cast<std::size_t>(std::min({n, byEncoding, byMemory}));
+}
+}  // namespace detail
+
+// Reads the list form, appending elements as they arrive: the room reserved up front never
+// runs ahead of what the bytes actually present can hold.
 template <BinaryType T>
 std::vector<T> getList(Get& g) {
   const std::uint64_t n = g.count();
   std::vector<T> xs;
-  xs.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(n, g.remaining())));
+  xs.reserve(detail::listReservation<T>(n, g.remaining()));
   for (std::uint64_t i = 0; i < n; ++i) xs.push_back(Binary<T>::get(g));
   return xs;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <compare>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <numeric>
@@ -444,3 +445,104 @@ RC_GTEST_PROP(ListModel, ComparisonMatchesTheVectorModel,
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Deep stacks of pending transformations are read with constant stack, and repeated
+// appends cost linear time overall.
+
+namespace {
+
+constexpr int deepLayers = 200'000;
+
+struct LayerCase {
+  const char* name;
+  // Applies one layer to xs.
+  std::function<base::List<long>(const base::List<long>&)> layer;
+  long head;  // the head of the result after deepLayers layers over [1, 2, 3]
+  std::size_t length;
+};
+
+}  // namespace
+
+TEST(ListDepth, DeepPendingLayersAreReadWithConstantStack) {
+  using L = base::List<long>;
+  const L ones = L::repeat(1L);
+  const std::vector<LayerCase> cases = {
+      {"map", [](const L& xs) { return xs.map([](long x) { return x + 1; }); }, 1 + deepLayers, 3},
+      {"filter", [](const L& xs) { return xs.filter([](long x) { return x != 2; }); }, 1, 2},
+      {"take", [](const L& xs) { return xs.take(2); }, 1, 2},
+      {"append a deferred empty list",
+       [](const L& xs) { return xs.append(L::defer([] { return L(); })); }, 1, 3},
+      {"append to a deferred empty list",
+       [](const L& xs) { return L::defer([] { return L(); }).append(xs); }, 1, 3},
+      {"zipWith, list on the left",
+       [ones](const L& xs) { return xs.zipWith([](long a, long b) { return a + b; }, ones); },
+       1 + deepLayers, 3},
+      {"zipWith, list on the right",
+       [ones](const L& xs) { return ones.zipWith([](long a, long b) { return a + b; }, xs); },
+       1 + deepLayers, 3},
+      {"concatMap",
+       [](const L& xs) { return xs.concatMap([](long x) { return L::singleton(x); }); }, 1, 3},
+  };
+  for (const LayerCase& c : cases) {
+    L xs{1, 2, 3};
+    for (int i = 0; i < deepLayers; ++i) xs = c.layer(xs);
+    EXPECT_EQ(xs.head(), c.head) << c.name;
+    EXPECT_EQ(xs.length(), c.length) << c.name;
+  }
+}
+
+TEST(ListDepth, LayersOfDifferentKindsInterleaved) {
+  using L = base::List<long>;
+  L xs = L::fromVector({1, 2, 3, 4});
+  for (int i = 0; i < deepLayers / 4; ++i) {
+    xs = xs.map([](long x) { return x + 1; })
+             .filter([](long) { return true; })
+             .append(L::defer([] { return L(); }))
+             .take(10);
+  }
+  EXPECT_EQ(xs.toVector(), (std::vector<long>{1 + deepLayers / 4, 2 + deepLayers / 4,
+                                              3 + deepLayers / 4, 4 + deepLayers / 4}));
+}
+
+TEST(ListDepth, RepeatedAppendIsLinearAndKeepsOrder) {
+  using L = base::List<int>;
+  constexpr int n = 100'000;
+  L xs;
+  for (int i = 0; i < n; ++i) xs = xs.append(L::singleton(i));
+  std::vector<int> got = xs.toVector();
+  ASSERT_EQ(got.size(), static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) ASSERT_EQ(got[i], i);
+  // The same with deferred pieces and appends on both sides.
+  L ys;
+  for (int i = 0; i < n; ++i)
+    ys = i % 2 ? ys.append(L::defer([i] { return L::singleton(i); }))
+               : L::defer([] { return L(); }).append(ys).append(L::singleton(i));
+  got = ys.toVector();
+  ASSERT_EQ(got.size(), static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) ASSERT_EQ(got[i], i);
+}
+
+// Appends nested to the left stay persistent: forcing the outer one leaves the inner ones
+// to give their own elements.
+TEST(ListDepth, ReassociatedAppendsKeepEveryVersion) {
+  using L = base::List<int>;
+  std::vector<L> versions{L()};
+  for (int i = 0; i < 50; ++i) versions.push_back(versions.back().append(L::singleton(i)));
+  std::vector<int> all = versions.back().toVector();
+  for (int i = 0; i <= 50; ++i) {
+    std::vector<int> want(all.begin(), all.begin() + i);
+    EXPECT_EQ(versions[i].toVector(), want) << i;
+  }
+}
+
+// A failure deep in a chain reaches the reader, and stays with every layer.
+TEST(ListDepth, FailureDeepInAChainIsKeptByEveryLayer) {
+  using L = base::List<int>;
+  L base = L::defer([]() -> L { throw std::runtime_error("no rest"); });
+  L xs = base;
+  for (int i = 0; i < 100'000; ++i) xs = xs.map([](int x) { return x; });
+  EXPECT_THROW(xs.null(), std::runtime_error);
+  EXPECT_THROW(xs.null(), std::runtime_error);
+  EXPECT_THROW(base.null(), std::runtime_error);
+}

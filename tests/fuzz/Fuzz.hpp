@@ -43,10 +43,10 @@ struct Target {
 // bounded run from spending its time on a few huge inputs.
 inline constexpr std::size_t maxInput = 4096;
 
-// Texts with more opening parentheses are not read: the reader's time still grows with the
-// square of the nesting of parentheses (a thousand cost seconds under the sanitizers), which
-// would turn bounded runs into timeouts. Raise this once that cost is linear.
-inline constexpr std::size_t maxOpenParens = 256;
+// Texts with more opening parentheses are not read. Reading is linear in the nesting, and the
+// 4 KiB input cap bounds it anyway; the limit only keeps one input's time small under the
+// sanitizers.
+inline constexpr std::size_t maxOpenParens = 4096;
 
 inline std::string_view asText(Bytes in) {
   return {reinterpret_cast<const char*>(in.data()), in.size()};

@@ -1,0 +1,183 @@
+// Behaviour under allocation pressure: dropping values never allocates (so it cannot fail
+// inside a destructor), and decoders reserve no more memory than their input can fill.
+// This binary replaces the global allocation functions with ones that can be made to fail
+// on the calling thread and that record the largest single request.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/Lazy.hpp"
+#include "base/List.hpp"
+#include "base/Serialize.hpp"
+
+namespace {
+thread_local bool allocationsFail = false;
+std::atomic<std::size_t> largestRequest{0};
+
+void* allocate(std::size_t n) {
+  if (allocationsFail) throw std::bad_alloc();
+  std::size_t seen = largestRequest.load(std::memory_order_relaxed);
+  while (n > seen && !largestRequest.compare_exchange_weak(seen, n, std::memory_order_relaxed)) {
+  }
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+
+// Every allocation on this thread fails while one of these lives.
+struct FailingAllocations {
+  FailingAllocations() { allocationsFail = true; }
+  ~FailingAllocations() { allocationsFail = false; }
+  FailingAllocations(const FailingAllocations&) = delete;
+  FailingAllocations& operator=(const FailingAllocations&) = delete;
+};
+
+// Runs f on a fresh thread, so that no per-thread storage left by earlier tests helps it.
+template <class F>
+void onFreshThread(F f) {
+  std::thread t(std::move(f));
+  t.join();
+}
+}  // namespace
+
+void* operator new(std::size_t n) { return allocate(n); }
+void* operator new[](std::size_t n) { return allocate(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return allocate(n);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return allocate(n);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+// ---------------------------------------------------------------------------------------
+// Releasing never allocates.
+
+TEST(ReleaseWithoutMemory, AWideNodeOfDeferredValues) {
+  onFreshThread([] {
+    // One cell whose value holds ten thousand deferred values that die with it: each is
+    // queued while the cell is being freed.
+    std::vector<base::Lazy<int>> values;
+    for (int i = 0; i < 10'000; ++i) values.push_back(base::Lazy<int>::defer([i] { return i; }));
+    auto holder = base::Lazy<std::vector<base::Lazy<int>>>::defer(
+        [vs = std::move(values)]() mutable { return std::move(vs); });
+    EXPECT_EQ(holder.force().size(), 10'000u);
+    FailingAllocations failing;
+    holder = base::Lazy<std::vector<base::Lazy<int>>>();
+  });
+}
+
+TEST(ReleaseWithoutMemory, WideNodesNestedInWideNodes) {
+  onFreshThread([] {
+    using Inner = base::Lazy<std::vector<base::Lazy<int>>>;
+    std::vector<Inner> outer;
+    for (int j = 0; j < 300; ++j) {
+      std::vector<base::Lazy<int>> values;
+      for (int i = 0; i < 300; ++i) values.push_back(base::Lazy<int>::defer([i] { return i; }));
+      outer.push_back(Inner::defer([vs = std::move(values)] { return vs; }));
+    }
+    auto holder = base::Lazy<std::vector<Inner>>::defer([os = std::move(outer)] { return os; });
+    holder.force();
+    FailingAllocations failing;
+    holder = base::Lazy<std::vector<Inner>>();
+  });
+}
+
+TEST(ReleaseWithoutMemory, ALongListAndADeferredChain) {
+  onFreshThread([] {
+    auto xs = base::List<int>::fromVector(std::vector<int>(200'000, 1))
+                  .map([](int x) { return x + 1; })
+                  .filter([](int x) { return x > 0; });
+    EXPECT_EQ(xs.length(), 200'000u);
+    base::Lazy<int> chain = base::Lazy<int>(0);
+    for (int i = 0; i < 200'000; ++i) chain = chain.map([](int x) { return x + 1; });
+    FailingAllocations failing;
+    xs = base::List<int>();
+    chain = base::Lazy<int>(0);
+  });
+}
+
+// ---------------------------------------------------------------------------------------
+// A forged count reserves no more than the input can fill.
+
+namespace {
+// A kibibyte element that reads a kibibyte.
+struct Kib {
+  std::array<std::uint8_t, 1024> bytes{};
+};
+}  // namespace
+
+template <>
+struct base::Binary<Kib> {
+  static void put(Put& p, const Kib& k) {
+    for (std::uint8_t b : k.bytes) p.word8(b);
+  }
+  static Kib get(Get& g) {
+    Kib k;
+    for (std::uint8_t& b : k.bytes) b = g.word8();
+    return k;
+  }
+};
+
+namespace {
+base::ByteString forgedList(std::uint64_t count, std::size_t zeros) {
+  base::Put p;
+  p.word64BE(count);
+  for (std::size_t i = 0; i < zeros; ++i) p.word8(0);
+  return p.toByteString();
+}
+
+// `factor` allows for elements that take more memory than their encoding (the vector then
+// grows past its reservation as they arrive, as for honest input).
+template <class T>
+void expectBoundedFailure(std::size_t zeros, std::size_t factor = 2) {
+  const base::ByteString input = forgedList(std::uint64_t{1} << 62, zeros);
+  largestRequest = 0;
+  auto got = base::decode<std::vector<T>>(input);
+  ASSERT_FALSE(got.ok());
+  EXPECT_EQ(got.error(), base::notEnoughBytes);
+  EXPECT_LE(largestRequest.load(), factor * input.size() + 4096) << zeros << " bytes of zeros";
+}
+}  // namespace
+
+TEST(DecodeReservation, AForgedCountCostsNoMoreThanItsInput) {
+  expectBoundedFailure<Kib>(256 * 1024);
+  expectBoundedFailure<Kib>(32 * 1024 * 1024);
+  expectBoundedFailure<std::int64_t>(256 * 1024 + 3);
+  expectBoundedFailure<std::pair<std::int32_t, Kib>>(256 * 1024);
+  // Each count of zero is an empty element of 8 bytes here.
+  expectBoundedFailure<std::string>(256 * 1024 + 3, 10);
+  expectBoundedFailure<std::vector<std::int64_t>>(256 * 1024, 10);
+}
+
+TEST(DecodeReservation, HonestListsStillDecode) {
+  std::vector<Kib> ks(3);
+  ks[1].bytes[5] = 7;
+  auto got = base::decode<std::vector<Kib>>(base::encode(ks));
+  ASSERT_TRUE(got.ok());
+  ASSERT_EQ(got.value().size(), 3u);
+  EXPECT_EQ(got.value()[1].bytes[5], 7);
+  std::vector<std::string> ss{"a", "", "bcd"};
+  auto gs = base::decode<std::vector<std::string>>(base::encode(ss));
+  ASSERT_TRUE(gs.ok());
+  EXPECT_EQ(gs.value(), ss);
+}

@@ -13,6 +13,7 @@
 #include "base/Num.hpp"
 #include "base/Read.hpp"
 #include "base/Show.hpp"
+#include "base/ShowReadInteger.hpp"
 
 namespace Data::Colour::CIE::Chromaticity {
 

@@ -42,14 +42,14 @@ const std::vector<std::uint8_t>& bytes() {
   return v;
 }
 
-void BM_Lab_Colour_double(benchmark::State& st) {
-  const auto& in = encoded();
+// Every colour of the batch decoded by decode(i) and converted to L*a*b* relative to D65.
+template <class Decode>
+void runColour(benchmark::State& st, Decode decode) {
   std::vector<double> out(3 * count);
   const auto white = CIE::Illuminant::d65<double>();
   for (auto _ : st) {
     for (std::size_t i = 0; i < count; ++i) {
-      const auto c = SRGB::sRGB(in[3 * i], in[3 * i + 1], in[3 * i + 2]);
-      const auto [l, a, b] = CIE::cieLABView(white, c);
+      const auto [l, a, b] = CIE::cieLABView(white, decode(i));
       out[3 * i] = l;
       out[3 * i + 1] = a;
       out[3 * i + 2] = b;
@@ -60,22 +60,17 @@ void BM_Lab_Colour_double(benchmark::State& st) {
   st.SetItemsProcessed(static_cast<std::int64_t>(st.iterations()) * count);
 }
 
+void BM_Lab_Colour_double(benchmark::State& st) {
+  const auto& in = encoded();
+  runColour(st,
+            [&in](std::size_t i) { return SRGB::sRGB(in[3 * i], in[3 * i + 1], in[3 * i + 2]); });
+}
+
 void BM_Lab_Colour_sRGB24(benchmark::State& st) {
   const auto& in = bytes();
-  std::vector<double> out(3 * count);
-  const auto white = CIE::Illuminant::d65<double>();
-  for (auto _ : st) {
-    for (std::size_t i = 0; i < count; ++i) {
-      const auto c = SRGB::sRGB24<double>(in[3 * i], in[3 * i + 1], in[3 * i + 2]);
-      const auto [l, a, b] = CIE::cieLABView(white, c);
-      out[3 * i] = l;
-      out[3 * i + 1] = a;
-      out[3 * i + 2] = b;
-    }
-    benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
-  }
-  st.SetItemsProcessed(static_cast<std::int64_t>(st.iterations()) * count);
+  runColour(st, [&in](std::size_t i) {
+    return SRGB::sRGB24<double>(in[3 * i], in[3 * i + 1], in[3 * i + 2]);
+  });
 }
 
 // A transform from sRGB in the given format to Lab doubles relative to D65.

@@ -10,6 +10,7 @@
 #include "Data/Colour/Internal.hpp"
 #include "base/Error.hpp"
 #include "base/Rational.hpp"
+#include "support/Failures.hpp"
 
 namespace colour_test {
 
@@ -20,17 +21,7 @@ using Data::Colour::Internal::colourOf;
 
 inline Rational q(long n, long d = 1) { return Rational(n, d); }
 
-// Runs f, which must fail as a broken contract; returns its text.
-template <class F>
-std::string contractText(F&& f) {
-  try {
-    f();
-  } catch (const base::ContractError& e) {
-    return e.text();
-  }
-  ADD_FAILURE() << "no broken contract";
-  return {};
-}
+using testsupport::contractText;
 
 // Runs f, which must throw the division-by-zero failure.
 template <class F>

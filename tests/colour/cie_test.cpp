@@ -80,6 +80,15 @@ TEST(Chromaticity, AffineCombo) {
             Chroma(q(1, 2), q(1, 2)));
 }
 
+// Every illuminant but e, in table order.
+template <class A>
+std::vector<ChromaT<A>> illuminants() {
+  return {Ill::a<A>(),   Ill::b<A>(),   Ill::c<A>(),   Ill::d50<A>(), Ill::d55<A>(),
+          Ill::d65<A>(), Ill::d75<A>(), Ill::f1<A>(),  Ill::f2<A>(),  Ill::f3<A>(),
+          Ill::f4<A>(),  Ill::f5<A>(),  Ill::f6<A>(),  Ill::f7<A>(),  Ill::f8<A>(),
+          Ill::f9<A>(),  Ill::f10<A>(), Ill::f11<A>(), Ill::f12<A>()};
+}
+
 TEST(Illuminant, ExactCoordinates) {
   EXPECT_EQ(Ill::d65<Rational>(), Chroma(q(31271, 100000), q(16451, 50000)));
   EXPECT_EQ(Ill::a<Rational>(), Chroma(q(44757, 100000), q(8149, 20000)));
@@ -92,18 +101,8 @@ TEST(Illuminant, ExactCoordinates) {
   EXPECT_EQ(Ill::e<double>(), Chroma(1.0 / 3.0, 1.0 / 3.0));
   EXPECT_EQ(Ill::e<float>().x, Ill::e<float>().y);
   // Every illuminant at double is its exact fraction rounded once.
-  const std::vector<ChromaT<Rational>> all = {
-      Ill::a<Rational>(),   Ill::b<Rational>(),   Ill::c<Rational>(),   Ill::d50<Rational>(),
-      Ill::d55<Rational>(), Ill::d65<Rational>(), Ill::d75<Rational>(), Ill::f1<Rational>(),
-      Ill::f2<Rational>(),  Ill::f3<Rational>(),  Ill::f4<Rational>(),  Ill::f5<Rational>(),
-      Ill::f6<Rational>(),  Ill::f7<Rational>(),  Ill::f8<Rational>(),  Ill::f9<Rational>(),
-      Ill::f10<Rational>(), Ill::f11<Rational>(), Ill::f12<Rational>()};
-  const std::vector<ChromaT<double>> dbl = {
-      Ill::a<double>(),   Ill::b<double>(),   Ill::c<double>(),   Ill::d50<double>(),
-      Ill::d55<double>(), Ill::d65<double>(), Ill::d75<double>(), Ill::f1<double>(),
-      Ill::f2<double>(),  Ill::f3<double>(),  Ill::f4<double>(),  Ill::f5<double>(),
-      Ill::f6<double>(),  Ill::f7<double>(),  Ill::f8<double>(),  Ill::f9<double>(),
-      Ill::f10<double>(), Ill::f11<double>(), Ill::f12<double>()};
+  const std::vector<ChromaT<Rational>> all = illuminants<Rational>();
+  const std::vector<ChromaT<double>> dbl = illuminants<double>();
   for (std::size_t i = 0; i < all.size(); ++i) {
     EXPECT_EQ(dbl[i], Chroma(all[i].x.toDouble(), all[i].y.toDouble())) << i;
     EXPECT_LT(all[i].x + all[i].y, q(1)) << i;

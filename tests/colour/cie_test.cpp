@@ -217,6 +217,13 @@ RC_GTEST_PROP(CIE, RoundTripsWithDoubles, ()) {
   RC_ASSERT(std::fabs(lab.red.value - c.red.value) < 1e-9);
   RC_ASSERT(std::fabs(lab.green.value - c.green.value) < 1e-9);
   RC_ASSERT(std::fabs(lab.blue.value - c.blue.value) < 1e-9);
+  // A chromaticity and luminance come back from the colour they make.
+  const auto ch = Chroma(0.05 + gen() * 0.6, 0.05 + gen() * 0.6);
+  const double lum = 0.01 + gen();
+  const auto [cx, cy, cz] = cieXYZView(chromaColour(ch, lum));
+  RC_ASSERT(std::fabs(cy - lum) < 1e-12);
+  RC_ASSERT(std::fabs(cx / ((cx + cy) + cz) - ch.x) < 1e-12);
+  RC_ASSERT(std::fabs(cy / ((cx + cy) + cz) - ch.y) < 1e-12);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Data/Colour/SRGB.hpp"
 #include "Data/HashSet.hpp"
 #include "Data/Quorvid.hpp"
 #include "System/Random/SplitMix.hpp"
@@ -41,6 +42,11 @@ int main() {
   namespace SM = System::Random::SplitMix;
   const std::string gen = base::show(SM::seedSMGen(42, 43));
   expect(gen == "SMGen 42 43", "kestrand generator", gen);
+
+  // libcolour.so: an 8-bit sRGB colour renders as its hexadecimal text.
+  namespace SRGB = Data::Colour::SRGB;
+  const std::string hex = SRGB::sRGB24show(SRGB::sRGB24<double>(10, 11, 255));
+  expect(hex == "#0a0bff", "colour srgb24", hex);
 
   return failures == 0 ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config libgmp-dev libgtest-dev libgmock-dev libbenchmark-dev
       librapidcheck-dev libxxhash-dev libfmt-dev libabsl-dev uuid-dev libicu-dev clang-format
+      libboost-url1.81-dev liburiparser-dev
       python3)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -147,6 +147,28 @@ constexpr Step uriCharWithExtras(std::string_view s, std::size_t i, std::uint16_
   return emptyAt(i);
 }
 
+// Zero or more uriCharWithExtras(extras): the same as `many` over that rule, written as a
+// tight loop over the class table because paths and queries are most of a URI's text.
+constexpr Step manyUriChars(std::string_view s, std::size_t i, std::uint16_t extras) noexcept {
+  const std::uint16_t bits = detail::kUnreserved | detail::kSubDelim | extras;
+  const std::size_t n = s.size();
+  std::size_t j = i;
+  for (;;) {
+    while (j < n && (detail::charTable[static_cast<unsigned char>(s[j])] & bits) != 0) ++j;
+    if (j == n || s[j] != '%') return okAt(j);
+    const Step pct = pctEncoded(s, j);
+    if (!pct.ok()) return pct;
+    j = pct.pos;
+  }
+}
+
+// One or more uriCharWithExtras(extras).
+constexpr Step many1UriChars(std::string_view s, std::size_t i, std::uint16_t extras) noexcept {
+  const Step first = uriCharWithExtras(s, i, extras);
+  if (!first.ok()) return first;
+  return manyUriChars(s, first.pos, extras);
+}
+
 constexpr Step pchar(std::string_view s, std::size_t i) noexcept {
   return uriCharWithExtras(s, i, pcharExtras);
 }
@@ -187,7 +209,7 @@ constexpr Step rejectSchemePrefix(std::string_view s, std::size_t i) noexcept {
 // The user information with its '@', entered with backtracking: fails without consuming
 // unless user-info characters and then '@' follow.
 constexpr Step userinfo(std::string_view s, std::size_t i) noexcept {
-  const Step chars = many(userinfoChar, s, i);
+  const Step chars = manyUriChars(s, i, userinfoExtras);
   if (!chars.ok() || !isAt(s, chars.pos, '@')) return emptyAt(i);
   return okAt(chars.pos + 1);
 }
@@ -408,7 +430,7 @@ constexpr Step authority(std::string_view s, std::size_t i, UriSpans& out) noexc
 constexpr Step pathAbempty(std::string_view s, std::size_t i) noexcept {
   std::size_t j = i;
   while (isAt(s, j, '/')) {
-    const Step seg = many(pchar, s, j + 1);
+    const Step seg = manyUriChars(s, j + 1, pcharExtras);
     if (!seg.ok()) return seg;
     j = seg.pos;
   }
@@ -417,7 +439,7 @@ constexpr Step pathAbempty(std::string_view s, std::size_t i) noexcept {
 
 // segment-nz *( "/" segment ); fails without consuming unless a path character is first.
 constexpr Step pathRootless(std::string_view s, std::size_t i) noexcept {
-  const Step first = many1(pchar, s, i);
+  const Step first = many1UriChars(s, i, pcharExtras);
   if (!first.ok()) return first;
   return pathAbempty(s, first.pos);
 }
@@ -431,17 +453,17 @@ constexpr Step pathAbsolute(std::string_view s, std::size_t i) noexcept {
 
 // segment-nz-nc *( "/" segment ): the first segment holds no ':'.
 constexpr Step pathNoscheme(std::string_view s, std::size_t i) noexcept {
-  const Step first = many1(segmentNzNcChar, s, i);
+  const Step first = many1UriChars(s, i, segmentNzNcExtras);
   if (!first.ok()) return first;
   return pathAbempty(s, first.pos);
 }
 
 // The query and fragment bodies, read after their '?' or '#': *( pchar / "/" / "?" ).
 constexpr Step queryBody(std::string_view s, std::size_t i) noexcept {
-  return many(queryChar, s, i);
+  return manyUriChars(s, i, queryExtras);
 }
 constexpr Step fragmentBody(std::string_view s, std::size_t i) noexcept {
-  return many(queryChar, s, i);
+  return manyUriChars(s, i, queryExtras);
 }
 
 // hier-part (relative = false) and relative-part (relative = true): "//" authority

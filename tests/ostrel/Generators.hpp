@@ -25,13 +25,29 @@ inline rc::Gen<std::string> assembledReference() {
       pieceOf({"", "", "http:", "s:", "a+b-c.d:", "A:", "1a:", "a_b:", "ab", "./a:"}),
       rc::gen::arbitrary<bool>(),
       pieceOf({"", "", "user:pw@", "@", "%41@", "u%zz@", "a@b@", ":@", "u:"}),
-      pieceOf({"", "h", "example.com", "1.2.3.4", "1.2.3.256", "1.2.3.4x", "01.02.3.4",
-               "[::1]", "[fe80::1%25eth0]", "[fe80::1%25]", "[::ffff:1.2.3.4]", "[v1.x]",
-               "[vA.a:b]", "[1:2:3:4:5:6:7:8]", "[1::2:3]", "[::1", "h%41", "h%4",
-               "[1:2:3:4:5:6:7:8:9]", "[::1.2.3.4%25z]"}),
+      pieceOf({"",
+               "h",
+               "example.com",
+               "1.2.3.4",
+               "1.2.3.256",
+               "1.2.3.4x",
+               "01.02.3.4",
+               "[::1]",
+               "[fe80::1%25eth0]",
+               "[fe80::1%25]",
+               "[::ffff:1.2.3.4]",
+               "[v1.x]",
+               "[vA.a:b]",
+               "[1:2:3:4:5:6:7:8]",
+               "[1::2:3]",
+               "[::1",
+               "h%41",
+               "h%4",
+               "[1:2:3:4:5:6:7:8:9]",
+               "[::1.2.3.4%25z]"}),
       pieceOf({"", "", ":", ":80", ":0080", ":8x"}),
-      pieceOf({"", "/", "/a/b", "//x", "a/b", "a:b/c", "/a%2fb", "/a%zz", "/.././a", "@x",
-               "/a b", "/\xc3\xa9"}),
+      pieceOf({"", "/", "/a/b", "//x", "a/b", "a:b/c", "/a%2fb", "/a%zz", "/.././a", "@x", "/a b",
+               "/\xc3\xa9"}),
       pieceOf({"", "", "?", "?a=1&b=2/?x", "?%zz", "?a#"}),
       pieceOf({"", "", "#", "#x?y/z", "#a#b", "#%41"}));
 }
@@ -40,10 +56,9 @@ inline rc::Gen<std::string> assembledReference() {
 inline rc::Gen<std::string> mutated(rc::Gen<std::string> base) {
   return rc::gen::mapcat(std::move(base), [](std::string s) {
     return rc::gen::map(
-        rc::gen::container<std::vector<std::tuple<int, std::size_t, char>>>(
-            rc::gen::tuple(rc::gen::inRange(0, 3), rc::gen::arbitrary<std::size_t>(),
-                           rc::gen::elementOf(std::string(
-                               "aAvVfF0129:/?#[]@%.-_~!$&'()*+,;= \x80")))),
+        rc::gen::container<std::vector<std::tuple<int, std::size_t, char>>>(rc::gen::tuple(
+            rc::gen::inRange(0, 3), rc::gen::arbitrary<std::size_t>(),
+            rc::gen::elementOf(std::string("aAvVfF0129:/?#[]@%.-_~!$&'()*+,;= \x80")))),
         [s](const std::vector<std::tuple<int, std::size_t, char>>& edits) {
           std::string t = s;
           for (const auto& [kind, where, c] : edits) {
@@ -71,14 +86,14 @@ inline rc::Gen<std::string> punctuationText() {
 
 // IPv6-like texts: hexadecimal groups, colons, dots and zone introducers.
 inline rc::Gen<std::string> addressText() {
-  return rc::gen::map(rc::gen::container<std::vector<std::string>>(pieceOf(
-                          {"1", "ab", "FFFF", "12345", ":", "::", ".", "1.2.3.4", "256", "%25",
-                           "e", "g", "0"})),
-                      [](const std::vector<std::string>& parts) {
-                        std::string s;
-                        for (const auto& p : parts) s += p;
-                        return s;
-                      });
+  return rc::gen::map(
+      rc::gen::container<std::vector<std::string>>(pieceOf(
+          {"1", "ab", "FFFF", "12345", ":", "::", ".", "1.2.3.4", "256", "%25", "e", "g", "0"})),
+      [](const std::vector<std::string>& parts) {
+        std::string s;
+        for (const auto& p : parts) s += p;
+        return s;
+      });
 }
 
 }  // namespace ostrel_test

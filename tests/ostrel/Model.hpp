@@ -217,7 +217,8 @@ struct Grammar {
   });
 
   Text zoneSuffix = option<std::string>(
-      "", attempt(seq({str("%25"), many1(alt<std::string>({satisfy(unreservedChar), pctEncoded}))})));
+      "",
+      attempt(seq({str("%25"), many1(alt<std::string>({satisfy(unreservedChar), pctEncoded}))})));
   Text IPvFuture = seq({chr('v'), HEXDIG, chr('.'),
                         many1(satisfy([](char c) { return unreservedChar(c) || subDelim(c); }))});
   Text ipLiteral =
@@ -225,10 +226,9 @@ struct Grammar {
   Text regName = repeatBetween(0, 255, nameCharacter);
   Text host = alt<std::string>({ipLiteral, attempt(IPv4address), regName});
 
-  Text uscheme = seq({satisfy(letter), many(satisfy([](char c) {
-                        return letter(c) || decimal(c) || oneOf("+-.", c);
-                      })),
-                      chr(':')});
+  Text uscheme = seq(
+      {satisfy(letter),
+       many(satisfy([](char c) { return letter(c) || decimal(c) || oneOf("+-.", c); })), chr(':')});
   Text userinfo = seq({many(userinfoChar), chr('@')});
   Text port = option<std::string>("", seq({chr(':'), many(DIGIT)}));
 
@@ -254,11 +254,9 @@ struct Grammar {
         return fmap(pathAbempty, [a](std::string p) { return Hier{a, p}; });
       });
     });
-    auto bare = [](Text p) {
-      return fmap(p, [](std::string t) { return Hier{std::nullopt, t}; });
-    };
-    return alt<Hier>({withAuthority, bare(pathAbsolute), bare(noAuthorityPath),
-                      pure(Hier{std::nullopt, ""})});
+    auto bare = [](Text p) { return fmap(p, [](std::string t) { return Hier{std::nullopt, t}; }); };
+    return alt<Hier>(
+        {withAuthority, bare(pathAbsolute), bare(noAuthorityPath), pure(Hier{std::nullopt, ""})});
   }
 
   Parser<Ostrel::URI> tail(std::string scheme, Hier h, bool withFragment) const {

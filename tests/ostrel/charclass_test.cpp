@@ -57,8 +57,8 @@ TEST(CharClass, PunctuationMembers) {
       const bool alnum = (x >= 'a' && x <= 'z') || (x >= 'A' && x <= 'Z') || (x >= '0' && x <= '9');
       const bool expected =
           alnum ? c.alnum : c.punctuation.find(static_cast<char>(x)) != std::string_view::npos;
-      EXPECT_EQ(c.test(x), expected) << "code point " << static_cast<int>(x) << " in class of "
-                                     << c.punctuation;
+      EXPECT_EQ(c.test(x), expected)
+          << "code point " << static_cast<int>(x) << " in class of " << c.punctuation;
     }
   }
 }
@@ -78,9 +78,9 @@ TEST(CharClass, EdgeCases) {
   for (char32_t x : std::u32string_view(U"\"<>\\^`{|} ")) {
     EXPECT_FALSE(isAllowedInURI(x)) << static_cast<int>(x);
   }
-  for (char32_t x : {char32_t{0}, char32_t{31}, char32_t{127}, char32_t{0xE9}, char32_t{0xC4},
-                     char32_t{0x3B1}, char32_t{0x436}, char32_t{0x661}, char32_t{0xFF21},
-                     char32_t{0x10FFFF}}) {
+  for (char32_t x :
+       {char32_t{0}, char32_t{31}, char32_t{127}, char32_t{0xE9}, char32_t{0xC4}, char32_t{0x3B1},
+        char32_t{0x436}, char32_t{0x661}, char32_t{0xFF21}, char32_t{0x10FFFF}}) {
     for (const Class& c : classes) EXPECT_FALSE(c.test(x)) << c.name << " " << int(x);
   }
   for (char32_t x = 0; x < 0x200; ++x) EXPECT_EQ(isUnescapedInURIComponent(x), isUnreserved(x));

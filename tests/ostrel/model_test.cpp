@@ -28,10 +28,10 @@ void agreeWithModel(const std::string& s) {
     G::Step (*rule)(std::string_view, std::size_t) noexcept;
     const M::Text* model;
   };
-  const RuleCase rules[] = {{G::IPv6address, &m.IPv6address}, {G::ipLiteral, &m.ipLiteral},
-                            {G::host, &m.host},               {G::IPv4address, &m.IPv4address},
-                            {G::ls32, &m.ls32},               {G::uscheme, &m.uscheme},
-                            {G::pathAbsolute, &m.pathAbsolute}};
+  const RuleCase rules[] = {
+      {G::IPv6address, &m.IPv6address},  {G::ipLiteral, &m.ipLiteral}, {G::host, &m.host},
+      {G::IPv4address, &m.IPv4address},  {G::ls32, &m.ls32},           {G::uscheme, &m.uscheme},
+      {G::pathAbsolute, &m.pathAbsolute}};
   for (const RuleCase& r : rules) {
     const G::Step st = r.rule(s, 0);
     const auto mr = (*r.model)(s, 0);

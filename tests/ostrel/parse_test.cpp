@@ -139,12 +139,21 @@ TEST(Parse, AddressTests) {
     bool v4, v6;
   };
   const AddressCase cases[] = {
-      {"1.2.3.4", true, false},     {"001.2.3.4", true, false},  {"1.2.3", false, false},
-      {"1.2.3.4.", false, false},   {"1.2.3.4 ", false, false},  {"1.2.3.4:80", false, false},
-      {"1.2.3.4x", false, false},   {"256.1.1.1", false, false}, {"::1", false, true},
-      {"[::1]", false, false},      {"fe80::1%25eth0", false, false},
-      {"::ffff:1.2.3.4", false, true}, {"1:2:3:4:5:6:7:8", false, true},
-      {"1:2:3:4:5:6:7:8:9", false, false}, {"", false, false},
+      {"1.2.3.4", true, false},
+      {"001.2.3.4", true, false},
+      {"1.2.3", false, false},
+      {"1.2.3.4.", false, false},
+      {"1.2.3.4 ", false, false},
+      {"1.2.3.4:80", false, false},
+      {"1.2.3.4x", false, false},
+      {"256.1.1.1", false, false},
+      {"::1", false, true},
+      {"[::1]", false, false},
+      {"fe80::1%25eth0", false, false},
+      {"::ffff:1.2.3.4", false, true},
+      {"1:2:3:4:5:6:7:8", false, true},
+      {"1:2:3:4:5:6:7:8:9", false, false},
+      {"", false, false},
   };
   for (const AddressCase& c : cases) {
     EXPECT_EQ(isIPv4address(c.text), c.v4) << c.text;
@@ -154,12 +163,23 @@ TEST(Parse, AddressTests) {
 
 TEST(Parse, RemoveDotSegments) {
   const std::pair<const char*, const char*> cases[] = {
-      {"", ""},           {".", ""},         {"..", ""},        {"/", "/"},
-      {"/..", "/"},       {"/a/..", "/"},    {"/a/b/..", "/a/"}, {"a/.", "a/"},
-      {"./a", "a"},       {"../a", "a"},     {"a/..", ""},      {"a/../../b", "b"},
-      {"a//../b", "a/b"}, {"/a//../b", "/a/b"},
+      {"", ""},
+      {".", ""},
+      {"..", ""},
+      {"/", "/"},
+      {"/..", "/"},
+      {"/a/..", "/"},
+      {"/a/b/..", "/a/"},
+      {"a/.", "a/"},
+      {"./a", "a"},
+      {"../a", "a"},
+      {"a/..", ""},
+      {"a/../../b", "b"},
+      {"a//../b", "a/b"},
+      {"/a//../b", "/a/b"},
       {"/a/.b/..c/c./...", "/a/.b/..c/c./..."},
-      {"/a/b/c/./../../g", "/a/g"},      {"mid/content=5/../6", "mid/6"},
+      {"/a/b/c/./../../g", "/a/g"},
+      {"mid/content=5/../6", "mid/6"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(removeDotSegments(in), out) << in;
 }
@@ -178,8 +198,8 @@ TEST(Parse, NormalizePathSegments) {
 
 TEST(Parse, DefaultUserInfoMap) {
   const std::pair<const char*, const char*> cases[] = {
-      {"user:pw@", "user:...@"}, {"user:@", "user:@"}, {"u:a:b@", "u:...@"},
-      {":pw@", ":...@"},         {"user@", "user@"},  {"", ""},
+      {"user:pw@", "user:...@"}, {"user:@", "user:@"},   {"u:a:b@", "u:...@"},
+      {":pw@", ":...@"},         {"user@", "user@"},     {"", ""},
       {"user:pw", "user:...@"},  {"user:", "user:...@"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(defaultUserInfoMap(in), out) << in;
@@ -198,10 +218,10 @@ TEST(Parse, DefaultUserInfoMap) {
 // Nesting-like input stays linear: long runs of the characters that open alternatives.
 TEST(Parse, LongHostileTextsAreRejectedQuickly) {
   const std::string texts[] = {
-      "s://" + std::string(100000, '['),          "s://" + std::string(100000, ':'),
-      "s://" + std::string(100000, '@'),          std::string(100000, 'a'),
-      "s:" + std::string(100000, '/'),            "s://" + std::string(50000, '%') + "zz",
-      "s://[" + std::string(100000, '1') + "]",   std::string(100000, '%'),
+      "s://" + std::string(100000, '['),        "s://" + std::string(100000, ':'),
+      "s://" + std::string(100000, '@'),        std::string(100000, 'a'),
+      "s:" + std::string(100000, '/'),          "s://" + std::string(50000, '%') + "zz",
+      "s://[" + std::string(100000, '1') + "]", std::string(100000, '%'),
   };
   for (const std::string& t : texts) {
     for (const EntryPoint& e : entryPoints) (void)e.test(t);

@@ -17,9 +17,9 @@ namespace {
 TEST(Records, NullValues) {
   EXPECT_EQ(nullURI, uri("", std::nullopt, ""));
   EXPECT_EQ(nullURIAuth, auth("", "", ""));
-  for (const URI& other : {uri("a:", std::nullopt, ""), uri("", nullURIAuth, ""),
-                           uri("", std::nullopt, "p"), uri("", std::nullopt, "", "?"),
-                           uri("", std::nullopt, "", "", "#")}) {
+  for (const URI& other :
+       {uri("a:", std::nullopt, ""), uri("", nullURIAuth, ""), uri("", std::nullopt, "p"),
+        uri("", std::nullopt, "", "?"), uri("", std::nullopt, "", "", "#")}) {
     EXPECT_LT(nullURI, other);
   }
 }
@@ -35,16 +35,11 @@ TEST(Records, EqualityIsFieldByField) {
 TEST(Records, OrderingIsLexicographicByCharacterCode) {
   // Ordered lists: each is less than the next.
   const std::vector<URI> ordered = {
-      uri("", std::nullopt, "zzz"),
-      uri("", auth("", "", ""), ""),
-      uri("", auth("", "a", ""), ""),
-      uri("", auth("a@", "", ""), ""),
-      uri("B:", std::nullopt, ""),
-      uri("a:", std::nullopt, ""),
-      uri("a:", std::nullopt, "x", "?b"),
-      uri("a:", std::nullopt, "x", "?b", "#"),
-      uri("a:", std::nullopt, "y"),
-      uri("ab:", std::nullopt, ""),
+      uri("", std::nullopt, "zzz"),       uri("", auth("", "", ""), ""),
+      uri("", auth("", "a", ""), ""),     uri("", auth("a@", "", ""), ""),
+      uri("B:", std::nullopt, ""),        uri("a:", std::nullopt, ""),
+      uri("a:", std::nullopt, "x", "?b"), uri("a:", std::nullopt, "x", "?b", "#"),
+      uri("a:", std::nullopt, "y"),       uri("ab:", std::nullopt, ""),
       uri("\xc3\xa9:", std::nullopt, ""),  // above every ASCII character
   };
   for (std::size_t i = 0; i + 1 < ordered.size(); ++i) {
@@ -129,7 +124,7 @@ TEST(Records, Reflection) {
   EXPECT_EQ(c.index(), 1);
   EXPECT_EQ(c.fixity(), base::Fixity::prefix());
   EXPECT_EQ(c.fields(), (std::vector<std::string>{"uriScheme", "uriAuthority", "uriPath",
-                                                   "uriQuery", "uriFragment"}));
+                                                  "uriQuery", "uriFragment"}));
   EXPECT_EQ(base::toConstr(*u.uriAuthority).fields(),
             (std::vector<std::string>{"uriUserInfo", "uriRegName", "uriPort"}));
   EXPECT_EQ(base::dataTypeOf(*u.uriAuthority).name(), "Ostrel.URIAuth");
@@ -147,9 +142,9 @@ TEST(Records, Reflection) {
       },
       u);
   EXPECT_EQ(upper, uri("s:!", auth("u@", "h", ":1"), "/p!", "?q!", "#f!"));
-  EXPECT_THROW(base::fromConstrFields<URI>(base::toConstr(nullURIAuth),
-                                           base::fieldValues(nullURIAuth)),
-               base::ContractError);
+  EXPECT_THROW(
+      base::fromConstrFields<URI>(base::toConstr(nullURIAuth), base::fieldValues(nullURIAuth)),
+      base::ContractError);
 }
 
 TEST(Records, CompileTimeEmbedding) {
@@ -170,15 +165,15 @@ TEST(Records, CompileTimeEmbedding) {
             "std::string(\"u@\"), .uriRegName = std::string(\"h\"), .uriPort = "
             "std::string(\":1\")}), .uriPath = std::string(\"/p\"), .uriQuery = "
             "std::string(\"?q\"), .uriFragment = std::string(\"\")}");
-  const URI rebuilt = Ostrel::URI{
-      .uriScheme = std::string("s:"),
-      .uriAuthority = std::optional<Ostrel::URIAuth>(
-          std::in_place, Ostrel::URIAuth{.uriUserInfo = std::string("u@"),
-                                         .uriRegName = std::string("h"),
-                                         .uriPort = std::string(":1")}),
-      .uriPath = std::string("/p"),
-      .uriQuery = std::string("?q"),
-      .uriFragment = std::string("")};
+  const URI rebuilt =
+      Ostrel::URI{.uriScheme = std::string("s:"),
+                  .uriAuthority = std::optional<Ostrel::URIAuth>(
+                      std::in_place, Ostrel::URIAuth{.uriUserInfo = std::string("u@"),
+                                                     .uriRegName = std::string("h"),
+                                                     .uriPort = std::string(":1")}),
+                  .uriPath = std::string("/p"),
+                  .uriQuery = std::string("?q"),
+                  .uriFragment = std::string("")};
   EXPECT_EQ(rebuilt, u);
 }
 

@@ -23,12 +23,14 @@ struct Case {
 
 template <class Rule>
 void checkTable(const char* name, Rule rule, const std::vector<Case>& cases) {
-  for (const Case& c : cases) EXPECT_EQ(run(rule, c.input), c.expected) << name << " on " << c.input;
+  for (const Case& c : cases)
+    EXPECT_EQ(run(rule, c.input), c.expected) << name << " on " << c.input;
 }
 
 TEST(Rules, RepeatBetween) {
   auto rep = [](long min, long max, auto rule) {
-    return [=](std::string_view s, std::size_t i) { return G::repeatBetween(min, max, rule, s, i); };
+    return
+        [=](std::string_view s, std::size_t i) { return G::repeatBetween(min, max, rule, s, i); };
   };
   checkTable("repeatBetween 1 4 HEXDIG", rep(1, 4, G::hexdig), {{"12345", ok("1234")}});
   checkTable("repeatBetween 1 3 DIGIT", rep(1, 3, G::digit),
@@ -46,27 +48,45 @@ TEST(Rules, RepeatBetween) {
 
 TEST(Rules, PctEncodedAndCharacterRules) {
   checkTable("pctEncoded", G::pctEncoded,
-             {{"%4F", ok("%4F")}, {"%af", ok("%af")}, {"%4", consumed}, {"%4g", consumed},
-              {"%%", consumed}, {"%", consumed}, {"4F", empty}});
+             {{"%4F", ok("%4F")},
+              {"%af", ok("%af")},
+              {"%4", consumed},
+              {"%4g", consumed},
+              {"%%", consumed},
+              {"%", consumed},
+              {"4F", empty}});
   checkTable("pchar", G::pchar,
-             {{"a", ok("a")}, {":", ok(":")}, {"@", ok("@")}, {"%zz", consumed}, {"/", empty},
-              {"?", empty}, {"#", empty}, {"\xc3\xa9", empty}});
+             {{"a", ok("a")},
+              {":", ok(":")},
+              {"@", ok("@")},
+              {"%zz", consumed},
+              {"/", empty},
+              {"?", empty},
+              {"#", empty},
+              {"\xc3\xa9", empty}});
   checkTable("segment-nz-nc character", G::segmentNzNcChar,
              {{"@", ok("@")}, {":", empty}, {"%3A", ok("%3A")}});
   checkTable("user-info character", G::userinfoChar,
              {{":", ok(":")}, {";", ok(";")}, {"@", empty}, {"%41", ok("%41")}});
   checkTable("query character", G::queryChar, {{"/", ok("/")}, {"?", ok("?")}, {"#", empty}});
-  checkTable("nameCharacter", G::nameCharacter,
-             {{"a", ok("a")}, {"0", ok("0")}, {"-", ok("-")}, {".", ok(".")}, {"_", ok("_")},
-              {"~", ok("~")}, {"!", ok("!")}, {"$", ok("$")}, {";", ok(";")}, {"=", ok("=")},
-              {"%41", ok("%41")}, {":", empty}, {"@", empty}, {"/", empty}, {"#", empty},
-              {"?", empty}, {"[", empty}, {"\xc3\xa9", empty}, {"%4", consumed}, {"", empty}});
+  checkTable(
+      "nameCharacter", G::nameCharacter,
+      {{"a", ok("a")},     {"0", ok("0")}, {"-", ok("-")},      {".", ok(".")},   {"_", ok("_")},
+       {"~", ok("~")},     {"!", ok("!")}, {"$", ok("$")},      {";", ok(";")},   {"=", ok("=")},
+       {"%41", ok("%41")}, {":", empty},   {"@", empty},        {"/", empty},     {"#", empty},
+       {"?", empty},       {"[", empty},   {"\xc3\xa9", empty}, {"%4", consumed}, {"", empty}});
 }
 
 TEST(Rules, DecOctetAndIPv4) {
   checkTable("dec-octet", G::decOctet,
-             {{"0", ok("0")}, {"07", ok("07")}, {"255", ok("255")}, {"001", ok("001")},
-              {"256", consumed}, {"2555", ok("255")}, {"a", empty}, {"", empty}});
+             {{"0", ok("0")},
+              {"07", ok("07")},
+              {"255", ok("255")},
+              {"001", ok("001")},
+              {"256", consumed},
+              {"2555", ok("255")},
+              {"a", empty},
+              {"", empty}});
   checkTable("IPv4address", G::IPv4address,
              {{"0.0.0.0", ok("0.0.0.0")},
               {"255.255.255.255", ok("255.255.255.255")},
@@ -101,13 +121,19 @@ TEST(Rules, IPv6Pieces) {
   checkTable("h16Colon", G::h16Colon,
              {{"ab:cd", ok("ab:")}, {"ab::", empty}, {"ab", empty}, {"ab:", ok("ab:")}});
   checkTable("ls32", G::ls32,
-             {{"ab:cd", ok("ab:cd")}, {"1.2.3.4", ok("1.2.3.4")}, {"1.2.3.999", consumed},
-              {"ab:", empty}, {"x", empty}});
+             {{"ab:cd", ok("ab:cd")},
+              {"1.2.3.4", ok("1.2.3.4")},
+              {"1.2.3.999", consumed},
+              {"ab:", empty},
+              {"x", empty}});
   auto prefix = [](long n) {
     return [n](std::string_view s, std::size_t i) { return G::h16Prefix(n, s, i); };
   };
   checkTable("h16Prefix 2", prefix(2),
-             {{"1:2:3:4", ok("1:2:3")}, {"1:2::", ok("1:2")}, {"::", ok("")}, {"1:g", consumed},
+             {{"1:2:3:4", ok("1:2:3")},
+              {"1:2::", ok("1:2")},
+              {"::", ok("")},
+              {"1:g", consumed},
               {"g", ok("")}});
 }
 
@@ -156,8 +182,13 @@ TEST(Rules, ZoneAndFutureLiterals) {
   EXPECT_EQ(zone("%25a%zz]"), "");
   EXPECT_EQ(zone("%25a!]"), "%25a");  // sub-delims are no zone characters
   checkTable("IPvFuture", G::IPvFuture,
-             {{"vA.a!b=c", ok("vA.a!b=c")}, {"vf.a", ok("vf.a")}, {"vA.a:b", ok("vA.a")},
-              {"vAB.a", consumed}, {"v1.", consumed}, {"vg.a", consumed}, {"VA.a", empty}});
+             {{"vA.a!b=c", ok("vA.a!b=c")},
+              {"vf.a", ok("vf.a")},
+              {"vA.a:b", ok("vA.a")},
+              {"vAB.a", consumed},
+              {"v1.", consumed},
+              {"vg.a", consumed},
+              {"VA.a", empty}});
 }
 
 TEST(Rules, IPLiteral) {
@@ -190,17 +221,34 @@ TEST(Rules, IPLiteral) {
 
 TEST(Rules, SchemeGuardAndPort) {
   checkTable("uscheme", G::uscheme,
-             {{"abc://d", ok("abc:")}, {"ABC:x", ok("ABC:")}, {"a+b-c.d:e", ok("a+b-c.d:")},
-              {"1a:b", empty}, {"ab", consumed}, {"ab/c:", consumed}, {"a_b:", consumed},
-              {"", empty}, {":", empty}});
+             {{"abc://d", ok("abc:")},
+              {"ABC:x", ok("ABC:")},
+              {"a+b-c.d:e", ok("a+b-c.d:")},
+              {"1a:b", empty},
+              {"ab", consumed},
+              {"ab/c:", consumed},
+              {"a_b:", consumed},
+              {"", empty},
+              {":", empty}});
   checkTable("rejectSchemePrefix", G::rejectSchemePrefix,
-             {{"abc:x", consumed}, {"/a:b", ok("")}, {"./a:b", ok("")}, {"1a:b", ok("")},
-              {"-x:y", ok("")}, {"a/b:c", ok("")}});
+             {{"abc:x", consumed},
+              {"/a:b", ok("")},
+              {"./a:b", ok("")},
+              {"1a:b", ok("")},
+              {"-x:y", ok("")},
+              {"a/b:c", ok("")}});
   checkTable("userinfo", G::userinfo,
-             {{"me:pw@h", ok("me:pw@")}, {"%41@h", ok("%41@")}, {"@h", ok("@")},
-              {"h:80", empty}, {"us%zz@h", empty}, {"a@b@c", ok("a@")}});
+             {{"me:pw@h", ok("me:pw@")},
+              {"%41@h", ok("%41@")},
+              {"@h", ok("@")},
+              {"h:80", empty},
+              {"us%zz@h", empty},
+              {"a@b@c", ok("a@")}});
   checkTable("port", G::port,
-             {{":080", ok(":080")}, {":", ok(":")}, {":99999", ok(":99999")}, {":8a", ok(":8")},
+             {{":080", ok(":080")},
+              {":", ok(":")},
+              {":99999", ok(":99999")},
+              {":8a", ok(":8")},
               {"80", ok("")}});
 }
 
@@ -262,16 +310,28 @@ TEST(Rules, Paths) {
   checkTable("path-abempty", G::pathAbempty,
              {{"", ok("")}, {"/a//b/", ok("/a//b/")}, {"a", ok("")}, {"/a%zz", consumed}});
   checkTable("path-absolute", G::pathAbsolute,
-             {{"/", ok("/")}, {"//x", ok("/")}, {"/a:b@c", ok("/a:b@c")}, {"a", empty},
-              {"/a%zz", consumed}, {"/%zz", consumed}, {"/?x", ok("/")}});
+             {{"/", ok("/")},
+              {"//x", ok("/")},
+              {"/a:b@c", ok("/a:b@c")},
+              {"a", empty},
+              {"/a%zz", consumed},
+              {"/%zz", consumed},
+              {"/?x", ok("/")}});
   checkTable("path-rootless", G::pathRootless,
-             {{"a/b", ok("a/b")}, {"/a", empty}, {"a%2fb", ok("a%2fb")}, {"a:b/c:d", ok("a:b/c:d")},
+             {{"a/b", ok("a/b")},
+              {"/a", empty},
+              {"a%2fb", ok("a%2fb")},
+              {"a:b/c:d", ok("a:b/c:d")},
               {"%zz", consumed}});
   checkTable("path-noscheme", G::pathNoscheme,
              {{"a:b", ok("a")}, {"a/b:c", ok("a/b:c")}, {"@x/y", ok("@x/y")}, {":a", empty}});
   checkTable("query body", G::queryBody,
-             {{"a=1&b=2/?x", ok("a=1&b=2/?x")}, {"", ok("")}, {"a#b", ok("a")}, {"x?y/z", ok("x?y/z")},
-              {"a b", ok("a")}, {"a%zz", consumed}});
+             {{"a=1&b=2/?x", ok("a=1&b=2/?x")},
+              {"", ok("")},
+              {"a#b", ok("a")},
+              {"x?y/z", ok("x?y/z")},
+              {"a b", ok("a")},
+              {"a%zz", consumed}});
 }
 
 // The rules run at compile time.

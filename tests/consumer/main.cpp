@@ -5,6 +5,7 @@
 
 #include "Data/HashSet.hpp"
 #include "Data/Quorvid.hpp"
+#include "Ostrel.hpp"
 #include "System/Random/SplitMix.hpp"
 #include "base/Show.hpp"
 
@@ -41,6 +42,13 @@ int main() {
   namespace SM = System::Random::SplitMix;
   const std::string gen = base::show(SM::seedSMGen(42, 43));
   expect(gen == "SMGen 42 43", "kestrand generator", gen);
+
+  // libostrel.so: parse a URI and render it with its password masked.
+  const auto uri = Ostrel::parseURI("http://me:pw@example.com/a?b#c");
+  const std::string uriShown = uri ? base::show(*uri) : "none";
+  expect(uri && uri->uriAuthority->uriRegName == "example.com" &&
+             uriShown == "http://me:...@example.com/a?b#c",
+         "ostrel uri", uriShown);
 
   return failures == 0 ? 0 : 1;
 }

@@ -512,25 +512,26 @@ constexpr Step queryAndFragment(std::string_view s, std::size_t i, bool withFrag
   return okAt(j);
 }
 
+// scheme ":" hier-part [ "?" query ], and [ "#" fragment ] when withFragment, where `scheme`
+// is the step of the scheme rule at i.
+constexpr Step afterScheme(std::string_view s, std::size_t i, Step scheme, bool withFragment,
+                           UriSpans& out) noexcept {
+  if (!scheme.ok()) return scheme;
+  out.schemeEnd = scheme.pos;
+  const Step h = hierPart(s, scheme.pos, out);
+  if (!h.ok()) return failFrom(i, h);
+  return queryAndFragment(s, h.pos, withFragment, out);
+}
+
 // URI = scheme ":" hier-part [ "?" query ] [ "#" fragment ], the scheme entered with
 // backtracking: fails without consuming exactly when no scheme and ':' begin the text.
 constexpr Step uri(std::string_view s, std::size_t i, UriSpans& out) noexcept {
-  const Step sc = uscheme(s, i);
-  if (!sc.ok()) return emptyAt(i);
-  out.schemeEnd = sc.pos;
-  const Step h = hierPart(s, sc.pos, out);
-  if (!h.ok()) return failFrom(i, h);
-  return queryAndFragment(s, h.pos, true, out);
+  return afterScheme(s, i, attempt(i, uscheme(s, i)), true, out);
 }
 
 // absolute-URI = scheme ":" hier-part [ "?" query ], the scheme read without backtracking.
 constexpr Step absoluteURI(std::string_view s, std::size_t i, UriSpans& out) noexcept {
-  const Step sc = uscheme(s, i);
-  if (!sc.ok()) return sc;
-  out.schemeEnd = sc.pos;
-  const Step h = hierPart(s, sc.pos, out);
-  if (!h.ok()) return failFrom(i, h);
-  return queryAndFragment(s, h.pos, false, out);
+  return afterScheme(s, i, uscheme(s, i), false, out);
 }
 
 // relative-ref = relative-part [ "?" query ] [ "#" fragment ], after the scheme guard.

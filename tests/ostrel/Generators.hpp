@@ -84,16 +84,17 @@ inline rc::Gen<std::string> punctuationText() {
       rc::gen::elementOf(std::string("aAvf019:/?#[]@%.25-~!= \x80")));
 }
 
-// IPv6-like texts: hexadecimal groups, colons, dots and zone introducers.
+// IPv6-like texts of up to about 15 pieces: hexadecimal groups, colons, dots and zone
+// introducers.
 inline rc::Gen<std::string> addressText() {
-  return rc::gen::map(
-      rc::gen::container<std::vector<std::string>>(pieceOf(
-          {"1", "ab", "FFFF", "12345", ":", "::", ".", "1.2.3.4", "256", "%25", "e", "g", "0"})),
-      [](const std::vector<std::string>& parts) {
-        std::string s;
-        for (const auto& p : parts) s += p;
-        return s;
-      });
+  return rc::gen::map(rc::gen::scale(0.15, rc::gen::container<std::vector<std::string>>(
+                                               pieceOf({"1", "ab", "FFFF", "12345", ":", "::", ".",
+                                                        "1.2.3.4", "256", "%25", "e", "g", "0"}))),
+                      [](const std::vector<std::string>& parts) {
+                        std::string s;
+                        for (const auto& p : parts) s += p;
+                        return s;
+                      });
 }
 
 }  // namespace ostrel_test

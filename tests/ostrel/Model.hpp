@@ -155,12 +155,25 @@ inline Text many(Text p) {
 }
 inline Text many1(Text p) { return seq({p, many(p)}); }
 
-// repeatBetween, written as its recursive definition.
+// repeatBetween, step by step as defined: while min > 0 an occurrence is required; then,
+// while max > 0, an occurrence that fails without consuming ends the repetition; each
+// occurrence lowers both bounds by one.
 inline Text repeatBetween(long min, long max, Text p) {
-  return [=](std::string_view s, std::size_t i) -> Reply<std::string> {
-    if (min > 0) return seq({p, repeatBetween(min - 1, max - 1, p)})(s, i);
-    if (max > 0) return option<std::string>("", seq({p, repeatBetween(0, max - 1, p)}))(s, i);
-    return okReply(false, i, std::string());
+  return [=](std::string_view s, std::size_t i) {
+    std::string out;
+    bool consumed = false;
+    std::size_t j = i;
+    for (long lo = min, hi = max;; --lo, --hi) {
+      if (lo <= 0 && hi <= 0) return okReply(consumed, j, out);
+      auto r = p(s, j);
+      if (!r.ok) {
+        if (lo > 0 || r.consumed) return failReply<std::string>(consumed || r.consumed);
+        return okReply(consumed, j, out);
+      }
+      consumed = consumed || r.consumed;
+      out += r.value;
+      j = r.pos;
+    }
   };
 }
 inline Text count(int n, Text p) { return repeatBetween(n, n, p); }
@@ -248,6 +261,7 @@ struct Grammar {
   Text fragment = option<std::string>("", seq({chr('#'), many(queryChar)}));
 
   using Hier = std::pair<std::optional<Ostrel::URIAuth>, std::string>;
+  // hier-part (with path-rootless) or relative-part (with path-noscheme).
   Parser<Hier> part(Text noAuthorityPath) const {
     auto withAuthority = bind(attempt(str("//")), [this](std::string) {
       return bind(authority, [this](Ostrel::URIAuth a) {
@@ -267,10 +281,12 @@ struct Grammar {
     });
   }
 
+  Parser<Hier> hierPart = part(pathRootless);
+  Parser<Hier> relativePart = part(pathNoscheme);
+
   Parser<Ostrel::URI> uriWith(Text scheme, bool withFragment) const {
     return bind(scheme, [this, withFragment](std::string sc) {
-      return bind(part(pathRootless),
-                  [this, sc, withFragment](Hier h) { return tail(sc, h, withFragment); });
+      return bind(hierPart, [this, sc, withFragment](Hier h) { return tail(sc, h, withFragment); });
     });
   }
   Parser<Ostrel::URI> uri = uriWith(attempt(uscheme), true);
@@ -281,7 +297,7 @@ struct Grammar {
     return okReply(false, i, std::string());
   };
   Parser<Ostrel::URI> relativeRef = bind(rejectSchemePrefix, [this](std::string) {
-    return bind(part(pathNoscheme), [this](Hier h) { return tail("", h, true); });
+    return bind(relativePart, [this](Hier h) { return tail("", h, true); });
   });
   Parser<Ostrel::URI> uriReference = alt<Ostrel::URI>({uri, relativeRef});
 };

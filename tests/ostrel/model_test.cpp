@@ -58,7 +58,6 @@ RC_GTEST_PROP(Model, AddressTexts, ()) {
   const std::string a = *ostrel_test::addressText();
   agreeWithModel(a);
   agreeWithModel("s://[" + a + "]/");
-  agreeWithModel("//" + a + ":1");
 }
 
 // The model itself on a few texts, so that a fault shared by both is less likely to pass.

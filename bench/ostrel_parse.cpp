@@ -90,59 +90,42 @@ void checkCorpus() {
   }
 }
 
-void setBytes(benchmark::State& st, const std::vector<std::string>& ts) {
+// Runs parse over the texts of class c in turn, one text per iteration.
+template <class F>
+void cycle(benchmark::State& st, Class c, F parse) {
+  const auto& ts = texts(c);
+  std::size_t i = 0;
+  for (auto _ : st) {
+    auto r = parse(ts[i]);
+    benchmark::DoNotOptimize(r);
+    if (++i == ts.size()) i = 0;
+  }
   std::size_t bytes = 0;
   for (const auto& t : ts) bytes += t.size();
   st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * bytes / ts.size()));
 }
 
 void BM_Ostrel(benchmark::State& st, Class c) {
-  const auto& ts = texts(c);
-  std::size_t i = 0;
-  for (auto _ : st) {
-    auto r = Ostrel::parseURIReference(ts[i]);
-    benchmark::DoNotOptimize(r);
-    if (++i == ts.size()) i = 0;
-  }
-  setBytes(st, ts);
+  cycle(st, c, [](const std::string& s) { return Ostrel::parseURIReference(s); });
 }
 
 // The grammar alone: positions only, no record built.
 void BM_OstrelTest(benchmark::State& st, Class c) {
-  const auto& ts = texts(c);
-  std::size_t i = 0;
-  for (auto _ : st) {
-    bool r = Ostrel::isURIReference(ts[i]);
-    benchmark::DoNotOptimize(r);
-    if (++i == ts.size()) i = 0;
-  }
-  setBytes(st, ts);
+  cycle(st, c, [](const std::string& s) { return Ostrel::isURIReference(s); });
 }
 
 void BM_BoostURL(benchmark::State& st, Class c) {
-  const auto& ts = texts(c);
-  std::size_t i = 0;
-  for (auto _ : st) {
-    auto r = boost::urls::parse_uri_reference(ts[i]);
-    benchmark::DoNotOptimize(r);
-    if (++i == ts.size()) i = 0;
-  }
-  setBytes(st, ts);
+  cycle(st, c, [](const std::string& s) { return boost::urls::parse_uri_reference(s); });
 }
 
 void BM_Uriparser(benchmark::State& st, Class c) {
-  const auto& ts = texts(c);
-  std::size_t i = 0;
-  for (auto _ : st) {
+  cycle(st, c, [](const std::string& s) {
     UriUriA u;
     const char* err = nullptr;
-    const std::string& s = ts[i];
     const int r = uriParseSingleUriExA(&u, s.data(), s.data() + s.size(), &err);
-    benchmark::DoNotOptimize(r);
     uriFreeUriMembersA(&u);
-    if (++i == ts.size()) i = 0;
-  }
-  setBytes(st, ts);
+    return r;
+  });
 }
 
 #define QX_URI_BENCH(cls)                     \

@@ -14,7 +14,12 @@ BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
 JOBS=${JOBS:-$(nproc)}
 TIME=${QX_FUZZ_TIME:-20}
 RUNS=${QX_FUZZ_RUNS:-5000}
-PROGRAMS=(base tessaly quorvid kestrand colour)
+# One program per tests/fuzz/<deliverable>.cpp (Replay.cpp is the replay driver, not a program).
+PROGRAMS=()
+for f in tests/fuzz/*.cpp; do
+  p=$(basename "$f" .cpp)
+  [ "$p" = Replay ] || PROGRAMS+=("$p")
+done
 
 have_clang() {
   command -v clang++-16 >/dev/null && ls /usr/lib/llvm-16/lib/clang/16/lib/linux/ 2>/dev/null |

@@ -6,6 +6,7 @@
 #include "Data/Colour/SRGB.hpp"
 #include "Data/HashSet.hpp"
 #include "Data/Quorvid.hpp"
+#include "Ostrel.hpp"
 #include "System/Random/SplitMix.hpp"
 #include "base/Show.hpp"
 
@@ -47,6 +48,13 @@ int main() {
   namespace SRGB = Data::Colour::SRGB;
   const std::string hex = SRGB::sRGB24show(SRGB::sRGB24<double>(10, 11, 255));
   expect(hex == "#0a0bff", "colour srgb24", hex);
+
+  // libostrel.so: parse a URI and render it with its password masked.
+  const auto uri = Ostrel::parseURI("http://me:pw@example.com/a?b#c");
+  const std::string uriShown = uri ? base::show(*uri) : "none";
+  expect(uri && uri->uriAuthority->uriRegName == "example.com" &&
+             uriShown == "http://me:...@example.com/a?b#c",
+         "ostrel uri", uriShown);
 
   return failures == 0 ? 0 : 1;
 }

@@ -1,0 +1,23 @@
+// URIs: parse references, look at their parts, render them with the password masked, test
+// addresses and normalise a path.
+#include <cstdio>
+#include <string>
+
+#include "Ostrel.hpp"
+
+int main() {
+  const auto u = Ostrel::parseURI("https://alice:secret@example.com:8443/a/./b/../c?q=1#top");
+  if (!u) return 1;
+  std::printf("scheme:    %s\n", u->uriScheme.c_str());
+  std::printf("host:      %s\n", u->uriAuthority->uriRegName.c_str());
+  std::printf("port:      %s\n", u->uriAuthority->uriPort.c_str());
+  std::printf("path:      %s\n", u->uriPath.c_str());
+  std::printf("shown:     %s\n", base::show(*u).c_str());
+  std::printf("authority: %s\n", base::show(*u->uriAuthority).c_str());
+  std::printf("normal:    %s\n", Ostrel::normalizePathSegments("http://h/a/./b/../c?x").c_str());
+  const auto rel = Ostrel::parseURIReference("../d?e#f");
+  std::printf("relative:  path %s, query %s\n", rel->uriPath.c_str(), rel->uriQuery.c_str());
+  std::printf("refused:   %s\n", Ostrel::isURIReference("http://[::1/") ? "no" : "yes");
+  std::printf("addresses: %d %d %d\n", Ostrel::isIPv4address("10.0.0.1"),
+              Ostrel::isIPv6address("fe80::1"), Ostrel::isIPv6address("fe80::1%25eth0"));
+}

@@ -1,0 +1,10 @@
+// URIs: the URI and authority records, the RFC 3986 character classes and grammar, the parse
+// and test entry points, rendering with a masked password and dot-segment removal.
+#pragma once
+
+#include "Ostrel/CharClass.hpp"
+#include "Ostrel/Grammar.hpp"
+#include "Ostrel/Parse.hpp"
+#include "Ostrel/Render.hpp"
+#include "Ostrel/Resolve.hpp"
+#include "Ostrel/Types.hpp"

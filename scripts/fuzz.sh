@@ -14,7 +14,7 @@ BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
 JOBS=${JOBS:-$(nproc)}
 TIME=${QX_FUZZ_TIME:-20}
 RUNS=${QX_FUZZ_RUNS:-5000}
-PROGRAMS=(base tessaly quorvid kestrand)
+PROGRAMS=(base tessaly quorvid kestrand ardentine)
 
 have_clang() {
   command -v clang++-16 >/dev/null && ls /usr/lib/llvm-16/lib/clang/16/lib/linux/ 2>/dev/null |

@@ -1,0 +1,115 @@
+#include "Data/Scientific/Value.hpp"
+
+#include <gmp.h>
+
+#include "Data/Scientific/Normal.hpp"
+#include "Utils.hpp"
+#include "base/Wrapping.hpp"
+
+namespace Data::Scientific {
+
+namespace detail {
+
+Normal normalParts(const base::Integer& c, std::int64_t e) {
+  const int sign = c.signum();
+  if (sign == 0) return {base::Integer(0), 0};
+  if (c.fitsInt64()) {
+    const auto v = static_cast<std::int64_t>(c.lowWord());
+    std::uint64_t m = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    if (m % 10 != 0) return {c, e};
+    std::int64_t zeros = 0;
+    while (m % 10 == 0) {
+      m /= 10;
+      ++zeros;
+    }
+    const auto w = static_cast<std::int64_t>(m);
+    return {base::Integer(sign < 0 ? -w : w), base::wrapAdd(e, zeros)};
+  }
+  // A big coefficient: every factor of ten at once, which gives the same result as dividing
+  // by ten one step at a time.
+  return c.withMpz([&](mpz_srcptr z) -> Normal {
+    if (!mpz_divisible_ui_p(z, 10)) return {c, e};
+    mpz_t q, ten;
+    mpz_init(q);
+    mpz_init_set_ui(ten, 10);
+    const auto zeros = static_cast<std::int64_t>(mpz_remove(q, z, ten));
+    base::Integer r;
+    try {
+      r = base::Integer::fromMpz(q);
+    } catch (...) {
+      mpz_clear(q);
+      mpz_clear(ten);
+      throw;
+    }
+    mpz_clear(q);
+    mpz_clear(ten);
+    return {std::move(r), base::wrapAdd(e, zeros)};
+  });
+}
+
+namespace {
+
+// The order of two positive normal values, never equal: their magnitudes (digit count - 1 +
+// exponent, computed without overflow) first, then the digits.
+std::weak_ordering positiveCompare(const base::Integer& x1, std::int64_t y1,
+                                   const base::Integer& x2, std::int64_t y2) {
+  const std::int64_t l1 = x1.log10Floor();
+  const std::int64_t l2 = x2.log10Floor();
+  const __int128 m1 = static_cast<__int128>(l1) + y1;
+  const __int128 m2 = static_cast<__int128>(l2) + y2;
+  if (m1 != m2) return m1 < m2 ? std::weak_ordering::less : std::weak_ordering::greater;
+  if (l1 < l2) {
+    const base::Integer q = x2.quot(Utils::magnitude<base::Integer>(l2 - l1));
+    return x1 <= q ? std::weak_ordering::less : std::weak_ordering::greater;
+  }
+  if (l1 > l2) {
+    const base::Integer q = x1.quot(Utils::magnitude<base::Integer>(l1 - l2));
+    return x2 > q ? std::weak_ordering::less : std::weak_ordering::greater;
+  }
+  return x1 < x2 ? std::weak_ordering::less : std::weak_ordering::greater;
+}
+
+}  // namespace
+}  // namespace detail
+
+Scientific normalize(const Scientific& s) {
+  auto n = detail::normalParts(s.coefficient(), s.base10Exponent());
+  return Scientific(std::move(n.c), n.e);
+}
+
+bool operator==(const Scientific& a, const Scientific& b) {
+  // Equal exponents: the coefficients decide, as they do between the normal forms.
+  if (a.e_ == b.e_) return a.c_ == b.c_;
+  const auto x = detail::normalParts(a.c_, a.e_);
+  const auto y = detail::normalParts(b.c_, b.e_);
+  return x.c == y.c && x.e == y.e;
+}
+
+std::weak_ordering operator<=>(const Scientific& a, const Scientific& b) {
+  if (a.e_ == b.e_) return a.c_ <=> b.c_;
+  const auto x = detail::normalParts(a.c_, a.e_);
+  const auto y = detail::normalParts(b.c_, b.e_);
+  if (x.c == y.c && x.e == y.e) return std::weak_ordering::equivalent;
+  const int s1 = x.c.signum(), s2 = y.c.signum();
+  if (s1 < 0) {
+    if (s2 < 0) return detail::positiveCompare(-y.c, y.e, -x.c, x.e);
+    return std::weak_ordering::less;
+  }
+  if (s1 > 0) {
+    if (s2 > 0) return detail::positiveCompare(x.c, x.e, y.c, y.e);
+    return std::weak_ordering::greater;
+  }
+  return s2 > 0 ? std::weak_ordering::less : std::weak_ordering::greater;
+}
+
+bool isInteger(const Scientific& s) {
+  if (s.base10Exponent() >= 0) return true;
+  return detail::normalParts(s.coefficient(), s.base10Exponent()).e >= 0;
+}
+
+std::int64_t hashWithSalt(std::int64_t salt, const Scientific& s) {
+  const auto n = detail::normalParts(s.coefficient(), s.base10Exponent());
+  return base::mixWord(n.c.hashWithSalt(salt), static_cast<std::uint64_t>(n.e));
+}
+
+}  // namespace Data::Scientific

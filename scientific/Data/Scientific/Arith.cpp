@@ -28,6 +28,14 @@ base::Integer scaleUp(const base::Integer& c, std::int64_t k) {
   return c * Utils::magnitude<base::Integer>(k);
 }
 
+namespace {
+// c scaled from exponent hi down to exponent lo.
+base::Integer rescale(const base::Integer& c, std::int64_t hi, std::int64_t lo) {
+  if (c.signum() == 0) return c;
+  return scaleUp(c, exponentGap(hi, lo));
+}
+}  // namespace
+
 }  // namespace detail
 
 // The operand with the larger exponent is scaled to the smaller one. A zero operand needs no
@@ -35,18 +43,18 @@ base::Integer scaleUp(const base::Integer& c, std::int64_t k) {
 Scientific operator+(const Scientific& a, const Scientific& b) {
   const std::int64_t e1 = a.base10Exponent(), e2 = b.base10Exponent();
   if (e1 < e2)
-    return Scientific(a.coefficient() + detail::scaleUp(b.coefficient(), detail::exponentGap(e2, e1)),
+    return Scientific(a.coefficient() + detail::rescale(b.coefficient(), e2, e1),
                       e1);
-  return Scientific(detail::scaleUp(a.coefficient(), detail::exponentGap(e1, e2)) + b.coefficient(),
+  return Scientific(detail::rescale(a.coefficient(), e1, e2) + b.coefficient(),
                     e2);
 }
 
 Scientific operator-(const Scientific& a, const Scientific& b) {
   const std::int64_t e1 = a.base10Exponent(), e2 = b.base10Exponent();
   if (e1 < e2)
-    return Scientific(a.coefficient() - detail::scaleUp(b.coefficient(), detail::exponentGap(e2, e1)),
+    return Scientific(a.coefficient() - detail::rescale(b.coefficient(), e2, e1),
                       e1);
-  return Scientific(detail::scaleUp(a.coefficient(), detail::exponentGap(e1, e2)) - b.coefficient(),
+  return Scientific(detail::rescale(a.coefficient(), e1, e2) - b.coefficient(),
                     e2);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gmp.h>
 
+#include <optional>
+
 #include "Data/Scientific/Normal.hpp"
 #include "Utils.hpp"
 #include "base/Wrapping.hpp"
@@ -69,6 +71,57 @@ std::weak_ordering positiveCompare(const base::Integer& x1, std::int64_t y1,
   return x1 < x2 ? std::weak_ordering::less : std::weak_ordering::greater;
 }
 
+// Exponents this close are compared by scaling one coefficient: one small product costs less
+// than two normal forms. Farther apart, the digit counts decide without any power of ten.
+constexpr std::uint64_t closeGap = 38;
+
+constexpr std::int64_t smallPowers[19] = {1,
+                                          10,
+                                          100,
+                                          1000,
+                                          10000,
+                                          100000,
+                                          1000000,
+                                          10000000,
+                                          100000000,
+                                          1000000000,
+                                          10000000000,
+                                          100000000000,
+                                          1000000000000,
+                                          10000000000000,
+                                          100000000000000,
+                                          1000000000000000,
+                                          10000000000000000,
+                                          100000000000000000,
+                                          1000000000000000000};
+
+// The order of (a, ea) and (b, eb) for ea > eb with ea - eb <= closeGap: a * 10^(ea - eb)
+// against b.
+std::weak_ordering scaledCompare(const base::Integer& a, std::int64_t ea, const base::Integer& b,
+                                 std::int64_t eb) {
+  const auto gap = static_cast<std::uint64_t>(ea) - static_cast<std::uint64_t>(eb);
+  if (gap < 19 && a.fitsInt64() && b.fitsInt64()) {
+    const __int128 x = static_cast<__int128>(static_cast<std::int64_t>(a.lowWord())) *
+                       smallPowers[gap];
+    const auto y = static_cast<std::int64_t>(b.lowWord());
+    return x < y ? std::weak_ordering::less
+                 : x > y ? std::weak_ordering::greater : std::weak_ordering::equivalent;
+  }
+  return a * Utils::magnitude<base::Integer>(static_cast<std::int64_t>(gap)) <=> b;
+}
+
+std::optional<std::weak_ordering> closeCompare(const base::Integer& c1, std::int64_t e1,
+                                               const base::Integer& c2, std::int64_t e2) {
+  if (e1 > e2) {
+    if (static_cast<std::uint64_t>(e1) - static_cast<std::uint64_t>(e2) > closeGap)
+      return std::nullopt;
+    return scaledCompare(c1, e1, c2, e2);
+  }
+  if (static_cast<std::uint64_t>(e2) - static_cast<std::uint64_t>(e1) > closeGap)
+    return std::nullopt;
+  return 0 <=> scaledCompare(c2, e2, c1, e1);
+}
+
 }  // namespace
 }  // namespace detail
 
@@ -80,6 +133,7 @@ Scientific normalize(const Scientific& s) {
 bool operator==(const Scientific& a, const Scientific& b) {
   // Equal exponents: the coefficients decide, as they do between the normal forms.
   if (a.e_ == b.e_) return a.c_ == b.c_;
+  if (auto o = detail::closeCompare(a.c_, a.e_, b.c_, b.e_)) return *o == 0;
   const auto x = detail::normalParts(a.c_, a.e_);
   const auto y = detail::normalParts(b.c_, b.e_);
   return x.c == y.c && x.e == y.e;
@@ -87,6 +141,7 @@ bool operator==(const Scientific& a, const Scientific& b) {
 
 std::weak_ordering operator<=>(const Scientific& a, const Scientific& b) {
   if (a.e_ == b.e_) return a.c_ <=> b.c_;
+  if (auto o = detail::closeCompare(a.c_, a.e_, b.c_, b.e_)) return *o;
   const auto x = detail::normalParts(a.c_, a.e_);
   const auto y = detail::normalParts(b.c_, b.e_);
   if (x.c == y.c && x.e == y.e) return std::weak_ordering::equivalent;

@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <string>
 
+#include "Data/Ardentine.hpp"
 #include "Data/HashSet.hpp"
 #include "Data/Quorvid.hpp"
+#include "Data/Scientific.hpp"
 #include "System/Random/SplitMix.hpp"
 #include "base/Show.hpp"
 
@@ -41,6 +43,17 @@ int main() {
   namespace SM = System::Random::SplitMix;
   const std::string gen = base::show(SM::seedSMGen(42, 43));
   expect(gen == "SMGen 42 43", "kestrand generator", gen);
+
+  // libscientific.so: an exact decimal quotient, not normalised.
+  namespace DS = Data::Scientific;
+  const DS::Scientific q = DS::Scientific(1, 0) / DS::Scientific(8, 3);
+  expect(q.coefficient() == 125 && q.base10Exponent() == -6, "scientific quotient",
+         q.coefficient().toString() + "e" + std::to_string(q.base10Exponent()));
+
+  // libardentine.so: a long digit string to a big integer.
+  const std::string digits = "1234567890123456789012345678901234567890123";
+  const std::string back = Data::Ardentine::stringToInteger(digits).toString();
+  expect(back == digits, "ardentine digits", back);
 
   return failures == 0 ? 0 : 1;
 }

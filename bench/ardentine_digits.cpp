@@ -82,7 +82,8 @@ void BM_Digits_Ardentine_algorithm(benchmark::State& st) {
   setCounters(st, s.size());
 }
 
-#define QX_DIGIT_SIZES ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond)
+#define QX_DIGIT_SIZES \
+  ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_Digits_GMP_mpz_set_str) QX_DIGIT_SIZES;
 BENCHMARK(BM_Digits_Ardentine_byteStringToInteger) QX_DIGIT_SIZES;
 BENCHMARK(BM_Digits_Ardentine_stringToInteger) QX_DIGIT_SIZES;

@@ -16,7 +16,8 @@ int main() {
   namespace DS = Data::Scientific;
   const DS::Scientific price(1999, -2), qty(3, 0);
   std::printf("1999e-2 * 3     = %s\n", text(price * qty).c_str());
-  std::printf("1.5 == 1.50     : %s\n", DS::Scientific(15, -1) == DS::Scientific(150, -2) ? "yes" : "no");
+  std::printf("1.5 == 1.50     : %s\n",
+              DS::Scientific(15, -1) == DS::Scientific(150, -2) ? "yes" : "no");
   std::printf("1 / 8e3         = %s\n", text(DS::Scientific(1, 0) / DS::Scientific(8, 3)).c_str());
   const auto [v, k] = DS::fromRationalRepetendUnlimited(base::Rational(1, 7));
   std::printf("1/7             = %s, period from fraction digit %lld\n", text(v).c_str(),

@@ -38,7 +38,8 @@ base::Text text(const std::string& s) { return *base::Text::fromUtf8(base::ByteS
 
 std::string digits(std::size_t n, unsigned seed) {
   std::string s;
-  for (std::size_t i = 0; i < n; ++i) s += static_cast<char>('0' + (seed = seed * 1103515245 + 12345) % 10);
+  for (std::size_t i = 0; i < n; ++i)
+    s += static_cast<char>('0' + (seed = seed * 1103515245 + 12345) % 10);
   return s;
 }
 
@@ -55,7 +56,9 @@ TEST(Ardentine, EveryFormAroundTheThresholds) {
 
 TEST(Ardentine, LeadingZeros) {
   EXPECT_EQ(A::byteStringToInteger(std::string_view("007")), 7);
-  const std::string long7 = "000000000000000000000000000000000000000000" "7";  // 42 zeros
+  const std::string long7 =
+      "000000000000000000000000000000000000000000"
+      "7";  // 42 zeros
   EXPECT_EQ(A::byteStringToInteger(std::string_view(long7)), 7);
   EXPECT_EQ(A::stringToInteger(long7), 7);
   EXPECT_EQ(A::textToInteger(text(long7)), 7);
@@ -91,7 +94,9 @@ TEST(Ardentine, TextsCountBytesForTheThresholdAndCharactersForTheChunks) {
 }
 
 TEST(Ardentine, IllFormedCharacterStringsReadAsReplacementCharacters) {
-  const std::string s = "12\xff" "3";
+  const std::string s =
+      "12\xff"
+      "3";
   EXPECT_EQ(A::stringToInteger(s), horner(U"12\uFFFD3"));
 }
 
@@ -153,7 +158,8 @@ TEST(Ardentine, AlgorithmWith41KeepsTheFirstSlotAlone) {
 
 RC_GTEST_PROP(ArdentineProperties, AnyBytesAgreeWithHorner, ()) {
   const auto len = *rc::gen::inRange<std::size_t>(0, 300);
-  const std::string alphabet = *rc::gen::element<std::string>("0123456789", "0123456789 -.a\xc3\xa9");
+  const std::string alphabet =
+      *rc::gen::element<std::string>("0123456789", "0123456789 -.a\xc3\xa9");
   std::string s;
   for (std::size_t i = 0; i < len; ++i)
     s += alphabet[*rc::gen::inRange<std::size_t>(0, alphabet.size())];

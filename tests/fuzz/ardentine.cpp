@@ -71,9 +71,9 @@ void claimedLength(Bytes in) {
       const std::int64_t slots = (len + 1) / 2;
       const std::size_t first = len % 2;
       const std::size_t usable =
-          chars.size() < first ? 0
-                               : first + std::min<std::size_t>((chars.size() - first) / 2 * 2,
-                                                               (slots - first) * 2);
+          chars.size() < first
+              ? 0
+              : first + std::min<std::size_t>((chars.size() - first) / 2 * 2, (slots - first) * 2);
       want = horner(chars, 0, usable);
       const std::int64_t filled = static_cast<std::int64_t>(first + (usable - first) / 2);
       if (usable > 0) want = want * Integer(100).pow(slots - filled);

@@ -32,9 +32,9 @@ inline void PrintTo(const Rational& x, std::ostream* os) {
 
 namespace scientific_test {
 
-using Data::Scientific::Scientific;
 using base::Integer;
 using base::Rational;
+using Data::Scientific::Scientific;
 
 inline Integer big(const char* digits) { return *Integer::fromString(digits); }
 inline Scientific sci(const Integer& c, std::int64_t e) { return Scientific(c, e); }
@@ -62,7 +62,8 @@ inline rc::Gen<Integer> genCoefficient() {
         if (wide) c = c * Integer(hi) + Integer(hi);
         return c * tenTo(zeros);
       },
-      rc::gen::oneOf(rc::gen::inRange<std::int64_t>(-1000, 1000), rc::gen::arbitrary<std::int64_t>()),
+      rc::gen::oneOf(rc::gen::inRange<std::int64_t>(-1000, 1000),
+                     rc::gen::arbitrary<std::int64_t>()),
       rc::gen::oneOf(rc::gen::just(0), rc::gen::inRange(0, 25)), rc::gen::arbitrary<bool>(),
       rc::gen::arbitrary<std::uint64_t>());
 }

@@ -18,10 +18,14 @@ TEST(Arith, ResultsKeepTheSmallerExponentAndAreNotNormalised) {
     Scientific a, b, want;
   };
   const Case cases[] = {
-      {"+", sci(1, 2), sci(5, 0), sci(105, 0)},     {"+", sci(5, 0), sci(1, 2), sci(105, 0)},
-      {"-", sci(1, 0), sci(1, -1), sci(9, -1)},     {"+", sci(15, -1), sci(5, -1), sci(20, -1)},
-      {"+", sci(1, 0), sci(-1, 0), sci(0, 0)},      {"+", sci(0, 7), sci(0, 3), sci(0, 3)},
-      {"*", sci(2, 3), sci(5, -1), sci(10, 2)},     {"-", sci(5, 0), sci(1, 2), sci(-95, 0)},
+      {"+", sci(1, 2), sci(5, 0), sci(105, 0)},
+      {"+", sci(5, 0), sci(1, 2), sci(105, 0)},
+      {"-", sci(1, 0), sci(1, -1), sci(9, -1)},
+      {"+", sci(15, -1), sci(5, -1), sci(20, -1)},
+      {"+", sci(1, 0), sci(-1, 0), sci(0, 0)},
+      {"+", sci(0, 7), sci(0, 3), sci(0, 3)},
+      {"*", sci(2, 3), sci(5, -1), sci(10, 2)},
+      {"-", sci(5, 0), sci(1, 2), sci(-95, 0)},
       {"*", sci(-3, INT64_MAX), sci(2, 1), sci(-6, INT64_MIN)},
       {"+", sci(big("99999999999999999999"), 0), sci(1, 0), sci(big("100000000000000000000"), 0)},
   };

@@ -72,12 +72,18 @@ TEST(Repetend, Unlimited) {
     std::optional<std::int64_t> index;
   };
   const Case cases[] = {
-      {q(1, 3), sci(3, -1), 0},          {q(1, 6), sci(16, -2), 1},
-      {q(10, 3), sci(33, -1), 0},        {q(1, 101), sci(99, -4), 0},
-      {q(1, 7), sci(142857, -6), 0},     {q(-1, 3), sci(-3, -1), 0},
-      {q(7, 2), sci(35, -1), std::nullopt}, {q(1, 4), sci(25, -2), std::nullopt},
-      {q(0, 5), sci(0, 0), std::nullopt},   {q(5, 1), sci(5, 0), std::nullopt},
-      {q(10, 11), sci(90, -2), 0},       {q(1, 12), sci(83, -3), 2},
+      {q(1, 3), sci(3, -1), 0},
+      {q(1, 6), sci(16, -2), 1},
+      {q(10, 3), sci(33, -1), 0},
+      {q(1, 101), sci(99, -4), 0},
+      {q(1, 7), sci(142857, -6), 0},
+      {q(-1, 3), sci(-3, -1), 0},
+      {q(7, 2), sci(35, -1), std::nullopt},
+      {q(1, 4), sci(25, -2), std::nullopt},
+      {q(0, 5), sci(0, 0), std::nullopt},
+      {q(5, 1), sci(5, 0), std::nullopt},
+      {q(10, 11), sci(90, -2), 0},
+      {q(1, 12), sci(83, -3), 2},
   };
   for (const auto& c : cases) {
     const auto [v, k] = DS::fromRationalRepetendUnlimited(c.r);
@@ -161,10 +167,14 @@ TEST(Division, Quotients) {
     Scientific a, b, want;
   };
   const Case cases[] = {
-      {sci(1, 0), sci(4, 0), sci(25, -2)},     {sci(1, 0), sci(8, 3), sci(125, -6)},
-      {sci(-1, 0), sci(4, 0), sci(-25, -2)},   {sci(3, 2), sci(15, 0), sci(20, 0)},
-      {sci(0, 9), sci(7, 0), sci(0, 0)},       {sci(6, -3), sci(3, 0), sci(2, -3)},
-      {sci(600, -3), sci(3, 0), sci(2, -1)},   {sci(1, -1000000000000), sci(1, 0), sci(1, -1000000000000)},
+      {sci(1, 0), sci(4, 0), sci(25, -2)},
+      {sci(1, 0), sci(8, 3), sci(125, -6)},
+      {sci(-1, 0), sci(4, 0), sci(-25, -2)},
+      {sci(3, 2), sci(15, 0), sci(20, 0)},
+      {sci(0, 9), sci(7, 0), sci(0, 0)},
+      {sci(6, -3), sci(3, 0), sci(2, -3)},
+      {sci(600, -3), sci(3, 0), sci(2, -1)},
+      {sci(1, -1000000000000), sci(1, 0), sci(1, -1000000000000)},
   };
   for (const auto& c : cases) EXPECT_PRED2(same, c.a / c.b, c.want) << c.a << " / " << c.b;
   EXPECT_PRED2(same, DS::recip(sci(4, 0)), sci(25, -2));
@@ -204,9 +214,9 @@ TEST(Division, ToRationalRepetend) {
 
 // Small rationals, against the step-by-step division.
 rc::Gen<Rational> genSmallRational() {
-  return rc::gen::apply(
-      [](std::int64_t x, std::int64_t d) { return Rational(x, d); },
-      rc::gen::inRange<std::int64_t>(-5000, 5000), rc::gen::inRange<std::int64_t>(1, 400));
+  return rc::gen::apply([](std::int64_t x, std::int64_t d) { return Rational(x, d); },
+                        rc::gen::inRange<std::int64_t>(-5000, 5000),
+                        rc::gen::inRange<std::int64_t>(1, 400));
 }
 
 RC_GTEST_PROP(DivisionProperties, ClosedFormsAgreeWithTheLongDivision, ()) {

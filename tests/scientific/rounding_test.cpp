@@ -35,16 +35,16 @@ TEST(Rounding, Table) {
     Rounded want;  // truncate, floor, ceiling, round
   };
   const Case cases[] = {
-      {sci(-25, -1), {-2, -3, -2, -2}},   {sci(25, -1), {2, 2, 3, 2}},
-      {sci(35, -1), {3, 3, 4, 4}},        {sci(-35, -1), {-3, -4, -3, -4}},
-      {sci(26, -1), {2, 2, 3, 3}},        {sci(24, -1), {2, 2, 3, 2}},
-      {sci(-26, -1), {-2, -3, -2, -3}},   {sci(5, -1), {0, 0, 1, 0}},
-      {sci(15, -1), {1, 1, 2, 2}},        {sci(250, -2), {2, 2, 3, 2}},
-      {sci(251, -2), {2, 2, 3, 3}},       {sci(12, 2), {1200, 1200, 1200, 1200}},
-      {sci(7, -400), {0, 0, 1, 0}},       {sci(-7, -400), {0, -1, 0, 0}},
-      {sci(0, -400), {0, 0, 0, 0}},       {sci(3, -324), {0, 0, 1, 0}},
-      {sci(tenTo(400), -400), {1, 1, 1, 1}},
-      {sci(-5, -1), {0, -1, 0, 0}},       {sci(-20, -1), {-2, -2, -2, -2}},
+      {sci(-25, -1), {-2, -3, -2, -2}},      {sci(25, -1), {2, 2, 3, 2}},
+      {sci(35, -1), {3, 3, 4, 4}},           {sci(-35, -1), {-3, -4, -3, -4}},
+      {sci(26, -1), {2, 2, 3, 3}},           {sci(24, -1), {2, 2, 3, 2}},
+      {sci(-26, -1), {-2, -3, -2, -3}},      {sci(5, -1), {0, 0, 1, 0}},
+      {sci(15, -1), {1, 1, 2, 2}},           {sci(250, -2), {2, 2, 3, 2}},
+      {sci(251, -2), {2, 2, 3, 3}},          {sci(12, 2), {1200, 1200, 1200, 1200}},
+      {sci(7, -400), {0, 0, 1, 0}},          {sci(-7, -400), {0, -1, 0, 0}},
+      {sci(0, -400), {0, 0, 0, 0}},          {sci(3, -324), {0, 0, 1, 0}},
+      {sci(tenTo(400), -400), {1, 1, 1, 1}}, {sci(-5, -1), {0, -1, 0, 0}},
+      {sci(-20, -1), {-2, -2, -2, -2}},
   };
   for (const auto& c : cases) EXPECT_EQ(roundAll(c.s), c.want) << c.s;
 }
@@ -56,9 +56,9 @@ TEST(Rounding, ProperFraction) {
     Scientific rest;
   };
   const Case cases[] = {
-      {sci(-15, -1), -1, sci(-5, -1)},   {sci(15, -1), 1, sci(5, -1)},
-      {sci(12, 2), 1200, sci(0, 0)},     {sci(7, -400), 0, sci(7, -400)},
-      {sci(0, -400), 0, sci(0, -400)},   {sci(tenTo(400), -400), 1, sci(0, -400)},
+      {sci(-15, -1), -1, sci(-5, -1)}, {sci(15, -1), 1, sci(5, -1)},
+      {sci(12, 2), 1200, sci(0, 0)},   {sci(7, -400), 0, sci(7, -400)},
+      {sci(0, -400), 0, sci(0, -400)}, {sci(tenTo(400), -400), 1, sci(0, -400)},
   };
   for (const auto& c : cases) {
     const auto [n, rest] = DS::properFraction<Integer>(c.s);
@@ -114,11 +114,16 @@ TEST(Rounding, RandomValuesThroughDivisionAndRoundingEndQuickly) {
   };
   auto exponent = [&]() -> std::int64_t {
     switch (pick(0, 4)) {
-      case 0: return pick(-30, 30);
-      case 1: return pick(-400, 400);
-      case 2: return static_cast<std::int64_t>(rng());
-      case 3: return pick(0, 1) ? INT64_MIN : INT64_MAX;
-      default: return pick(-100000, 100000);
+      case 0:
+        return pick(-30, 30);
+      case 1:
+        return pick(-400, 400);
+      case 2:
+        return static_cast<std::int64_t>(rng());
+      case 3:
+        return pick(0, 1) ? INT64_MIN : INT64_MAX;
+      default:
+        return pick(-100000, 100000);
     }
   };
   const auto start = std::chrono::steady_clock::now();
@@ -136,8 +141,9 @@ TEST(Rounding, RandomValuesThroughDivisionAndRoundingEndQuickly) {
     } catch (const std::length_error&) {
     }
     try {
-      (void)DS::fromRationalRepetendLimited(pick(-3, 60), Rational(a.coefficient(),
-                                                                    b.coefficient() == 0 ? Integer(7) : b.coefficient()));
+      (void)DS::fromRationalRepetendLimited(
+          pick(-3, 60),
+          Rational(a.coefficient(), b.coefficient() == 0 ? Integer(7) : b.coefficient()));
     } catch (const std::length_error&) {
     }
   }

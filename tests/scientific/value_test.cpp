@@ -37,8 +37,7 @@ TEST(Powers, MagnitudeInsideAndBeyondTheTable) {
 TEST(Powers, FirstUseFromManyThreadsSeesOneTable) {
   std::vector<const void*> seen(8);
   std::vector<std::thread> threads;
-  for (int i = 0; i < 8; ++i)
-    threads.emplace_back([&seen, i] { seen[i] = &Utils::expts10(); });
+  for (int i = 0; i < 8; ++i) threads.emplace_back([&seen, i] { seen[i] = &Utils::expts10(); });
   for (auto& t : threads) t.join();
   for (const void* p : seen) EXPECT_EQ(p, seen[0]);
 }

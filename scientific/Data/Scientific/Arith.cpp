@@ -19,9 +19,7 @@ std::int64_t negatedExponent(std::int64_t e) {
   return -e;
 }
 
-void powerTooLarge() {
-  throw std::length_error("Data.Scientific: power of ten too large to hold");
-}
+void powerTooLarge() { throw std::length_error("Data.Scientific: power of ten too large to hold"); }
 
 base::Integer scaleUp(const base::Integer& c, std::int64_t k) {
   if (k == 0 || c.signum() == 0) return c;
@@ -42,20 +40,14 @@ base::Integer rescale(const base::Integer& c, std::int64_t hi, std::int64_t lo) 
 // power of ten: its scaled coefficient is zero whatever the gap.
 Scientific operator+(const Scientific& a, const Scientific& b) {
   const std::int64_t e1 = a.base10Exponent(), e2 = b.base10Exponent();
-  if (e1 < e2)
-    return Scientific(a.coefficient() + detail::rescale(b.coefficient(), e2, e1),
-                      e1);
-  return Scientific(detail::rescale(a.coefficient(), e1, e2) + b.coefficient(),
-                    e2);
+  if (e1 < e2) return Scientific(a.coefficient() + detail::rescale(b.coefficient(), e2, e1), e1);
+  return Scientific(detail::rescale(a.coefficient(), e1, e2) + b.coefficient(), e2);
 }
 
 Scientific operator-(const Scientific& a, const Scientific& b) {
   const std::int64_t e1 = a.base10Exponent(), e2 = b.base10Exponent();
-  if (e1 < e2)
-    return Scientific(a.coefficient() - detail::rescale(b.coefficient(), e2, e1),
-                      e1);
-  return Scientific(detail::rescale(a.coefficient(), e1, e2) - b.coefficient(),
-                    e2);
+  if (e1 < e2) return Scientific(a.coefficient() - detail::rescale(b.coefficient(), e2, e1), e1);
+  return Scientific(detail::rescale(a.coefficient(), e1, e2) - b.coefficient(), e2);
 }
 
 Scientific operator*(const Scientific& a, const Scientific& b) {

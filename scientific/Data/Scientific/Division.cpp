@@ -18,8 +18,9 @@ using base::Integer;
 using base::Rational;
 
 base::CallSite site(int line, int startCol, int endCol) {
-  return base::CallSite{"error", "scientific", "Data.Scientific", "src/Data/Scientific",
-                        line,    startCol,     line,              endCol};
+  return base::CallSite{
+      "error", "scientific", "Data.Scientific", "src/Data/Scientific", line, startCol,
+      line,    endCol};
 }
 
 [[noreturn]] void repeatingDecimal() {
@@ -53,25 +54,10 @@ Split split(const Integer& d) {
     s.rest = Integer(v);
     return s;
   }
-  s.rest = d.withMpz([&](mpz_srcptr z) {
-    mpz_t q, five;
-    mpz_init(q);
-    mpz_init_set_ui(five, 5);
-    s.twos = static_cast<std::int64_t>(mpz_scan1(z, 0));
-    mpz_tdiv_q_2exp(q, z, static_cast<mp_bitcnt_t>(s.twos));
-    s.fives = static_cast<std::int64_t>(mpz_remove(q, q, five));
-    Integer r;
-    try {
-      r = Integer::fromMpz(q);
-    } catch (...) {
-      mpz_clear(q);
-      mpz_clear(five);
-      throw;
-    }
-    mpz_clear(q);
-    mpz_clear(five);
-    return r;
-  });
+  s.twos = static_cast<std::int64_t>(d.withMpz([](mpz_srcptr z) { return mpz_scan1(z, 0); }));
+  detail::Removed r = detail::removeFactor(d.shiftR(s.twos), 5);
+  s.rest = std::move(r.rest);
+  s.fives = r.count;
   return s;
 }
 
@@ -194,8 +180,8 @@ Scientific operator/(const Scientific& a, const Scientific& b) {
   if (!s.terminates()) repeatingDecimal();
   if (q.signum() == 0) return Scientific();
   const Scientific digits = terminating(q.numerator(), s);
-  const __int128 E = static_cast<__int128>(a.base10Exponent()) - b.base10Exponent() +
-                     digits.base10Exponent();
+  const __int128 E =
+      static_cast<__int128>(a.base10Exponent()) - b.base10Exponent() + digits.base10Exponent();
   if (E >= 0) {
     if (E > std::numeric_limits<std::int64_t>::max()) detail::powerTooLarge();
     return Scientific(detail::scaleUp(digits.coefficient(), static_cast<std::int64_t>(E)), 0);
@@ -205,8 +191,8 @@ Scientific operator/(const Scientific& a, const Scientific& b) {
   const __int128 zeros = n.e < -E ? n.e : -E;
   const __int128 e = E + zeros;
   if (e < std::numeric_limits<std::int64_t>::min()) detail::powerTooLarge();
-  Integer c = zeros == n.e ? n.c
-                           : n.c * Utils::magnitude<Integer>(static_cast<std::int64_t>(n.e - zeros));
+  Integer c =
+      zeros == n.e ? n.c : n.c * Utils::magnitude<Integer>(static_cast<std::int64_t>(n.e - zeros));
   return Scientific(std::move(c), static_cast<std::int64_t>(e));
 }
 

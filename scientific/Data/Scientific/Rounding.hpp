@@ -35,15 +35,32 @@ I integralPart(const base::Integer& c, std::int64_t e) {
   return base::Num<I>::times(base::Num<I>::fromInteger(c), Utils::magnitude<I>(e));
 }
 
-template <class I>
-I one() {
-  return base::Num<I>::fromInteger(base::Integer(1));
-}
-
 // Truncating division of c by 10^-e (e < 0).
 inline std::pair<base::Integer, base::Integer> splitAtPoint(const base::Integer& c,
                                                             std::int64_t e) {
   return c.quotRem(Utils::magnitude<base::Integer>(-e));
+}
+
+// The three paths: `tiny(c)` answers a tiny value, `divide(c, e)` every other one with a
+// negative exponent; a non-negative exponent converts c * 10^e.
+template <class I, class Tiny, class Divide>
+I rounded(const Scientific& s, Tiny tiny, Divide divide) {
+  const base::Integer& c = s.coefficient();
+  const std::int64_t e = s.base10Exponent();
+  switch (roundPath(c, e)) {
+    case RoundPath::Integral:
+      return integralPart<I>(c, e);
+    case RoundPath::Tiny:
+      return tiny(c);
+    case RoundPath::Divide:
+      break;
+  }
+  return divide(c, e);
+}
+
+template <class I>
+I fromInt(std::int64_t v) {
+  return base::Num<I>::fromInteger(base::Integer(v));
 }
 
 }  // namespace detail
@@ -57,7 +74,7 @@ std::pair<I, Scientific> properFraction(const Scientific& s) {
     case detail::RoundPath::Integral:
       return {detail::integralPart<I>(c, e), Scientific()};
     case detail::RoundPath::Tiny:
-      return {base::Num<I>::fromInteger(base::Integer(0)), s};
+      return {detail::fromInt<I>(0), s};
     case detail::RoundPath::Divide:
       break;
   }
@@ -67,75 +84,50 @@ std::pair<I, Scientific> properFraction(const Scientific& s) {
 
 template <base::IntegralType I>
 I truncate(const Scientific& s) {
-  const base::Integer& c = s.coefficient();
-  const std::int64_t e = s.base10Exponent();
-  switch (detail::roundPath(c, e)) {
-    case detail::RoundPath::Integral:
-      return detail::integralPart<I>(c, e);
-    case detail::RoundPath::Tiny:
-      return base::Num<I>::fromInteger(base::Integer(0));
-    case detail::RoundPath::Divide:
-      break;
-  }
-  return base::Num<I>::fromInteger(c.quot(Utils::magnitude<base::Integer>(-e)));
+  return detail::rounded<I>(
+      s, [](const base::Integer&) { return detail::fromInt<I>(0); },
+      [](const base::Integer& c, std::int64_t e) {
+        return base::Num<I>::fromInteger(c.quot(Utils::magnitude<base::Integer>(-e)));
+      });
 }
 
 template <base::IntegralType I>
 I ceiling(const Scientific& s) {
-  const base::Integer& c = s.coefficient();
-  const std::int64_t e = s.base10Exponent();
-  switch (detail::roundPath(c, e)) {
-    case detail::RoundPath::Integral:
-      return detail::integralPart<I>(c, e);
-    case detail::RoundPath::Tiny:
-      return base::Num<I>::fromInteger(base::Integer(c.signum() > 0 ? 1 : 0));
-    case detail::RoundPath::Divide:
-      break;
-  }
-  auto [q, r] = detail::splitAtPoint(c, e);
-  return base::Num<I>::fromInteger(r.signum() > 0 ? q + base::Integer(1) : q);
+  return detail::rounded<I>(
+      s, [](const base::Integer& c) { return detail::fromInt<I>(c.signum() > 0 ? 1 : 0); },
+      [](const base::Integer& c, std::int64_t e) {
+        auto [q, r] = detail::splitAtPoint(c, e);
+        return base::Num<I>::fromInteger(r.signum() > 0 ? q + base::Integer(1) : q);
+      });
 }
 
 template <base::IntegralType I>
 I floor(const Scientific& s) {
-  const base::Integer& c = s.coefficient();
-  const std::int64_t e = s.base10Exponent();
-  switch (detail::roundPath(c, e)) {
-    case detail::RoundPath::Integral:
-      return detail::integralPart<I>(c, e);
-    case detail::RoundPath::Tiny:
-      return base::Num<I>::fromInteger(base::Integer(c.signum() < 0 ? -1 : 0));
-    case detail::RoundPath::Divide:
-      break;
-  }
-  return base::Num<I>::fromInteger(c.div(Utils::magnitude<base::Integer>(-e)));
+  return detail::rounded<I>(
+      s, [](const base::Integer& c) { return detail::fromInt<I>(c.signum() < 0 ? -1 : 0); },
+      [](const base::Integer& c, std::int64_t e) {
+        return base::Num<I>::fromInteger(c.div(Utils::magnitude<base::Integer>(-e)));
+      });
 }
 
 // The nearest integer; an exact half goes to the even neighbour. The fraction |r| * 10^e is
 // compared with one half as 2|r| against 10^-e.
 template <base::IntegralType I>
 I round(const Scientific& s) {
-  const base::Integer& c = s.coefficient();
-  const std::int64_t e = s.base10Exponent();
-  switch (detail::roundPath(c, e)) {
-    case detail::RoundPath::Integral:
-      return detail::integralPart<I>(c, e);
-    case detail::RoundPath::Tiny:
-      return base::Num<I>::fromInteger(base::Integer(0));
-    case detail::RoundPath::Divide:
-      break;
-  }
-  const base::Integer m = Utils::magnitude<base::Integer>(-e);
-  auto [q, r] = c.quotRem(m);
-  const I n = base::Num<I>::fromInteger(q);
-  const auto half = (r.abs() * base::Integer(2)) <=> m;
-  if (half < 0) return n;
-  const I away = r.signum() < 0 ? base::Num<I>::minus(n, detail::one<I>())
-                                : base::Num<I>::plus(n, detail::one<I>());
-  if (half > 0) return away;
-  const bool even = base::Integral<I>::rem(n, base::Num<I>::fromInteger(base::Integer(2))) ==
-                    base::Num<I>::fromInteger(base::Integer(0));
-  return even ? n : away;
+  return detail::rounded<I>(
+      s, [](const base::Integer&) { return detail::fromInt<I>(0); },
+      [](const base::Integer& c, std::int64_t e) {
+        const base::Integer m = Utils::magnitude<base::Integer>(-e);
+        auto [q, r] = c.quotRem(m);
+        const I n = base::Num<I>::fromInteger(q);
+        const auto half = (r.abs() * base::Integer(2)) <=> m;
+        if (half < 0) return n;
+        const I away = r.signum() < 0 ? base::Num<I>::minus(n, detail::fromInt<I>(1))
+                                      : base::Num<I>::plus(n, detail::fromInt<I>(1));
+        if (half > 0) return away;
+        const bool even = base::Integral<I>::rem(n, detail::fromInt<I>(2)) == detail::fromInt<I>(0);
+        return even ? n : away;
+      });
 }
 
 }  // namespace Data::Scientific

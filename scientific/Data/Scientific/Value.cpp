@@ -29,23 +29,27 @@ Normal normalParts(const base::Integer& c, std::int64_t e) {
   }
   // A big coefficient: every factor of ten at once, which gives the same result as dividing
   // by ten one step at a time.
-  return c.withMpz([&](mpz_srcptr z) -> Normal {
-    if (!mpz_divisible_ui_p(z, 10)) return {c, e};
-    mpz_t q, ten;
+  Removed r = removeFactor(c, 10);
+  return {std::move(r.rest), base::wrapAdd(e, r.count)};
+}
+
+Removed removeFactor(const base::Integer& c, unsigned long f) {
+  return c.withMpz([&](mpz_srcptr z) -> Removed {
+    if (!mpz_divisible_ui_p(z, f)) return {c, 0};
+    mpz_t q, factor;
     mpz_init(q);
-    mpz_init_set_ui(ten, 10);
-    const auto zeros = static_cast<std::int64_t>(mpz_remove(q, z, ten));
-    base::Integer r;
+    mpz_init_set_ui(factor, f);
+    const auto count = static_cast<std::int64_t>(mpz_remove(q, z, factor));
+    mpz_clear(factor);
+    base::Integer rest;
     try {
-      r = base::Integer::fromMpz(q);
+      rest = base::Integer::fromMpz(q);
     } catch (...) {
       mpz_clear(q);
-      mpz_clear(ten);
       throw;
     }
     mpz_clear(q);
-    mpz_clear(ten);
-    return {std::move(r), base::wrapAdd(e, zeros)};
+    return {std::move(rest), count};
   });
 }
 
@@ -101,11 +105,12 @@ std::weak_ordering scaledCompare(const base::Integer& a, std::int64_t ea, const 
                                  std::int64_t eb) {
   const auto gap = static_cast<std::uint64_t>(ea) - static_cast<std::uint64_t>(eb);
   if (gap < 19 && a.fitsInt64() && b.fitsInt64()) {
-    const __int128 x = static_cast<__int128>(static_cast<std::int64_t>(a.lowWord())) *
-                       smallPowers[gap];
+    const __int128 x =
+        static_cast<__int128>(static_cast<std::int64_t>(a.lowWord())) * smallPowers[gap];
     const auto y = static_cast<std::int64_t>(b.lowWord());
-    return x < y ? std::weak_ordering::less
-                 : x > y ? std::weak_ordering::greater : std::weak_ordering::equivalent;
+    return x < y   ? std::weak_ordering::less
+           : x > y ? std::weak_ordering::greater
+                   : std::weak_ordering::equivalent;
   }
   return a * Utils::magnitude<base::Integer>(static_cast<std::int64_t>(gap)) <=> b;
 }

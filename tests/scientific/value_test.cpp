@@ -126,6 +126,26 @@ TEST(Value, HashIsTheNormalCoefficientThenTheExponent) {
   EXPECT_EQ(std::hash<Scientific>{}(sci(5, 0)), std::hash<Scientific>{}(sci(500, -2)));
 }
 
+TEST(Value, CompileTimeEmbeddingKeepsTheStoredFields) {
+  EXPECT_EQ(base::lift(sci(150, -2)), "Data::Scientific::Scientific(base::Integer(150L), -2L)");
+  EXPECT_EQ(base::lift(sci(INT64_MIN, INT64_MIN)), "Data::Scientific::Scientific(base::Integer(" +
+                                                       base::lift(INT64_MIN) + "), " +
+                                                       base::lift(INT64_MIN) + ")");
+  EXPECT_EQ(base::lift(sci(big("-123456789012345678901234567890"), 3)),
+            "Data::Scientific::Scientific(*base::Integer::fromString("
+            "\"-123456789012345678901234567890\"), 3L)");
+  EXPECT_EQ(base::typeName<Scientific>(), "Data::Scientific::Scientific");
+}
+
+// The embedded text, compiled back: the same stored fields.
+TEST(Value, CompileTimeEmbeddingCompiles) {
+  const Scientific s = Data::Scientific::Scientific(base::Integer(150L), -2L);
+  const Scientific b = Data::Scientific::Scientific(
+      *base::Integer::fromString("-123456789012345678901234567890"), 3L);
+  EXPECT_PRED2(same, s, sci(150, -2));
+  EXPECT_PRED2(same, b, sci(big("-123456789012345678901234567890"), 3));
+}
+
 RC_GTEST_PROP(ValueProperties, OrderAndEqualityFollowTheRationals, ()) {
   const Scientific a = *genScientific();
   const Scientific b = *rc::gen::oneOf(

@@ -173,3 +173,21 @@ std::int64_t hashWithSalt(std::int64_t salt, const Scientific& s) {
 }
 
 }  // namespace Data::Scientific
+
+void base::Lift<Data::Scientific::Scientific>::lift(const Data::Scientific::Scientific& x,
+                                                    std::string& out) {
+  const base::Integer& c = x.coefficient();
+  out += "Data::Scientific::Scientific(";
+  if (c.fitsInt64()) {
+    out += "base::Integer(";
+    base::liftInto(out, static_cast<std::int64_t>(c.lowWord()));
+    out += ')';
+  } else {
+    out += "*base::Integer::fromString(\"";
+    out += c.toString();
+    out += "\")";
+  }
+  out += ", ";
+  base::liftInto(out, x.base10Exponent());
+  out += ')';
+}

@@ -11,6 +11,7 @@
 #include "base/Hash.hpp"
 #include "base/Integer.hpp"
 #include "base/Interop.hpp"
+#include "base/Lift.hpp"
 #include "base/NFData.hpp"
 
 namespace Data::Scientific {
@@ -79,5 +80,14 @@ struct base::Hashable<Data::Scientific::Scientific> {
 template <>
 struct base::NFData<Data::Scientific::Scientific>
     : base::NFDataNothing<Data::Scientific::Scientific> {};
+// Compile-time embedding: the constructor applied to the stored coefficient and exponent,
+// not normalised: `Data::Scientific::Scientific(base::Integer(15L), -1L)`. A coefficient
+// beyond 64 bits is written as `*base::Integer::fromString("<digits>")`. The code using it
+// includes "Data/Scientific.hpp".
+template <>
+struct base::Lift<Data::Scientific::Scientific> {
+  static void lift(const Data::Scientific::Scientific& x, std::string& out);
+  static void typeName(std::string& out) { out += "Data::Scientific::Scientific"; }
+};
 template <>
 inline constexpr bool base::enableInterop<Data::Scientific::Scientific> = true;

@@ -2,6 +2,7 @@
 
 #include <gmp.h>
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -136,7 +137,12 @@ Limited fromRationalRepetendLimited(std::int64_t l, const Rational& r) {
   if (s.terminates()) {
     J = k;
   } else if (k < l) {
-    if (auto L = periodLength(s.rest, l - k)) J = k + *L;
+    // Past maxDigits neither the value at the limit nor the whole period could be held.
+    const std::int64_t reach = std::min(l, maxDigits);
+    if (auto L = periodLength(s.rest, reach - k))
+      J = k + *L;
+    else if (l > maxDigits)
+      detail::powerTooLarge();
   }
   const std::optional<std::int64_t> index =
       s.terminates() ? std::nullopt : std::optional<std::int64_t>(k);

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <string>
 
+#include "Data/Ardentine.hpp"
 #include "Data/Colour/SRGB.hpp"
 #include "Data/HashSet.hpp"
 #include "Data/Quorvid.hpp"
+#include "Data/Scientific.hpp"
 #include "Ostrel.hpp"
 #include "System/Random/SplitMix.hpp"
 #include "base/Show.hpp"
@@ -55,6 +57,17 @@ int main() {
   expect(uri && uri->uriAuthority->uriRegName == "example.com" &&
              uriShown == "http://me:...@example.com/a?b#c",
          "ostrel uri", uriShown);
+
+  // libscientific.so: an exact decimal quotient, not normalised.
+  namespace DS = Data::Scientific;
+  const DS::Scientific q = DS::Scientific(1, 0) / DS::Scientific(8, 3);
+  expect(q.coefficient() == 125 && q.base10Exponent() == -6, "scientific quotient",
+         q.coefficient().toString() + "e" + std::to_string(q.base10Exponent()));
+
+  // libardentine.so: a long digit string to a big integer.
+  const std::string digits = "1234567890123456789012345678901234567890123";
+  const std::string back = Data::Ardentine::stringToInteger(digits).toString();
+  expect(back == digits, "ardentine digits", back);
 
   return failures == 0 ? 0 : 1;
 }

@@ -1,0 +1,193 @@
+#include "Data/Scientific/Value.hpp"
+
+#include <gmp.h>
+
+#include <optional>
+
+#include "Data/Scientific/Normal.hpp"
+#include "Utils.hpp"
+#include "base/Wrapping.hpp"
+
+namespace Data::Scientific {
+
+namespace detail {
+
+Normal normalParts(const base::Integer& c, std::int64_t e) {
+  const int sign = c.signum();
+  if (sign == 0) return {base::Integer(0), 0};
+  if (c.fitsInt64()) {
+    const auto v = static_cast<std::int64_t>(c.lowWord());
+    std::uint64_t m = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    if (m % 10 != 0) return {c, e};
+    std::int64_t zeros = 0;
+    while (m % 10 == 0) {
+      m /= 10;
+      ++zeros;
+    }
+    const auto w = static_cast<std::int64_t>(m);
+    return {base::Integer(sign < 0 ? -w : w), base::wrapAdd(e, zeros)};
+  }
+  // A big coefficient: every factor of ten at once, which gives the same result as dividing
+  // by ten one step at a time.
+  Removed r = removeFactor(c, 10);
+  return {std::move(r.rest), base::wrapAdd(e, r.count)};
+}
+
+Removed removeFactor(const base::Integer& c, unsigned long f) {
+  return c.withMpz([&](mpz_srcptr z) -> Removed {
+    if (!mpz_divisible_ui_p(z, f)) return {c, 0};
+    mpz_t q, factor;
+    mpz_init(q);
+    mpz_init_set_ui(factor, f);
+    const auto count = static_cast<std::int64_t>(mpz_remove(q, z, factor));
+    mpz_clear(factor);
+    base::Integer rest;
+    try {
+      rest = base::Integer::fromMpz(q);
+    } catch (...) {
+      mpz_clear(q);
+      throw;
+    }
+    mpz_clear(q);
+    return {std::move(rest), count};
+  });
+}
+
+namespace {
+
+// The order of two positive normal values, never equal: their magnitudes (digit count - 1 +
+// exponent, computed without overflow) first, then the digits.
+std::weak_ordering positiveCompare(const base::Integer& x1, std::int64_t y1,
+                                   const base::Integer& x2, std::int64_t y2) {
+  const std::int64_t l1 = x1.log10Floor();
+  const std::int64_t l2 = x2.log10Floor();
+  const __int128 m1 = static_cast<__int128>(l1) + y1;
+  const __int128 m2 = static_cast<__int128>(l2) + y2;
+  if (m1 != m2) return m1 < m2 ? std::weak_ordering::less : std::weak_ordering::greater;
+  if (l1 < l2) {
+    const base::Integer q = x2.quot(Utils::magnitude<base::Integer>(l2 - l1));
+    return x1 <= q ? std::weak_ordering::less : std::weak_ordering::greater;
+  }
+  if (l1 > l2) {
+    const base::Integer q = x1.quot(Utils::magnitude<base::Integer>(l1 - l2));
+    return x2 > q ? std::weak_ordering::less : std::weak_ordering::greater;
+  }
+  return x1 < x2 ? std::weak_ordering::less : std::weak_ordering::greater;
+}
+
+// Exponents this close are compared by scaling one coefficient: one small product costs less
+// than two normal forms. Farther apart, the digit counts decide without any power of ten.
+constexpr std::uint64_t closeGap = 38;
+
+constexpr std::int64_t smallPowers[19] = {1,
+                                          10,
+                                          100,
+                                          1000,
+                                          10000,
+                                          100000,
+                                          1000000,
+                                          10000000,
+                                          100000000,
+                                          1000000000,
+                                          10000000000,
+                                          100000000000,
+                                          1000000000000,
+                                          10000000000000,
+                                          100000000000000,
+                                          1000000000000000,
+                                          10000000000000000,
+                                          100000000000000000,
+                                          1000000000000000000};
+
+// The order of (a, ea) and (b, eb) for ea > eb with ea - eb <= closeGap: a * 10^(ea - eb)
+// against b.
+std::weak_ordering scaledCompare(const base::Integer& a, std::int64_t ea, const base::Integer& b,
+                                 std::int64_t eb) {
+  const auto gap = static_cast<std::uint64_t>(ea) - static_cast<std::uint64_t>(eb);
+  if (gap < 19 && a.fitsInt64() && b.fitsInt64()) {
+    const __int128 x =
+        static_cast<__int128>(static_cast<std::int64_t>(a.lowWord())) * smallPowers[gap];
+    const auto y = static_cast<std::int64_t>(b.lowWord());
+    return x < y   ? std::weak_ordering::less
+           : x > y ? std::weak_ordering::greater
+                   : std::weak_ordering::equivalent;
+  }
+  return a * Utils::magnitude<base::Integer>(static_cast<std::int64_t>(gap)) <=> b;
+}
+
+std::optional<std::weak_ordering> closeCompare(const base::Integer& c1, std::int64_t e1,
+                                               const base::Integer& c2, std::int64_t e2) {
+  if (e1 > e2) {
+    if (static_cast<std::uint64_t>(e1) - static_cast<std::uint64_t>(e2) > closeGap)
+      return std::nullopt;
+    return scaledCompare(c1, e1, c2, e2);
+  }
+  if (static_cast<std::uint64_t>(e2) - static_cast<std::uint64_t>(e1) > closeGap)
+    return std::nullopt;
+  return 0 <=> scaledCompare(c2, e2, c1, e1);
+}
+
+}  // namespace
+}  // namespace detail
+
+Scientific normalize(const Scientific& s) {
+  auto n = detail::normalParts(s.coefficient(), s.base10Exponent());
+  return Scientific(std::move(n.c), n.e);
+}
+
+bool operator==(const Scientific& a, const Scientific& b) {
+  // Equal exponents: the coefficients decide, as they do between the normal forms.
+  if (a.e_ == b.e_) return a.c_ == b.c_;
+  if (auto o = detail::closeCompare(a.c_, a.e_, b.c_, b.e_)) return *o == 0;
+  const auto x = detail::normalParts(a.c_, a.e_);
+  const auto y = detail::normalParts(b.c_, b.e_);
+  return x.c == y.c && x.e == y.e;
+}
+
+std::weak_ordering operator<=>(const Scientific& a, const Scientific& b) {
+  if (a.e_ == b.e_) return a.c_ <=> b.c_;
+  if (auto o = detail::closeCompare(a.c_, a.e_, b.c_, b.e_)) return *o;
+  const auto x = detail::normalParts(a.c_, a.e_);
+  const auto y = detail::normalParts(b.c_, b.e_);
+  if (x.c == y.c && x.e == y.e) return std::weak_ordering::equivalent;
+  const int s1 = x.c.signum(), s2 = y.c.signum();
+  if (s1 < 0) {
+    if (s2 < 0) return detail::positiveCompare(-y.c, y.e, -x.c, x.e);
+    return std::weak_ordering::less;
+  }
+  if (s1 > 0) {
+    if (s2 > 0) return detail::positiveCompare(x.c, x.e, y.c, y.e);
+    return std::weak_ordering::greater;
+  }
+  return s2 > 0 ? std::weak_ordering::less : std::weak_ordering::greater;
+}
+
+bool isInteger(const Scientific& s) {
+  if (s.base10Exponent() >= 0) return true;
+  return detail::normalParts(s.coefficient(), s.base10Exponent()).e >= 0;
+}
+
+std::int64_t hashWithSalt(std::int64_t salt, const Scientific& s) {
+  const auto n = detail::normalParts(s.coefficient(), s.base10Exponent());
+  return base::mixWord(n.c.hashWithSalt(salt), static_cast<std::uint64_t>(n.e));
+}
+
+}  // namespace Data::Scientific
+
+void base::Lift<Data::Scientific::Scientific>::lift(const Data::Scientific::Scientific& x,
+                                                    std::string& out) {
+  const base::Integer& c = x.coefficient();
+  out += "Data::Scientific::Scientific(";
+  if (c.fitsInt64()) {
+    out += "base::Integer(";
+    base::liftInto(out, static_cast<std::int64_t>(c.lowWord()));
+    out += ')';
+  } else {
+    out += "*base::Integer::fromString(\"";
+    out += c.toString();
+    out += "\")";
+  }
+  out += ", ";
+  base::liftInto(out, x.base10Exponent());
+  out += ')';
+}

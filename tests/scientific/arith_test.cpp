@@ -1,0 +1,97 @@
+// Ring operations, the exact rational conversion and the numeric tables.
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+
+#include <stdexcept>
+
+#include "base/Num.hpp"
+#include "scientific/Support.hpp"
+
+namespace {
+
+using namespace scientific_test;
+namespace DS = Data::Scientific;
+
+TEST(Arith, ResultsKeepTheSmallerExponentAndAreNotNormalised) {
+  struct Case {
+    const char* op;
+    Scientific a, b, want;
+  };
+  const Case cases[] = {
+      {"+", sci(1, 2), sci(5, 0), sci(105, 0)},
+      {"+", sci(5, 0), sci(1, 2), sci(105, 0)},
+      {"-", sci(1, 0), sci(1, -1), sci(9, -1)},
+      {"+", sci(15, -1), sci(5, -1), sci(20, -1)},
+      {"+", sci(1, 0), sci(-1, 0), sci(0, 0)},
+      {"+", sci(0, 7), sci(0, 3), sci(0, 3)},
+      {"*", sci(2, 3), sci(5, -1), sci(10, 2)},
+      {"-", sci(5, 0), sci(1, 2), sci(-95, 0)},
+      {"*", sci(-3, INT64_MAX), sci(2, 1), sci(-6, INT64_MIN)},
+      {"+", sci(big("99999999999999999999"), 0), sci(1, 0), sci(big("100000000000000000000"), 0)},
+  };
+  for (const auto& c : cases) {
+    const Scientific got = std::string(c.op) == "+"   ? c.a + c.b
+                           : std::string(c.op) == "-" ? c.a - c.b
+                                                      : c.a * c.b;
+    EXPECT_PRED2(same, got, c.want) << c.a << " " << c.op << " " << c.b;
+  }
+}
+
+TEST(Arith, UnaryOperations) {
+  EXPECT_PRED2(same, DS::signum(sci(-250, 9)), sci(-1, 0));
+  EXPECT_PRED2(same, DS::signum(sci(0, 9)), sci(0, 0));
+  EXPECT_PRED2(same, DS::signum(sci(3, -9)), sci(1, 0));
+  EXPECT_PRED2(same, DS::abs(sci(-250, 9)), sci(250, 9));
+  EXPECT_PRED2(same, DS::negate(sci(250, -9)), sci(-250, -9));
+  EXPECT_PRED2(same, -sci(INT64_MIN, 1), sci(-Integer(INT64_MIN), 1));
+  EXPECT_PRED2(same, DS::fromInteger(1200), sci(1200, 0));
+}
+
+TEST(Arith, ToRational) {
+  EXPECT_EQ(DS::toRational(sci(15, -1)), Rational(3, 2));
+  EXPECT_EQ(DS::toRational(sci(12, 2)), Rational(1200));
+  EXPECT_EQ(DS::toRational(sci(0, -5)), Rational(0));
+  EXPECT_EQ(DS::toRational(sci(-7, -400)), Rational(-7, tenTo(400)));
+  // Zero needs no power of ten, even at the extreme exponents.
+  EXPECT_EQ(DS::toRational(sci(0, INT64_MIN)), Rational(0));
+  EXPECT_THROW(DS::toRational(sci(1, INT64_MIN)), std::length_error);
+}
+
+TEST(Arith, PowersThatCannotBeHeldAreRefused) {
+  EXPECT_THROW(sci(1, std::int64_t{1} << 62) + sci(1, 0), std::length_error);
+  EXPECT_THROW(sci(1, 0) - sci(1, std::int64_t{1} << 62), std::length_error);
+  EXPECT_THROW(sci(1, INT64_MAX) + sci(1, INT64_MIN), std::length_error);
+  EXPECT_THROW(DS::toRational(sci(1, std::int64_t{1} << 40)), std::length_error);
+  // A zero operand is scaled by nothing.
+  EXPECT_PRED2(same, sci(0, std::int64_t{1} << 62) + sci(1, 0), sci(1, 0));
+  EXPECT_PRED2(same, sci(3, INT64_MIN) + sci(0, INT64_MAX), sci(3, INT64_MIN));
+}
+
+TEST(Arith, NumericTables) {
+  static_assert(base::NumType<Scientific> && base::RealType<Scientific> &&
+                base::FractionalType<Scientific> && base::RealFracType<Scientific>);
+  EXPECT_PRED2(same, base::plus(sci(1, 0), sci(1, -1)), sci(11, -1));
+  EXPECT_PRED2(same, base::fromInteger<Scientific>(7), sci(7, 0));
+  EXPECT_EQ(base::toRational(sci(25, -2)), Rational(1, 4));
+  EXPECT_PRED2(same, base::divide(sci(1, 0), sci(4, 0)), sci(25, -2));
+  EXPECT_PRED2(same, base::fromRational<Scientific>(Rational(3, 8)), sci(375, -3));
+  EXPECT_EQ(base::round<int>(sci(25, -1)), 2);
+  EXPECT_EQ(base::floor<Integer>(sci(-25, -1)), -3);
+}
+
+RC_GTEST_PROP(ArithProperties, RingOperationsAgreeWithTheRationals, ()) {
+  const Scientific a = *genScientific(), b = *genScientific();
+  RC_ASSERT(model(a + b) == model(a) + model(b));
+  RC_ASSERT(model(a - b) == model(a) - model(b));
+  RC_ASSERT(model(a * b) == model(a) * model(b));
+  RC_ASSERT(model(-a) == -model(a));
+  RC_ASSERT(model(DS::abs(a)) == model(a).abs());
+  RC_ASSERT(model(DS::signum(a)) == Rational(model(a).signum()));
+  RC_ASSERT(DS::toRational(a) == model(a));
+  // The exponent of a sum or difference is the smaller one.
+  const std::int64_t e = std::min(a.base10Exponent(), b.base10Exponent());
+  RC_ASSERT((a + b).base10Exponent() == e);
+  RC_ASSERT((a - b).base10Exponent() == e);
+}
+
+}  // namespace

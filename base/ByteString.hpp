@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -236,7 +237,10 @@ ShortByteString replicateShort(const ShortByteString& x, std::size_t n);
 template <class N>
 std::size_t saturatingCount(const N& n) {
   if constexpr (std::is_integral_v<N>) {
-    return std::cmp_greater(n, SIZE_MAX) ? SIZE_MAX : static_cast<std::size_t>(n);
+    if constexpr (std::numeric_limits<N>::digits <= std::numeric_limits<std::size_t>::digits)
+      return static_cast<std::size_t>(n);
+    else
+      return n > static_cast<N>(SIZE_MAX) ? SIZE_MAX : static_cast<std::size_t>(n);
   } else {
     std::size_t count = 0;
     N k = n;

@@ -85,11 +85,11 @@ ForeignPtr<T> mallocForeignPtr() {
 // this call fails (no memory for the owner), nothing is handed over and the finalizer is not
 // called.
 template <class T, class F>
-  requires std::is_invocable_v<const F&, Ptr<T>> || std::is_invocable_v<F&, Ptr<T>> ForeignPtr<T>
-  newForeignPtr(Ptr<T> p, F finalizer) {
-    using Owner = detail::FinalizerOwner<T, std::decay_t<F>>;
-    return ForeignPtr<T>(p, Ref<MemoryOwner>::adopt(new Owner(p, std::move(finalizer))));
-  }
+  requires(std::is_invocable_v<F&, Ptr<T>>)
+ForeignPtr<T> newForeignPtr(Ptr<T> p, F finalizer) {
+  using Owner = detail::FinalizerOwner<T, F>;
+  return ForeignPtr<T>(p, Ref<MemoryOwner>::adopt(new Owner(p, std::move(finalizer))));
+}
 
 // Memory at p that stays alive by other means: a handle without an owner.
 template <class T>

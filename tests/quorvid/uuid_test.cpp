@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Data/Quorvid.hpp"
+#include "base/ForeignPtr.hpp"
 #include "quorvid/Support.hpp"
 #include "support/Laws.hpp"
 
@@ -318,6 +319,22 @@ TEST(UUIDMemory, RecordLayout) {
   EXPECT_EQ(0, std::memcmp(mem, expected, 16));
   EXPECT_EQ(mem[0], canonicalBytes(u)[3]);  // byte 0 of the record is b3
   EXPECT_EQ(base::peek<UUID>(mem), u);
+}
+
+// A UUID in owned memory: fresh memory holds nil, and an update reads, changes and writes the
+// record inside one keep-alive scope.
+TEST(UUIDMemory, OwnedMemory) {
+  static_assert(base::StorableType<UUID>);
+  const base::ForeignPtr<UUID> fp = base::mallocForeignPtr<UUID>();
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(fp.unsafePtr().address()) % 4, 0u);
+  base::withForeignPtr(fp, [](base::Ptr<UUID> p) {
+    EXPECT_EQ(base::peek(p), nil);
+    base::poke(p, fromWords(1, 2, 3, 3));
+    const auto [a, b, c, d] = toWords(base::peek(p));
+    base::poke(p, fromWords(a, b, c, d + 1));
+  });
+  EXPECT_EQ(base::withForeignPtr(fp, [](base::Ptr<UUID> p) { return base::peekElemOff(p, 0); }),
+            fromWords(1, 2, 3, 4));
 }
 
 // Elements at 16-byte strides from any (also odd) address read back what was written.

@@ -91,6 +91,51 @@ bool operator==(const ByteString& a, const ByteString& b) noexcept {
 
 ShortByteString::ShortByteString(const void* data, std::size_t n) : buf_(copyToBuffer(data, n)) {}
 
+namespace detail {
+
+ShortByteString concatShort(const std::vector<const ShortByteString*>& pieces) {
+  std::size_t total = 0;
+  std::size_t nonEmpty = 0;
+  const ShortByteString* last = nullptr;
+  for (const ShortByteString* p : pieces) {
+    if (p->empty()) continue;
+    if (p->size() > SIZE_MAX - total) throw std::length_error("byte string too large");
+    total += p->size();
+    ++nonEmpty;
+    last = p;
+  }
+  if (nonEmpty == 0) return {};
+  if (nonEmpty == 1) return *last;
+  auto buf = ByteBuffer::allocate(total);
+  std::uint8_t* out = buf->bytes();
+  for (const ShortByteString* p : pieces) {
+    if (p->empty()) continue;
+    std::memcpy(out, p->data(), p->size());
+    out += p->size();
+  }
+  return ShortByteString(std::move(buf));
+}
+
+ShortByteString replicateShort(const ShortByteString& x, std::size_t n) {
+  if (n == 0 || x.empty()) return {};
+  if (n == 1) return x;
+  const std::size_t size = x.size();
+  if (n > SIZE_MAX / size) throw std::length_error("byte string too large");
+  const std::size_t total = n * size;
+  auto buf = ByteBuffer::allocate(total);
+  std::uint8_t* out = buf->bytes();
+  std::memcpy(out, x.data(), size);
+  // Doubling: each copy takes the whole prefix written so far.
+  for (std::size_t done = size; done < total;) {
+    const std::size_t step = std::min(done, total - done);
+    std::memcpy(out + done, out, step);
+    done += step;
+  }
+  return ShortByteString(std::move(buf));
+}
+
+}  // namespace detail
+
 // ---------------------------------------------------------------------------------------
 // LazyByteString
 

@@ -9,9 +9,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "base/Interop.hpp"
@@ -19,6 +22,7 @@
 #include "base/Identical.hpp"
 #include "base/NFData.hpp"
 #include "base/RefCount.hpp"
+#include "base/Semigroup.hpp"
 
 namespace base {
 
@@ -219,6 +223,66 @@ template <>
 struct NFData<ShortByteString> : NFDataNothing<ShortByteString> {};
 template <>
 struct NFData<LazyByteString> : NFDataNothing<LazyByteString> {};
+
+namespace detail {
+// The bytes of the pieces one after another in one fresh buffer; a sole non-empty piece is
+// returned as it is. std::length_error when the total cannot be held.
+ShortByteString concatShort(const std::vector<const ShortByteString*>& pieces);
+// n copies of the bytes of x in one fresh buffer (empty when n or x is); std::length_error
+// when the total cannot be held.
+ShortByteString replicateShort(const ShortByteString& x, std::size_t n);
+
+// A non-negative count of any integral type (a fixed-width integer or base::Integer) as a
+// size_t, saturated at SIZE_MAX. Looks at no more than the count's low 65 bits.
+template <class N>
+std::size_t saturatingCount(const N& n) {
+  if constexpr (std::is_integral_v<N>) {
+    if constexpr (std::numeric_limits<N>::digits <= std::numeric_limits<std::size_t>::digits)
+      return static_cast<std::size_t>(n);
+    else
+      return n > static_cast<N>(SIZE_MAX) ? SIZE_MAX : static_cast<std::size_t>(n);
+  } else {
+    std::size_t count = 0;
+    N k = n;
+    for (int bit = 0; k != N(0); ++bit) {
+      if (bit == 64) return SIZE_MAX;
+      if (k % N(2) != N(0)) count |= std::size_t(1) << bit;
+      k = k / N(2);
+    }
+    return count;
+  }
+}
+}  // namespace detail
+
+// Combining is byte concatenation, the identity the empty string. sconcat and mconcat copy
+// every piece once into one buffer of the total size. stimes follows the monoid repetition
+// rule (base::stimesMonoid): the empty string for 0, n copies of the bytes for n > 0 (made in
+// one buffer), and a negative count is the broken contract "stimesMonoid: negative multiplier".
+template <>
+struct Semigroup<ShortByteString> : SemigroupDefaults<ShortByteString> {
+  static ShortByteString sappend(const ShortByteString& a, const ShortByteString& b) {
+    return detail::concatShort({&a, &b});
+  }
+  static ShortByteString sconcat(const NonEmpty<ShortByteString>& xs) {
+    std::vector<const ShortByteString*> pieces;
+    for (const ShortByteString& x : xs) pieces.push_back(&x);
+    return detail::concatShort(pieces);
+  }
+  template <class N>
+  static ShortByteString stimes(const N& n, const ShortByteString& x) {
+    if (n < N(0)) raise("stimesMonoid: negative multiplier");
+    return detail::replicateShort(x, detail::saturatingCount(n));
+  }
+};
+template <>
+struct Monoid<ShortByteString> : MonoidDefaults<ShortByteString> {
+  static ShortByteString mempty() noexcept { return {}; }
+  static ShortByteString mconcat(const List<ShortByteString>& xs) {
+    std::vector<const ShortByteString*> pieces;
+    for (const ShortByteString& x : xs) pieces.push_back(&x);
+    return detail::concatShort(pieces);
+  }
+};
 
 // The C++ spellings of their tables (base/Interop.hpp).
 template <>

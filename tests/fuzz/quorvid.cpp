@@ -62,8 +62,8 @@ void byteForm(Bytes in) {
     if (!u) return;
     check(Q::toByteString(*u) == base::LazyByteString(s), "a UUID's bytes are not its input", s);
     std::uint8_t record[16];
-    Q::Storable::poke(record, *u);
-    check(Q::Storable::peek(record) == *u, "the memory record does not keep a UUID", s);
+    base::poke(record, *u);
+    check(base::peek<Q::UUID>(record) == *u, "the memory record does not keep a UUID", s);
   });
 }
 

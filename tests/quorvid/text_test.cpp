@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Data/Quorvid.hpp"
+#include "base/Unicode.hpp"
 #include "quorvid/Support.hpp"
 
 using namespace Data::Quorvid::Internal;
@@ -173,6 +174,12 @@ TEST(UUIDRead, WhiteSpaceIsUnicodeSpace) {
   }
   for (char32_t c : others)
     EXPECT_TRUE(base::reads<UUID>(utf8(c) + text).empty()) << std::hex << std::uint32_t(c);
+  // The reader skips what base::isSpace accepts, and that is the list above on every code
+  // point (ICU's Zs category above U+00FF).
+  std::vector<bool> listed(0x110000);
+  for (char32_t c : spaces) listed[c] = true;
+  for (char32_t c = 0; c < 0x110000; ++c)
+    ASSERT_EQ(base::isSpace(c), listed[c]) << std::hex << std::uint32_t(c);
 }
 
 TEST(UUIDRead, Lists) {

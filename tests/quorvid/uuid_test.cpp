@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Data/Quorvid.hpp"
+#include "base/ForeignPtr.hpp"
 #include "quorvid/Support.hpp"
 #include "support/Laws.hpp"
 
@@ -307,17 +308,33 @@ TEST(UUIDShow, StreamAndFormatWriteTheCanonicalText) {
 }
 
 TEST(UUIDMemory, RecordLayout) {
-  EXPECT_EQ(Storable::sizeOf(), 16u);
-  EXPECT_EQ(Storable::alignment(), 4u);
+  EXPECT_EQ(base::sizeOf<UUID>(), 16u);
+  EXPECT_EQ(base::alignment<UUID>(), 4u);
   const UUID u = fromWords(0x00112233, 0x44556677, 0x8899aabb, 0xccddeeff);
   unsigned char mem[16];
-  Storable::poke(mem, u);
+  base::poke(mem, u);
   // Host byte order for the three time fields; bytes 8..15 are b8..b15.
   const unsigned char expected[16] = {0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66,
                                       0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff};
   EXPECT_EQ(0, std::memcmp(mem, expected, 16));
   EXPECT_EQ(mem[0], canonicalBytes(u)[3]);  // byte 0 of the record is b3
-  EXPECT_EQ(Storable::peek(mem), u);
+  EXPECT_EQ(base::peek<UUID>(mem), u);
+}
+
+// A UUID in owned memory: fresh memory holds nil, and an update reads, changes and writes the
+// record inside one keep-alive scope.
+TEST(UUIDMemory, OwnedMemory) {
+  static_assert(base::StorableType<UUID>);
+  const base::ForeignPtr<UUID> fp = base::mallocForeignPtr<UUID>();
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(fp.unsafePtr().address()) % 4, 0u);
+  base::withForeignPtr(fp, [](base::Ptr<UUID> p) {
+    EXPECT_EQ(base::peek(p), nil);
+    base::poke(p, fromWords(1, 2, 3, 3));
+    const auto [a, b, c, d] = toWords(base::peek(p));
+    base::poke(p, fromWords(a, b, c, d + 1));
+  });
+  EXPECT_EQ(base::withForeignPtr(fp, [](base::Ptr<UUID> p) { return base::peekElemOff(p, 0); }),
+            fromWords(1, 2, 3, 4));
 }
 
 // Elements at 16-byte strides from any (also odd) address read back what was written.
@@ -325,10 +342,10 @@ RC_GTEST_PROP(UUIDMemory, ElementsRoundTripAtAnyOffset, (std::vector<UUID> us)) 
   const auto skew = *rc::gen::inRange<std::ptrdiff_t>(0, 16);
   std::vector<unsigned char> mem(16 * us.size() + 16, 0xee);
   for (std::size_t i = 0; i < us.size(); ++i)
-    Storable::pokeElemOff(mem.data() + skew, static_cast<std::ptrdiff_t>(i), us[i]);
+    base::pokeElemOff(mem.data() + skew, static_cast<std::ptrdiff_t>(i), us[i]);
   for (std::size_t i = 0; i < us.size(); ++i) {
-    RC_ASSERT(Storable::peekElemOff(mem.data() + skew, static_cast<std::ptrdiff_t>(i)) == us[i]);
-    RC_ASSERT(Storable::peekByteOff(mem.data(), skew + 16 * static_cast<std::ptrdiff_t>(i)) ==
+    RC_ASSERT(base::peekElemOff<UUID>(mem.data() + skew, static_cast<std::ptrdiff_t>(i)) == us[i]);
+    RC_ASSERT(base::peekByteOff<UUID>(mem.data(), skew + 16 * static_cast<std::ptrdiff_t>(i)) ==
               us[i]);
     RC_ASSERT(std::equal(mem.begin() + skew + 16 * i + 8, mem.begin() + skew + 16 * i + 16,
                          canonicalBytes(us[i]).begin() + 8));

@@ -4,6 +4,8 @@
 
 #include <bit>
 
+#include "base/Unicode.hpp"
+
 namespace Data::Quorvid::Internal {
 
 namespace {
@@ -180,18 +182,12 @@ base::CallSite reflectionSite(int line, int startCol, int endCol) {
 }  // namespace
 
 namespace {
-// White space as Unicode classifies it: the ASCII blanks and controls \t to \r, and the
-// space separators.
-bool isUnicodeSpace(char32_t c) noexcept {
-  return c == ' ' || (c >= '\t' && c <= '\r') || c == 0xa0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200a) || c == 0x202f || c == 0x205f || c == 0x3000;
-}
-
+// Skips white space as base::isSpace classifies it (the Unicode definition).
 std::size_t skipUnicodeSpace(std::string_view s, std::size_t pos) noexcept {
   while (pos < s.size()) {
     const auto d =
         base::utf8::decode(reinterpret_cast<const std::uint8_t*>(s.data()) + pos, s.size() - pos);
-    if (!d.valid || !isUnicodeSpace(d.c)) break;
+    if (!d.valid || !base::isSpace(d.c)) break;
     pos += d.len;
   }
   return pos;

@@ -23,6 +23,7 @@
 #include "base/Read.hpp"
 #include "base/Serialize.hpp"
 #include "base/Show.hpp"
+#include "base/Storable.hpp"
 #include "base/Text.hpp"
 
 namespace Data::Quorvid::Internal {
@@ -188,53 +189,47 @@ std::optional<UUID> fromASCIIBytes(const base::ByteString& bytes) noexcept;
 std::optional<UUID> fromLazyASCIIBytes(const base::LazyByteString& bytes) noexcept;
 std::optional<UUID> fromText(const base::Text& text) noexcept;
 
-// The 16-byte memory record: time_low, time_mid and time_hi_and_version in the host's byte
-// order at offsets 0, 4 and 6, then clock_seq_hi_res, clock_seq_low and node_0 .. node_5 at
-// offsets 8 to 15. Element i lies at byte offset 16 * i. Any address is accepted; reads
-// and writes go through memcpy, so no alignment is assumed.
-struct Storable {
-  static constexpr std::size_t sizeOf() noexcept { return 16; }
-  static constexpr std::size_t alignment() noexcept { return 4; }
-
-  static UUID peekByteOff(const void* base, std::ptrdiff_t off) noexcept {
-    const auto* p = static_cast<const unsigned char*>(base) + off;
-    UnpackedUUID f;
-    std::memcpy(&f.time_low, p, 4);
-    std::memcpy(&f.time_mid, p + 4, 2);
-    std::memcpy(&f.time_hi_and_version, p + 6, 2);
-    f.clock_seq_hi_res = p[8];
-    f.clock_seq_low = p[9];
-    f.node_0 = p[10];
-    f.node_1 = p[11];
-    f.node_2 = p[12];
-    f.node_3 = p[13];
-    f.node_4 = p[14];
-    f.node_5 = p[15];
-    return pack(f);
-  }
-  static void pokeByteOff(void* base, std::ptrdiff_t off, const UUID& u) noexcept {
-    auto* p = static_cast<unsigned char*>(base) + off;
-    const UnpackedUUID f = unpack(u);
-    std::memcpy(p, &f.time_low, 4);
-    std::memcpy(p + 4, &f.time_mid, 2);
-    std::memcpy(p + 6, &f.time_hi_and_version, 2);
-    const unsigned char tail[8] = {f.clock_seq_hi_res, f.clock_seq_low, f.node_0, f.node_1,
-                                   f.node_2,           f.node_3,        f.node_4, f.node_5};
-    std::memcpy(p + 8, tail, 8);
-  }
-  static UUID peekElemOff(const void* base, std::ptrdiff_t i) noexcept {
-    return peekByteOff(base, 16 * i);
-  }
-  static void pokeElemOff(void* base, std::ptrdiff_t i, const UUID& u) noexcept {
-    pokeByteOff(base, 16 * i, u);
-  }
-  static UUID peek(const void* p) noexcept { return peekByteOff(p, 0); }
-  static void poke(void* p, const UUID& u) noexcept { pokeByteOff(p, 0, u); }
-};
-
 }  // namespace Data::Quorvid::Internal
 
 namespace base {
+
+// The 16-byte memory record: time_low, time_mid and time_hi_and_version in the host's byte
+// order at offsets 0, 4 and 6, then clock_seq_hi_res, clock_seq_low and node_0 .. node_5 at
+// offsets 8 to 15; element i lies at byte offset 16 * i. Any address is accepted: reads and
+// writes go through memcpy, so no alignment is assumed. A read loads all 16 bytes and packs
+// them at once.
+template <>
+struct Storable<Data::Quorvid::Internal::UUID> : StorableDefaults<Data::Quorvid::Internal::UUID> {
+  static constexpr std::size_t sizeOf() noexcept { return 16; }
+  static constexpr std::size_t alignment() noexcept { return 4; }
+
+  static Data::Quorvid::Internal::UUID peek(const void* p) noexcept {
+    const auto* b = static_cast<const unsigned char*>(p);
+    Data::Quorvid::Internal::UnpackedUUID f;
+    std::memcpy(&f.time_low, b, 4);
+    std::memcpy(&f.time_mid, b + 4, 2);
+    std::memcpy(&f.time_hi_and_version, b + 6, 2);
+    f.clock_seq_hi_res = b[8];
+    f.clock_seq_low = b[9];
+    f.node_0 = b[10];
+    f.node_1 = b[11];
+    f.node_2 = b[12];
+    f.node_3 = b[13];
+    f.node_4 = b[14];
+    f.node_5 = b[15];
+    return Data::Quorvid::Internal::pack(f);
+  }
+  static void poke(void* p, const Data::Quorvid::Internal::UUID& u) noexcept {
+    auto* b = static_cast<unsigned char*>(p);
+    const Data::Quorvid::Internal::UnpackedUUID f = Data::Quorvid::Internal::unpack(u);
+    std::memcpy(b, &f.time_low, 4);
+    std::memcpy(b + 4, &f.time_mid, 2);
+    std::memcpy(b + 6, &f.time_hi_and_version, 2);
+    const unsigned char tail[8] = {f.clock_seq_hi_res, f.clock_seq_low, f.node_0, f.node_1,
+                                   f.node_2,           f.node_3,        f.node_4, f.node_5};
+    std::memcpy(b + 8, tail, 8);
+  }
+};
 
 // The UUID mixes its four 32-bit words (in toWords order) into the salt. Its own hash
 // starts from the first word as the salt and mixes in the other three.

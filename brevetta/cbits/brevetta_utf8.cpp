@@ -272,7 +272,7 @@ QX_BREVETTA_KERNELS(Avx2, __attribute__((target("avx2,bmi2"))))
 #undef QX_BREVETTA_KERNELS
 
 const Kernels& chooseKernels() noexcept {
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(QX_BREVETTA_BASELINE_ONLY)
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2")) return kernelsAvx2;
 #endif

@@ -26,7 +26,10 @@ using Internal::toShortByteString;
 using Internal::toString;
 using Internal::toText;
 
-using namespace Internal::literals;
+// "text"_brevetta, after `using namespace Data::Brevetta::literals;`.
+namespace literals {
+using Internal::literals::operator""_brevetta;
+}  // namespace literals
 
 // The shared empty text.
 inline Brevetta empty() noexcept { return Brevetta(); }

@@ -15,7 +15,7 @@ namespace {
 
 using namespace brevetta_test;
 namespace I = Data::Brevetta::Internal;
-using namespace Data::Brevetta::Internal::literals;
+using namespace Data::Brevetta::literals;
 
 TEST(Construction, FromCharactersEncodesEachByValue) {
   const struct {

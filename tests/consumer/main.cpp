@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Data/Brevetta.hpp"
 #include "Data/HashSet.hpp"
 #include "Data/Quorvid.hpp"
 #include "System/Random/SplitMix.hpp"
@@ -41,6 +42,12 @@ int main() {
   namespace SM = System::Random::SplitMix;
   const std::string gen = base::show(SM::seedSMGen(42, 43));
   expect(gen == "SMGen 42 43", "kestrand generator", gen);
+
+  // libbrevetta.so: characters to compact UTF-8 text, counted by the C helper.
+  namespace B = Data::Brevetta;
+  const B::Brevetta text8 = B::pack(U"h\u00E9llo \U0001F600");
+  expect(B::length(text8) == 7 && text8.size() == 11 && B::isValidUtf8(text8), "brevetta text",
+         std::string(text8.view()));
 
   return failures == 0 ? 0 : 1;
 }

@@ -14,7 +14,13 @@
 #include "cbits/brevetta_utf8_scalar.hpp"
 
 // The vector helpers are always inlined, so the ABI of passing vectors never matters.
+#if defined(__clang__)
+#if __has_warning("-Wpsabi")
+#pragma clang diagnostic ignored "-Wpsabi"
+#endif
+#elif defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
 namespace {
 

@@ -103,6 +103,13 @@ TEST(Construction, LiteralsAreCheckedAndLiveInStaticStorage) {
   EXPECT_EQ(bytesOf("h\u00E9llo"_brevetta), bytesOf(a));
 }
 
+// The literal's transcoding and check run at compile time.
+static_assert(I::detail::LiteralText("a\xC0\x80"
+                                     "b")
+                  .size == 3);
+static_assert(I::detail::LiteralText("\xED\xA0\x80").bytes[0] == 0xEF);
+static_assert(I::detail::LiteralText(u8"\U0001F600").size == 4);
+
 TEST(Construction, LiteralAddressConstructors) {
   EXPECT_EQ(bytesOf(I::fromLitMUtf8AddrRaw("a\xC0\x80"
                                            "b")),

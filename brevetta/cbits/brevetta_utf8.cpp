@@ -123,45 +123,77 @@ constexpr DfaTable dfa;
 
 // ---- The vector bodies ----------------------------------------------------------------------
 
-using v32u8 = u8 __attribute__((vector_size(32)));
-using v32i8 = signed char __attribute__((vector_size(32)));
-using v4u64 = u64 __attribute__((vector_size(32)));
+// Vectors of W bytes: 16 for the baseline build (SSE2 registers), 32 for the AVX2 build.
+template <std::size_t W>
+struct VecTypes;
+template <>
+struct VecTypes<16> {
+  using U8 = u8 __attribute__((vector_size(16)));
+  using I8 = signed char __attribute__((vector_size(16)));
+  using U64 = u64 __attribute__((vector_size(16)));
+};
+template <>
+struct VecTypes<32> {
+  using U8 = u8 __attribute__((vector_size(32)));
+  using I8 = signed char __attribute__((vector_size(32)));
+  using U64 = u64 __attribute__((vector_size(32)));
+};
 
-[[gnu::always_inline]] inline v32u8 load32(const u8* p) noexcept {
-  v32u8 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
+template <std::size_t W>
+struct Vec {
+  using U8 = typename VecTypes<W>::U8;
+  using I8 = typename VecTypes<W>::I8;
+  using U64 = typename VecTypes<W>::U64;
+  static constexpr std::size_t words = W / 8;
 
-[[gnu::always_inline]] inline bool anyHighBit(v32u8 v) noexcept {
-  const v4u64 w = reinterpret_cast<v4u64>(v);
-  return ((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080ULL) != 0;
-}
-
-// The number of bytes of a 64-bit word (a sum of byte counts, each byte at most 31).
-[[gnu::always_inline]] inline u64 sumBytes(v32u8 acc) noexcept {
-  const v4u64 w = reinterpret_cast<v4u64>(acc);
-  constexpr u64 ones = 0x0101010101010101ULL;
-  return ((w[0] * ones) >> 56) + ((w[1] * ones) >> 56) + ((w[2] * ones) >> 56) +
-         ((w[3] * ones) >> 56);
-}
-
-// 1 in each lane holding a byte that starts a sequence (not 80..BF).
-[[gnu::always_inline]] inline v32u8 leadMask(v32u8 v) noexcept {
-  const v32i8 lead = reinterpret_cast<v32i8>(v) > static_cast<signed char>(-65);
-  return reinterpret_cast<v32u8>(lead) & static_cast<u8>(1);
-}
-
-[[gnu::always_inline]] inline std::size_t leadsIn64(const u8* p) noexcept {
-  return sumBytes(leadMask(load32(p)) + leadMask(load32(p + 32)));
-}
-
-[[gnu::always_inline]] inline std::size_t asciiPrefixImpl(const u8* buf, std::size_t n) noexcept {
-  std::size_t i = 0;
-  while (n - i >= 32) {
-    if (anyHighBit(load32(buf + i))) break;
-    i += 32;
+  [[gnu::always_inline]] static U8 load(const u8* p) noexcept {
+    U8 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
   }
+
+  [[gnu::always_inline]] static bool anyHighBit(U8 v) noexcept {
+    const U64 w = reinterpret_cast<U64>(v);
+    u64 o = 0;
+    for (std::size_t k = 0; k < words; ++k) o |= w[k];
+    return (o & 0x8080808080808080ULL) != 0;
+  }
+
+  // The sum of the bytes (each at most 31, so no 64-bit lane's sum passes 255).
+  [[gnu::always_inline]] static u64 sumBytes(U8 acc) noexcept {
+    const U64 w = reinterpret_cast<U64>(acc);
+    constexpr u64 ones = 0x0101010101010101ULL;
+    u64 total = 0;
+    for (std::size_t k = 0; k < words; ++k) total += (w[k] * ones) >> 56;
+    return total;
+  }
+
+  // 1 in each lane holding a byte that starts a sequence (not 80..BF).
+  [[gnu::always_inline]] static U8 leadMask(U8 v) noexcept {
+    const I8 lead = reinterpret_cast<I8>(v) > static_cast<signed char>(-65);
+    return reinterpret_cast<U8>(lead) & static_cast<u8>(1);
+  }
+
+  // Whether all 64 bytes at p are below 0x80.
+  [[gnu::always_inline]] static bool ascii64(const u8* p) noexcept {
+    U8 o = load(p);
+    for (std::size_t k = W; k < 64; k += W) o |= load(p + k);
+    return !anyHighBit(o);
+  }
+
+  // The lead bytes among the 64 at p.
+  [[gnu::always_inline]] static std::size_t leadsIn64(const u8* p) noexcept {
+    U8 acc = leadMask(load(p));
+    for (std::size_t k = W; k < 64; k += W) acc += leadMask(load(p + k));
+    return sumBytes(acc);
+  }
+};
+
+template <std::size_t W>
+[[gnu::always_inline]] inline std::size_t asciiPrefixImpl(const u8* buf, std::size_t n) noexcept {
+  using V = Vec<W>;
+  std::size_t i = 0;
+  while (n - i >= 64 && V::ascii64(buf + i)) i += 64;
   while (n - i >= 8) {
     u64 w;
     std::memcpy(&w, buf + i, 8);
@@ -172,26 +204,29 @@ using v4u64 = u64 __attribute__((vector_size(32)));
   return i;
 }
 
+template <std::size_t W>
 [[gnu::always_inline]] inline std::size_t countLeadsImpl(const u8* buf, std::size_t n) noexcept {
+  using V = Vec<W>;
   std::size_t i = 0, total = 0;
-  while (n - i >= 32) {
+  while (n - i >= W) {
     // At most 31 vectors per round, so no byte of the accumulator passes 31.
-    v32u8 acc = {};
-    std::size_t k = 0;
-    for (; k < 31 && n - i >= 32; ++k, i += 32) acc += leadMask(load32(buf + i));
-    total += sumBytes(acc);
+    typename V::U8 acc = {};
+    for (std::size_t k = 0; k < 31 && n - i >= W; ++k, i += W) acc += V::leadMask(V::load(buf + i));
+    total += V::sumBytes(acc);
   }
   for (; i < n; ++i) total += !isCont(buf[i]);
   return total;
 }
 
+template <std::size_t W>
 [[gnu::always_inline]] inline int validateImpl(const u8* buf, std::size_t n) noexcept {
+  using V = Vec<W>;
   std::size_t i = 0, boundary = 0;
   u64 st = sAccept;
   while (n - i >= 64) {
     if ((st & 63) == sAccept) {
       boundary = i;
-      if (!anyHighBit(load32(buf + i) | load32(buf + i + 32))) {
+      if (V::ascii64(buf + i)) {
         i += 64;
         continue;
       }
@@ -207,12 +242,13 @@ using v4u64 = u64 __attribute__((vector_size(32)));
 }
 
 // The offset of the lead byte that follows `skip` others, from the start; n when none does.
+template <std::size_t W>
 [[gnu::always_inline]] inline std::size_t skipLeadsImpl(const u8* buf, std::size_t n,
                                                         std::size_t skip) noexcept {
   std::size_t i = 0;
   while (n - i >= 64) {
     if (skip >= n - i) return n;  // fewer bytes than code points still to pass
-    const std::size_t l = leadsIn64(buf + i);
+    const std::size_t l = Vec<W>::leadsIn64(buf + i);
     if (l > skip) break;
     skip -= l;
     i += 64;
@@ -227,12 +263,13 @@ using v4u64 = u64 __attribute__((vector_size(32)));
 
 // The offset of the lead byte that comes `skip` leads before the last one, from the end; n
 // when there is none.
+template <std::size_t W>
 [[gnu::always_inline]] inline std::size_t skipLeadsRevImpl(const u8* buf, std::size_t n,
                                                            std::size_t skip) noexcept {
   std::size_t pos = n;
   while (pos >= 64) {
     if (skip >= pos) return n;
-    const std::size_t l = leadsIn64(buf + pos - 64);
+    const std::size_t l = Vec<W>::leadsIn64(buf + pos - 64);
     if (l > skip) break;
     skip -= l;
     pos -= 64;
@@ -254,26 +291,28 @@ struct Kernels {
   std::size_t (*skipLeadsRev)(const u8*, std::size_t, std::size_t);
 };
 
-#define QX_BREVETTA_KERNELS(suffix, attrs)                                                        \
+#define QX_BREVETTA_KERNELS(suffix, width, attrs)                                                 \
   attrs std::size_t asciiPrefix##suffix(const u8* b, std::size_t n) noexcept {                    \
-    return asciiPrefixImpl(b, n);                                                                 \
+    return asciiPrefixImpl<width>(b, n);                                                          \
   }                                                                                               \
   attrs std::size_t countLeads##suffix(const u8* b, std::size_t n) noexcept {                     \
-    return countLeadsImpl(b, n);                                                                  \
+    return countLeadsImpl<width>(b, n);                                                           \
   }                                                                                               \
-  attrs int validate##suffix(const u8* b, std::size_t n) noexcept { return validateImpl(b, n); }  \
+  attrs int validate##suffix(const u8* b, std::size_t n) noexcept {                               \
+    return validateImpl<width>(b, n);                                                             \
+  }                                                                                               \
   attrs std::size_t skipLeads##suffix(const u8* b, std::size_t n, std::size_t k) noexcept {       \
-    return skipLeadsImpl(b, n, k);                                                                \
+    return skipLeadsImpl<width>(b, n, k);                                                         \
   }                                                                                               \
   attrs std::size_t skipLeadsRev##suffix(const u8* b, std::size_t n, std::size_t k) noexcept {    \
-    return skipLeadsRevImpl(b, n, k);                                                             \
+    return skipLeadsRevImpl<width>(b, n, k);                                                      \
   }                                                                                               \
   constexpr Kernels kernels##suffix = {asciiPrefix##suffix, countLeads##suffix, validate##suffix, \
                                        skipLeads##suffix, skipLeadsRev##suffix};
 
-QX_BREVETTA_KERNELS(Base, )
+QX_BREVETTA_KERNELS(Base, 16, )
 #if defined(__x86_64__) && defined(__GNUC__)
-QX_BREVETTA_KERNELS(Avx2, __attribute__((target("avx2,bmi2"))))
+QX_BREVETTA_KERNELS(Avx2, 32, __attribute__((target("avx2,bmi2"))))
 #endif
 #undef QX_BREVETTA_KERNELS
 

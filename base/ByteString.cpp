@@ -1,6 +1,7 @@
 #include "base/ByteString.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -17,13 +18,25 @@ namespace detail {
 Ref<ByteBuffer> ByteBuffer::allocate(std::size_t n) {
   // Refuse sizes whose header plus bytes would overflow or that no allocator can serve.
   if (n > (std::size_t(1) << 62)) throw std::length_error("byte buffer too large");
-  void* mem = ::operator new(sizeof(ByteBuffer) + n);
+  // malloc rather than operator new, so that a block filled short of its size can be shrunk.
+  void* mem = std::malloc(sizeof(ByteBuffer) + n);
+  if (!mem) throw std::bad_alloc();
   return Ref<ByteBuffer>::adopt(new (mem) ByteBuffer(n));
+}
+
+ByteBuffer* ByteBuffer::shrink(ByteBuffer* p, std::size_t n) noexcept {
+  const std::size_t freed = p->size - n;
+  p->size = n;
+  // Small tails are not worth an allocator call. Shrinking a heap block splits it where it
+  // is; only a block of its own mapping may be remapped elsewhere, its pages moved, not copied.
+  if (freed < 64) return p;
+  void* mem = std::realloc(static_cast<void*>(p), sizeof(ByteBuffer) + n);
+  return mem ? static_cast<ByteBuffer*>(mem) : p;
 }
 
 void ByteBuffer::destroy(ByteBuffer* p) noexcept {
   p->~ByteBuffer();
-  ::operator delete(p);
+  std::free(p);
 }
 
 std::strong_ordering compareBytes(const std::uint8_t* a, std::size_t na, const std::uint8_t* b,

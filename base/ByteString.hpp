@@ -26,6 +26,10 @@
 
 namespace base {
 
+class MutableByteArray;
+template <std::size_t N>
+struct StaticByteArray;
+
 namespace detail {
 
 // A reference-counted block of bytes stored right behind the header. Its bytes are written
@@ -44,7 +48,14 @@ struct ByteBuffer : RefCounted {
   static void destroy(ByteBuffer* p) noexcept;
 
  private:
-  explicit ByteBuffer(std::size_t n) noexcept : size(n) {}
+  friend class base::MutableByteArray;
+  template <std::size_t N>
+  friend struct base::StaticByteArray;
+
+  constexpr explicit ByteBuffer(std::size_t n) noexcept : size(n) {}
+  // Keeps the first n bytes (n <= size) of a block that nothing else refers to yet and gives
+  // the rest back to the allocator, in place where it can; returns where the block is now.
+  static ByteBuffer* shrink(ByteBuffer* p, std::size_t n) noexcept;
 };
 
 // Three-way comparison of two byte ranges as unsigned bytes, shorter prefix first.

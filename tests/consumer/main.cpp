@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Data/Ardentine.hpp"
+#include "Data/Brevetta.hpp"
 #include "Data/Colour/SRGB.hpp"
 #include "Data/HashSet.hpp"
 #include "Data/Quorvid.hpp"
@@ -68,6 +69,12 @@ int main() {
   const std::string digits = "1234567890123456789012345678901234567890123";
   const std::string back = Data::Ardentine::stringToInteger(digits).toString();
   expect(back == digits, "ardentine digits", back);
+
+  // libbrevetta.so: characters to compact UTF-8 text, counted by the C helper.
+  namespace B = Data::Brevetta;
+  const B::Brevetta text8 = B::pack(U"h\u00E9llo \U0001F600");
+  expect(B::length(text8) == 7 && text8.size() == 11 && B::isValidUtf8(text8), "brevetta text",
+         std::string(text8.view()));
 
   return failures == 0 ? 0 : 1;
 }

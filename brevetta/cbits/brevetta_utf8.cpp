@@ -1,0 +1,437 @@
+// The UTF-8 scanning helpers. The scans that run over whole texts (validation, counting, the
+// ASCII prefix, skipping code points) have one body written with portable vector types and
+// compiled twice: for the x86-64 baseline (SSE2) and for AVX2 with BMI2; the first call picks
+// the AVX2 build when the processor has it. Validation runs a shift-based automaton over
+// 64-byte blocks, skipping blocks of ASCII whole; when it finds a problem, the exact scalar
+// validator re-reads from the last block that began between two sequences, so the result
+// (1 or minus the missing bytes) is the one the byte-by-byte definition gives.
+#include "cbits/brevetta_utf8.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "cbits/brevetta_utf8_scalar.hpp"
+
+// The vector helpers are always inlined, so the ABI of passing vectors never matters.
+#if defined(__clang__)
+#if __has_warning("-Wpsabi")
+#pragma clang diagnostic ignored "-Wpsabi"
+#endif
+#elif defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+namespace {
+
+using u8 = std::uint8_t;
+using u32 = std::uint32_t;
+using u64 = std::uint64_t;
+
+constexpr bool isCont(u8 b) noexcept { return qx_brevetta::isContinuation(b); }
+
+// Sequence length announced by a lead byte: 1 below 0x80, 3 for 1110xxxx, 4 for 1111xxxx,
+// 2 for anything else.
+constexpr std::size_t leadLength(u8 b) noexcept {
+  if (b < 0x80) return 1;
+  if ((b & 0xF0) == 0xE0) return 3;
+  if ((b & 0xF0) == 0xF0) return 4;
+  return 2;
+}
+
+// The forward decoding of the sequence at p[0], its announced bytes all readable.
+inline std::uint32_t decodeAt(const u8* p) noexcept {
+  const u8 b0 = p[0];
+  if (b0 < 0x80) return b0;
+  if ((b0 & 0xF0) == 0xE0) return (u32(b0 & 0x0F) << 12) | (u32(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+  if ((b0 & 0xF0) == 0xF0)
+    return (u32(b0 & 0x07) << 18) | (u32(p[1] & 0x3F) << 12) | (u32(p[2] & 0x3F) << 6) |
+           (p[3] & 0x3F);
+  return (u32(b0 & 0x1F) << 6) | (p[1] & 0x3F);
+}
+
+// As decodeAt, for p[0, avail) only: bytes the lead announces beyond them read as zero.
+inline std::uint32_t decodeBounded(const u8* p, std::size_t avail) noexcept {
+  const std::size_t len = leadLength(p[0]);
+  if (len <= avail) return decodeAt(p);
+  u8 tmp[4] = {0, 0, 0, 0};
+  std::memcpy(tmp, p, avail);
+  return decodeAt(tmp);
+}
+
+using qx_brevetta::validateFrom;
+
+// ---- The automaton --------------------------------------------------------------------------
+
+// States are shift amounts into a 64-bit row: the row of a byte holds, at bit s, the state
+// that follows state s on that byte (6 bits each). Nine states fit in 54 bits.
+enum : u64 {
+  sAccept = 0,  // between sequences
+  sError = 6,   // absorbing
+  sCont1 = 12,  // one more continuation byte
+  sCont2 = 18,
+  sCont3 = 24,
+  sE0 = 30,  // after E0: A0..BF, then one more
+  sED = 36,  // after ED: 80..9F, then one more
+  sF0 = 42,  // after F0: 90..BF, then two more
+  sF4 = 48,  // after F4: 80..8F, then two more
+};
+
+constexpr u64 nextState(u64 s, unsigned b) noexcept {
+  const bool cont = b >= 0x80 && b <= 0xBF;
+  switch (s) {
+    case sAccept:
+      if (b < 0x80) return sAccept;
+      if (b >= 0xC2 && b <= 0xDF) return sCont1;
+      if (b == 0xE0) return sE0;
+      if (b == 0xED) return sED;
+      if (b >= 0xE1 && b <= 0xEF) return sCont2;
+      if (b == 0xF0) return sF0;
+      if (b >= 0xF1 && b <= 0xF3) return sCont3;
+      if (b == 0xF4) return sF4;
+      return sError;
+    case sCont1:
+      return cont ? sAccept : sError;
+    case sCont2:
+      return cont ? sCont1 : sError;
+    case sCont3:
+      return cont ? sCont2 : sError;
+    case sE0:
+      return b >= 0xA0 && b <= 0xBF ? sCont1 : sError;
+    case sED:
+      return b >= 0x80 && b <= 0x9F ? sCont1 : sError;
+    case sF0:
+      return b >= 0x90 && b <= 0xBF ? sCont2 : sError;
+    case sF4:
+      return b >= 0x80 && b <= 0x8F ? sCont2 : sError;
+    default:
+      return sError;
+  }
+}
+
+struct DfaTable {
+  u64 row[256];
+  constexpr DfaTable() : row{} {
+    for (unsigned b = 0; b < 256; ++b) {
+      u64 r = 0;
+      for (u64 s = 0; s <= sF4; s += 6) r |= nextState(s, b) << s;
+      row[b] = r;
+    }
+  }
+};
+constexpr DfaTable dfa;
+
+// ---- The vector bodies ----------------------------------------------------------------------
+
+// Vectors of W bytes: 16 for the baseline build (SSE2 registers), 32 for the AVX2 build.
+template <std::size_t W>
+struct VecTypes;
+template <>
+struct VecTypes<16> {
+  using U8 = u8 __attribute__((vector_size(16)));
+  using I8 = signed char __attribute__((vector_size(16)));
+  using U64 = u64 __attribute__((vector_size(16)));
+};
+template <>
+struct VecTypes<32> {
+  using U8 = u8 __attribute__((vector_size(32)));
+  using I8 = signed char __attribute__((vector_size(32)));
+  using U64 = u64 __attribute__((vector_size(32)));
+};
+
+template <std::size_t W>
+struct Vec {
+  using U8 = typename VecTypes<W>::U8;
+  using I8 = typename VecTypes<W>::I8;
+  using U64 = typename VecTypes<W>::U64;
+  static constexpr std::size_t words = W / 8;
+
+  [[gnu::always_inline]] static U8 load(const u8* p) noexcept {
+    U8 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  }
+
+  [[gnu::always_inline]] static bool anyHighBit(U8 v) noexcept {
+    const U64 w = reinterpret_cast<U64>(v);
+    u64 o = 0;
+    for (std::size_t k = 0; k < words; ++k) o |= w[k];
+    return (o & 0x8080808080808080ULL) != 0;
+  }
+
+  // The sum of the bytes (each at most 31, so no 64-bit lane's sum passes 255).
+  [[gnu::always_inline]] static u64 sumBytes(U8 acc) noexcept {
+    const U64 w = reinterpret_cast<U64>(acc);
+    constexpr u64 ones = 0x0101010101010101ULL;
+    u64 total = 0;
+    for (std::size_t k = 0; k < words; ++k) total += (w[k] * ones) >> 56;
+    return total;
+  }
+
+  // 1 in each lane holding a byte that starts a sequence (not 80..BF).
+  [[gnu::always_inline]] static U8 leadMask(U8 v) noexcept {
+    const I8 lead = reinterpret_cast<I8>(v) > static_cast<signed char>(-65);
+    return reinterpret_cast<U8>(lead) & static_cast<u8>(1);
+  }
+
+  // Whether all 64 bytes at p are below 0x80.
+  [[gnu::always_inline]] static bool ascii64(const u8* p) noexcept {
+    U8 o = load(p);
+    for (std::size_t k = W; k < 64; k += W) o |= load(p + k);
+    return !anyHighBit(o);
+  }
+
+  // The lead bytes among the 64 at p.
+  [[gnu::always_inline]] static std::size_t leadsIn64(const u8* p) noexcept {
+    U8 acc = leadMask(load(p));
+    for (std::size_t k = W; k < 64; k += W) acc += leadMask(load(p + k));
+    return sumBytes(acc);
+  }
+};
+
+template <std::size_t W>
+[[gnu::always_inline]] inline std::size_t asciiPrefixImpl(const u8* buf, std::size_t n) noexcept {
+  using V = Vec<W>;
+  std::size_t i = 0;
+  while (n - i >= 64 && V::ascii64(buf + i)) i += 64;
+  while (n - i >= 8) {
+    u64 w;
+    std::memcpy(&w, buf + i, 8);
+    if (w & 0x8080808080808080ULL) break;
+    i += 8;
+  }
+  while (i < n && buf[i] < 0x80) ++i;
+  return i;
+}
+
+template <std::size_t W>
+[[gnu::always_inline]] inline std::size_t countLeadsImpl(const u8* buf, std::size_t n) noexcept {
+  using V = Vec<W>;
+  std::size_t i = 0, total = 0;
+  while (n - i >= W) {
+    // At most 31 vectors per round, so no byte of the accumulator passes 31.
+    typename V::U8 acc = {};
+    for (std::size_t k = 0; k < 31 && n - i >= W; ++k, i += W) acc += V::leadMask(V::load(buf + i));
+    total += V::sumBytes(acc);
+  }
+  for (; i < n; ++i) total += !isCont(buf[i]);
+  return total;
+}
+
+template <std::size_t W>
+[[gnu::always_inline]] inline int validateImpl(const u8* buf, std::size_t n) noexcept {
+  using V = Vec<W>;
+  std::size_t i = 0, boundary = 0;
+  u64 st = sAccept;
+  while (n - i >= 64) {
+    if ((st & 63) == sAccept) {
+      boundary = i;
+      if (V::ascii64(buf + i)) {
+        i += 64;
+        continue;
+      }
+    }
+    for (std::size_t j = 0; j < 64; ++j) st = dfa.row[buf[i + j]] >> (st & 63);
+    i += 64;
+    if ((st & 63) == sError) return validateFrom(buf, n, boundary);
+  }
+  if ((st & 63) == sAccept) boundary = i;
+  for (; i < n; ++i) st = dfa.row[buf[i]] >> (st & 63);
+  if ((st & 63) == sAccept) return 0;
+  return validateFrom(buf, n, boundary);
+}
+
+// The offset of the lead byte that follows `skip` others, from the start; n when none does.
+template <std::size_t W>
+[[gnu::always_inline]] inline std::size_t skipLeadsImpl(const u8* buf, std::size_t n,
+                                                        std::size_t skip) noexcept {
+  std::size_t i = 0;
+  while (n - i >= 64) {
+    if (skip >= n - i) return n;  // fewer bytes than code points still to pass
+    const std::size_t l = Vec<W>::leadsIn64(buf + i);
+    if (l > skip) break;
+    skip -= l;
+    i += 64;
+  }
+  for (; i < n; ++i) {
+    if (isCont(buf[i])) continue;
+    if (skip == 0) return i;
+    --skip;
+  }
+  return n;
+}
+
+// The offset of the lead byte that comes `skip` leads before the last one, from the end; n
+// when there is none.
+template <std::size_t W>
+[[gnu::always_inline]] inline std::size_t skipLeadsRevImpl(const u8* buf, std::size_t n,
+                                                           std::size_t skip) noexcept {
+  std::size_t pos = n;
+  while (pos >= 64) {
+    if (skip >= pos) return n;
+    const std::size_t l = Vec<W>::leadsIn64(buf + pos - 64);
+    if (l > skip) break;
+    skip -= l;
+    pos -= 64;
+  }
+  while (pos > 0) {
+    --pos;
+    if (isCont(buf[pos])) continue;
+    if (skip == 0) return pos;
+    --skip;
+  }
+  return n;
+}
+
+struct Kernels {
+  std::size_t (*asciiPrefix)(const u8*, std::size_t);
+  std::size_t (*countLeads)(const u8*, std::size_t);
+  int (*validate)(const u8*, std::size_t);
+  std::size_t (*skipLeads)(const u8*, std::size_t, std::size_t);
+  std::size_t (*skipLeadsRev)(const u8*, std::size_t, std::size_t);
+};
+
+#define QX_BREVETTA_KERNELS(suffix, width, attrs)                                                 \
+  attrs std::size_t asciiPrefix##suffix(const u8* b, std::size_t n) noexcept {                    \
+    return asciiPrefixImpl<width>(b, n);                                                          \
+  }                                                                                               \
+  attrs std::size_t countLeads##suffix(const u8* b, std::size_t n) noexcept {                     \
+    return countLeadsImpl<width>(b, n);                                                           \
+  }                                                                                               \
+  attrs int validate##suffix(const u8* b, std::size_t n) noexcept {                               \
+    return validateImpl<width>(b, n);                                                             \
+  }                                                                                               \
+  attrs std::size_t skipLeads##suffix(const u8* b, std::size_t n, std::size_t k) noexcept {       \
+    return skipLeadsImpl<width>(b, n, k);                                                         \
+  }                                                                                               \
+  attrs std::size_t skipLeadsRev##suffix(const u8* b, std::size_t n, std::size_t k) noexcept {    \
+    return skipLeadsRevImpl<width>(b, n, k);                                                      \
+  }                                                                                               \
+  constexpr Kernels kernels##suffix = {asciiPrefix##suffix, countLeads##suffix, validate##suffix, \
+                                       skipLeads##suffix, skipLeadsRev##suffix};
+
+QX_BREVETTA_KERNELS(Base, 16, )
+#if defined(__x86_64__) && defined(__GNUC__)
+QX_BREVETTA_KERNELS(Avx2, 32, __attribute__((target("avx2,bmi2"))))
+#endif
+#undef QX_BREVETTA_KERNELS
+
+const Kernels& chooseKernels() noexcept {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(QX_BREVETTA_BASELINE_ONLY)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2")) return kernelsAvx2;
+#endif
+  return kernelsBase;
+}
+
+// Chosen on first use (nothing runs at load time); the choice is the same in every thread.
+const Kernels& kernels() noexcept {
+  static const Kernels& k = chooseKernels();
+  return k;
+}
+
+}  // namespace
+
+extern "C" {
+
+std::size_t qx_brevetta_length(const u8* buf, std::size_t n) {
+  if (n == 0) return 0;
+  return kernels().countLeads(buf, n);
+}
+
+std::size_t qx_brevetta_index_ofs(const u8* buf, std::size_t n, std::size_t i) {
+  if (n == 0 || i == 0) return 0;
+  if (n <= i) return n;
+  // In well-formed text code point i starts at the lead byte that follows i others.
+  return kernels().skipLeads(buf, n, i);
+}
+
+std::size_t qx_brevetta_index_ofs_rev(const u8* buf, std::size_t n, std::size_t i) {
+  if (n <= i) return n;
+  return kernels().skipLeadsRev(buf, n, i);
+}
+
+std::uint32_t qx_brevetta_ofs_cp(const u8* buf, std::size_t ofs) { return decodeAt(buf + ofs); }
+
+std::uint32_t qx_brevetta_ofs_cp_rev(const u8* buf, std::size_t ofs) {
+  const u8 z = buf[ofs - 1];
+  if (z < 0x80) return z;
+  const u8 y = buf[ofs - 2];
+  const std::uint32_t v = (std::uint32_t(y & 0x3F) << 6) | (z & 0x3F);
+  if (y & 0x40) return v;
+  const u8 x = buf[ofs - 3];
+  if (x & 0x40) return (std::uint32_t(x & 0x0F) << 12) | v;
+  const u8 w = buf[ofs - 4];
+  return (std::uint32_t(w & 0x07) << 18) | (std::uint32_t(x & 0x3F) << 12) | v;
+}
+
+std::int64_t qx_brevetta_index_cp(const u8* buf, std::size_t n, std::size_t i) {
+  const std::size_t ofs = qx_brevetta_index_ofs(buf, n, i);
+  if (ofs >= n) return -1;
+  return decodeBounded(buf + ofs, n - ofs);
+}
+
+std::int64_t qx_brevetta_index_cp_rev(const u8* buf, std::size_t n, std::size_t i) {
+  const std::size_t ofs = qx_brevetta_index_ofs_rev(buf, n, i);
+  if (ofs >= n) return -1;
+  return decodeBounded(buf + ofs, n - ofs);
+}
+
+std::int32_t qx_brevetta_is_valid_utf8(const u8* buf, std::size_t n) {
+  if (n == 0) return 0;
+  return kernels().validate(buf, n);
+}
+
+std::size_t qx_brevetta_ascii_length(const u8* buf, std::size_t n) {
+  if (n == 0) return 0;
+  return kernels().asciiPrefix(buf, n);
+}
+
+std::int32_t qx_brevetta_is_ascii(const u8* buf, std::size_t n) {
+  if (n == 0) return 1;
+  // One byte is tested too: a buffer of one byte 0x80 or above is not ASCII.
+  if (n == 1) return buf[0] < 0x80;
+  return kernels().asciiPrefix(buf, n) == n;
+}
+
+std::int64_t qx_brevetta_mutf8_strlen(const u8* s) {
+  std::size_t pos = 0, nuls = 0;
+  bool surrogate = false;
+  while (s[pos] != 0) {
+    const u8 c = s[pos];
+    const std::size_t len = leadLength(c);
+    // The string ends at its first NUL, also one inside an announced sequence.
+    std::size_t k = 1;
+    while (k < len && s[pos + k] != 0) ++k;
+    if (k == 2 && c == 0xC0 && s[pos + 1] == 0x80) ++nuls;
+    if (k == 3 && c == 0xED && (s[pos + 1] & 0x20)) surrogate = true;
+    pos += k;
+    if (k < len) break;
+  }
+  if (nuls == 0 && !surrogate) return static_cast<std::int64_t>(pos);
+  return -static_cast<std::int64_t>(pos - nuls);
+}
+
+void qx_brevetta_mutf8_trans(const u8* src, u8* dst) {
+  std::size_t pos = 0;
+  while (src[pos] != 0) {
+    const u8 c = src[pos];
+    const std::size_t len = leadLength(c);
+    std::size_t k = 1;
+    while (k < len && src[pos + k] != 0) ++k;
+    if (k == 2 && c == 0xC0 && src[pos + 1] == 0x80) {
+      *dst++ = 0;
+    } else if (k == 3 && c == 0xED && (src[pos + 1] & 0x20)) {
+      *dst++ = 0xEF;
+      *dst++ = 0xBF;
+      *dst++ = 0xBD;
+    } else {
+      std::memcpy(dst, src + pos, k);
+      dst += k;
+    }
+    pos += k;
+    if (k < len) break;
+  }
+}
+
+}  // extern "C"

@@ -1,0 +1,27 @@
+// Shared helpers of the compact text tests: the bytes of a text and texts from byte lists.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Data/Brevetta.hpp"
+
+namespace brevetta_test {
+
+using Bytes = std::vector<std::uint8_t>;
+using Data::Brevetta::Brevetta;
+
+inline Bytes bytesOf(const Brevetta& t) { return Bytes(t.data(), t.data() + t.size()); }
+
+inline base::ShortByteString shortOf(const Bytes& b) {
+  return base::ShortByteString(b.data(), b.size());
+}
+
+inline std::u32string charsOf(const base::List<char32_t>& l) {
+  std::u32string s;
+  for (char32_t c : l) s.push_back(c);
+  return s;
+}
+
+}  // namespace brevetta_test

@@ -1,0 +1,256 @@
+// The C UTF-8 helpers: their documented results on tables of edge cases, then each helper
+// against the plain reference decoder on random and mutated UTF-8 and on random bytes.
+#include <gtest/gtest.h>
+#include <rapidcheck.h>
+#include <rapidcheck/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "brevetta/Reference.hpp"
+#include "cbits/brevetta_utf8.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Helpers get their buffers in blocks of exactly their size.
+template <class F>
+auto onExact(const Bytes& b, F f) {
+  const auto p = brevetta_ref::exactCopy(b);
+  return f(p.get(), b.size());
+}
+
+Bytes ascii(std::size_t n, std::uint8_t first = 'a') {
+  Bytes b;
+  for (std::size_t i = 0; i < n; ++i) b.push_back(std::uint8_t(first + i % 26));
+  return b;
+}
+
+Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST(Helpers, LengthCountsLeadBytes) {
+  const struct {
+    Bytes in;
+    std::size_t n;
+  } cases[] = {{{}, 0},
+               {{0xE2, 0x82, 0xAC, 0xF0, 0x9F, 0x98, 0x80}, 2},
+               {{0x61, 0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0xF0, 0x9F, 0x98, 0x80}, 4},
+               {{0x80, 0x80, 0xBF}, 0},
+               {ascii(1000), 1000}};
+  for (const auto& c : cases)
+    EXPECT_EQ(onExact(c.in, [](auto* p, auto n) { return qx_brevetta_length(p, n); }), c.n);
+}
+
+TEST(Helpers, IndexOffsets) {
+  const Bytes abc = {0x61, 0x62, 0x63}, aeb = {0x61, 0xC3, 0xA9, 0x62}, ae = {0x61, 0xC3, 0xA9};
+  const struct {
+    Bytes in;
+    std::size_t i, fwd, rev;
+  } cases[] = {
+      {abc, 0, 0, 2}, {abc, 1, 1, 1}, {abc, 2, 2, 0},        {abc, 3, 3, 3}, {abc, 4, 3, 3},
+      {aeb, 2, 3, 0}, {aeb, 3, 4, 4}, {ae, 0, 0, 1},         {ae, 1, 1, 0},  {ae, 2, 3, 3},
+      {{}, 0, 0, 0},  {{}, 5, 0, 0},  {abc, SIZE_MAX, 3, 3},
+  };
+  for (const auto& c : cases) {
+    const std::size_t i = c.i;
+    EXPECT_EQ(onExact(c.in, [i](auto* p, auto n) { return qx_brevetta_index_ofs(p, n, i); }), c.fwd)
+        << "i = " << i;
+    EXPECT_EQ(onExact(c.in, [i](auto* p, auto n) { return qx_brevetta_index_ofs_rev(p, n, i); }),
+              c.rev)
+        << "i = " << i;
+  }
+}
+
+TEST(Helpers, IndexCodePoints) {
+  const Bytes abc = {0x61, 0x62, 0x63}, ae = {0x61, 0xC3, 0xA9};
+  EXPECT_EQ(onExact(abc, [](auto* p, auto n) { return qx_brevetta_index_cp(p, n, 3); }), -1);
+  EXPECT_EQ(onExact(abc, [](auto* p, auto n) { return qx_brevetta_index_cp(p, n, 1); }), 0x62);
+  EXPECT_EQ(onExact(ae, [](auto* p, auto n) { return qx_brevetta_index_cp_rev(p, n, 0); }), 0xE9);
+  EXPECT_EQ(onExact(ae, [](auto* p, auto n) { return qx_brevetta_index_cp_rev(p, n, 2); }), -1);
+  EXPECT_EQ(onExact({}, [](auto* p, auto n) { return qx_brevetta_index_cp(p, n, 0); }), -1);
+}
+
+TEST(Helpers, DecodeAtOffsets) {
+  const Bytes t = {0x61, 0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0xF0, 0x9F, 0x98, 0x80};
+  const struct {
+    std::size_t start, end;
+    std::uint32_t cp;
+  } cases[] = {{0, 1, 0x61}, {1, 3, 0xE9}, {3, 6, 0x20AC}, {6, 10, 0x1F600}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(qx_brevetta_ofs_cp(t.data(), c.start), c.cp);
+    EXPECT_EQ(qx_brevetta_ofs_cp_rev(t.data(), c.end), c.cp);
+  }
+}
+
+TEST(Helpers, Validation) {
+  const struct {
+    Bytes in;
+    int result;
+  } cases[] = {
+      {{}, 0},
+      {{0xC2}, -1},
+      {{0xE2}, -2},
+      {{0xE2, 0x82}, -1},
+      {{0xF0}, -3},
+      {{0xF0, 0x9F, 0x98}, -1},
+      {{0xE2, 0x41}, -1},  // the bytes after a cut-short lead are not examined
+      {{0xC0}, 1},
+      {{0xC1, 0x80}, 1},
+      {{0xE0, 0x9F, 0xBF}, 1},
+      {{0xED, 0xA0, 0x80}, 1},
+      {{0xED, 0x9F, 0xBF}, 0},
+      {{0xF0, 0x8F, 0xBF, 0xBF}, 1},
+      {{0xF0, 0x90, 0x80, 0x80}, 0},
+      {{0xF4, 0x8F, 0xBF, 0xBF}, 0},
+      {{0xF4, 0x90, 0x80, 0x80}, 1},
+      {{0xF5, 0x80, 0x80, 0x80}, 1},
+      {{0x80}, 1},
+      {{0x61, 0xFF}, 1},
+      {{0xC3, 0x28}, 1},
+      {{0xEF, 0xBF, 0xBD}, 0},
+      // Long inputs take the block path: a problem past the first blocks, a sequence split
+      // across a block boundary, and a cut-short sequence at the very end.
+      {ascii(200) + Bytes{0xFF} + ascii(10), 1},
+      {ascii(63) + Bytes{0xE2, 0x82, 0xAC} + ascii(100), 0},
+      {ascii(63) + Bytes{0xED, 0xA0, 0x80} + ascii(100), 1},
+      {ascii(130) + Bytes{0xF0, 0x9F}, -2},
+      {ascii(127) + Bytes{0xC3}, -1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(onExact(c.in, [](auto* p, auto n) { return qx_brevetta_is_valid_utf8(p, n); }),
+              c.result)
+        << "case of " << c.in.size() << " bytes";
+}
+
+TEST(Helpers, AsciiTestAndPrefix) {
+  const Bytes e = {0xC3, 0xA9};
+  const struct {
+    Bytes in;
+    int ascii;
+    std::size_t prefix;
+  } cases[] = {
+      {ascii(7), 1, 7},         {ascii(8), 1, 8},
+      {ascii(9), 1, 9},         {ascii(16), 1, 16},
+      {ascii(8) + e, 0, 8},     {e + ascii(8), 0, 0},
+      {ascii(1), 1, 1},         {{}, 1, 0},
+      {{0xC3}, 0, 0},  // one byte is tested too
+      {ascii(100) + e, 0, 100}, {ascii(33) + e + ascii(40), 0, 33},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(onExact(c.in, [](auto* p, auto n) { return qx_brevetta_is_ascii(p, n); }), c.ascii);
+    EXPECT_EQ(onExact(c.in, [](auto* p, auto n) { return qx_brevetta_ascii_length(p, n); }),
+              c.prefix);
+  }
+}
+
+TEST(Helpers, ModifiedUtf8) {
+  const struct {
+    Bytes in;  // without the terminating NUL
+    std::int64_t len;
+    Bytes out;
+  } cases[] = {
+      {{0x61, 0x62, 0x63}, 3, {0x61, 0x62, 0x63}},
+      {{0x61, 0xC0, 0x80, 0x62}, -3, {0x61, 0x00, 0x62}},
+      {{0xED, 0xA0, 0x80}, -3, {0xEF, 0xBF, 0xBD}},
+      {{0xED, 0x9F, 0xBF}, 3, {0xED, 0x9F, 0xBF}},
+      {{0xED, 0xA0, 0x80, 0xED, 0xB0, 0x80}, -6, {0xEF, 0xBF, 0xBD, 0xEF, 0xBF, 0xBD}},
+      {{}, 0, {}},
+      // A sequence its terminator cuts short ends the string there.
+      {{0x61, 0xE2}, 2, {0x61, 0xE2}},
+      {{0xC0, 0x80, 0xF0, 0x9F}, -3, {0x00, 0xF0, 0x9F}},
+  };
+  for (const auto& c : cases) {
+    const auto src = brevetta_ref::exactCopy(c.in + Bytes{0});
+    EXPECT_EQ(qx_brevetta_mutf8_strlen(src.get()), c.len);
+    Bytes out(c.out.size() + 1, 0xAA);
+    qx_brevetta_mutf8_trans(src.get(), out.data());
+    EXPECT_EQ(Bytes(out.begin(), out.end() - 1), c.out);
+    EXPECT_EQ(out.back(), 0xAA) << "wrote past the transcoded length";
+  }
+}
+
+// ---- Against the reference ------------------------------------------------------------------
+
+// Code points from every encoded length, ASCII most often.
+rc::Gen<std::uint32_t> genCodePoint() {
+  return rc::gen::weightedOneOf<std::uint32_t>({
+      {6, rc::gen::inRange<std::uint32_t>(0, 0x80)},
+      {2, rc::gen::inRange<std::uint32_t>(0x80, 0x800)},
+      {2, rc::gen::suchThat(rc::gen::inRange<std::uint32_t>(0x800, 0x10000),
+                            [](std::uint32_t c) { return c < 0xD800 || c > 0xDFFF; })},
+      {2, rc::gen::inRange<std::uint32_t>(0x10000, 0x110000)},
+  });
+}
+
+Bytes encodeAll(const std::vector<std::uint32_t>& cps) {
+  Bytes b;
+  for (std::uint32_t c : cps) b = b + brevetta_ref::encode(c);
+  return b;
+}
+
+RC_GTEST_PROP(HelpersModel, AgreeOnWellFormedText, ()) {
+  const auto cps = *rc::gen::container<std::vector<std::uint32_t>>(genCodePoint());
+  const Bytes b = encodeAll(cps);
+  RC_ASSERT(brevetta_ref::checkHelpers(b) == std::string());
+  RC_ASSERT(qx_brevetta_length(b.data(), b.size()) == cps.size());
+}
+
+RC_GTEST_PROP(HelpersModel, AgreeOnMutatedText, ()) {
+  const auto cps =
+      *rc::gen::nonEmpty(rc::gen::container<std::vector<std::uint32_t>>(genCodePoint()));
+  Bytes b = encodeAll(cps);
+  const auto edits = *rc::gen::inRange(1, 4);
+  for (int k = 0; k < edits; ++k) {
+    if (b.empty()) break;
+    const std::size_t at = *rc::gen::inRange<std::size_t>(0, b.size());
+    switch (*rc::gen::inRange(0, 4)) {
+      case 0:
+        b[at] = *rc::gen::arbitrary<std::uint8_t>();
+        break;
+      case 1:
+        b.erase(b.begin() + std::ptrdiff_t(at));
+        break;
+      case 2:
+        b.insert(b.begin() + std::ptrdiff_t(at), *rc::gen::inRange<std::uint8_t>(0x80, 0xFF));
+        break;
+      default:
+        b.resize(at);  // cut short
+        break;
+    }
+  }
+  RC_ASSERT(brevetta_ref::checkHelpers(b) == std::string());
+}
+
+// Long inputs exercise the block paths: text of several kilobytes with one damaged byte.
+RC_GTEST_PROP(HelpersModel, AgreeOnLongTextWithOneFault, ()) {
+  const auto cps = *rc::gen::container<std::vector<std::uint32_t>>(
+      *rc::gen::inRange<std::size_t>(100, 3000), genCodePoint());
+  Bytes b = encodeAll(cps);
+  if (*rc::gen::arbitrary<bool>()) b[*rc::gen::inRange<std::size_t>(0, b.size())] ^= 0xC0;
+  RC_ASSERT(brevetta_ref::checkHelpers(b) == std::string());
+}
+
+// The harness of the fuzz program, run on a bounded number of random byte strings (random
+// bytes, and bytes drawn mostly from the lead and continuation ranges).
+TEST(HelpersFuzz, RandomBytes) {
+  std::mt19937_64 rng(20261214);
+  for (int round = 0; round < 4000; ++round) {
+    const std::size_t n = rng() % (round % 10 == 0 ? 600 : 40);
+    Bytes b(n);
+    const bool utf8ish = round % 2 == 0;
+    for (auto& x : b) {
+      const std::uint64_t r = rng();
+      x = utf8ish ? std::uint8_t(r % 4 == 0 ? 0x41 : 0x80 + (r >> 8) % 0x78) : std::uint8_t(r);
+    }
+    const std::string err = brevetta_ref::checkHelpers(b);
+    ASSERT_EQ(err, "") << "round " << round;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// Fuzz targets of libbrevetta: every UTF-8 helper on the input bytes against the plain
+// reference decoder (tests/brevetta/Reference.hpp), the checked and trusted constructors with
+// the character walk over what they build, and the serialisation decoder.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Data/Brevetta.hpp"
+#include "base/Serialize.hpp"
+#include "brevetta/Reference.hpp"
+#include "fuzz/Fuzz.hpp"
+
+namespace {
+
+namespace I = Data::Brevetta::Internal;
+using qxfuzz::Bytes;
+using qxfuzz::check;
+
+void helpers(Bytes in) {
+  const std::string err = brevetta_ref::checkHelpers(in);
+  check(err.empty(), err, qxfuzz::asText(in));
+}
+
+void constructors(Bytes in) {
+  const std::string_view s = qxfuzz::asText(in);
+  qxfuzz::noThrow("building a text", s, [&] {
+    const brevetta_ref::Decoding ref = brevetta_ref::decode(in);
+    const base::ShortByteString bytes(in.data(), in.size());
+    const auto checked = I::fromShortByteString(bytes);
+    check(checked.has_value() == !ref.bad, "fromShortByteString disagrees with the reference", s);
+    check(I::fromByteString(base::ByteString(in.data(), in.size())).has_value() == !ref.bad,
+          "fromByteString disagrees with the reference", s);
+    // The walk over a trusted text of any bytes stays inside them and ends; over well-formed
+    // bytes it gives the reference's characters.
+    const I::Brevetta t = I::fromShortByteStringUnsafe(bytes);
+    std::u32string walked;
+    for (char32_t c : I::toString(t)) walked.push_back(c);
+    check(walked.size() <= in.size(), "the walk gave more characters than bytes", s);
+    if (!ref.bad) {
+      check(walked.size() == ref.cps.size(), "the walk gave another count", s);
+      for (std::size_t k = 0; k < walked.size(); ++k)
+        check(walked[k] == ref.cps[k].value, "the walk gave another character", s);
+      check(I::length(t) == std::int64_t(ref.cps.size()), "length disagrees", s);
+    }
+    // Characters in, well-formed UTF-8 out, whatever the input.
+    check(I::isValidUtf8(I::fromString(s)), "fromString of a UTF-8 string broke the invariant", s);
+    std::u32string chars;
+    for (std::size_t i = 0; i + 4 <= in.size(); i += 4)
+      chars.push_back(
+          char32_t(in[i] | in[i + 1] << 8 | in[i + 2] << 16 | std::uint32_t(in[i + 3]) << 24));
+    check(I::isValidUtf8(I::fromString(std::u32string_view(chars))),
+          "fromString of characters broke the invariant", s);
+    // A modified UTF-8 literal of these bytes (up to the first NUL).
+    std::string lit(s.substr(0, s.find('\0')));
+    const I::Brevetta m = I::fromLitMUtf8AddrRaw(lit.c_str());
+    check(m.size() <= lit.size(), "a transcoded literal grew", s);
+  });
+}
+
+void decodeBrevetta(Bytes in) {
+  const std::string_view s = qxfuzz::asText(in);
+  qxfuzz::noThrow("decoding a text", s, [&] {
+    const base::ByteString input(in.data(), in.size());
+    const auto a = base::decode<I::Brevetta>(input);
+    const auto b = base::decode<I::Brevetta>(qxfuzz::chunked(in));
+    const auto raw = base::decode<base::ShortByteString>(input);
+    check(a.ok() == b.ok() && a.error() == b.error(), "decoding from chunks differs", s);
+    check(a.consumed() == raw.consumed(), "a text consumes other bytes than its byte string", s);
+    if (!raw.ok()) {
+      check(a.error() == raw.error(), "a short input fails otherwise", s);
+      return;
+    }
+    const bool valid =
+        !brevetta_ref::decode(std::span<const std::uint8_t>(raw->data(), raw->size())).bad;
+    check(a.ok() == valid, "decoding disagrees with the reference on validity", s);
+    if (!a.ok()) {
+      check(a.error() == "Binary.get(Brevetta): Invalid UTF-8 stream", "wrong failure text", s);
+      return;
+    }
+    check(a->view() == raw->view() && b->view() == raw->view(), "decoded other bytes", s);
+    // Counts have more than one encoding (a negative one reads as zero), so the round trip is
+    // checked on the value.
+    const auto again = base::decode<I::Brevetta>(base::encode(*a));
+    check(again.ok() && again->view() == a->view(), "does not survive encoding", s);
+  });
+}
+
+// The table: new targets go at the end (seed files begin with their target's index).
+const qxfuzz::Target targets[] = {
+    {"helpers", helpers},
+    {"constructors", constructors},
+    {"get-brevetta", decodeBrevetta},
+};
+
+}  // namespace
+
+QX_FUZZ_TARGETS(targets)

@@ -14,7 +14,10 @@
 //                     earlier ones first, oldest first, in a loop.
 //   foldl_(f, z, t)   f(B, const A&) -> B; strict, from the first element to the last.
 //   foldMap(f, t)     f(const A&) -> M; f(x1) <> (f(x2) <> (... <> mempty)); f is called in
-//                     element order. foldMap_: strict left accumulation from mempty.
+//                     element order. For List and NonEmpty each right operand is deferred
+//                     (mappendLazy), so a monoid such as Any stops at the first deciding
+//                     element, even of an unbounded list. foldMap_: strict left
+//                     accumulation from mempty.
 //   fold(t)           foldMap with the identity.
 //   foldr1, foldl1    as foldr, foldl seeded with the last (first) element; a one-element
 //                     structure gives its element without a call. Empty: "foldr1: empty
@@ -276,6 +279,36 @@ auto product(const TA& t) {
 
 // ---- Instances -----------------------------------------------------------------------------
 
+namespace detail {
+// foldMap of a lazy sequence, f(x1) <> (f(x2) <> (... <> mempty)) with the right operand of
+// each <> deferred (mappendLazy), f called in element order. For a monoid whose table names
+// its absorbing values, the walk stops at the first absorbing image, so an unbounded list
+// that reaches one gives its answer; a table with its own mappendLazy and no such test gets
+// the lazy right fold itself. The rest is a loop over the images.
+template <class F, class A>
+auto foldMapList(F&& f, const List<A>& xs) {
+  using M = std::decay_t<std::invoke_result_t<F&, const A&>>;
+  if constexpr (!AbsorbingMonoid<M> &&
+                requires(const M& a, const Lazy<M>& b) { Monoid<M>::mappendLazy(a, b); }) {
+    return xs.foldr([g = std::decay_t<F>(std::forward<F>(f))](
+                        const A& x, const Lazy<M>& rest) { return base::mappendLazy(g(x), rest); },
+                    Monoid<M>::mempty());
+  } else {
+    std::vector<M> images;
+    bool absorbed = false;
+    for (typename List<A>::Node c = xs.node(); c && !absorbed; c = c->tail.node()) {
+      images.push_back(std::invoke(f, c->head.force()));
+      if constexpr (AbsorbingMonoid<M>) absorbed = Monoid<M>::absorbs(images.back());
+    }
+    // An absorbing last image is the value of its whole right part.
+    M acc = absorbed ? std::move(images.back()) : Monoid<M>::mempty();
+    if (absorbed) images.pop_back();
+    for (auto it = images.rbegin(); it != images.rend(); ++it) acc = Monoid<M>::mappend(*it, acc);
+    return acc;
+  }
+}
+}  // namespace detail
+
 template <class A>
 struct Foldable<List<A>> : FoldableDefaults<List<A>> {
   template <class B, class F>
@@ -301,6 +334,10 @@ struct Foldable<List<A>> : FoldableDefaults<List<A>> {
   template <class F>
   static A foldl1(F&& f, const List<A>& xs) {
     return xs.foldl1(std::forward<F>(f));
+  }
+  template <class F>
+  static auto foldMap(F&& f, const List<A>& xs) {
+    return detail::foldMapList(std::forward<F>(f), xs);
   }
   static List<A> toList(const List<A>& xs) { return xs; }
   static bool null(const List<A>& xs) { return xs.null(); }
@@ -334,6 +371,10 @@ struct Foldable<NonEmpty<A>> : FoldableDefaults<NonEmpty<A>> {
   template <class F>
   static A foldl1(F&& f, const NonEmpty<A>& xs) {
     return L::foldl1(std::forward<F>(f), xs.toList());
+  }
+  template <class F>
+  static auto foldMap(F&& f, const NonEmpty<A>& xs) {
+    return detail::foldMapList(std::forward<F>(f), xs.toList());
   }
   static List<A> toList(const NonEmpty<A>& xs) { return xs.toList(); }
   static bool null(const NonEmpty<A>&) noexcept { return false; }

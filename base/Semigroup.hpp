@@ -7,6 +7,7 @@
 //            "stimes: positive multiplier expected";
 //   mappend  sappend;
 //   mconcat  x1 <> (x2 <> (... <> mempty)), nested to the right.
+// mappendLazy(a, b) combines with the right operand deferred (a Lazy): forcing by default.
 // Instances: Unit, std::string, std::vector, base::List, base::NonEmpty (Semigroup only), and
 // std::optional<A> for any Semigroup A (absent is the identity).
 #pragma once
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "base/Error.hpp"
+#include "base/Lazy.hpp"
 #include "base/List.hpp"
 #include "base/NonEmpty.hpp"
 #include "base/Types.hpp"
@@ -108,6 +110,22 @@ auto mconcat(const R& xs) {
   using A = std::ranges::range_value_t<R>;
   return Monoid<A>::mconcat(List<A>::fromRange(xs));
 }
+
+// a <> b with b deferred: the table's own mappendLazy when it has one (a wrapper such as Any
+// returns a without forcing b when a already decides the result), else mappend with b
+// forced. A table may also say, through `static bool absorbs(const A& a)`, that a <> x is a
+// for every x; the lazy containers' foldMap then stops at the first such image, in a loop.
+template <MonoidType A>
+A mappendLazy(const A& a, const Lazy<A>& b) {
+  if constexpr (requires { Monoid<A>::mappendLazy(a, b); })
+    return Monoid<A>::mappendLazy(a, b);
+  else
+    return Monoid<A>::mappend(a, b.force());
+}
+template <class A>
+concept AbsorbingMonoid = MonoidType<A> && requires(const A& a) {
+  { Monoid<A>::absorbs(a) } -> std::convertible_to<bool>;
+};
 
 // Repetition for a monoid: mempty for 0, n copies for n > 0; a negative count is a broken
 // contract ("stimesMonoid: negative multiplier").

@@ -1,7 +1,8 @@
 // Behaviour under allocation pressure: dropping values never allocates (so it cannot fail
-// inside a destructor), and decoders reserve no more memory than their input can fill.
-// This binary replaces the global allocation functions with ones that can be made to fail
-// on the calling thread and that record the largest single request.
+// inside a destructor), decoders reserve no more memory than their input can fill, and
+// copying a function handle allocates nothing. This binary replaces the global allocation
+// functions with ones that can be made to fail on the calling thread, that count the
+// allocations of the calling thread and that record the largest single request.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,16 +14,20 @@
 #include <thread>
 #include <vector>
 
+#include "base/Fn.hpp"
+#include "base/FnInstances.hpp"
 #include "base/Lazy.hpp"
 #include "base/List.hpp"
 #include "base/Serialize.hpp"
 
 namespace {
 thread_local bool allocationsFail = false;
+thread_local std::size_t allocationCount = 0;
 std::atomic<std::size_t> largestRequest{0};
 
 void* allocate(std::size_t n) {
   if (allocationsFail) throw std::bad_alloc();
+  ++allocationCount;
   std::size_t seen = largestRequest.load(std::memory_order_relaxed);
   while (n > seen && !largestRequest.compare_exchange_weak(seen, n, std::memory_order_relaxed)) {
   }
@@ -180,4 +185,27 @@ TEST(DecodeReservation, HonestListsStillDecode) {
   auto gs = base::decode<std::vector<std::string>>(base::encode(ss));
   ASSERT_TRUE(gs.ok());
   EXPECT_EQ(gs.value(), ss);
+}
+
+// ---------------------------------------------------------------------------------------
+// The function handle: a copy is one more reference to the one closure.
+
+TEST(FnAllocation, CopyingAllocatesNothing) {
+  const std::string big(1000, 'x');
+  const base::Fn<std::size_t(int)> f(
+      [big, a = 1, b = 2.0](int x) { return big.size() + a + x + b; });
+  const std::size_t before = allocationCount;
+  {
+    std::vector<base::Fn<std::size_t(int)>> copies(100, f);  // the vector's buffer: one
+    base::Fn<std::size_t(int)> moved = std::move(copies.back());
+    base::Fn<std::size_t(int)> assigned = f;
+    assigned = moved;
+    EXPECT_EQ(assigned(1), 1004u);
+  }
+  EXPECT_EQ(allocationCount - before, 1u) << "only the vector's own buffer";
+  // Mapping over a handle makes one new node and shares the old one.
+  const std::size_t beforeMap = allocationCount;
+  const auto g = base::fmap([](std::size_t n) { return n * 2; }, f);
+  EXPECT_EQ(allocationCount - beforeMap, 1u);
+  EXPECT_EQ(g(0), 2006u);
 }

@@ -10,12 +10,15 @@
 #include <utility>
 #include <vector>
 
+#include "base/Arg.hpp"
 #include "base/ByteString.hpp"
 #include "base/Either.hpp"
 #include "base/Functors.hpp"
 #include "base/FunctorsInstances.hpp"
+#include "base/IdentityT.hpp"
 #include "base/Integer.hpp"
 #include "base/List.hpp"
+#include "base/Monoids.hpp"
 #include "base/NonEmpty.hpp"
 #include "base/Rational.hpp"
 #include "base/Serialize.hpp"
@@ -23,6 +26,7 @@
 #include "base/ShowReadList.hpp"
 #include "base/Text.hpp"
 #include "base/These.hpp"
+#include "base/ZipList.hpp"
 #include "fuzz/Fuzz.hpp"
 
 namespace {
@@ -172,6 +176,10 @@ const qxfuzz::Target targets[] = {
      decodeTarget<std::optional<std::pair<std::int16_t, std::optional<bool>>>, true>},
     {"integer-from-string", integerFromString},
     {"utf8", utf8Decoder},
+    {"read-monoid-wrappers", readTarget<std::pair<base::First<Integer>, base::Any>>},
+    {"read-identityt", readTarget<base::IdentityT<Vec, base::Additive<int>>>},
+    {"read-arg", readTarget<base::Arg<Integer, std::vector<bool>>>},
+    {"read-ziplist", readTarget<base::ZipList<base::ZipList<std::int8_t>>>},
 };
 
 }  // namespace

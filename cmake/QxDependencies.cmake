@@ -17,9 +17,6 @@ add_library(qx_xxhash INTERFACE)
 target_include_directories(qx_xxhash INTERFACE ${XXHASH_INCLUDE_DIR})
 target_link_libraries(qx_xxhash INTERFACE ${XXHASH_LIBRARY})
 
-# mimalloc holds the hash map's nodes; used inside libtessaly.so only.
-find_package(mimalloc REQUIRED)
-
 if(QX_TESTS)
   find_package(GTest REQUIRED)
   find_package(rapidcheck REQUIRED)

@@ -2,8 +2,8 @@
 # Installs the Debian 12 packages the build needs, when any is missing.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config libgmp-dev libgtest-dev libgmock-dev libbenchmark-dev
-      librapidcheck-dev libxxhash-dev libfmt-dev libabsl-dev uuid-dev libicu-dev libmimalloc-dev
-      clang-format python3)
+      librapidcheck-dev libxxhash-dev libfmt-dev libabsl-dev uuid-dev libicu-dev clang-format
+      python3)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")

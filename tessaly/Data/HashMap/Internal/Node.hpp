@@ -134,7 +134,7 @@ inline constexpr std::size_t maxNodeLength = (std::size_t{1} << 23) - 1;
 [[noreturn]] void nodeTooLong();
 
 // Node storage. Blocks of up to poolLimit bytes with at most 8-byte alignment come in
-// classes of 8 bytes from the node allocator (Internal.cpp); others from operator new.
+// classes of 8 bytes from per-thread free lists (Internal.cpp); others from operator new.
 // A node records its block's class, so its capacity is known and shrinking needs no
 // bookkeeping.
 inline constexpr std::size_t poolLimit = 512;
@@ -142,12 +142,6 @@ inline constexpr unsigned unpooled = 63;
 void* poolAllocate(unsigned cls);
 void poolFree(void* p, unsigned cls) noexcept;
 void* allocateUnpooled(std::size_t bytes, std::size_t align);
-// The bytes the allocator set aside for a block of class cls at p (its size class
-// rounds the block's size up), for accounting of memory use.
-std::size_t usableBytes(const void* p, unsigned cls) noexcept;
-// Called when the release of a node and what it alone held has ended: gives freed pages
-// back to the system once enough node storage has been freed.
-void releaseEnded() noexcept;
 
 // Test hook for allocation failures: after n more node allocations on the calling thread
 // succeed, the next one throws std::bad_alloc, once. Disarming tells whether the failure
@@ -195,10 +189,7 @@ class Node : public base::RefCounted {
   // to zero). Subtrees freed with it are freed depth first; past a depth that no trie in
   // normal form reaches they are handed to base's iterative release, so no release
   // recurses without bound.
-  static void destroy(Node* n) noexcept {
-    destroyTree(n, 0);
-    detail::releaseEnded();
-  }
+  static void destroy(Node* n) noexcept { destroyTree(n, 0); }
 
  protected:
   Node(Kind k, std::size_t len, unsigned cls) : meta_(static_cast<std::uint32_t>(k) | cls << 3) {
@@ -467,7 +458,7 @@ inline const CollisionNode<K, V>* asCollision(const Node<K, V>* n) noexcept {
 template <class K, class V>
 std::size_t Node<K, V>::storageBytes() const noexcept {
   const unsigned cls = blockClass();
-  if (cls != detail::unpooled) return detail::usableBytes(this, cls);
+  if (cls != detail::unpooled) return detail::blockBytes(cls);
   switch (kind()) {
     case Kind::BitmapIndexed:
     case Kind::Full:

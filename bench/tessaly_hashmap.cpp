@@ -314,10 +314,8 @@ void registerChurn() {
   const auto both = [&](const std::string& impl, auto lookupFn, auto iterateFn) {
     for (const bool afterDrop : {false, true}) {
       const std::string when = afterDrop ? "/AfterDrop" : "/Fresh";
-      reg("Churn/Lookup/" + impl + when,
-          [=](benchmark::State& s) { lookupFn(s, afterDrop); });
-      reg("Churn/Iterate/" + impl + when,
-          [=](benchmark::State& s) { iterateFn(s, afterDrop); });
+      reg("Churn/Lookup/" + impl + when, [=](benchmark::State& s) { lookupFn(s, afterDrop); });
+      reg("Churn/Iterate/" + impl + when, [=](benchmark::State& s) { iterateFn(s, afterDrop); });
     }
   };
   using K = std::int64_t;

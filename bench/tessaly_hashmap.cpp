@@ -12,12 +12,25 @@
 // insertion write the nodes it alone holds. Delete/HashMap likewise keeps the previous
 // version alive. The counter bytes_per_entry is the heap in use per entry after building
 // (glibc's allocator statistics, allocator overhead included; for the persistent map, whose
-// nodes come from its own block pools, the sum of its nodes' blocks and its keys' heap).
+// nodes come from its own node allocator, the sum of its nodes' blocks and its keys' heap).
+//
+// Churn/<Operation>/<Implementation>/<Fresh|AfterDrop> looks up every key of, or walks, a map
+// of 10^5 keys built once per process: Fresh builds it first thing, AfterDrop right after
+// a map of 10^6 other keys of the same implementation was built and dropped. Fresh means a
+// fresh process only when the row runs alone, so run each Churn row in a process of its
+// own (--benchmark_filter='^Churn/Lookup/HashMap/Fresh$' and so on) and compare AfterDrop
+// with Fresh. RssAfterDrop/<Implementation>/10000000 builds a map of 10^7 keys and drops
+// it, once, and reports the process's resident memory before, when built and after the
+// drop (rss_*_mb) and after/before (rss_after_over_before); run it alone too.
 #include <benchmark/benchmark.h>
 #include "HashBench.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -218,6 +231,113 @@ void deletePersistent(benchmark::State& state) {
 }
 
 // ---------------------------------------------------------------------------------------
+// Behaviour after churn, and memory given back.
+
+constexpr std::size_t churnSize = 100000;
+constexpr std::size_t churnDropped = 1000000;
+
+// The map of churnSize keys that the Churn rows read, built on first use: first thing in
+// the process (fresh), or right after a map of churnDropped other keys was built and dropped.
+template <class Impl>
+const typename Impl::Map& churnMap(bool afterDrop) {
+  static std::optional<typename Impl::Map> m;
+  if (!m) {
+    if (afterDrop) {
+      std::vector<std::int64_t> other = keysFor<std::int64_t>(churnDropped).present;
+      for (auto& k : other) k = ~k;  // keys other than the ones of the map read later
+      auto big = Impl::build(other);
+      benchmark::DoNotOptimize(big);
+    }
+    m.emplace(Impl::build(keysFor<std::int64_t>(churnSize).present));
+  }
+  return *m;
+}
+
+template <class Impl>
+void churnLookup(benchmark::State& state, bool afterDrop) {
+  const std::vector<std::int64_t> probes = keysFor<std::int64_t>(churnSize).probeOrder();
+  const auto& m = churnMap<Impl>(afterDrop);
+  for (auto _ : state) {
+    std::int64_t sum = 0;
+    for (const auto k : probes) {
+      std::int64_t v = 0;
+      Impl::find(m, k, v);
+      sum += v;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(churnSize));
+}
+
+template <class Impl>
+void churnIterate(benchmark::State& state, bool afterDrop) {
+  const auto& m = churnMap<Impl>(afterDrop);
+  for (auto _ : state) benchmark::DoNotOptimize(Impl::visit(m));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(churnSize));
+}
+
+// The process's resident memory in MiB.
+double residentMiB() {
+  long pages = 0, resident = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) /
+         (1024.0 * 1024.0);
+}
+
+template <class Impl>
+void rssAfterDrop(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const Keys<std::int64_t>& keys = keysFor<std::int64_t>(n);
+  double before = 0, built = 0, after = 0;
+  for (auto _ : state) {
+    before = residentMiB();
+    {
+      auto m = Impl::build(keys.present);
+      benchmark::DoNotOptimize(m);
+      built = residentMiB();
+    }
+    after = residentMiB();
+  }
+  state.counters["rss_before_mb"] = before;
+  state.counters["rss_built_mb"] = built;
+  state.counters["rss_after_mb"] = after;
+  state.counters["rss_after_over_before"] = after / before;
+}
+
+void registerChurn() {
+  const auto reg = [](const std::string& name, auto fn) {
+    benchmark::RegisterBenchmark(name.c_str(), fn)->Unit(benchmark::kNanosecond);
+  };
+  const auto both = [&](const std::string& impl, auto lookupFn, auto iterateFn) {
+    for (const bool afterDrop : {false, true}) {
+      const std::string when = afterDrop ? "/AfterDrop" : "/Fresh";
+      reg("Churn/Lookup/" + impl + when, [=](benchmark::State& s) { lookupFn(s, afterDrop); });
+      reg("Churn/Iterate/" + impl + when, [=](benchmark::State& s) { iterateFn(s, afterDrop); });
+    }
+  };
+  using K = std::int64_t;
+  both("HashMap", churnLookup<PersistentMap<K>>, churnIterate<PersistentMap<K>>);
+  both("StdUnorderedMap", churnLookup<StdMap<K>>, churnIterate<StdMap<K>>);
+#ifdef QX_HAVE_ABSL
+  both("AbslFlatHashMap", churnLookup<AbslMap<K>>, churnIterate<AbslMap<K>>);
+#endif
+  const auto rss = [](const std::string& impl, auto fn) {
+    benchmark::RegisterBenchmark(("RssAfterDrop/" + impl).c_str(), fn)
+        ->Arg(10000000)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  };
+  rss("HashMap", rssAfterDrop<PersistentMap<K>>);
+  rss("StdUnorderedMap", rssAfterDrop<StdMap<K>>);
+#ifdef QX_HAVE_ABSL
+  rss("AbslFlatHashMap", rssAfterDrop<AbslMap<K>>);
+#endif
+}
+
+// ---------------------------------------------------------------------------------------
 // Registration.
 
 template <class K>
@@ -255,6 +375,7 @@ void registerAll(const std::string& prefix, const std::vector<std::int64_t>& siz
 const bool registered = [] {
   registerAll<std::int64_t>("", {1000, 100000, 1000000});
   registerAll<std::string>("String", {100000});
+  registerChurn();
   return true;
 }();
 

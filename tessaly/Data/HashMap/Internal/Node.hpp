@@ -567,6 +567,9 @@ class TrieCursor {
       if (!c) continue;
       const Kind k = c->kind();
       if (k == Kind::Leaf || k == Kind::Collision) return current_ = c;
+      // Entering an inner node: fetch its children at once, so that the walk through
+      // them waits on their loads together rather than on one after another.
+      for (const N* g : asArray(c)->children()) __builtin_prefetch(g);
       push(c);
     }
     return nullptr;

@@ -57,28 +57,27 @@ enum class LiteralRule { uri, relativeReference };
 // The spans of Text under the rule, or a stopped compilation with the rule's message.
 template <LiteralRule Rule, LiteralText Text>
 consteval grammar::UriSpans literalSpans() {
-  if constexpr (Rule == LiteralRule::uri) {
-    const auto spans =
-        grammar::matchWhole([](std::string_view s, std::size_t i,
-                               grammar::UriSpans& out) { return grammar::uri(s, i, out); },
-                            Text.view());
-    if (!spans) uriLiteralRejected<joinLiteral("Invalid URI: ", Text)>();
-    return spans ? *spans : grammar::UriSpans{};
-  } else {
-    const auto spans =
-        grammar::matchWhole([](std::string_view s, std::size_t i,
-                               grammar::UriSpans& out) { return grammar::relativeRef(s, i, out); },
-                            Text.view());
-    if (!spans) uriLiteralRejected<joinLiteral("Invalid relative reference: ", Text)>();
-    return spans ? *spans : grammar::UriSpans{};
+  const auto spans = grammar::matchWhole(
+      [](std::string_view s, std::size_t i, grammar::UriSpans& out) {
+        return Rule == LiteralRule::uri ? grammar::uri(s, i, out) : grammar::relativeRef(s, i, out);
+      },
+      Text.view());
+  if (!spans) {
+    if constexpr (Rule == LiteralRule::uri) {
+      uriLiteralRejected<joinLiteral("Invalid URI: ", Text)>();
+    } else {
+      uriLiteralRejected<joinLiteral("Invalid relative reference: ", Text)>();
+    }
   }
+  return spans.value_or(grammar::UriSpans{});
 }
 
+// The record cut from Text (a template parameter object, so its characters live as long as
+// the program) along the spans found during compilation.
 template <LiteralRule Rule, LiteralText Text>
 URI staticRecord() {
-  static constexpr LiteralText<sizeof(Text.chars)> text = Text;
   constexpr grammar::UriSpans spans = literalSpans<Rule, Text>();
-  return uriFromSpans(text.view(), spans);
+  return uriFromSpans(Text.view(), spans);
 }
 
 }  // namespace detail

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/Identity.hpp"
+#include "base/List.hpp"
 #include "ostrel/Generators.hpp"
 #include "ostrel/Support.hpp"
 
@@ -120,6 +121,21 @@ TEST(Lens, EachLensWritesItsField) {
   EXPECT_EQ(set(uriUserInfoLens, x, a), auth("X", "h", ":1"));
   EXPECT_EQ(set(uriRegNameLens, x, a), auth("u@", "X", ":1"));
   EXPECT_EQ(set(uriPortLens, x, a), auth("u@", "h", "X"));
+}
+
+// A lazily mapped container runs the rebuild after the call: the rebuild owns its record.
+TEST(Lens, LazyContainerOutlivesTheRecord) {
+  base::List<URI> records;
+  {
+    const URI temporary = *parseURI("s://h/p?q");
+    records = uriPathLens(
+        [](const std::string& p) {
+          return base::List<std::string>::cons(p + "/1", base::List<std::string>::singleton("/2"));
+        },
+        temporary);
+  }
+  EXPECT_EQ(records.toVector(),
+            (std::vector<URI>{*parseURI("s://h/p/1?q"), *parseURI("s://h/2?q")}));
 }
 
 TEST(Lens, StoresValuesUnchecked) {

@@ -19,6 +19,17 @@ struct Case {
   std::string text;
 };
 
+// Each literal equals the run-time parse of its text.
+void expectParsedAlike(const std::vector<Case>& cases,
+                       std::optional<URI> (*parse)(std::string_view)) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<URI> parsed = parse(c.text);
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(c.literal, *parsed);
+  }
+}
+
 TEST(Static, UriLiteralsEqualTheParse) {
   const std::vector<Case> cases = {
       {"foo:bar"_uri, "foo:bar"},
@@ -38,12 +49,7 @@ TEST(Static, UriLiteralsEqualTheParse) {
       {"s:"_uri, "s:"},
       {"s:?/?#/?"_uri, "s:?/?#/?"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const std::optional<URI> parsed = parseURI(c.text);
-    ASSERT_TRUE(parsed.has_value());
-    EXPECT_EQ(c.literal, *parsed);
-  }
+  expectParsedAlike(cases, parseURI);
   EXPECT_EQ("foo:bar"_uri, uri("foo:", std::nullopt, "bar"));
   EXPECT_EQ(staticURI<"foo:bar">(), "foo:bar"_uri);
   EXPECT_EQ(staticURI_<"foo:bar">(), "foo:bar"_uri);
@@ -61,12 +67,7 @@ TEST(Static, RelativeReferenceLiteralsEqualTheParse) {
       {"#f"_relativeReference, "#f"},
       {"../%20x"_relativeReference, "../%20x"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const std::optional<URI> parsed = parseRelativeReference(c.text);
-    ASSERT_TRUE(parsed.has_value());
-    EXPECT_EQ(c.literal, *parsed);
-  }
+  expectParsedAlike(cases, parseRelativeReference);
   EXPECT_EQ(""_relativeReference, nullURI);
   EXPECT_EQ("//h:1/p?q#f"_relativeReference, uri("", auth("", "h", ":1"), "/p", "?q", "#f"));
   EXPECT_EQ(staticRelativeReference<"/a">(), "/a"_relativeReference);

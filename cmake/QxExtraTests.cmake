@@ -12,3 +12,27 @@ foreach(d IN LISTS QX_DELIVERABLES)
     add_test(NAME ${exe} COMMAND ${exe})
   endforeach()
 endforeach()
+
+# Sources that must not compile: each tests/<deliverable>/compile_fail/<name>.cpp becomes the
+# object library <deliverable>_compile_fail_<name>, excluded from every default build, and the
+# ctest test of the same name builds it through QxCompileFail.cmake: the test passes when the
+# compilation fails and the compiler's output contains the text of the file's "// expect: "
+# line. The expected texts are GCC's diagnostics, and the sanitizer builds need not repeat a
+# compile-time check, so the tests are registered in plain GCC builds only. They share the
+# build directory, so they run one at a time.
+if(NOT QX_SANITIZE AND NOT QX_TSAN AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  foreach(d IN LISTS QX_DELIVERABLES)
+    file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${d}/compile_fail/*.cpp)
+    foreach(src IN LISTS sources)
+      get_filename_component(stem ${src} NAME_WE)
+      set(target ${d}_compile_fail_${stem})
+      add_library(${target} OBJECT EXCLUDE_FROM_ALL ${src})
+      target_link_libraries(${target} PRIVATE ${d})
+      add_test(NAME ${target}
+               COMMAND ${CMAKE_COMMAND} -DSOURCE=${src} -DTARGET=${target}
+                       -DBUILD_DIR=${PROJECT_BINARY_DIR} -P
+                       ${PROJECT_SOURCE_DIR}/cmake/QxCompileFail.cmake)
+      set_tests_properties(${target} PROPERTIES RESOURCE_LOCK qx_build_directory TIMEOUT 600)
+    endforeach()
+  endforeach()
+endif()

@@ -1,5 +1,5 @@
 // URIs: parse references, look at their parts, render them with the password masked, test
-// addresses and normalise a path.
+// addresses and normalise a path; a literal checked at compile time, updated through a lens.
 #include <cstdio>
 #include <string>
 
@@ -20,4 +20,8 @@ int main() {
   std::printf("refused:   %s\n", Ostrel::isURIReference("http://[::1/") ? "no" : "yes");
   std::printf("addresses: %d %d %d\n", Ostrel::isIPv4address("10.0.0.1"),
               Ostrel::isIPv6address("fe80::1"), Ostrel::isIPv6address("fe80::1%25eth0"));
+  using namespace Ostrel::literals;
+  const Ostrel::URI home = "https://example.com/index.html"_uri;  // "/a"_uri would not compile
+  const Ostrel::URI moved = Ostrel::set(Ostrel::uriPathLens, std::string("/about"), home);
+  std::printf("literal:   %s -> %s\n", base::show(home).c_str(), base::show(moved).c_str());
 }

@@ -1,10 +1,13 @@
 // URIs: the URI and authority records, the RFC 3986 character classes and grammar, the parse
-// and test entry points, rendering with a masked password and dot-segment removal.
+// and test entry points, rendering with a masked password and dot-segment removal, field
+// lenses and URI literals checked at compile time.
 #pragma once
 
 #include "Ostrel/CharClass.hpp"
 #include "Ostrel/Grammar.hpp"
+#include "Ostrel/Lens.hpp"
 #include "Ostrel/Parse.hpp"
 #include "Ostrel/Render.hpp"
 #include "Ostrel/Resolve.hpp"
+#include "Ostrel/Static.hpp"
 #include "Ostrel/Types.hpp"

@@ -5,12 +5,9 @@
 
 namespace Ostrel {
 
-namespace {
-
 namespace G = grammar;
 
-// The record cut from the text along the spans the grammar found.
-URI fromSpans(std::string_view s, const G::UriSpans& sp) {
+URI detail::uriFromSpans(std::string_view s, const G::UriSpans& sp) {
   URI u;
   u.uriScheme.assign(s.substr(0, sp.schemeEnd));
   if (sp.authority) {
@@ -26,11 +23,13 @@ URI fromSpans(std::string_view s, const G::UriSpans& sp) {
   return u;
 }
 
+namespace {
+
 template <class Rule>
 std::optional<URI> parseWith(Rule rule, std::string_view text) {
   const std::optional<G::UriSpans> spans = G::matchWhole(rule, text);
   if (!spans) return std::nullopt;
-  return fromSpans(text, *spans);
+  return detail::uriFromSpans(text, *spans);
 }
 
 constexpr auto uriRule = [](std::string_view s, std::size_t i, G::UriSpans& out) {

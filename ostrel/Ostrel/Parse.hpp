@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "Ostrel/Grammar.hpp"
 #include "Ostrel/Types.hpp"
 
 namespace Ostrel {
@@ -36,5 +37,10 @@ bool isIPv6address(std::string_view text) noexcept;
 // and renders it as its text form does (so a password comes back masked); otherwise returns
 // the text unchanged.
 std::string normalizePathSegments(std::string_view text);
+
+namespace detail {
+// The record cut from s along spans the grammar found in it (by a top rule over all of s).
+URI uriFromSpans(std::string_view s, const grammar::UriSpans& spans);
+}  // namespace detail
 
 }  // namespace Ostrel

@@ -58,6 +58,10 @@ int main() {
   expect(uri && uri->uriAuthority->uriRegName == "example.com" &&
              uriShown == "http://me:...@example.com/a?b#c",
          "ostrel uri", uriShown);
+  // A literal checked at compile time, and a field update through a lens.
+  using namespace Ostrel::literals;
+  const Ostrel::URI moved = Ostrel::set(Ostrel::uriPathLens, std::string("/b"), "s://h/a"_uri);
+  expect(base::show(moved) == "s://h/b", "ostrel literal and lens", base::show(moved));
 
   // libscientific.so: an exact decimal quotient, not normalised.
   namespace DS = Data::Scientific;

@@ -1,0 +1,158 @@
+// Field lenses: the lens laws for all eight lenses on random records and on parsed URIs,
+// through the plain forms and through the Identity, Const, optional and vector functors.
+#include <gtest/gtest.h>
+#include <rapidcheck.h>
+#include <rapidcheck/gtest.h>
+
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "base/Identity.hpp"
+#include "base/List.hpp"
+#include "ostrel/Generators.hpp"
+#include "ostrel/Support.hpp"
+
+using namespace Ostrel;
+using ostrel_test::auth;
+using ostrel_test::uri;
+
+namespace {
+
+rc::Gen<std::string> fieldText() {
+  return rc::gen::oneOf(rc::gen::arbitrary<std::string>(),
+                        ostrel_test::pieceOf({"", "a:", "?q", "#", ":80", "u:pw@", "/p/../q"}));
+}
+rc::Gen<URIAuth> anyAuth() {
+  return rc::gen::apply(
+      [](std::string u, std::string h, std::string p) {
+        return URIAuth{u, h, p};
+      },
+      fieldText(), fieldText(), fieldText());
+}
+rc::Gen<std::optional<URIAuth>> maybeAuth() {
+  return rc::gen::apply(
+      [](bool present, URIAuth a) { return present ? std::optional(a) : std::nullopt; },
+      rc::gen::arbitrary<bool>(), anyAuth());
+}
+// Records with any field values (lenses validate nothing), and records parsed from texts.
+rc::Gen<URI> anyURI() {
+  auto arbitrary = rc::gen::apply(
+      [](std::string s, std::optional<URIAuth> a, std::string p, std::string q, std::string f) {
+        return URI{s, a, p, q, f};
+      },
+      fieldText(), maybeAuth(), fieldText(), fieldText(), fieldText());
+  auto parsed = rc::gen::map(ostrel_test::assembledReference(), [](const std::string& s) {
+    return parseURIReference(s).value_or(nullURI);
+  });
+  return rc::gen::oneOf(arbitrary, parsed);
+}
+
+template <class R>
+rc::Gen<R> anyRecord() {
+  if constexpr (std::is_same_v<R, URI>) {
+    return anyURI();
+  } else {
+    return anyAuth();
+  }
+}
+template <class V>
+rc::Gen<V> anyValue() {
+  if constexpr (std::is_same_v<V, std::string>) {
+    return fieldText();
+  } else {
+    return maybeAuth();
+  }
+}
+
+// Checks the laws of one lens on random records and values.
+template <class Lens>
+void checkLaws(Lens lens) {
+  using R = typename Lens::Record;
+  using V = typename Lens::Value;
+  const R r = *anyRecord<R>();
+  const V v1 = *anyValue<V>();
+  const V v2 = *anyValue<V>();
+  const R before = r;
+
+  // get-set, set-get, set-set.
+  RC_ASSERT(set(lens, view(lens, r), r) == r);
+  RC_ASSERT(view(lens, set(lens, v1, r)) == v1);
+  RC_ASSERT(set(lens, v2, set(lens, v1, r)) == set(lens, v2, r));
+
+  // The functor forms agree with the plain ones.
+  const auto viewed = lens([](const V& x) { return base::Const<V, V>{x}; }, r);
+  RC_ASSERT(viewed.getConst() == view(lens, r));
+  const auto identity = lens([](const V& x) { return base::Identity<V>{x}; }, r);
+  RC_ASSERT(identity.runIdentity() == r);
+  const auto replaced = lens([&](const V&) { return base::Identity<V>{v1}; }, r);
+  RC_ASSERT(replaced.runIdentity() == set(lens, v1, r));
+  RC_ASSERT(over(
+                lens, [&](const V&) { return v2; }, r) == set(lens, v2, r));
+
+  // Other containers: no result, or one record per value.
+  const auto none = lens([](const V&) { return std::optional<V>(); }, r);
+  RC_ASSERT(!none.has_value());
+  const auto many = lens([&](const V& x) { return std::vector<V>{x, v1, v2}; }, r);
+  RC_ASSERT(many == (std::vector<R>{r, set(lens, v1, r), set(lens, v2, r)}));
+
+  RC_ASSERT(r == before);  // the input is never changed
+}
+
+RC_GTEST_PROP(Lens, UriSchemeLaws, ()) { checkLaws(uriSchemeLens); }
+RC_GTEST_PROP(Lens, UriAuthorityLaws, ()) { checkLaws(uriAuthorityLens); }
+RC_GTEST_PROP(Lens, UriPathLaws, ()) { checkLaws(uriPathLens); }
+RC_GTEST_PROP(Lens, UriQueryLaws, ()) { checkLaws(uriQueryLens); }
+RC_GTEST_PROP(Lens, UriFragmentLaws, ()) { checkLaws(uriFragmentLens); }
+RC_GTEST_PROP(Lens, UriUserInfoLaws, ()) { checkLaws(uriUserInfoLens); }
+RC_GTEST_PROP(Lens, UriRegNameLaws, ()) { checkLaws(uriRegNameLens); }
+RC_GTEST_PROP(Lens, UriPortLaws, ()) { checkLaws(uriPortLens); }
+
+// Each lens reaches its own field and no other.
+TEST(Lens, EachLensWritesItsField) {
+  const URI u = uri("s:", auth("u@", "h", ":1"), "/p", "?q", "#f");
+  const std::string x = "X";
+  EXPECT_EQ(set(uriSchemeLens, x, u), uri("X", auth("u@", "h", ":1"), "/p", "?q", "#f"));
+  EXPECT_EQ(set(uriPathLens, x, u), uri("s:", auth("u@", "h", ":1"), "X", "?q", "#f"));
+  EXPECT_EQ(set(uriQueryLens, x, u), uri("s:", auth("u@", "h", ":1"), "/p", "X", "#f"));
+  EXPECT_EQ(set(uriFragmentLens, x, u), uri("s:", auth("u@", "h", ":1"), "/p", "?q", "X"));
+  const URIAuth a = auth("u@", "h", ":1");
+  EXPECT_EQ(set(uriUserInfoLens, x, a), auth("X", "h", ":1"));
+  EXPECT_EQ(set(uriRegNameLens, x, a), auth("u@", "X", ":1"));
+  EXPECT_EQ(set(uriPortLens, x, a), auth("u@", "h", "X"));
+}
+
+// A lazily mapped container runs the rebuild after the call: the rebuild owns its record.
+TEST(Lens, LazyContainerOutlivesTheRecord) {
+  base::List<URI> records;
+  {
+    const URI temporary = *parseURI("s://h/p?q");
+    records = uriPathLens(
+        [](const std::string& p) {
+          return base::List<std::string>::cons(p + "/1", base::List<std::string>::singleton("/2"));
+        },
+        temporary);
+  }
+  EXPECT_EQ(records.toVector(),
+            (std::vector<URI>{*parseURI("s://h/p/1?q"), *parseURI("s://h/2?q")}));
+}
+
+TEST(Lens, StoresValuesUnchecked) {
+  const URI u = *parseURI("http://h:80/p?q#f");
+  // A port without its ':' is stored as given; rendering shows it as stored.
+  URI noColon = u;
+  noColon.uriAuthority = set(uriPortLens, std::string("81"), *u.uriAuthority);
+  EXPECT_EQ(noColon.uriAuthority->uriPort, "81");
+  EXPECT_EQ(base::show(noColon), "http://h81/p?q#f");
+  // Removing the authority through the optional field.
+  const URI bare =
+      uriAuthorityLens([](const auto&) { return base::Identity<std::optional<URIAuth>>{}; }, u)
+          .runIdentity();
+  EXPECT_EQ(bare, uri("http:", std::nullopt, "/p", "?q", "#f"));
+  EXPECT_EQ(over(
+                uriQueryLens, [](const std::string&) { return std::string("?x"); }, u),
+            uri("http:", auth("", "h", ":80"), "/p", "?x", "#f"));
+}
+
+}  // namespace

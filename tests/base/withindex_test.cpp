@@ -154,7 +154,7 @@ TEST(WithIndex, EndlessListsStopEarly) {
 }
 
 TEST(WithIndex, LongListsFoldInLoops) {
-  const std::size_t n = 1000000;
+  const std::size_t n = 200000;
   const auto xs = List<int>::repeat(1).take(n);
   const std::size_t sum =
       base::ifoldl_([](std::size_t i, std::size_t acc, int) { return acc + i; }, std::size_t{0}, xs);

@@ -12,6 +12,7 @@
 
 #include "base/ByteString.hpp"
 #include "base/Either.hpp"
+#include "base/Identity.hpp"
 #include "base/Functors.hpp"
 #include "base/FunctorsInstances.hpp"
 #include "base/Integer.hpp"
@@ -19,6 +20,7 @@
 #include "base/NonEmpty.hpp"
 #include "base/Rational.hpp"
 #include "base/Serialize.hpp"
+#include "base/ShowReadIdentity.hpp"
 #include "base/ShowReadInteger.hpp"
 #include "base/ShowReadList.hpp"
 #include "base/Text.hpp"
@@ -172,6 +174,8 @@ const qxfuzz::Target targets[] = {
      decodeTarget<std::optional<std::pair<std::int16_t, std::optional<bool>>>, true>},
     {"integer-from-string", integerFromString},
     {"utf8", utf8Decoder},
+    {"read-identity", readTarget<base::Identity<base::Either<Integer, std::string>>>},
+    {"read-const", readTarget<base::Const<std::optional<Rational>, int>>},
 };
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST(GenericOfBaseTypes, ConstructorsAndFields) {
   EXPECT_EQ(base::toConstr(List<int>{1}).fixity(), base::Fixity::infix(5));
   EXPECT_EQ(base::toConstr(base::Identity<int>{1}).fields(),
             (std::vector<std::string>{"runIdentity"}));
-  EXPECT_EQ(base::typeRep<base::Either<int, Integer>>().show(), "Either<int, Integer>");
+  EXPECT_EQ((base::typeRep<base::Either<int, Integer>>().show()), "Either<int, Integer>");
   EXPECT_TRUE(base::dataCast2<E>(base::TypeRep(base::TyCon{"qxbase", "base", "Either"})));
   EXPECT_TRUE(base::dataCast1<List<int>>(base::TypeRep(base::TyCon{"qxbase", "base", "List"})));
 
@@ -167,6 +167,11 @@ struct base::Fractional<base4btest::OnlyMinus> : base::FractionalDefaults<base4b
 
 namespace {
 
+template <class T>
+concept DefaultMinus = requires(const T& x) { base::Num<T>::minus(x, x, base::DefaultSlot()); };
+template <class T>
+concept DefaultNegate = requires(const T& x) { base::Num<T>::negate(x, base::DefaultSlot()); };
+
 TEST(DefaultPairs, EitherMemberGivesTheOther) {
   using base4btest::OnlyMinus;
   using base4btest::OnlyNegate;
@@ -176,8 +181,8 @@ TEST(DefaultPairs, EitherMemberGivesTheOther) {
   EXPECT_EQ(base::recip(OnlyNegate{b}).v, b.recip());
   EXPECT_EQ(base::divide(OnlyMinus{a}, OnlyMinus{b}).v, a / b);
   // The default member is marked by its trailing slot; a table's own member is not.
-  static_assert(requires(const OnlyNegate& x) { base::Num<OnlyNegate>::minus(x, x, base::DefaultSlot()); });
-  static_assert(!requires(const OnlyNegate& x) { base::Num<OnlyNegate>::negate(x, base::DefaultSlot()); });
+  static_assert(DefaultMinus<OnlyNegate> && !DefaultNegate<OnlyNegate>);
+  static_assert(!DefaultMinus<OnlyMinus> && DefaultNegate<OnlyMinus>);
 }
 
 }  // namespace

@@ -47,9 +47,13 @@ template <class P, class Enable = void>
 struct Bifoldable;
 
 template <class P>
-concept BifunctorType = requires { Bifunctor<std::remove_cvref_t<P>>::isBifunctorTable; };
+concept BifunctorType = requires {
+  Bifunctor<std::remove_cvref_t<P>>::isBifunctorTable;
+};
 template <class P>
-concept BifoldableType = requires { Bifoldable<std::remove_cvref_t<P>>::isBifoldableTable; };
+concept BifoldableType = requires {
+  Bifoldable<std::remove_cvref_t<P>>::isBifoldableTable;
+};
 
 namespace detail {
 // The two argument types of T<A, B>.
@@ -74,21 +78,24 @@ struct BifunctorDefaults {
 
   template <class F, class G>
   static auto bimap(F&& f, G&& g, const P& p, DefaultSlot = DefaultSlot()) {
-    static_assert(!requires { Self::first(f, p, DefaultSlot()); },
-                  "a Bifunctor table defines bimap, or first and second");
+    static_assert(
+        !requires { Self::first(f, p, DefaultSlot()); },
+        "a Bifunctor table defines bimap, or first and second");
     auto q = Self::second(std::forward<G>(g), p);
     return Bifunctor<decltype(q)>::first(std::forward<F>(f), q);
   }
   template <class F>
   static auto first(F&& f, const P& p, DefaultSlot = DefaultSlot()) {
-    static_assert(!requires { Self::bimap(f, detail::SameValue{}, p, DefaultSlot()); },
-                  "a Bifunctor table defines bimap, or first and second");
+    static_assert(
+        !requires { Self::bimap(f, detail::SameValue{}, p, DefaultSlot()); },
+        "a Bifunctor table defines bimap, or first and second");
     return Self::bimap(std::forward<F>(f), detail::SameValue{}, p);
   }
   template <class G>
   static auto second(G&& g, const P& p, DefaultSlot = DefaultSlot()) {
-    static_assert(!requires { Self::bimap(detail::SameValue{}, g, p, DefaultSlot()); },
-                  "a Bifunctor table defines bimap, or first and second");
+    static_assert(
+        !requires { Self::bimap(detail::SameValue{}, g, p, DefaultSlot()); },
+        "a Bifunctor table defines bimap, or first and second");
     return Self::bimap(detail::SameValue{}, std::forward<G>(g), p);
   }
 };
@@ -104,7 +111,8 @@ struct BifoldableDefaults {
     using M = std::decay_t<std::invoke_result_t<F&, const A&>>;
     std::vector<M> images;
     for (const auto& v : values(p))
-      images.push_back(v.isLeft() ? std::invoke(f, *v.leftValue()) : std::invoke(g, *v.rightValue()));
+      images.push_back(v.isLeft() ? std::invoke(f, *v.leftValue())
+                                  : std::invoke(g, *v.rightValue()));
     M acc = Monoid<M>::mempty();
     for (auto it = images.rbegin(); it != images.rend(); ++it) acc = Monoid<M>::mappend(*it, acc);
     return acc;
@@ -331,7 +339,8 @@ struct Traversable<These<A, B>> : TraversableDefaults<These<A, B>> {
     using R = These<A, D>;
     if (t.isThis()) return Applicative<GD>::pure(R(This<A>(*t.here())));
     if (t.isThat())
-      return Functor<GD>::fmap([](const D& d) { return R(That<D>(d)); }, std::invoke(f, *t.there()));
+      return Functor<GD>::fmap([](const D& d) { return R(That<D>(d)); },
+                               std::invoke(f, *t.there()));
     return Functor<GD>::fmap([a = *t.here()](const D& d) { return R(a, d); },
                              std::invoke(f, *t.there()));
   }

@@ -10,8 +10,7 @@ namespace base {
 namespace detail {
 
 const DataType& identityDataType() {
-  static const DataType dt =
-      DataType::algebraic("base::Identity", {{"Identity", {"runIdentity"}}});
+  static const DataType dt = DataType::algebraic("base::Identity", {{"Identity", {"runIdentity"}}});
   return dt;
 }
 const DataType& eitherDataType() {
@@ -28,8 +27,7 @@ const DataType& listDataType() {
   return dt;
 }
 const DataType& nonEmptyDataType() {
-  static const DataType dt =
-      DataType::algebraic("base::NonEmpty", {{":|", {}, Fixity::infix(5)}});
+  static const DataType dt = DataType::algebraic("base::NonEmpty", {{":|", {}, Fixity::infix(5)}});
   return dt;
 }
 const DataType& integerDataType() {
@@ -49,8 +47,8 @@ Constructor Generic<Integer>::toConstr(const Integer& x) {
 }
 
 Integer Generic<Integer>::gunfold(const Constructor& c, FieldReader&) {
-  const auto n = c.dataType() == detail::integerDataType() ? Integer::fromString(c.name())
-                                                           : std::nullopt;
+  const auto n =
+      c.dataType() == detail::integerDataType() ? Integer::fromString(c.name()) : std::nullopt;
   if (!n) detail::gunfoldMismatch(c, detail::integerDataType());
   return *n;
 }

@@ -66,13 +66,21 @@ struct NFData1Defaults {
 };
 
 template <class X>
-concept Eq1Type = requires { Eq1<std::remove_cvref_t<X>>::isEq1Table; };
+concept Eq1Type = requires {
+  Eq1<std::remove_cvref_t<X>>::isEq1Table;
+};
 template <class X>
-concept Ord1Type = requires { Ord1<std::remove_cvref_t<X>>::isOrd1Table; };
+concept Ord1Type = requires {
+  Ord1<std::remove_cvref_t<X>>::isOrd1Table;
+};
 template <class X>
-concept Hashable1Type = requires { Hashable1<std::remove_cvref_t<X>>::isHashable1Table; };
+concept Hashable1Type = requires {
+  Hashable1<std::remove_cvref_t<X>>::isHashable1Table;
+};
 template <class X>
-concept NFData1Type = requires { NFData1<std::remove_cvref_t<X>>::isNFData1Table; };
+concept NFData1Type = requires {
+  NFData1<std::remove_cvref_t<X>>::isNFData1Table;
+};
 
 template <class Eq, Eq1Type X, class Y>
 bool liftEq(Eq&& eq, const X& a, const Y& b) {
@@ -524,7 +532,8 @@ template <class F, class G, class A>
 struct Hashable1<Sum<F, G, A>> : Hashable1Defaults<Sum<F, G, A>> {
   template <class H>
   static std::int64_t liftHashWithSalt(H& h, std::int64_t s, const Sum<F, G, A>& x) {
-    if (const auto* l = x.inL()) return Hashable1<Rebind<F, A>>::liftHashWithSalt(h, mixWord(s, 0), *l);
+    if (const auto* l = x.inL())
+      return Hashable1<Rebind<F, A>>::liftHashWithSalt(h, mixWord(s, 0), *l);
     return Hashable1<Rebind<G, A>>::liftHashWithSalt(h, mixWord(s, 1), *x.inR());
   }
 };

@@ -307,13 +307,13 @@ T mod_(const T& n, const T& d) {
 template <class T, class Self = Num<T>>
 struct NumDefaults {
   static T minus(const T& a, const T& b, DefaultSlot = DefaultSlot()) {
-    static_assert(!requires { Self::negate(b, DefaultSlot()); },
-                  "a Num table defines minus or negate");
+    static_assert(
+        !requires { Self::negate(b, DefaultSlot()); }, "a Num table defines minus or negate");
     return Self::plus(a, Self::negate(b));
   }
   static T negate(const T& a, DefaultSlot = DefaultSlot()) {
-    static_assert(!requires { Self::minus(a, a, DefaultSlot()); },
-                  "a Num table defines minus or negate");
+    static_assert(
+        !requires { Self::minus(a, a, DefaultSlot()); }, "a Num table defines minus or negate");
     return Self::minus(Self::fromInteger(Integer(0)), a);
   }
 };
@@ -322,13 +322,14 @@ struct NumDefaults {
 template <class T, class Self = Fractional<T>>
 struct FractionalDefaults {
   static T divide(const T& a, const T& b, DefaultSlot = DefaultSlot()) {
-    static_assert(!requires { Self::recip(b, DefaultSlot()); },
-                  "a Fractional table defines divide or recip");
+    static_assert(
+        !requires { Self::recip(b, DefaultSlot()); }, "a Fractional table defines divide or recip");
     return Num<T>::times(a, Self::recip(b));
   }
   static T recip(const T& a, DefaultSlot = DefaultSlot()) {
-    static_assert(!requires { Self::divide(a, a, DefaultSlot()); },
-                  "a Fractional table defines divide or recip");
+    static_assert(
+        !requires { Self::divide(a, a, DefaultSlot()); },
+        "a Fractional table defines divide or recip");
     return Self::divide(Num<T>::fromInteger(Integer(1)), a);
   }
 };

@@ -79,8 +79,9 @@ struct IndexTrait<T> {
   using type = typename FunctorWithIndex<T>::Index;
 };
 template <class T>
-  requires(!requires { typename FunctorWithIndex<T>::Index; } &&
-           requires { typename FoldableWithIndex<T>::Index; })
+  requires(
+      !requires { typename FunctorWithIndex<T>::Index; } &&
+      requires { typename FoldableWithIndex<T>::Index; })
 struct IndexTrait<T> {
   using type = typename FoldableWithIndex<T>::Index;
 };
@@ -153,8 +154,8 @@ struct FoldableWithIndexDefaults {
 
   template <class F>
   static auto ifoldMap(F&& f, const TA& t) {
-    using M = std::decay_t<
-        std::invoke_result_t<F&, const typename Self::Index&, const ElementOf<TA>&>>;
+    using M =
+        std::decay_t<std::invoke_result_t<F&, const typename Self::Index&, const ElementOf<TA>&>>;
     std::vector<M> images;
     auto rest = Self::indexed(t);
     while (auto c = rest.node()) {
@@ -169,8 +170,8 @@ struct FoldableWithIndexDefaults {
 
   template <class F>
   static auto ifoldMap_(F&& f, const TA& t) {
-    using M = std::decay_t<
-        std::invoke_result_t<F&, const typename Self::Index&, const ElementOf<TA>&>>;
+    using M =
+        std::decay_t<std::invoke_result_t<F&, const typename Self::Index&, const ElementOf<TA>&>>;
     return Self::ifoldl_(
         [&f](const typename Self::Index& i, M acc, const ElementOf<TA>& x) {
           return Monoid<M>::mappend(acc, std::invoke(f, i, x));
@@ -269,8 +270,7 @@ struct FunctorWithIndex<std::vector<A, Alloc>> : FunctorWithIndexDefaults<std::v
 };
 
 template <class A, class Alloc>
-struct FoldableWithIndex<std::vector<A, Alloc>>
-    : FoldableWithIndexDefaults<std::vector<A, Alloc>> {
+struct FoldableWithIndex<std::vector<A, Alloc>> : FoldableWithIndexDefaults<std::vector<A, Alloc>> {
   using Index = std::size_t;
   using V = std::vector<A, Alloc>;
 
@@ -482,9 +482,11 @@ template <class A>
 struct TraversableWithIndex<Proxy<A>> : TraversableWithIndexDefaults<Proxy<A>> {
   template <class F>
   static auto itraverse(F&&, Proxy<A> p) {
-    return base::traverse([](const A&) -> std::invoke_result_t<F&, const Void&, const A&> {
-      detail::absurdReached();
-    }, p);
+    return base::traverse(
+        [](const A&) -> std::invoke_result_t<F&, const Void&, const A&> {
+          detail::absurdReached();
+        },
+        p);
   }
 };
 
@@ -553,7 +555,9 @@ struct TraversableWithIndex<Product<F, G, A>> : TraversableWithIndexDefaults<Pro
     auto second = base::itraverse(
         [&f](const IG& i, const A& a) { return std::invoke(f, Index(Right(i)), a); }, x.second);
     return base::liftA2(
-        [](const Rebind<F, B>& l, const Rebind<G, B>& r) { return Product<F, G, B>{l, r}; },
+        [](const Rebind<F, B>& l, const Rebind<G, B>& r) {
+          return Product<F, G, B>{l, r};
+        },
         first, second);
   }
 };
@@ -572,8 +576,7 @@ struct FunctorWithIndex<Compose<F, G, A>> : FunctorWithIndexDefaults<Compose<F, 
     auto fn = std::make_shared<const std::decay_t<Fn>>(std::forward<Fn>(f));
     return Compose<F, G, B>{base::imap(
         [fn](const IF& i, const GA& ga) {
-          return base::imap([fn, i](const IG& j, const A& a) { return (*fn)(Index(i, j), a); },
-                            ga);
+          return base::imap([fn, i](const IG& j, const A& a) { return (*fn)(Index(i, j), a); }, ga);
         },
         x.value)};
   }

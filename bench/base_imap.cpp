@@ -23,9 +23,7 @@ const std::vector<std::int64_t>& input() {
   return xs;
 }
 
-std::int64_t step(std::size_t i, std::int64_t x) {
-  return x * 3 + static_cast<std::int64_t>(i);
-}
+std::int64_t step(std::size_t i, std::int64_t x) { return x * 3 + static_cast<std::int64_t>(i); }
 
 void BM_Imap_Vector(benchmark::State& state) {
   const auto& xs = input();

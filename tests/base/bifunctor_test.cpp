@@ -50,9 +50,9 @@ void checkBiLaws(const rc::Gen<P>& gen) {
     const P p = *gen;
     const auto id = [](int x) { return x; };
     RC_ASSERT((base::bimap(id, id, p) == p));
-    RC_ASSERT((base::bimap([](int x) { return halve(shift(x)); },
-                           [](int x) { return shift(halve(x)); }, p) ==
-               base::bimap(halve, shift, base::bimap(shift, halve, p))));
+    RC_ASSERT(
+        (base::bimap([](int x) { return halve(shift(x)); }, [](int x) { return shift(halve(x)); },
+                     p) == base::bimap(halve, shift, base::bimap(shift, halve, p))));
     RC_ASSERT((base::bimap(tag, shift, p) == base::first(tag, base::second(shift, p))));
     RC_ASSERT((base::bimap(tag, shift, p) == base::second(shift, base::first(tag, p))));
 
@@ -117,8 +117,8 @@ TEST(Bifunctor, ValuesPerConstructor) {
 TEST(Bifunctor, LazyRightFoldStopsAfterTheFirstValue) {
   int seconds = 0;
   const int r = base::bifoldr([](int x, const base::Lazy<int>&) { return x; },
-                              [&seconds](int x, const base::Lazy<int>&) { return ++seconds, x; },
-                              0, These<int, int>(1, 2));
+                              [&seconds](int x, const base::Lazy<int>&) { return ++seconds, x; }, 0,
+                              These<int, int>(1, 2));
   EXPECT_EQ(r, 1);
   EXPECT_EQ(seconds, 0);
 }
@@ -172,8 +172,11 @@ TEST(Bifunctor, EitherAndTheseAsContainers) {
                                 Either<int, int>(base::Left(4)));
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(t, (std::optional<Either<int, int>>(Either<int, int>(base::Left(4)))));
-  EXPECT_EQ(base::traverse([](int x) { return std::vector<int>{x, x + 1}; },
-                           These<int, int>(7, 1)),
+  EXPECT_EQ(base::traverse(
+                [](int x) {
+                  return std::vector<int>{x, x + 1};
+                },
+                These<int, int>(7, 1)),
             (std::vector<These<int, int>>{These<int, int>(7, 1), These<int, int>(7, 2)}));
 }
 

@@ -54,9 +54,9 @@ TEST(IdentityConstText, RenderingAndReading) {
   testsupport::checkShowRead(rc::gen::map(rc::gen::arbitrary<std::string>(), [](std::string s) {
     return base::Const<std::string, bool>{std::move(s)};
   }));
-  testsupport::checkShowRead(rc::gen::map(rc::gen::arbitrary<base::Either<int, bool>>(), [](auto e) {
-    return base::Identity<base::Identity<base::Either<int, bool>>>{{e}};
-  }));
+  testsupport::checkShowRead(rc::gen::map(
+      rc::gen::arbitrary<base::Either<int, bool>>(),
+      [](auto e) { return base::Identity<base::Identity<base::Either<int, bool>>>{{e}}; }));
 }
 
 // Reflection round trip: the fields rebuild the value through its constructor.
@@ -113,7 +113,8 @@ TEST(HashU32String, CodePointsThenCount) {
   for (char32_t c : s) expect = base::hashWithSalt(expect, c);
   expect = base::mixWord(expect, s.size());
   EXPECT_EQ(base::hashWithSalt(7, s), expect);
-  EXPECT_EQ(base::hashWithSalt(7, s), base::hashWithSalt(7, std::vector<char32_t>(s.begin(), s.end())));
+  EXPECT_EQ(base::hashWithSalt(7, s),
+            base::hashWithSalt(7, std::vector<char32_t>(s.begin(), s.end())));
   EXPECT_NE(base::hash(std::u32string(U"ab")), base::hash(std::u32string(U"ba")));
   EXPECT_NE(base::hash(std::u32string()), base::hash(std::u32string(U"\0", 1)));
 }
@@ -168,9 +169,13 @@ struct base::Fractional<base4btest::OnlyMinus> : base::FractionalDefaults<base4b
 namespace {
 
 template <class T>
-concept DefaultMinus = requires(const T& x) { base::Num<T>::minus(x, x, base::DefaultSlot()); };
+concept DefaultMinus = requires(const T& x) {
+  base::Num<T>::minus(x, x, base::DefaultSlot());
+};
 template <class T>
-concept DefaultNegate = requires(const T& x) { base::Num<T>::negate(x, base::DefaultSlot()); };
+concept DefaultNegate = requires(const T& x) {
+  base::Num<T>::negate(x, base::DefaultSlot());
+};
 
 TEST(DefaultPairs, EitherMemberGivesTheOther) {
   using base4btest::OnlyMinus;

@@ -21,12 +21,14 @@
 #include "base/NonEmpty.hpp"
 #include "base/These.hpp"
 #include "support/Laws.hpp"
+#include "support/LiftedLaws.hpp"
 
 namespace {
 
 using base::Hole;
 using base::List;
 using base::NonEmpty;
+using testsupport::checkLiftedAgree;
 using Vec = std::vector<Hole>;
 using Opt = std::optional<Hole>;
 
@@ -41,26 +43,6 @@ rc::Gen<std::optional<int>> smallOptional() {
 template <class T, class F>
 rc::Gen<T> from(F f) {
   return rc::gen::map(smallVector(), f);
-}
-
-// The lifted forms with the elements' own operations agree with the type's.
-template <class X>
-void checkLiftedAgree(const rc::Gen<X>& gen) {
-  EXPECT_TRUE(rc::check("lifted forms agree with ==, <=>, hashWithSalt", [gen] {
-    const X a = *gen;
-    const X b = *gen;
-    const auto salt = *rc::gen::arbitrary<std::int64_t>();
-    const auto eq = [](const auto& x, const auto& y) { return x == y; };
-    const auto cmp = [](const auto& x, const auto& y) { return x <=> y; };
-    const auto h = [](std::int64_t s, const auto& x) { return base::hashWithSalt(s, x); };
-    RC_ASSERT((base::liftEq(eq, a, b) == (a == b)));
-    RC_ASSERT((base::liftEq(eq, a, a)));
-    RC_ASSERT((base::liftCompare(cmp, a, b) == (a <=> b)));
-    RC_ASSERT((base::liftHashWithSalt(h, salt, a) == base::hashWithSalt(salt, a)));
-    int seen = 0;
-    base::liftRnf([&seen](const auto&) { ++seen; }, a);
-    RC_ASSERT((seen >= 0));
-  }));
 }
 
 TEST(Lifted, AgreeWithTheTypesOwnOperations) {
@@ -82,21 +64,21 @@ TEST(Lifted, AgreeWithTheTypesOwnOperations) {
   checkLiftedAgree(rc::gen::map(rc::gen::pair(smallVector(), smallOptional()), [](const auto& p) {
     return base::Product<Vec, Opt, int>{p.first, p.second};
   }));
-  checkLiftedAgree(rc::gen::map(rc::gen::pair(rc::gen::arbitrary<bool>(), smallVector()),
-                                [](const auto& p) {
-                                  using S = base::Sum<Opt, Vec, int>;
-                                  if (p.first) return S(base::InR(p.second));
-                                  return S(base::InL(p.second.empty()
-                                                         ? std::optional<int>()
-                                                         : std::optional<int>(p.second[0])));
-                                }));
+  checkLiftedAgree(
+      rc::gen::map(rc::gen::pair(rc::gen::arbitrary<bool>(), smallVector()), [](const auto& p) {
+        using S = base::Sum<Opt, Vec, int>;
+        if (p.first) return S(base::InR(p.second));
+        return S(
+            base::InL(p.second.empty() ? std::optional<int>() : std::optional<int>(p.second[0])));
+      }));
 }
 
 TEST(Lifted, RelationsBetweenElementTypes) {
   const auto sameLength = [](int n, const std::string& s) {
     return static_cast<std::size_t>(n) == s.size();
   };
-  EXPECT_TRUE(base::liftEq(sameLength, std::vector<int>{1, 2}, std::vector<std::string>{"a", "bb"}));
+  EXPECT_TRUE(
+      base::liftEq(sameLength, std::vector<int>{1, 2}, std::vector<std::string>{"a", "bb"}));
   EXPECT_FALSE(base::liftEq(sameLength, std::vector<int>{1}, std::vector<std::string>{"a", "b"}));
   EXPECT_TRUE(base::liftEq(sameLength, List<int>{3}, List<std::string>{"abc"}));
   EXPECT_FALSE(base::liftEq(sameLength, std::optional<int>(1), std::optional<std::string>()));
@@ -120,7 +102,7 @@ TEST(Lifted, RelationsBetweenElementTypes) {
   // A weaker element ordering gives a weaker result.
   const auto partial = [](double x, double y) { return x <=> y; };
   static_assert(std::is_same_v<decltype(base::liftCompare(partial, std::vector<double>{},
-                                                           std::vector<double>{})),
+                                                          std::vector<double>{})),
                                std::partial_ordering>);
 }
 
@@ -135,9 +117,9 @@ TEST(Lifted, ElementOperationsRunInOrder) {
   seen.clear();
   base::liftRnf([&seen](int x) { seen.push_back(x); }, xs);
   EXPECT_EQ(seen, (std::vector<int>{4}));
-  EXPECT_THROW(base::liftRnf([](int) {}, std::pair<base::Lazy<int>, int>(
-                                             testsupport::failing<int>(), 1)),
-               testsupport::Boom);
+  EXPECT_THROW(
+      base::liftRnf([](int) {}, std::pair<base::Lazy<int>, int>(testsupport::failing<int>(), 1)),
+      testsupport::Boom);
 
   std::vector<std::int64_t> salts;
   const auto h = [&salts](std::int64_t s, int x) {

@@ -40,7 +40,8 @@ rc::Gen<std::optional<int>> smallOptional() {
                         rc::gen::map(smallInt(), [](int x) { return std::optional<int>(x); }));
 }
 rc::Gen<List<int>> smallList() {
-  return rc::gen::map(smallVector(), [](const std::vector<int>& v) { return List<int>::fromRange(v); });
+  return rc::gen::map(smallVector(),
+                      [](const std::vector<int>& v) { return List<int>::fromRange(v); });
 }
 
 const auto shift = [](int x) { return x * 3 - 1; };
@@ -58,16 +59,19 @@ TEST(WithIndex, LawsPerInstance) {
   checkIndexedLaws(rc::gen::map(smallInt(), [](int x) { return base::Identity<int>{x}; }), shift);
   checkIndexedLaws(rc::gen::just(base::Proxy<int>{}), shift);
   checkIndexedLaws(rc::gen::map(rc::gen::pair(smallVector(), smallOptional()),
-                                [](const auto& p) { return PVO{p.first, p.second}; }),
-                   shift);
-  checkIndexedLaws(rc::gen::map(rc::gen::resize(4, rc::gen::container<std::vector<std::vector<int>>>(
-                                                       smallVector())),
-                                [](const auto& v) { return CVV{v}; }),
+                                [](const auto& p) {
+                                  return PVO{p.first, p.second};
+                                }),
                    shift);
   checkIndexedLaws(
-      rc::gen::map(rc::gen::resize(4, rc::gen::container<std::vector<std::optional<int>>>(
-                                          smallOptional())),
-                   [](const auto& v) { return CLO{List<std::optional<int>>::fromRange(v)}; }),
+      rc::gen::map(
+          rc::gen::resize(4, rc::gen::container<std::vector<std::vector<int>>>(smallVector())),
+          [](const auto& v) { return CVV{v}; }),
+      shift);
+  checkIndexedLaws(
+      rc::gen::map(
+          rc::gen::resize(4, rc::gen::container<std::vector<std::optional<int>>>(smallOptional())),
+          [](const auto& v) { return CLO{List<std::optional<int>>::fromRange(v)}; }),
       shift);
 }
 
@@ -116,8 +120,8 @@ TEST(WithIndex, ArgumentOrderOfTheFolds) {
       },
       std::string("z"), List<std::string>::fromRange(xs));
   EXPECT_EQ(l, "(((z0a)1b)2c)");
-  const auto m = base::ifoldMap(
-      [](std::size_t i, const std::string& x) { return std::to_string(i) + x; }, xs);
+  const auto m =
+      base::ifoldMap([](std::size_t i, const std::string& x) { return std::to_string(i) + x; }, xs);
   EXPECT_EQ(m, "0a1b2c");
 }
 
@@ -156,8 +160,8 @@ TEST(WithIndex, EndlessListsStopEarly) {
 TEST(WithIndex, LongListsFoldInLoops) {
   const std::size_t n = 200000;
   const auto xs = List<int>::repeat(1).take(n);
-  const std::size_t sum =
-      base::ifoldl_([](std::size_t i, std::size_t acc, int) { return acc + i; }, std::size_t{0}, xs);
+  const std::size_t sum = base::ifoldl_([](std::size_t i, std::size_t acc, int) { return acc + i; },
+                                        std::size_t{0}, xs);
   EXPECT_EQ(sum, n * (n - 1) / 2);
   const auto mapped = base::imap([](std::size_t i, int) { return i; }, xs);
   std::size_t last = 0;
@@ -168,11 +172,9 @@ TEST(WithIndex, LongListsFoldInLoops) {
 TEST(WithIndex, ProductLaterPartWaits) {
   // The lazy right fold of a product stops in the first part without walking the second.
   const PVO p{{1, 2}, 3};
-  const int first = base::ifoldr(
-      [](const base::Either<std::size_t, base::Unit>& i, int x, const base::Lazy<int>&) {
-        return i.isLeft() ? x : -1;
-      },
-      0, p);
+  const int first = base::ifoldr([](const base::Either<std::size_t, base::Unit>& i, int x,
+                                    const base::Lazy<int>&) { return i.isLeft() ? x : -1; },
+                                 0, p);
   EXPECT_EQ(first, 1);
 }
 

@@ -74,8 +74,8 @@ void checkIndexedLaws(const rc::Gen<TA>& gen, F f) {
     const auto tagged = base::imap([](const I& i, const A& a) { return P(i, a); }, t);
     RC_ASSERT((base::toList(tagged).toVector() == seq));
 
-    RC_ASSERT((base::itraverse([&](const I&, const A& a) { return base::Identity<A>{f(a)}; },
-                               t) == base::Identity<base::Rebind<TA, A>>{base::fmap(f, t)}));
+    RC_ASSERT((base::itraverse([&](const I&, const A& a) { return base::Identity<A>{f(a)}; }, t) ==
+               base::Identity<base::Rebind<TA, A>>{base::fmap(f, t)}));
     using Writer = std::pair<V, A>;
     RC_ASSERT((base::itraverse([](const I& i, const A& a) { return Writer({P(i, a)}, a); }, t) ==
                std::pair<V, TA>(seq, t)));

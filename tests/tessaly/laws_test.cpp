@@ -14,6 +14,7 @@
 #include "Data/HashSet/Internal.hpp"
 #include "support/HashMapFixtures.hpp"
 #include "support/Laws.hpp"
+#include "support/LiftedLaws.hpp"
 
 namespace {
 
@@ -77,6 +78,16 @@ TEST(MapLaws, FunctorFoldableTraversable) {
   testsupport::checkFunctorLaws(maps(), halve, shift);
   testsupport::checkFoldableLaws(maps());
   testsupport::checkTraversableLaws(maps(), halve);
+}
+
+// The map's and set's own lifted operations, registered in base's lifted tables.
+TEST(MapLaws, LiftedTablesThroughBase) {
+  testsupport::checkLiftedAgree(maps());
+  testsupport::checkLiftedAgree(sets());
+  testsupport::checkLiftedAgree(
+      rc::gen::map(sameEntriesTwoWays(), [](const auto& p) { return p.first; }));
+  static_assert(base::Eq1Type<KMap> && base::Ord1Type<ISet> && base::Hashable1Type<KSet> &&
+                base::NFData1Type<IMap>);
 }
 
 TEST(MapLaws, DeepEvaluationForcesAFailingValue) {

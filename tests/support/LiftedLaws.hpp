@@ -1,10 +1,13 @@
 // Law check of the lifted tables (base/Lifted.hpp), as a RapidCheck property reported as one
 // GoogleTest failure (see support/Laws.hpp).
 //
-//   checkLiftedAgree(gen)   with the elements' own ==, <=> and hashWithSalt, liftEq,
-//                           liftCompare and liftHashWithSalt give the type's ==, <=> and
-//                           hashWithSalt (under a drawn salt) on drawn values; liftRnf hands
-//                           over as many elements as toList holds, where the type is Foldable.
+//   checkLiftedAgree(gen, sameHash)
+//                           with the elements' own ==, <=> and hashWithSalt, liftEq and
+//                           liftCompare give the type's == and <=> on drawn values, and
+//                           liftHashWithSalt gives equal hashes for equal values (under a
+//                           drawn salt) and, unless sameHash is false, the type's hashWithSalt
+//                           (the hash map's lifted hash is its own function); liftRnf hands
+//                           over as many elements as length counts, where the type is Foldable.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,8 +24,8 @@
 namespace testsupport {
 
 template <class X>
-void checkLiftedAgree(const rc::Gen<X>& gen) {
-  detail::expectProperty("lifted forms agree with ==, <=>, hashWithSalt", [gen] {
+void checkLiftedAgree(const rc::Gen<X>& gen, bool sameHash = true) {
+  detail::expectProperty("lifted forms agree with ==, <=>, hashWithSalt", [gen, sameHash] {
     const X a = *gen;
     const X b = *gen;
     const auto salt = *rc::gen::arbitrary<std::int64_t>();
@@ -32,7 +35,9 @@ void checkLiftedAgree(const rc::Gen<X>& gen) {
     RC_ASSERT((base::liftEq(eq, a, b) == (a == b)));
     RC_ASSERT((base::liftEq(eq, a, a)));
     RC_ASSERT((base::liftCompare(cmp, a, b) == (a <=> b)));
-    RC_ASSERT((base::liftHashWithSalt(h, salt, a) == base::hashWithSalt(salt, a)));
+    if (a == b)
+      RC_ASSERT((base::liftHashWithSalt(h, salt, a) == base::liftHashWithSalt(h, salt, b)));
+    if (sameHash) RC_ASSERT((base::liftHashWithSalt(h, salt, a) == base::hashWithSalt(salt, a)));
     if constexpr (base::FoldableType<X>) {
       std::size_t seen = 0;
       base::liftRnf([&seen](const auto&) { ++seen; }, a);

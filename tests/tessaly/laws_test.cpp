@@ -80,12 +80,24 @@ TEST(MapLaws, FunctorFoldableTraversable) {
   testsupport::checkTraversableLaws(maps(), halve);
 }
 
-// The map's and set's own lifted operations, registered in base's lifted tables.
+// The map's and set's own lifted operations, registered in base's lifted tables. Their lifted
+// hash hashes a leaf's key where hashWithSalt mixes its stored hash, so the two differ.
 TEST(MapLaws, LiftedTablesThroughBase) {
-  testsupport::checkLiftedAgree(maps());
-  testsupport::checkLiftedAgree(sets());
+  testsupport::checkLiftedAgree(maps(), false);
+  testsupport::checkLiftedAgree(sets(), false);
   testsupport::checkLiftedAgree(
-      rc::gen::map(sameEntriesTwoWays(), [](const auto& p) { return p.first; }));
+      rc::gen::map(sameEntriesTwoWays(), [](const auto& p) { return p.first; }), false);
+  EXPECT_TRUE(rc::check("equal maps built two ways are equal under the lifted forms", [] {
+    const auto [x, y] = *sameEntriesTwoWays();
+    const auto h = [](std::int64_t s, int v) { return base::hashWithSalt(s, v); };
+    RC_ASSERT(base::liftEq([](int a, int b) { return a == b; }, x, y));
+    RC_ASSERT(base::liftCompare([](int a, int b) { return a <=> b; }, x, y) == 0);
+    RC_ASSERT(base::liftHashWithSalt(h, 9, x) == base::liftHashWithSalt(h, 9, y));
+  }));
+  const IMap m = HM::fromList<int, int>({{1, 10}, {2, 20}});
+  const auto h = [](std::int64_t s, int v) { return base::hashWithSalt(s, v); };
+  EXPECT_EQ(base::liftHashWithSalt(h, 3, m), HM::liftHashWithSalt(h, 3, m));
+  EXPECT_EQ(base::liftHashWithSalt(h, 3, S::keysSet(m)), S::liftHashWithSalt(h, 3, S::keysSet(m)));
   static_assert(base::Eq1Type<KMap> && base::Ord1Type<ISet> && base::Hashable1Type<KSet> &&
                 base::NFData1Type<IMap>);
 }

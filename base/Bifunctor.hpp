@@ -189,6 +189,30 @@ template <class F, class A>
 using BiMapped = std::decay_t<std::invoke_result_t<F&, const A&>>;
 }  // namespace detail
 
+namespace detail {
+// Folds of a container with at most one element, reached by Self::element (null when absent).
+template <class TA, class Self>
+struct AtMostOneFoldable : FoldableDefaults<TA, Foldable<TA>> {
+  using B = ElementOf<TA>;
+  template <class C, class F>
+  static C foldr(F&& f, C z, const TA& x) {
+    if (const B* b = Self::element(x)) return std::invoke(f, *b, Lazy<C>(std::move(z)));
+    return z;
+  }
+  template <class C, class F>
+  static C foldl_(F&& f, C z, const TA& x) {
+    if (const B* b = Self::element(x)) return std::invoke(f, std::move(z), *b);
+    return z;
+  }
+  static List<B> toList(const TA& x) {
+    if (const B* b = Self::element(x)) return List<B>::singleton(*b);
+    return {};
+  }
+  static bool null(const TA& x) noexcept { return !Self::element(x); }
+  static std::size_t length(const TA& x) noexcept { return Self::element(x) ? 1 : 0; }
+};
+}  // namespace detail
+
 // ---- std::pair -----------------------------------------------------------------------------
 
 template <class A, class B>
@@ -244,23 +268,8 @@ struct Functor<Either<A, B>> : FunctorDefaults<Either<A, B>> {
 };
 
 template <class A, class B>
-struct Foldable<Either<A, B>> : FoldableDefaults<Either<A, B>> {
-  template <class C, class F>
-  static C foldr(F&& f, C z, const Either<A, B>& e) {
-    if (const B* b = e.rightValue()) return std::invoke(f, *b, Lazy<C>(std::move(z)));
-    return z;
-  }
-  template <class C, class F>
-  static C foldl_(F&& f, C z, const Either<A, B>& e) {
-    if (const B* b = e.rightValue()) return std::invoke(f, std::move(z), *b);
-    return z;
-  }
-  static List<B> toList(const Either<A, B>& e) {
-    if (const B* b = e.rightValue()) return List<B>::singleton(*b);
-    return {};
-  }
-  static bool null(const Either<A, B>& e) noexcept { return e.isLeft(); }
-  static std::size_t length(const Either<A, B>& e) noexcept { return e.isRight() ? 1 : 0; }
+struct Foldable<Either<A, B>> : detail::AtMostOneFoldable<Either<A, B>, Foldable<Either<A, B>>> {
+  static const B* element(const Either<A, B>& e) noexcept { return e.rightValue(); }
 };
 
 // A Left calls nothing and gives pure of itself.
@@ -310,23 +319,8 @@ struct Functor<These<A, B>> : FunctorDefaults<These<A, B>> {
 };
 
 template <class A, class B>
-struct Foldable<These<A, B>> : FoldableDefaults<These<A, B>> {
-  template <class C, class F>
-  static C foldr(F&& f, C z, const These<A, B>& t) {
-    if (const B* b = t.there()) return std::invoke(f, *b, Lazy<C>(std::move(z)));
-    return z;
-  }
-  template <class C, class F>
-  static C foldl_(F&& f, C z, const These<A, B>& t) {
-    if (const B* b = t.there()) return std::invoke(f, std::move(z), *b);
-    return z;
-  }
-  static List<B> toList(const These<A, B>& t) {
-    if (const B* b = t.there()) return List<B>::singleton(*b);
-    return {};
-  }
-  static bool null(const These<A, B>& t) noexcept { return t.isThis(); }
-  static std::size_t length(const These<A, B>& t) noexcept { return t.isThis() ? 0 : 1; }
+struct Foldable<These<A, B>> : detail::AtMostOneFoldable<These<A, B>, Foldable<These<A, B>>> {
+  static const B* element(const These<A, B>& t) noexcept { return t.there(); }
 };
 
 // This calls nothing and gives pure of itself; These keeps its first value beside f's result.

@@ -13,8 +13,9 @@
 //   ifoldMap(f, t)      f(const I&, const A&) -> M; called in element order, then combined
 //                       f(i1, x1) <> (... <> mempty). ifoldMap_: strict from the left.
 //   itraverse(f, t)     f(const I&, const A&) -> G<B>; G<T<B>>, effects in element order.
-// A FoldableWithIndex table writes ifoldr and derives from FoldableWithIndexDefaults, which
-// gives the other folds through the (index, element) list that ifoldr makes on demand.
+// A FoldableWithIndex table writes ifoldr, or indexed(t) (the (index, element) pairs as a
+// List made on demand), and derives from FoldableWithIndexDefaults, which gives the other
+// one and every other fold through that list; one that writes neither fails to compile.
 //
 // Instances: std::vector, base::List and base::NonEmpty (index std::size_t, counted from 0);
 // std::optional and base::Identity (index base::Unit); base::Proxy (index base::Void, never
@@ -31,6 +32,7 @@
 #include <vector>
 
 #include "base/Applicative.hpp"
+#include "base/DefaultSlot.hpp"
 #include "base/Either.hpp"
 #include "base/Foldable.hpp"
 #include "base/Functor.hpp"
@@ -96,12 +98,23 @@ struct FunctorWithIndexDefaults {
   static constexpr bool isFunctorWithIndexTable = true;
 };
 
+namespace detail {
+// Stands for a caller's function where a default only asks whether a call is well-formed.
+struct IfoldrProbe {
+  template <class... Xs>
+  int operator()(const Xs&...) const;
+};
+}  // namespace detail
+
 template <class TA, class Self = FoldableWithIndex<TA>>
 struct FoldableWithIndexDefaults {
   static constexpr bool isFoldableWithIndexTable = true;
 
   // The (index, element) pairs in order, each made when the list is walked that far.
-  static auto indexed(const TA& t) {
+  static auto indexed(const TA& t, DefaultSlot = DefaultSlot()) {
+    static_assert(
+        !requires { Self::ifoldr(detail::IfoldrProbe{}, 0, t, DefaultSlot()); },
+        "a FoldableWithIndex table defines ifoldr or indexed");
     using I = typename Self::Index;
     using A = ElementOf<TA>;
     using P = std::pair<I, A>;
@@ -110,6 +123,20 @@ struct FoldableWithIndexDefaults {
           return List<P>::cons(P(i, x), List<P>::defer([rest] { return rest.force(); }));
         },
         List<P>(), t);
+  }
+
+  // The lazy right fold of the (index, element) list.
+  template <class B, class F>
+  static B ifoldr(F&& f, B z, const TA& t, DefaultSlot = DefaultSlot()) {
+    static_assert(
+        !requires { Self::indexed(t, DefaultSlot()); },
+        "a FoldableWithIndex table defines ifoldr or indexed");
+    using P = typename decltype(Self::indexed(t))::value_type;
+    return Self::indexed(t).foldr(
+        [fn = std::forward<F>(f)](const P& p, const Lazy<B>& rest) {
+          return std::invoke(fn, p.first, p.second, rest);
+        },
+        std::move(z));
   }
 
   template <class B, class F>
@@ -336,14 +363,6 @@ struct FoldableWithIndex<List<A>> : FoldableWithIndexDefaults<List<A>> {
   using P = std::pair<std::size_t, A>;
   static List<P> indexed(const List<A>& xs) { return detail::indexedList(xs); }
   template <class B, class F>
-  static B ifoldr(F&& f, B z, const List<A>& xs) {
-    return indexed(xs).foldr(
-        [fn = std::forward<F>(f)](const P& p, const Lazy<B>& rest) {
-          return std::invoke(fn, p.first, p.second, rest);
-        },
-        std::move(z));
-  }
-  template <class B, class F>
   static B ifoldl_(F&& f, B z, const List<A>& xs) {
     std::size_t i = 0;
     return xs.foldl_([&](B acc, const A& x) { return std::invoke(f, i++, std::move(acc), x); },
@@ -377,10 +396,6 @@ struct FoldableWithIndex<NonEmpty<A>> : FoldableWithIndexDefaults<NonEmpty<A>> {
   using Index = std::size_t;
   using L = FoldableWithIndex<List<A>>;
   static auto indexed(const NonEmpty<A>& xs) { return L::indexed(xs.toList()); }
-  template <class B, class F>
-  static B ifoldr(F&& f, B z, const NonEmpty<A>& xs) {
-    return L::ifoldr(std::forward<F>(f), std::move(z), xs.toList());
-  }
   template <class B, class F>
   static B ifoldl_(F&& f, B z, const NonEmpty<A>& xs) {
     return L::ifoldl_(std::forward<F>(f), std::move(z), xs.toList());
@@ -523,14 +538,6 @@ struct FoldableWithIndex<Product<F, G, A>> : FoldableWithIndexDefaults<Product<F
     }));
   }
   template <class B, class Fn>
-  static B ifoldr(Fn&& f, B z, const Product<F, G, A>& x) {
-    return indexed(x).foldr(
-        [fn = std::forward<Fn>(f)](const P& p, const Lazy<B>& rest) {
-          return std::invoke(fn, p.first, p.second, rest);
-        },
-        std::move(z));
-  }
-  template <class B, class Fn>
   static B ifoldl_(Fn&& f, B z, const Product<F, G, A>& x) {
     B mid = base::ifoldl_(
         [&f](const IF& i, B acc, const A& a) { return std::invoke(f, Index(Left(i)), acc, a); },
@@ -597,14 +604,6 @@ struct FoldableWithIndex<Compose<F, G, A>> : FoldableWithIndexDefaults<Compose<F
                 return P(Index(i, p.first), p.second);
               });
         });
-  }
-  template <class B, class Fn>
-  static B ifoldr(Fn&& f, B z, const Compose<F, G, A>& x) {
-    return indexed(x).foldr(
-        [fn = std::forward<Fn>(f)](const P& p, const Lazy<B>& rest) {
-          return std::invoke(fn, p.first, p.second, rest);
-        },
-        std::move(z));
   }
   template <class B, class Fn>
   static B ifoldl_(Fn&& f, B z, const Compose<F, G, A>& x) {

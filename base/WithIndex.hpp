@@ -289,9 +289,17 @@ struct FunctorWithIndex<std::vector<A, Alloc>> : FunctorWithIndexDefaults<std::v
   using Index = std::size_t;
   template <class F>
   static auto imap(F&& f, const std::vector<A, Alloc>& xs) {
-    std::vector<detail::IMappedTo<F, std::size_t, A>> out;
-    out.reserve(xs.size());
-    for (std::size_t i = 0; i < xs.size(); ++i) out.push_back(std::invoke(f, i, xs[i]));
+    using B = detail::IMappedTo<F, std::size_t, A>;
+    std::vector<B> out;
+    if constexpr (std::is_trivially_default_constructible_v<B> &&
+                  std::is_trivially_copy_assignable_v<B>) {
+      // Plain values are written into place, a loop the compiler can vectorise.
+      out.resize(xs.size());
+      for (std::size_t i = 0; i < xs.size(); ++i) out[i] = std::invoke(f, i, xs[i]);
+    } else {
+      out.reserve(xs.size());
+      for (std::size_t i = 0; i < xs.size(); ++i) out.push_back(std::invoke(f, i, xs[i]));
+    }
     return out;
   }
 };

@@ -5,6 +5,7 @@
 #include <rapidcheck.h>
 
 #include <algorithm>
+#include <compare>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -90,9 +91,9 @@ TEST(MapLaws, LiftedTablesThroughBase) {
   EXPECT_TRUE(rc::check("equal maps built two ways are equal under the lifted forms", [] {
     const auto [x, y] = *sameEntriesTwoWays();
     const auto h = [](std::int64_t s, int v) { return base::hashWithSalt(s, v); };
-    RC_ASSERT(base::liftEq([](int a, int b) { return a == b; }, x, y));
-    RC_ASSERT(base::liftCompare([](int a, int b) { return a <=> b; }, x, y) == 0);
-    RC_ASSERT(base::liftHashWithSalt(h, 9, x) == base::liftHashWithSalt(h, 9, y));
+    RC_ASSERT((base::liftEq([](int a, int b) { return a == b; }, x, y)));
+    RC_ASSERT((std::is_eq(base::liftCompare([](int a, int b) { return a <=> b; }, x, y))));
+    RC_ASSERT((base::liftHashWithSalt(h, 9, x) == base::liftHashWithSalt(h, 9, y)));
   }));
   const IMap m = HM::fromList<int, int>({{1, 10}, {2, 20}});
   const auto h = [](std::int64_t s, int v) { return base::hashWithSalt(s, v); };

@@ -274,11 +274,14 @@ List<std::pair<std::size_t, A>> indexedList(const List<A>& xs) {
 }
 
 // itraverse of a sequence: the positions are counted while traverse calls f in order.
-template <class TA, class F>
-auto itraverseSequence(F& f, const TA& xs) {
-  std::size_t i = 0;
-  return Traversable<TA>::traverse([&f, &i](const ElementOf<TA>& x) { return f(i++, x); }, xs);
-}
+template <class TA>
+struct SequenceTraversableWithIndex : TraversableWithIndexDefaults<TA, TraversableWithIndex<TA>> {
+  template <class F>
+  static auto itraverse(F&& f, const TA& xs) {
+    std::size_t i = 0;
+    return Traversable<TA>::traverse([&f, &i](const ElementOf<TA>& x) { return f(i++, x); }, xs);
+  }
+};
 
 }  // namespace detail
 
@@ -347,12 +350,7 @@ struct FoldableWithIndex<std::vector<A, Alloc>> : FoldableWithIndexDefaults<std:
 
 template <class A, class Alloc>
 struct TraversableWithIndex<std::vector<A, Alloc>>
-    : TraversableWithIndexDefaults<std::vector<A, Alloc>> {
-  template <class F>
-  static auto itraverse(F&& f, const std::vector<A, Alloc>& xs) {
-    return detail::itraverseSequence(f, xs);
-  }
-};
+    : detail::SequenceTraversableWithIndex<std::vector<A, Alloc>> {};
 
 // ---- base::List and base::NonEmpty ---------------------------------------------------------
 
@@ -379,12 +377,7 @@ struct FoldableWithIndex<List<A>> : FoldableWithIndexDefaults<List<A>> {
 };
 
 template <class A>
-struct TraversableWithIndex<List<A>> : TraversableWithIndexDefaults<List<A>> {
-  template <class F>
-  static auto itraverse(F&& f, const List<A>& xs) {
-    return detail::itraverseSequence(f, xs);
-  }
-};
+struct TraversableWithIndex<List<A>> : detail::SequenceTraversableWithIndex<List<A>> {};
 
 template <class A>
 struct FunctorWithIndex<NonEmpty<A>> : FunctorWithIndexDefaults<NonEmpty<A>> {
@@ -411,12 +404,7 @@ struct FoldableWithIndex<NonEmpty<A>> : FoldableWithIndexDefaults<NonEmpty<A>> {
 };
 
 template <class A>
-struct TraversableWithIndex<NonEmpty<A>> : TraversableWithIndexDefaults<NonEmpty<A>> {
-  template <class F>
-  static auto itraverse(F&& f, const NonEmpty<A>& xs) {
-    return detail::itraverseSequence(f, xs);
-  }
-};
+struct TraversableWithIndex<NonEmpty<A>> : detail::SequenceTraversableWithIndex<NonEmpty<A>> {};
 
 // ---- One element at the unit index: std::optional, base::Identity --------------------------
 

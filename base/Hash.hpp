@@ -112,6 +112,16 @@ struct Hashable<std::string> {
   }
 };
 
+// A string of code points mixes each code point in order, then the count, as a sequence of
+// characters does.
+template <>
+struct Hashable<std::u32string> {
+  static std::int64_t hashWithSalt(std::int64_t s, const std::u32string& x) noexcept {
+    for (char32_t c : x) s = mixWord(s, c);
+    return mixWord(s, x.size());
+  }
+};
+
 template <class A, class B>
 struct Hashable<std::pair<A, B>> {
   static std::int64_t hashWithSalt(std::int64_t s, const std::pair<A, B>& x) {

@@ -49,6 +49,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/DefaultSlot.hpp"
 #include "base/Error.hpp"
 #include "base/Integer.hpp"
 #include "base/Rational.hpp"
@@ -301,18 +302,36 @@ T mod_(const T& n, const T& d) {
 
 // ---- Defaults ------------------------------------------------------------------------------
 
-// minus from negate, or negate from minus: a table defines at least one of the two.
+// minus from negate, or negate from minus: a table defines at least one of the two (one that
+// defines neither fails to compile, see base/DefaultSlot.hpp).
 template <class T, class Self = Num<T>>
 struct NumDefaults {
-  static T minus(const T& a, const T& b) { return Self::plus(a, Self::negate(b)); }
-  static T negate(const T& a) { return Self::minus(Self::fromInteger(Integer(0)), a); }
+  static T minus(const T& a, const T& b, DefaultSlot = DefaultSlot()) {
+    static_assert(
+        !requires { Self::negate(b, DefaultSlot()); }, "a Num table defines minus or negate");
+    return Self::plus(a, Self::negate(b));
+  }
+  static T negate(const T& a, DefaultSlot = DefaultSlot()) {
+    static_assert(
+        !requires { Self::minus(a, a, DefaultSlot()); }, "a Num table defines minus or negate");
+    return Self::minus(Self::fromInteger(Integer(0)), a);
+  }
 };
 
 // divide from recip, or recip from divide: a table defines at least one of the two.
 template <class T, class Self = Fractional<T>>
 struct FractionalDefaults {
-  static T divide(const T& a, const T& b) { return Num<T>::times(a, Self::recip(b)); }
-  static T recip(const T& a) { return Self::divide(Num<T>::fromInteger(Integer(1)), a); }
+  static T divide(const T& a, const T& b, DefaultSlot = DefaultSlot()) {
+    static_assert(
+        !requires { Self::recip(b, DefaultSlot()); }, "a Fractional table defines divide or recip");
+    return Num<T>::times(a, Self::recip(b));
+  }
+  static T recip(const T& a, DefaultSlot = DefaultSlot()) {
+    static_assert(
+        !requires { Self::divide(a, a, DefaultSlot()); },
+        "a Fractional table defines divide or recip");
+    return Self::divide(Num<T>::fromInteger(Integer(1)), a);
+  }
 };
 
 // Everything from quotRem (and toInteger, which has no default): quot and rem are its halves;

@@ -13,6 +13,7 @@
 #include "base/Arg.hpp"
 #include "base/ByteString.hpp"
 #include "base/Either.hpp"
+#include "base/Identity.hpp"
 #include "base/Functors.hpp"
 #include "base/FunctorsInstances.hpp"
 #include "base/IdentityT.hpp"
@@ -22,6 +23,7 @@
 #include "base/NonEmpty.hpp"
 #include "base/Rational.hpp"
 #include "base/Serialize.hpp"
+#include "base/ShowReadIdentity.hpp"
 #include "base/ShowReadInteger.hpp"
 #include "base/ShowReadList.hpp"
 #include "base/Text.hpp"
@@ -180,6 +182,8 @@ const qxfuzz::Target targets[] = {
     {"read-identityt", readTarget<base::IdentityT<Vec, base::Additive<int>>>},
     {"read-arg", readTarget<base::Arg<Integer, std::vector<bool>>>},
     {"read-ziplist", readTarget<base::ZipList<base::ZipList<std::int8_t>>>},
+    {"read-identity", readTarget<base::Identity<base::Either<Integer, std::string>>>},
+    {"read-const", readTarget<base::Const<std::optional<Rational>, int>>},
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <rapidcheck.h>
 
 #include <algorithm>
+#include <compare>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "Data/HashSet/Internal.hpp"
 #include "support/HashMapFixtures.hpp"
 #include "support/Laws.hpp"
+#include "support/LiftedLaws.hpp"
 
 namespace {
 
@@ -77,6 +79,28 @@ TEST(MapLaws, FunctorFoldableTraversable) {
   testsupport::checkFunctorLaws(maps(), halve, shift);
   testsupport::checkFoldableLaws(maps());
   testsupport::checkTraversableLaws(maps(), halve);
+}
+
+// The map's and set's own lifted operations, registered in base's lifted tables. Their lifted
+// hash hashes a leaf's key where hashWithSalt mixes its stored hash, so the two differ.
+TEST(MapLaws, LiftedTablesThroughBase) {
+  testsupport::checkLiftedAgree(maps(), false);
+  testsupport::checkLiftedAgree(sets(), false);
+  testsupport::checkLiftedAgree(
+      rc::gen::map(sameEntriesTwoWays(), [](const auto& p) { return p.first; }), false);
+  EXPECT_TRUE(rc::check("equal maps built two ways are equal under the lifted forms", [] {
+    const auto [x, y] = *sameEntriesTwoWays();
+    const auto h = [](std::int64_t s, int v) { return base::hashWithSalt(s, v); };
+    RC_ASSERT((base::liftEq([](int a, int b) { return a == b; }, x, y)));
+    RC_ASSERT((std::is_eq(base::liftCompare([](int a, int b) { return a <=> b; }, x, y))));
+    RC_ASSERT((base::liftHashWithSalt(h, 9, x) == base::liftHashWithSalt(h, 9, y)));
+  }));
+  const IMap m = HM::fromList<int, int>({{1, 10}, {2, 20}});
+  const auto h = [](std::int64_t s, int v) { return base::hashWithSalt(s, v); };
+  EXPECT_EQ(base::liftHashWithSalt(h, 3, m), HM::liftHashWithSalt(h, 3, m));
+  EXPECT_EQ(base::liftHashWithSalt(h, 3, S::keysSet(m)), S::liftHashWithSalt(h, 3, S::keysSet(m)));
+  static_assert(base::Eq1Type<KMap> && base::Ord1Type<ISet> && base::Hashable1Type<KSet> &&
+                base::NFData1Type<IMap>);
 }
 
 TEST(MapLaws, DeepEvaluationForcesAFailingValue) {

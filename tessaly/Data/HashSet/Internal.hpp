@@ -32,6 +32,7 @@
 #include "base/Generic.hpp"
 #include "base/Hash.hpp"
 #include "base/Lift.hpp"
+#include "base/Lifted.hpp"
 #include "base/List.hpp"
 #include "base/NFData.hpp"
 #include "base/Read.hpp"
@@ -369,6 +370,43 @@ struct base::Show<Data::HashSet::Internal::HashSet<A>>
   // "fromList " and the element type's own list form (a string for characters).
   static void showsPrec(int d, const Data::HashSet::Internal::HashSet<A>& s, std::string& out) {
     Data::HashSet::Internal::detail::showsSet(base::ShowListFn{}, d, s, out);
+  }
+};
+// The lifted tables over the elements, through the set's own liftEq, liftCompare,
+// liftHashWithSalt and liftRnf.
+template <class A>
+struct base::Eq1<Data::HashSet::Internal::HashSet<A>>
+    : base::Eq1Defaults<Data::HashSet::Internal::HashSet<A>> {
+  template <class Eq, class B>
+  static bool liftEq(Eq& eq, const Data::HashSet::Internal::HashSet<A>& a,
+                     const Data::HashSet::Internal::HashSet<B>& b) {
+    return Data::HashSet::Internal::liftEq(eq, a, b);
+  }
+};
+template <class A>
+struct base::Ord1<Data::HashSet::Internal::HashSet<A>>
+    : base::Ord1Defaults<Data::HashSet::Internal::HashSet<A>> {
+  template <class Cmp, class B>
+  static auto liftCompare(Cmp& cmp, const Data::HashSet::Internal::HashSet<A>& a,
+                          const Data::HashSet::Internal::HashSet<B>& b) {
+    return Data::HashSet::Internal::liftCompare(cmp, a, b);
+  }
+};
+template <class A>
+struct base::Hashable1<Data::HashSet::Internal::HashSet<A>>
+    : base::Hashable1Defaults<Data::HashSet::Internal::HashSet<A>> {
+  template <class H>
+  static std::int64_t liftHashWithSalt(H& h, std::int64_t s,
+                                       const Data::HashSet::Internal::HashSet<A>& x) {
+    return Data::HashSet::Internal::liftHashWithSalt(h, s, x);
+  }
+};
+template <class A>
+struct base::NFData1<Data::HashSet::Internal::HashSet<A>>
+    : base::NFData1Defaults<Data::HashSet::Internal::HashSet<A>> {
+  template <class R>
+  static void liftRnf(R& r, const Data::HashSet::Internal::HashSet<A>& x) {
+    Data::HashSet::Internal::liftRnf(r, x);
   }
 };
 template <class A>

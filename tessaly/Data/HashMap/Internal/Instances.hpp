@@ -28,6 +28,7 @@
 #include "base/Generic.hpp"
 #include "base/Hash.hpp"
 #include "base/Lift.hpp"
+#include "base/Lifted.hpp"
 #include "base/List.hpp"
 #include "base/NFData.hpp"
 #include "base/Read.hpp"
@@ -481,6 +482,43 @@ struct base::Show2<Data::HashMap::Internal::HashMap<K, V>> {
   static void liftShowsPrec2(const SPK& spk, const SLK&, const SPV& spv, const SLV&, int d,
                              const Data::HashMap::Internal::HashMap<K, V>& m, std::string& out) {
     Data::HashMap::Internal::detail::showsMap(spk, spv, d, m, out);
+  }
+};
+// The lifted tables over the values, through the map's own liftEq, liftCompare,
+// liftHashWithSalt and liftRnf.
+template <class K, class V>
+struct base::Eq1<Data::HashMap::Internal::HashMap<K, V>>
+    : base::Eq1Defaults<Data::HashMap::Internal::HashMap<K, V>> {
+  template <class Eq, class V2>
+  static bool liftEq(Eq& eq, const Data::HashMap::Internal::HashMap<K, V>& a,
+                     const Data::HashMap::Internal::HashMap<K, V2>& b) {
+    return Data::HashMap::Internal::liftEq(eq, a, b);
+  }
+};
+template <class K, class V>
+struct base::Ord1<Data::HashMap::Internal::HashMap<K, V>>
+    : base::Ord1Defaults<Data::HashMap::Internal::HashMap<K, V>> {
+  template <class Cmp, class V2>
+  static auto liftCompare(Cmp& cmp, const Data::HashMap::Internal::HashMap<K, V>& a,
+                          const Data::HashMap::Internal::HashMap<K, V2>& b) {
+    return Data::HashMap::Internal::liftCompare(cmp, a, b);
+  }
+};
+template <class K, class V>
+struct base::Hashable1<Data::HashMap::Internal::HashMap<K, V>>
+    : base::Hashable1Defaults<Data::HashMap::Internal::HashMap<K, V>> {
+  template <class H>
+  static std::int64_t liftHashWithSalt(H& h, std::int64_t s,
+                                       const Data::HashMap::Internal::HashMap<K, V>& m) {
+    return Data::HashMap::Internal::liftHashWithSalt(h, s, m);
+  }
+};
+template <class K, class V>
+struct base::NFData1<Data::HashMap::Internal::HashMap<K, V>>
+    : base::NFData1Defaults<Data::HashMap::Internal::HashMap<K, V>> {
+  template <class R>
+  static void liftRnf(R& r, const Data::HashMap::Internal::HashMap<K, V>& m) {
+    Data::HashMap::Internal::liftRnf(r, m);
   }
 };
 template <class K, class V>

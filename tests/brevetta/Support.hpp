@@ -25,3 +25,15 @@ inline std::u32string charsOf(const base::List<char32_t>& l) {
 }
 
 }  // namespace brevetta_test
+
+namespace brevetta_test {
+
+// A text holding exactly these bytes (unchecked).
+inline Brevetta textOf(const Bytes& b) {
+  return Data::Brevetta::Internal::fromShortByteStringUnsafe(shortOf(b));
+}
+
+// Whether two texts are the same block (no copy was made).
+inline bool sameBlock(const Brevetta& a, const Brevetta& b) { return a.data() == b.data(); }
+
+}  // namespace brevetta_test

@@ -58,7 +58,8 @@ struct Semigroup<Data::Brevetta::Internal::Brevetta>
   static T sconcat(const NonEmpty<T>& xs);
   template <class N>
   static T stimes(const N& n, const T& x) {
-    return fromShortByteStringUnsafe(Semigroup<ShortByteString>::stimes(n, toShortByteString(x)));
+    return Data::Brevetta::Internal::fromShortByteStringUnsafe(
+        Semigroup<ShortByteString>::stimes(n, toShortByteString(x)));
   }
 };
 template <>
@@ -76,8 +77,10 @@ struct Show<Data::Brevetta::Internal::Brevetta> : ShowDefaults<Data::Brevetta::I
   static void showsPrec(int d, const Data::Brevetta::Internal::Brevetta& t, std::string& out);
 };
 
-// Read as a string literal is read, with the rest of the input left over. A surrogate escape
-// in the literal ("\55296") is stored as U+FFFD, so the text stays well-formed UTF-8.
+// Read as a string literal is read, with the rest of the input left over. A surrogate that
+// reaches the text (the escapes "\56448" to "\56575", the text reader's form of a raw byte) is
+// stored as U+FFFD, so the text stays well-formed UTF-8; the reader rejects other surrogate
+// escapes (no parse).
 template <>
 struct Read<Data::Brevetta::Internal::Brevetta> : ReadDefaults<Data::Brevetta::Internal::Brevetta> {
   static read::Parser<Data::Brevetta::Internal::Brevetta> readPrec();

@@ -207,7 +207,8 @@ base::List<Brevetta> split(P p, const Brevetta& t);
 namespace detail {
 template <class P>
 base::List<Brevetta> splitFrom(P p, Brevetta t, std::size_t s) {
-  return base::List<Brevetta>::defer([p = std::move(p), t = std::move(t), s]() mutable {
+  return base::List<Brevetta>::defer([p = std::move(p), t = std::move(t),
+                                      s]() -> base::List<Brevetta> {
     std::size_t sepAt = 0, sepLen = 0;
     const std::size_t o = walkForward(t, s, [&](char32_t c, std::size_t at, std::size_t k) {
       if (!p(c)) return true;
@@ -222,8 +223,7 @@ base::List<Brevetta> splitFrom(P p, Brevetta t, std::size_t s) {
           base::List<Brevetta>());
     }
     Brevetta piece = slice(t, static_cast<std::int64_t>(s), static_cast<std::int64_t>(sepAt - s));
-    return base::List<Brevetta>::cons(std::move(piece),
-                                      splitFrom(std::move(p), std::move(t), sepAt + sepLen));
+    return base::List<Brevetta>::cons(std::move(piece), splitFrom(p, t, sepAt + sepLen));
   });
 }
 // The text of the bytes [0, o1) followed by every character from o2 on for which p holds.

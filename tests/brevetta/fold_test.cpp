@@ -144,6 +144,14 @@ TEST(BrevettaSearch, DropAroundAndFilter) {
   const Brevetta a = textOf({0x61});
   EXPECT_TRUE(sameBlock(I::dropAround(isSpace, a), a));
 
+  // A predicate that answers differently the second time breaks the contract.
+  int calls = 0;
+  expectInternalFailure(
+      [&] {
+        (void)I::dropAround([&](char32_t) { return calls++ > 0; }, textOf({0x61, 0x62}));
+      },
+      "dropAround: the impossible happened", 1225, 30);
+
   const Brevetta t = textOf({0x61, 0xC3, 0xA9, 0x62, 0x61});
   EXPECT_TRUE(sameBlock(I::filter([](char32_t) { return true; }, t), t));
   EXPECT_EQ(I::filter([](char32_t) { return false; }, t).size(), 0u);

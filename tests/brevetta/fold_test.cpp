@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,15 +26,7 @@ std::vector<Bytes> piecesOf(const base::List<Brevetta>& l) {
 }
 
 void expectInternalFailure(const std::function<void()>& f, const char* text, int line, int c0) {
-  try {
-    f();
-    ADD_FAILURE() << text;
-  } catch (const base::ContractError& e) {
-    EXPECT_EQ(e.text(), text);
-    ASSERT_EQ(e.sites().size(), 1u);
-    EXPECT_EQ(e.sites()[0], (base::CallSite{"error", "brevetta", "Data.Brevetta.Internal",
-                                            "src/Data/Brevetta/Internal", line, c0, line, c0 + 5}));
-  }
+  expectContract(f, text, "Data.Brevetta.Internal", line, c0);
 }
 
 TEST(BrevettaFold, EmptyTextsAndFailures) {

@@ -100,16 +100,8 @@ TEST(BrevettaFormat, WritesTheCharacters) {
 }
 
 template <class F>
-void expectFails(F f, const char* text, int line, int c0, int c1) {
-  try {
-    f();
-    ADD_FAILURE() << text;
-  } catch (const base::ContractError& e) {
-    EXPECT_EQ(e.text(), text);
-    ASSERT_EQ(e.sites().size(), 1u);
-    EXPECT_EQ(e.sites()[0], (base::CallSite{"error", "brevetta", "Data.Brevetta.Partial",
-                                            "src/Data/Brevetta/Partial", line, c0, line, c1}));
-  }
+void expectFails(F f, const char* text, int line, int c0, int) {
+  expectContract(f, text, "Data.Brevetta.Partial", line, c0);
 }
 
 TEST(BrevettaPartial, AccessorsAndFailures) {

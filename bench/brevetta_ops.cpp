@@ -111,3 +111,4 @@ void BM_ToStdString(benchmark::State& st) {
 BENCHMARK(BM_ToStdString)->Arg(0)->Arg(1);
 
 }  // namespace
+BENCHMARK_MAIN();

@@ -24,7 +24,7 @@ std::size_t toSize(std::int64_t i) noexcept { return static_cast<std::size_t>(i)
 
 namespace detail {
 
-CP decodeAt(const Brevetta& t, std::size_t ofs) noexcept {
+CP decodeAtSlow(const Brevetta& t, std::size_t ofs) noexcept {
   const std::uint8_t* p = t.data();
   const std::size_t n = t.size();
   if (n - ofs >= 4) return qx_brevetta_ofs_cp(p, ofs);

@@ -51,7 +51,18 @@ constexpr std::size_t encodedLength(CP c) noexcept {
 }
 // The code point starting at byte ofs < t.size(). A sequence that the end cuts short (only in
 // a text built unchecked from bad bytes) is decoded from a bounded copy, zeros for the rest.
-CP decodeAt(const Brevetta& t, std::size_t ofs) noexcept;
+CP decodeAtSlow(const Brevetta& t, std::size_t ofs) noexcept;
+// The same decoding as qx_brevetta_ofs_cp, inline for the walks.
+inline CP decodeAt(const Brevetta& t, std::size_t ofs) noexcept {
+  const std::uint8_t* p = t.data() + ofs;
+  const std::uint8_t b0 = p[0];
+  if (b0 < 0x80) return b0;
+  if (t.size() - ofs < 4) return decodeAtSlow(t, ofs);
+  if ((b0 & 0xF0) == 0xE0) return (CP(b0 & 0x0F) << 12) | (CP(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+  if ((b0 & 0xF0) == 0xF0)
+    return (CP(b0 & 0x07) << 18) | (CP(p[1] & 0x3F) << 12) | (CP(p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+  return (CP(b0 & 0x1F) << 6) | (p[1] & 0x3F);
+}
 // The code point ending at byte ofs > 0 and its encoded length; bounded at the start the same
 // way.
 CP decodeBefore(const Brevetta& t, std::size_t ofs) noexcept;

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "Data/Brevetta.hpp"
+#include "base/Error.hpp"
 
 namespace brevetta_test {
 
@@ -22,6 +25,39 @@ inline std::u32string charsOf(const base::List<char32_t>& l) {
   std::u32string s;
   for (char32_t c : l) s.push_back(c);
   return s;
+}
+
+}  // namespace brevetta_test
+
+namespace brevetta_test {
+
+// A text holding exactly these bytes (unchecked).
+inline Brevetta textOf(const Bytes& b) {
+  return Data::Brevetta::Internal::fromShortByteStringUnsafe(shortOf(b));
+}
+
+// Whether two texts are the same block (no copy was made).
+inline bool sameBlock(const Brevetta& a, const Brevetta& b) { return a.data() == b.data(); }
+
+}  // namespace brevetta_test
+
+namespace brevetta_test {
+
+// Runs f and checks that it raises the broken contract `text` at line `line`, columns c0 to
+// c0 + 5, of the module `module` (with its source file src/<module with / for .>).
+template <class F>
+void expectContract(F f, const char* text, const char* module, int line, int c0) {
+  std::string file = std::string("src/") + module;
+  for (char& ch : file) ch = ch == '.' ? '/' : ch;
+  try {
+    f();
+    ADD_FAILURE() << text;
+  } catch (const base::ContractError& e) {
+    EXPECT_EQ(e.text(), text);
+    ASSERT_EQ(e.sites().size(), 1u);
+    EXPECT_EQ(e.sites()[0],
+              (base::CallSite{"error", "brevetta", module, file, line, c0, line, c0 + 5}));
+  }
 }
 
 }  // namespace brevetta_test

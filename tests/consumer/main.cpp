@@ -79,6 +79,9 @@ int main() {
   const B::Brevetta text8 = B::pack(U"h\u00E9llo \U0001F600");
   expect(B::length(text8) == 7 && text8.size() == 11 && B::isValidUtf8(text8), "brevetta text",
          std::string(text8.view()));
+  // Slicing by code point and the text form.
+  const std::string tail8 = base::show(B::takeEnd(2, text8));
+  expect(tail8 == "\" \\128512\"", "brevetta takeEnd", tail8);
 
   return failures == 0 ? 0 : 1;
 }

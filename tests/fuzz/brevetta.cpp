@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Data/Brevetta.hpp"
+#include "base/Error.hpp"
 #include "base/Serialize.hpp"
 #include "brevetta/Reference.hpp"
 #include "fuzz/Fuzz.hpp"
@@ -86,11 +87,58 @@ void decodeBrevetta(Bytes in) {
   });
 }
 
+// Reading text forms of any bytes: no crash; what is read renders and reads back to itself.
+void readBrevetta(Bytes in) {
+  const std::string_view s = qxfuzz::asText(in);
+  qxfuzz::noThrow("reading a text", s, [&] {
+    const auto r = base::readMaybe<I::Brevetta>(s);
+    if (!r) return;
+    check(I::isValidUtf8(*r), "a read text is not well-formed UTF-8", s);
+    const auto again = base::readMaybe<I::Brevetta>(base::show(*r));
+    check(again.has_value() && *again == *r, "read of show is not the identity", s);
+  });
+}
+
+// Every walk over a trusted text of any bytes stays inside them and ends.
+void walks(Bytes in) {
+  const std::string_view s = qxfuzz::asText(in);
+  qxfuzz::noThrow("walking a text", s, [&] {
+    const I::Brevetta t = I::fromShortByteStringUnsafe(base::ShortByteString(in.data(), in.size()));
+    const std::size_t n = in.size();
+    const auto sep = [](char32_t c) { return c == U','; };
+    for (std::int64_t k = -1; k <= 5; ++k) {
+      (void)I::indexMaybe(t, k);
+      (void)I::indexEndMaybe(t, k);
+      check(I::take(k, t).size() <= n && I::takeEnd(k, t).size() <= n, "a part grew", s);
+    }
+    (void)I::uncons(t);
+    (void)I::unsnoc(t);
+    check(I::reverse(t).size() == n, "reverse changed the size", s);
+    check(I::filter(sep, t).size() <= n, "filter grew", s);
+    // On ill-formed bytes the backward walk can read other characters than the forward one,
+    // which dropAround reports as its broken contract; anything else is a fault.
+    try {
+      check(I::dropAround(sep, t).size() <= n, "dropAround grew", s);
+    } catch (const base::ContractError& e) {
+      check(e.text() == "dropAround: the impossible happened", "dropAround failed otherwise", s);
+      check(!I::isValidUtf8(t), "dropAround failed on well-formed text", s);
+    }
+    (void)I::spanEnd(sep, t);
+    (void)I::intersperse(U'\u00E9', t);
+    std::size_t pieces = 0;
+    for (const I::Brevetta& x : I::split(sep, t)) pieces += 1 + 0 * x.size();
+    check(pieces <= n + 1, "split gave more pieces than bytes", s);
+    (void)I::foldl([](std::size_t a, char32_t) { return a + 1; }, std::size_t(0), t);
+  });
+}
+
 // The table: new targets go at the end (seed files begin with their target's index).
 const qxfuzz::Target targets[] = {
     {"helpers", helpers},
     {"constructors", constructors},
     {"get-brevetta", decodeBrevetta},
+    {"read-brevetta", readBrevetta},
+    {"walks", walks},
 };
 
 }  // namespace

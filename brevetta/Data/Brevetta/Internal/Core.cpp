@@ -75,7 +75,10 @@ Brevetta fromString(std::u32string_view s) {
 }
 
 Brevetta fromString(std::string_view utf8) {
-  if (base::utf8::isValid(utf8.data(), utf8.size())) return copyBytes(utf8.data(), utf8.size());
+  // The block validator of the helpers (vector code) accepts exactly the well-formed bytes.
+  if (qx_brevetta_is_valid_utf8(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()) ==
+      0)
+    return copyBytes(utf8.data(), utf8.size());
   const std::string repaired = base::utf8::repair(utf8);
   return copyBytes(repaired.data(), repaired.size());
 }

@@ -1,0 +1,124 @@
+// Equality, ordering, hashing, combining, text forms, formatting and the partial accessors.
+#include <gtest/gtest.h>
+#include <fmt/format.h>
+
+#include <functional>
+#include <string>
+
+#include "Data/Brevetta.hpp"
+#include "Data/Brevetta/Partial.hpp"
+#include "base/Error.hpp"
+#include "brevetta/Support.hpp"
+
+namespace {
+
+using namespace brevetta_test;
+namespace I = Data::Brevetta::Internal;
+namespace P = Data::Brevetta::Partial;
+
+TEST(BrevettaOrder, EqualityAndByteOrder) {
+  const Brevetta a = textOf({0x61});
+  EXPECT_EQ(Brevetta(), Brevetta());
+  EXPECT_EQ(a, a);
+  EXPECT_EQ(a, textOf({0x61}));
+  EXPECT_NE(a, textOf({0x61, 0x62}));
+  EXPECT_NE(a, textOf({0x62}));
+  // Ascending, each strictly before the next.
+  const Brevetta chain[] = {
+      Brevetta(), a, textOf({0x61, 0x62}), textOf({0x62}), textOf({0x7A}), textOf({0xC3, 0xA9})};
+  for (std::size_t i = 0; i + 1 < std::size(chain); ++i) {
+    EXPECT_LT(chain[i], chain[i + 1]) << i;
+    EXPECT_GT(chain[i + 1], chain[i]) << i;
+    EXPECT_EQ(chain[i] <=> chain[i], std::strong_ordering::equal);
+  }
+}
+
+TEST(BrevettaOrder, MaxAndMinOfEqualTexts) {
+  const Brevetta x = textOf({0x61}), y = textOf({0x61});
+  EXPECT_EQ(&I::max(x, y), &y);
+  EXPECT_EQ(&I::min(x, y), &x);
+  const Brevetta z = textOf({0x62});
+  EXPECT_EQ(&I::max(x, z), &z);
+  EXPECT_EQ(&I::min(z, x), &x);
+}
+
+TEST(BrevettaHash, AsTheShortByteString) {
+  for (const Bytes& b : {Bytes{}, Bytes{0x61}, Bytes{0xC3, 0xA9, 0x62}}) {
+    const Brevetta t = textOf(b);
+    EXPECT_EQ(base::hash(t), base::hash(shortOf(b)));
+    EXPECT_EQ(base::hashWithSalt(42, t), base::hashWithSalt(42, shortOf(b)));
+    EXPECT_EQ(std::hash<Brevetta>{}(t), std::hash<Brevetta>{}(textOf(b)));
+  }
+}
+
+TEST(BrevettaCombine, ByteConcatenation) {
+  const Brevetta a = textOf({0x61}), e = textOf({0xC3, 0xA9});
+  EXPECT_EQ(bytesOf(base::sappend(a, e)), (Bytes{0x61, 0xC3, 0xA9}));
+  EXPECT_TRUE(sameBlock(I::append(a, Brevetta()), a));
+  EXPECT_TRUE(sameBlock(I::append(Brevetta(), e), e));
+  EXPECT_EQ(base::mempty<Brevetta>().size(), 0u);
+  EXPECT_EQ(bytesOf(base::mconcat(base::List<Brevetta>::fromVector({a, e, a}))),
+            (Bytes{0x61, 0xC3, 0xA9, 0x61}));
+  EXPECT_EQ(bytesOf(base::stimes(3, e)), (Bytes{0xC3, 0xA9, 0xC3, 0xA9, 0xC3, 0xA9}));
+  EXPECT_EQ(base::stimes(0, e).size(), 0u);
+  EXPECT_THROW((void)base::stimes(-1, e), base::ContractError);
+}
+
+TEST(BrevettaShow, StringLiteralForm) {
+  EXPECT_EQ(base::show(textOf({0x61, 0x22, 0x62})), "\"a\\\"b\"");
+  EXPECT_EQ(base::show(Brevetta()), "\"\"");
+  std::string s0, s11;
+  base::showsPrec(0, textOf({0xC3, 0xA9, 0x0A}), s0);
+  base::showsPrec(11, textOf({0xC3, 0xA9, 0x0A}), s11);
+  EXPECT_EQ(s0, s11);
+  EXPECT_EQ(s0, "\"\\233\\n\"");
+  EXPECT_EQ(base::show(std::vector<Brevetta>{textOf({0x61}), textOf({0x62})}), "[\"a\",\"b\"]");
+}
+
+TEST(BrevettaRead, ReadsTheLiteralAndKeepsTheRest) {
+  const auto r = base::readsPrec<Brevetta>(0, " \"a\\233\" rest");
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(bytesOf(r[0].first), (Bytes{0x61, 0xC3, 0xA9}));
+  EXPECT_EQ(r[0].second, " rest");
+  // A surrogate escape the reader accepts (a raw byte's form) is stored as U+FFFD; the reader
+  // rejects the other surrogate escapes.
+  EXPECT_EQ(bytesOf(*base::readMaybe<Brevetta>("\"a\\56448\"")), (Bytes{0x61, 0xEF, 0xBF, 0xBD}));
+  EXPECT_FALSE(base::readMaybe<Brevetta>("\"\\55296\""));
+  EXPECT_FALSE(base::readMaybe<Brevetta>("abc"));
+  EXPECT_FALSE(base::readMaybe<Brevetta>("\"abc"));
+  const auto l = base::readMaybe<std::vector<Brevetta>>("[\"a\", \"\"]");
+  ASSERT_TRUE(l);
+  ASSERT_EQ(l->size(), 2u);
+  EXPECT_EQ(bytesOf((*l)[0]), (Bytes{0x61}));
+}
+
+TEST(BrevettaFormat, WritesTheCharacters) {
+  const Brevetta t = textOf({0x61, 0xC3, 0xA9});
+  EXPECT_EQ(fmt::format("{}", t), "a\xC3\xA9");
+  EXPECT_EQ(fmt::format("[{:>4}]", t), "[  a\xC3\xA9]");  // two characters, two of padding
+  EXPECT_EQ(fmt::format("{:.1}", t), "a");
+}
+
+template <class F>
+void expectFails(F f, const char* text, int line, int c0, int) {
+  expectContract(f, text, "Data.Brevetta.Partial", line, c0);
+}
+
+TEST(BrevettaPartial, AccessorsAndFailures) {
+  const Brevetta t = textOf({0x61, 0xC3, 0xA9, 0x62});
+  EXPECT_EQ(P::head(t), U'a');
+  EXPECT_EQ(P::last(t), U'b');
+  EXPECT_EQ(bytesOf(P::tail(t)), (Bytes{0xC3, 0xA9, 0x62}));
+  EXPECT_EQ(bytesOf(P::init(t)), (Bytes{0x61, 0xC3, 0xA9}));
+  EXPECT_EQ(P::index(t, 1), U'\u00E9');
+  EXPECT_EQ(P::tail(textOf({0x61})).size(), 0u);
+  const Brevetta e;
+  expectFails([&] { (void)P::head(e); }, "head: empty Brevetta", 45, 15, 20);
+  expectFails([&] { (void)P::tail(e); }, "tail: empty Brevetta", 57, 15, 20);
+  expectFails([&] { (void)P::init(e); }, "init: empty Brevetta", 69, 15, 20);
+  expectFails([&] { (void)P::last(e); }, "last: empty Brevetta", 82, 15, 20);
+  expectFails([&] { (void)P::index(t, -1); }, "index: not within Brevetta", 96, 27, 32);
+  expectFails([&] { (void)P::index(t, 3); }, "index: not within Brevetta", 96, 27, 32);
+}
+
+}  // namespace

@@ -1,8 +1,10 @@
 // URIs: the URI and authority records, the RFC 3986 character classes and grammar, the parse
-// and test entry points, rendering with a masked password and dot-segment removal.
+// and test entry points, percent-encoding and normalisation, rendering with a masked password
+// and delimiter repair, reference resolution and relative references.
 #pragma once
 
 #include "Ostrel/CharClass.hpp"
+#include "Ostrel/Escape.hpp"
 #include "Ostrel/Grammar.hpp"
 #include "Ostrel/Parse.hpp"
 #include "Ostrel/Render.hpp"

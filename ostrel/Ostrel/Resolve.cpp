@@ -206,7 +206,7 @@ URI shortestReference(const URI& target, const URI& base) {
 // written "/": the form in which a resolved reference is compared with its target.
 URI comparable(URI u) {
   u.uriPath = removeDotSegments(u.uriPath);
-  if (u.uriAuthority && u.uriPath.empty()) u.uriPath = "/";
+  if (u.uriAuthority && u.uriPath.empty()) u.uriPath.push_back('/');
   return u;
 }
 

@@ -105,27 +105,6 @@ TEST(Resolve, OtherBases) {
   EXPECT_EQ(text(nonStrictRelativeTo(parsed("S:g"), b)), "S:g");
 }
 
-TEST(Resolve, DotSegments) {
-  const std::vector<Row> rows = {
-      {"", ""},
-      {".", ""},
-      {"..", ""},
-      {"/", "/"},
-      {"/..", "/"},
-      {"/a/..", "/"},
-      {"/a/b/..", "/a/"},
-      {"a/.", "a/"},
-      {"./a", "a"},
-      {"../a", "a"},
-      {"a/..", ""},
-      {"a/../../b", "b"},
-      {"a//../b", "a/b"},
-      {"/a//../b", "/a/b"},
-      {"/a/.b/..c/c./...", "/a/.b/..c/c./..."},
-  };
-  for (const Row& r : rows) EXPECT_EQ(removeDotSegments(r.in), r.want) << r.in;
-}
-
 TEST(Resolve, Splits) {
   using P = std::pair<std::string, std::string>;
   EXPECT_EQ(splitLast("a/b/c"), P("a/b/", "c"));

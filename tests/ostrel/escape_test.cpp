@@ -121,13 +121,15 @@ TEST(Escape, NormalizeCase) {
   for (const auto& [in, want] : table) EXPECT_EQ(normalizeCase(in), want) << in;
 }
 
-// Valid UTF-8 texts, surrogates excluded (they are not characters of UTF-8 text).
+// Valid UTF-8 texts without surrogates (no characters of UTF-8 text) and without U+FFFE and
+// U+FFFF (which decoding replaces).
 rc::Gen<std::string> utf8Text() {
   return rc::gen::map(
       rc::gen::container<std::vector<char32_t>>(rc::gen::oneOf(
           rc::gen::elementOf(std::vector<char32_t>{U'%', U'/', U'a', U'Z', U'~', U' ', U':'}),
           rc::gen::inRange<char32_t>(0, 0x80), rc::gen::inRange<char32_t>(0x80, 0xD800),
-          rc::gen::inRange<char32_t>(0xE000, 0x110000))),
+          rc::gen::inRange<char32_t>(0xE000, 0xFFFE),
+          rc::gen::inRange<char32_t>(0x10000, 0x110000))),
       [](const std::vector<char32_t>& cs) {
         std::string s;
         for (char32_t c : cs) Ostrel::detail::appendUtf8(c, s);

@@ -1,6 +1,7 @@
 // Fuzz targets of libostrel: the parse and test entry points against each other and against
-// the combinator model of the grammar (tests/ostrel/Model.hpp), the address tests, and
-// dot-segment removal with normalizePathSegments.
+// the combinator model of the grammar (tests/ostrel/Model.hpp), the address tests,
+// dot-segment removal with normalizePathSegments, percent-decoding and normalisation, and
+// reference resolution with relative references.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -75,11 +76,78 @@ void dotSegments(Bytes in) {
   });
 }
 
+bool nothing(char32_t) { return false; }
+
+// Whether every '%' of s begins a percent-escape, as in URI text.
+bool everyPercentEscapes(std::string_view s) {
+  for (std::size_t i = s.find('%'); i != std::string_view::npos; i = s.find('%', i + 1)) {
+    if (i + 2 >= s.size() || !Ostrel::isHexDigitChar(static_cast<unsigned char>(s[i + 1])) ||
+        !Ostrel::isHexDigitChar(static_cast<unsigned char>(s[i + 2]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void unescape(Bytes in) {
+  const std::string_view s = qxfuzz::asText(in);
+  qxfuzz::noThrow("decoding escapes", s, [&] {
+    const std::string out = Ostrel::unEscapeString(s);
+    check(out.size() <= s.size(), "decoding made the text longer", s);
+    const std::string escaped = Ostrel::escapeURIString(nothing, s);
+    check(escaped.size() == 3 * s.size(), "escaping every byte did not give three per byte", s);
+    const std::string decoded = Ostrel::unEscapeString(escaped);
+    for (std::size_t i = 0; i < decoded.size();) {
+      const auto st = Ostrel::detail::readChar(decoded, i);
+      check(st.valid, "decoding gave ill-formed UTF-8", s);
+      i += st.length;
+    }
+    const std::string c = Ostrel::normalizeCase(s);
+    check(Ostrel::normalizeCase(c) == c, "case normalisation is not idempotent", s);
+    const std::string e = Ostrel::normalizeEscape(s);
+    check(e.size() <= s.size(), "escape normalisation made the text longer", s);
+    // A stray '%' may meet decoded digits ("%4%41" gives "%4A"): idempotent on URI text only.
+    if (everyPercentEscapes(s)) {
+      check(Ostrel::normalizeEscape(e) == e, "escape normalisation is not idempotent", s);
+    }
+  });
+}
+
+// The URI with dot segments removed from its path and an empty path under an authority
+// written "/".
+Ostrel::URI comparable(Ostrel::URI u) {
+  u.uriPath = Ostrel::removeDotSegments(u.uriPath);
+  if (u.uriAuthority && u.uriPath.empty()) u.uriPath.push_back('/');
+  return u;
+}
+
+// Two references separated by the first newline: the first resolved against the second, and
+// the relative reference of the first from the second when both are absolute.
+void resolution(Bytes in) {
+  const std::string_view s = qxfuzz::asText(in);
+  qxfuzz::noThrow("resolving a reference", s, [&] {
+    const std::size_t nl = s.find('\n');
+    if (nl == std::string_view::npos) return;
+    const std::optional<Ostrel::URI> ref = Ostrel::parseURIReference(s.substr(0, nl));
+    const std::optional<Ostrel::URI> base = Ostrel::parseURI(s.substr(nl + 1));
+    if (!ref || !base) return;
+    const Ostrel::URI t = Ostrel::relativeTo(*ref, *base);
+    check(!t.uriScheme.empty(), "a target lost its scheme", s);
+    check(Ostrel::removeDotSegments(t.uriPath) == t.uriPath, "a target keeps dot segments", s);
+    (void)Ostrel::nonStrictRelativeTo(*ref, *base);
+    if (ref->uriScheme.empty()) return;
+    const Ostrel::URI r = Ostrel::relativeFrom(*ref, *base);
+    check(comparable(Ostrel::relativeTo(r, *base)) == comparable(*ref),
+          "a relative reference does not resolve back", s);
+    check(Ostrel::parseURIReference(Ostrel::uriToString(identity, r)) == r,
+          "a relative reference does not read back", s);
+  });
+}
+
 // The table: new targets go at the end (seed files begin with their target's index).
 const qxfuzz::Target targets[] = {
-    {"references", references},
-    {"addresses", addresses},
-    {"dot-segments", dotSegments},
+    {"references", references}, {"addresses", addresses},   {"dot-segments", dotSegments},
+    {"unescape", unescape},     {"resolution", resolution},
 };
 
 }  // namespace

@@ -1,0 +1,210 @@
+// Reference resolution (RFC 3986 section 5.4 examples and the path helpers) and relative
+// references, with the round trip target -> reference -> target on random URIs.
+#include <gtest/gtest.h>
+#include <rapidcheck.h>
+#include <rapidcheck/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ostrel/Support.hpp"
+
+using namespace Ostrel;
+using ostrel_test::uri;
+
+namespace {
+
+std::string identity(const std::string& s) { return s; }
+
+URI parsed(const std::string& s) {
+  const std::optional<URI> u = parseURIReference(s);
+  if (!u) ADD_FAILURE() << "does not parse: " << s;
+  return u.value_or(nullURI);
+}
+
+std::string text(const URI& u) { return uriToString(identity, u); }
+
+struct Row {
+  std::string in, want;
+};
+
+TEST(Resolve, Rfc3986Examples) {
+  const URI base = parsed("http://a/b/c/d;p?q");
+  const std::vector<Row> rows = {
+      {"g:h", "g:h"},
+      {"g", "http://a/b/c/g"},
+      {"./g", "http://a/b/c/g"},
+      {"g/", "http://a/b/c/g/"},
+      {"/g", "http://a/g"},
+      {"//g", "http://g"},
+      {"?y", "http://a/b/c/d;p?y"},
+      {"g?y", "http://a/b/c/g?y"},
+      {"#s", "http://a/b/c/d;p?q#s"},
+      {"g#s", "http://a/b/c/g#s"},
+      {"g?y#s", "http://a/b/c/g?y#s"},
+      {";x", "http://a/b/c/;x"},
+      {"g;x", "http://a/b/c/g;x"},
+      {"g;x?y#s", "http://a/b/c/g;x?y#s"},
+      {"", "http://a/b/c/d;p?q"},
+      {".", "http://a/b/c/"},
+      {"./", "http://a/b/c/"},
+      {"..", "http://a/b/"},
+      {"../", "http://a/b/"},
+      {"../g", "http://a/b/g"},
+      {"../..", "http://a/"},
+      {"../../", "http://a/"},
+      {"../../g", "http://a/g"},
+      {"../../../g", "http://a/g"},
+      {"../../../../g", "http://a/g"},
+      {"/./g", "http://a/g"},
+      {"/../g", "http://a/g"},
+      {"g.", "http://a/b/c/g."},
+      {".g", "http://a/b/c/.g"},
+      {"g..", "http://a/b/c/g.."},
+      {"..g", "http://a/b/c/..g"},
+      {"./../g", "http://a/b/g"},
+      {"./g/.", "http://a/b/c/g/"},
+      {"g/./h", "http://a/b/c/g/h"},
+      {"g/../h", "http://a/b/c/h"},
+      {"g;x=1/./y", "http://a/b/c/g;x=1/y"},
+      {"g;x=1/../y", "http://a/b/c/y"},
+      {"g?y/./x", "http://a/b/c/g?y/./x"},
+      {"g?y/../x", "http://a/b/c/g?y/../x"},
+      {"g#s/./x", "http://a/b/c/g#s/./x"},
+      {"g#s/../x", "http://a/b/c/g#s/../x"},
+      {"http:g", "http:g"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(text(relativeTo(parsed(r.in), base)), r.want) << r.in;
+  EXPECT_EQ(text(nonStrictRelativeTo(parsed("http:g"), base)), "http://a/b/c/g");
+}
+
+TEST(Resolve, OtherBases) {
+  struct Case {
+    std::string ref, base, want;
+  };
+  const std::vector<Case> cases = {
+      {"s:g", "s://a/b/c/d;p?q", "s:g"},
+      {"g", "s://a/b/c/d;p?q", "s://a/b/c/g"},
+      {"../../../g", "s://a/b/c/d;p?q", "s://a/g"},
+      {"g/../h", "s://a/b/c/d;p?q", "s://a/b/c/h"},
+      {"", "s://a/b/./c?q#f", "s://a/b/c?q"},
+      {"?y", "s://a/b/../c", "s://a/c?y"},
+      {"#f", "s://a/b/./c", "s://a/b/c#f"},
+      {"a", "s://h", "s://h/a"},
+      {"a/b", "foo:", "foo:a/b"},
+      {"../../c", "foo:a/b", "foo:c"},
+      {"../x", "foo:/a/b/c", "foo:/a/x"},
+      {"//g/./x", "s://a/b", "s://g/x"},
+      {"?", "s://a/b?q", "s://a/b?"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(text(relativeTo(parsed(c.ref), parsed(c.base))), c.want) << c.ref << " " << c.base;
+  }
+  const URI b = parsed("s://a/b/c/d;p?q");
+  EXPECT_EQ(text(nonStrictRelativeTo(parsed("s:g"), b)), "s://a/b/c/g");
+  EXPECT_EQ(text(nonStrictRelativeTo(parsed("S:g"), b)), "S:g");
+}
+
+TEST(Resolve, Splits) {
+  using P = std::pair<std::string, std::string>;
+  EXPECT_EQ(splitLast("a/b/c"), P("a/b/", "c"));
+  EXPECT_EQ(splitLast("abc"), P("", "abc"));
+  EXPECT_EQ(splitLast("a/"), P("a/", ""));
+  EXPECT_EQ(splitLast(""), P("", ""));
+  EXPECT_EQ(splitFirstSegment("a/b"), P("a/", "b"));
+  EXPECT_EQ(splitFirstSegment("/a"), P("/", "a"));
+  EXPECT_EQ(splitFirstSegment("abc"), P("abc", ""));
+  using V = std::vector<std::string>;
+  const std::vector<std::pair<std::string, V>> segs = {
+      {"/a/b", {"a", "b"}}, {"/a/b/", {"a", "b"}},     {"a/b", {"a", "b"}}, {"", {}},     {"/", {}},
+      {"//a", {"", "a"}},   {"/a//b", {"a", "", "b"}}, {"a//", {"a", ""}},  {"//", {""}},
+  };
+  for (const auto& [p, want] : segs) EXPECT_EQ(pathSegments(uri("", std::nullopt, p)), want) << p;
+}
+
+TEST(RelativeFrom, Table) {
+  struct Case {
+    std::string target, base, want;
+  };
+  const std::vector<Case> cases = {
+      {"s://a/b/c/d", "s://a/b/c/e", "d"},
+      {"s://a/b/c/d", "s://a/b/x/e", "../c/d"},
+      {"s://a/b/c/d/e", "s://a/b/f", "c/d/e"},
+      {"s://a/b/c", "s://a/b/c/d/e", "../../c"},
+      {"s://a/b/c/d", "s://a/b/c/d/", "../d"},
+      {"s://a/b/c", "s://a/x/y", "/b/c"},
+      {"s://a/b", "s://a/b/", "/b"},
+      {"s://a/b/c/", "s://a/b/c/d", "./"},
+      {"s://a/b/c:d", "s://a/b/e", "./c:d"},
+      {"s://a/b/./c", "s://a/b/d", "c"},
+      {"s://a/b/../x/c", "s://a/x/d", "c"},
+      {"s://a/b/c?q", "s://a/b/d?q", "c?q"},
+      {"s://a/b/c?q", "s://a/b/c?r", "?q"},
+      {"s://a/b/c#f", "s://a/b/c", "#f"},
+      {"s://a/b/c", "s://a/b/c", ""},
+      {"s://a/", "s://a/b/c", "/"},
+      {"s://a", "s://a/b", "/"},
+      {"s://a/b", "s://a", "/b"},
+      {"t://a/b", "s://a/b", "t://a/b"},
+      {"s://x/b", "s://a/b", "//x/b"},
+      {"s://u@a/b", "s://a/b", "//u@a/b"},
+      {"foo:a/b/c", "foo:a/b/d", "c"},
+      {"foo:x", "foo:y", "x"},
+      {"s://a//x", "s://a//y", "x"},
+      // Where the shortest form would name another resource, the nearest that resolves back.
+      {"s://a/b/c", "s://a/b/c?q", "c"},
+      {"foo:a/b", "foo:c/d", "../a/b"},
+      {"s://a/b/", "s://a/b/?q", "./"},
+      {"foo:x:y", "foo:z", "./x:y"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(text(relativeFrom(parsed(c.target), parsed(c.base))), c.want)
+        << c.target << " from " << c.base;
+  }
+}
+
+// The form in which a resolved reference is compared with its target.
+URI comparable(URI u) {
+  u.uriPath = removeDotSegments(u.uriPath);
+  if (u.uriAuthority && u.uriPath.empty()) u.uriPath.push_back('/');
+  return u;
+}
+
+rc::Gen<std::string> absoluteText() {
+  return rc::gen::apply(
+      [](std::string scheme, std::string auth, bool rooted, std::vector<std::string> segs,
+         std::string query, std::string fragment) {
+        std::string p = rooted || !auth.empty() ? "/" : "";
+        for (std::size_t i = 0; i < segs.size(); ++i) p += (i ? "/" : "") + segs[i];
+        if (!auth.empty() && segs.empty() && !rooted) p.clear();
+        return scheme + auth + p + query + fragment;
+      },
+      rc::gen::elementOf(std::vector<std::string>{"s:", "s:", "t:"}),
+      rc::gen::elementOf(std::vector<std::string>{"", "", "//a", "//a", "//u@a", "//b:1"}),
+      rc::gen::arbitrary<bool>(),
+      rc::gen::container<std::vector<std::string>>(
+          rc::gen::elementOf(std::vector<std::string>{"a", "b", "c", "", ".", "..", "x:y", "a"})),
+      rc::gen::elementOf(std::vector<std::string>{"", "", "?", "?q", "?r"}),
+      rc::gen::elementOf(std::vector<std::string>{"", "#", "#f"}));
+}
+
+RC_GTEST_PROP(RelativeFromProps, ResolvesBackToTheTarget, ()) {
+  const std::optional<URI> t = parseURI(*absoluteText());
+  const std::optional<URI> b = parseURI(*absoluteText());
+  RC_PRE(t.has_value() && b.has_value());
+  const URI r = relativeFrom(*t, *b);
+  RC_ASSERT(comparable(relativeTo(r, *b)) == comparable(*t));
+  RC_ASSERT(parseURIReference(text(r)) == std::optional<URI>(r));
+}
+
+RC_GTEST_PROP(ResolveProps, ResolvingTheTargetGivesItBack, ()) {
+  const std::optional<URI> t = parseURI(*absoluteText());
+  const std::optional<URI> b = parseURI(*absoluteText());
+  RC_PRE(t.has_value() && b.has_value());
+  RC_ASSERT(comparable(relativeTo(*t, *b)) == comparable(*t));
+  // Dot-segment removal is idempotent.
+  const std::string once = removeDotSegments(t->uriPath);
+  RC_ASSERT(removeDotSegments(once) == once);
+}
+
+}  // namespace

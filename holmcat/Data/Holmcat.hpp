@@ -10,6 +10,7 @@ using Internal::apply;
 using Internal::concat;
 using Internal::Cons;
 using Internal::cons;
+using Internal::deferred;
 using Internal::empty;
 using Internal::foldr;
 using Internal::forEach;

@@ -59,8 +59,8 @@ struct ElemPiece final : Piece<A> {
   base::Lazy<A> x;
   PieceRef<A> a;
   std::int64_t n = 0;
-  ElemPiece(Kind k, base::Lazy<A> x_, PieceRef<A> a_, std::int64_t n_ = 0)
-      : Piece<A>(k), x(std::move(x_)), a(std::move(a_)), n(n_) {}
+  ElemPiece(Kind k, const base::Lazy<A>& x_, PieceRef<A> a_, std::int64_t n_ = 0)
+      : Piece<A>(k), x(x_), a(std::move(a_)), n(n_) {}
 };
 template <class A>
 struct ListPiece final : Piece<A> {
@@ -277,8 +277,7 @@ Holmcat<A> empty() {
 
 template <class A>
 Holmcat<A> singleton(base::Lazy<A> x) {
-  return Holmcat<A>(
-      detail::node<A, detail::ElemPiece>(detail::Kind::Single, std::move(x), nullptr));
+  return Holmcat<A>(detail::node<A, detail::ElemPiece>(detail::Kind::Single, x, nullptr));
 }
 template <class A>
 Holmcat<A> singleton(A x) {
@@ -302,8 +301,7 @@ Holmcat<A> UnsafeHolmcat(base::Fn<base::List<A>(base::List<A>)> f) {
 
 template <class A>
 Holmcat<A> cons(base::Lazy<A> x, const Holmcat<A>& d) {
-  return Holmcat<A>(
-      detail::node<A, detail::ElemPiece>(detail::Kind::Cons, std::move(x), d.piece()));
+  return Holmcat<A>(detail::node<A, detail::ElemPiece>(detail::Kind::Cons, x, d.piece()));
 }
 template <class A>
 Holmcat<A> cons(A x, const Holmcat<A>& d) {
@@ -312,8 +310,7 @@ Holmcat<A> cons(A x, const Holmcat<A>& d) {
 
 template <class A>
 Holmcat<A> snoc(const Holmcat<A>& d, base::Lazy<A> x) {
-  return Holmcat<A>(
-      detail::node<A, detail::ElemPiece>(detail::Kind::Snoc, std::move(x), d.piece()));
+  return Holmcat<A>(detail::node<A, detail::ElemPiece>(detail::Kind::Snoc, x, d.piece()));
 }
 template <class A>
 Holmcat<A> snoc(const Holmcat<A>& d, A x) {
@@ -335,12 +332,17 @@ Holmcat<A> concat(base::List<Holmcat<A>> ds) {
 
 template <class A>
 Holmcat<A> replicate(std::int64_t n, base::Lazy<A> x) {
-  return Holmcat<A>(
-      detail::node<A, detail::ElemPiece>(detail::Kind::Replicate, std::move(x), nullptr, n));
+  return Holmcat<A>(detail::node<A, detail::ElemPiece>(detail::Kind::Replicate, x, nullptr, n));
 }
 template <class A>
 Holmcat<A> replicate(std::int64_t n, A x) {
   return replicate(n, base::Lazy<A>(std::move(x)));
+}
+
+// A value made from d when it is first entered by a conversion; nothing is read now.
+template <class A>
+Holmcat<A> deferred(base::Lazy<Holmcat<A>> d) {
+  return Holmcat<A>(detail::node<A, detail::DeferredPiece>(std::move(d)));
 }
 
 // ---- Conversion -----------------------------------------------------------------------------
@@ -493,8 +495,7 @@ Holmcat<A> unfoldr(F f, B b) {
   if (!r) return Holmcat<A>();
   auto later = base::Lazy<Holmcat<A>>::defer(
       [f, next = std::move(r->second)] { return unfoldr<A>(f, next); });
-  return cons(std::move(r->first),
-              Holmcat<A>(detail::node<A, detail::DeferredPiece>(std::move(later))));
+  return cons(std::move(r->first), deferred(std::move(later)));
 }
 
 template <class A, class B, class F>

@@ -7,6 +7,7 @@
 #include "Data/Brevetta.hpp"
 #include "Data/Colour/SRGB.hpp"
 #include "Data/HashSet.hpp"
+#include "Data/Holmcat.hpp"
 #include "Data/Quorvid.hpp"
 #include "Data/Scientific.hpp"
 #include "Ostrel.hpp"
@@ -75,6 +76,11 @@ int main() {
   const B::Brevetta text8 = B::pack(U"h\u00E9llo \U0001F600");
   expect(B::length(text8) == 7 && text8.size() == 11 && B::isValidUtf8(text8), "brevetta text",
          std::string(text8.view()));
+
+  // libholmcat.so: a difference list built at both ends renders as its contents.
+  namespace DL = Data::Holmcat;
+  const std::string dl = base::show(DL::snoc(DL::cons(1, DL::singleton(2)), 3));
+  expect(dl == "fromList [1,2,3]", "holmcat difference list", dl);
 
   return failures == 0 ? 0 : 1;
 }

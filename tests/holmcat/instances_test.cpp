@@ -107,7 +107,9 @@ TEST(HolmcatInstances, TextForms) {
   for (const auto& c : reads) {
     auto r = base::readMaybe<H>(c.text);
     ASSERT_EQ(r.has_value(), c.want.has_value()) << c.text;
-    if (r) EXPECT_EQ(contents(*r), *c.want) << c.text;
+    if (r) {
+      EXPECT_EQ(contents(*r), *c.want) << c.text;
+    }
   }
   // Above application precedence the form needs parentheses.
   EXPECT_TRUE(base::read::toReadS(base::readPrec<H>(), 11, "fromList [1]").empty());

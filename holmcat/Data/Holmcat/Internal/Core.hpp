@@ -172,8 +172,8 @@ base::List<A> rest(const Stack<A>& st) {
 }
 
 // One forced step of a conversion: pops frames until one yields a cell or a list to follow,
-// so any nesting of pieces is walked in a loop. A plain list in the middle is returned
-// appended to the rest, and base::List's append reads it in its own loop.
+// so any nesting of pieces is walked in a loop. A plain list in the middle is read one cell
+// per step, each cell followed by the deferred rest.
 template <class A>
 base::List<A> run(Stack<A> start) {
   using L = base::List<A>;
@@ -183,9 +183,15 @@ base::List<A> run(Stack<A> start) {
       if (!st) return L();
       const Frame<A>& fr = *st;
       switch (fr.kind) {
-        case FrameKind::Emit:
+        case FrameKind::Emit: {
           if (!fr.next) return fr.list;
-          return fr.list.append(rest(fr.next));
+          const auto c = fr.list.node();
+          if (!c) {
+            st = Stack<A>(fr.next);
+            continue;
+          }
+          return L::cons(c->head, rest(pushList(c->tail, fr.next)));
+        }
         case FrameKind::SnocElem:
           return L::cons(as<ElemPiece<A>>(*fr.p).x, rest(fr.next));
         case FrameKind::Repeat: {

@@ -377,30 +377,28 @@ base::List<A> toList(const Holmcat<A>& d) {
 template <class A, class F>
 void forEach(const Holmcat<A>& d, F&& f) {
   using namespace detail;
+  // Plain pointers: every piece and list cell reached stays owned by d during the walk.
   struct Item {
-    const Piece<A>* p = nullptr;
-    std::optional<base::List<A>> list;
-    std::optional<base::List<Holmcat<A>>> pieces;
-    bool snocElem = false;
+    const Piece<A>* p;
+    const base::List<Holmcat<A>>* pieces;
+    bool snocElem;
   };
   std::vector<Item> st;
-  if (d.piece()) st.push_back(Item{d.piece().get(), {}, {}, false});
+  auto enter = [&st](const PieceRef<A>& p) {
+    if (p) st.push_back(Item{p.get(), nullptr, false});
+  };
   auto walk = [&f](const base::List<A>& l) {
     for (const A& x : l) f(x);
   };
+  enter(d.piece());
   while (!st.empty()) {
-    Item it = std::move(st.back());
+    const Item it = st.back();
     st.pop_back();
-    if (it.list) {
-      walk(*it.list);
-      continue;
-    }
     if (it.pieces) {
       const auto& c = it.pieces->node();
       if (!c) continue;
-      st.push_back(Item{nullptr, {}, c->tail, false});
-      const Holmcat<A>& h = c->head.force();
-      if (h.piece()) st.push_back(Item{h.piece().get(), {}, {}, false});
+      st.push_back(Item{nullptr, &c->tail, false});
+      enter(c->head.force().piece());
       continue;
     }
     const Piece<A>& p = *it.p;
@@ -417,35 +415,33 @@ void forEach(const Holmcat<A>& d, F&& f) {
         break;
       case Kind::Cons: {
         const auto& e = as<ElemPiece<A>>(p);
-        if (e.a) st.push_back(Item{e.a.get(), {}, {}, false});
+        enter(e.a);
         f(e.x.force());
         break;
       }
       case Kind::Snoc: {
         const auto& e = as<ElemPiece<A>>(p);
-        st.push_back(Item{&p, {}, {}, true});
-        if (e.a) st.push_back(Item{e.a.get(), {}, {}, false});
+        st.push_back(Item{&p, nullptr, true});
+        enter(e.a);
         break;
       }
       case Kind::Append: {
         const auto& ap = as<AppendPiece<A>>(p);
-        st.push_back(Item{ap.b.get(), {}, {}, false});
-        st.push_back(Item{ap.a.get(), {}, {}, false});
+        enter(ap.b);
+        enter(ap.a);
         break;
       }
       case Kind::Concat:
-        st.push_back(Item{nullptr, {}, as<ConcatPiece<A>>(p).pieces, false});
+        st.push_back(Item{nullptr, &as<ConcatPiece<A>>(p).pieces, false});
         break;
       case Kind::Replicate: {
         const auto& e = as<ElemPiece<A>>(p);
         for (std::int64_t i = 0; i < e.n; ++i) f(e.x.force());
         break;
       }
-      case Kind::Deferred: {
-        const Holmcat<A>& h = as<DeferredPiece<A>>(p).later.force();
-        if (h.piece()) st.push_back(Item{h.piece().get(), {}, {}, false});
+      case Kind::Deferred:
+        enter(as<DeferredPiece<A>>(p).later.force().piece());
         break;
-      }
       case Kind::Raw:
         walk(as<RawPiece<A>>(p).f(base::List<A>()));
         break;

@@ -1,6 +1,7 @@
 // The interface tables of Holmcat: combination, folding, combining, text forms, comparison.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,6 +70,14 @@ TEST(HolmcatInstances, Folding) {
   EXPECT_EQ(contractFailure([] { base::minimum(empty<int>()); }).text(),
             "minimum: empty structure");
   EXPECT_TRUE(base::elem(3, fromList({1, 3})));
+}
+
+TEST(HolmcatInstances, TraversalKeepsElementOrder) {
+  auto half = [](int x) { return x % 2 == 0 ? std::optional<int>(x / 2) : std::nullopt; };
+  auto r = base::traverse(half, snoc(fromList({2, 4}), 6));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(contents(*r), (V{1, 2, 3}));
+  EXPECT_FALSE(base::traverse(half, fromList({2, 3})));
 }
 
 TEST(HolmcatInstances, CombiningAndRepetition) {

@@ -96,6 +96,19 @@ template <class N, class A>
 const N& as(const Piece<A>& p) noexcept {
   return static_cast<const N&>(p);
 }
+// The entries of forEach's stack: a piece to enter (p), the element of a snoc (p, snocElem),
+// or the rest of a concat's pieces (pieces). Plain pointers: everything reached stays owned by
+// the value walked.
+struct WalkItem {
+  const void* p;
+  const void* pieces;
+  bool snocElem;
+};
+// A cleared stack for one walk, reused by the thread's next walk once given back (so a long
+// walk does not fault in fresh pages every time); a nested walk gets a stack of its own.
+std::vector<WalkItem> takeWalkStack(bool& owner) noexcept;
+void giveBackWalkStack(std::vector<WalkItem>&& st, bool owner) noexcept;
+
 // The call sites of the broken contracts (Internal.cpp).
 [[noreturn]] void headEmpty();
 [[noreturn]] void tailEmpty();
@@ -377,31 +390,30 @@ base::List<A> toList(const Holmcat<A>& d) {
 template <class A, class F>
 void forEach(const Holmcat<A>& d, F&& f) {
   using namespace detail;
-  // Plain pointers: every piece and list cell reached stays owned by d during the walk.
-  struct Item {
-    const Piece<A>* p;
-    const base::List<Holmcat<A>>* pieces;
-    bool snocElem;
-  };
-  std::vector<Item> st;
+  struct Stack {
+    bool owner = false;
+    std::vector<WalkItem> items = takeWalkStack(owner);
+    ~Stack() { giveBackWalkStack(std::move(items), owner); }
+  } stack;
+  std::vector<WalkItem>& st = stack.items;
   auto enter = [&st](const PieceRef<A>& p) {
-    if (p) st.push_back(Item{p.get(), nullptr, false});
+    if (p) st.push_back(WalkItem{p.get(), nullptr, false});
   };
   auto walk = [&f](const base::List<A>& l) {
     for (const A& x : l) f(x);
   };
   enter(d.piece());
   while (!st.empty()) {
-    const Item it = st.back();
+    const WalkItem it = st.back();
     st.pop_back();
     if (it.pieces) {
-      const auto& c = it.pieces->node();
+      const auto& c = static_cast<const base::List<Holmcat<A>>*>(it.pieces)->node();
       if (!c) continue;
-      st.push_back(Item{nullptr, &c->tail, false});
+      st.push_back(WalkItem{nullptr, &c->tail, false});
       enter(c->head.force().piece());
       continue;
     }
-    const Piece<A>& p = *it.p;
+    const Piece<A>& p = *static_cast<const Piece<A>*>(it.p);
     if (it.snocElem) {
       f(as<ElemPiece<A>>(p).x.force());
       continue;
@@ -421,7 +433,7 @@ void forEach(const Holmcat<A>& d, F&& f) {
       }
       case Kind::Snoc: {
         const auto& e = as<ElemPiece<A>>(p);
-        st.push_back(Item{&p, nullptr, true});
+        st.push_back(WalkItem{&p, nullptr, true});
         enter(e.a);
         break;
       }
@@ -432,7 +444,7 @@ void forEach(const Holmcat<A>& d, F&& f) {
         break;
       }
       case Kind::Concat:
-        st.push_back(Item{nullptr, &as<ConcatPiece<A>>(p).pieces, false});
+        st.push_back(WalkItem{nullptr, &as<ConcatPiece<A>>(p).pieces, false});
         break;
       case Kind::Replicate: {
         const auto& e = as<ElemPiece<A>>(p);

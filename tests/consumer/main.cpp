@@ -7,6 +7,7 @@
 #include "Data/Brevetta.hpp"
 #include "Data/Colour/SRGB.hpp"
 #include "Data/HashSet.hpp"
+#include "Data/Holmcat.hpp"
 #include "Data/Quorvid.hpp"
 #include "Data/Scientific.hpp"
 #include "Ostrel.hpp"
@@ -82,6 +83,11 @@ int main() {
   // Slicing by code point and the text form.
   const std::string tail8 = base::show(B::takeEnd(2, text8));
   expect(tail8 == "\" \\128512\"", "brevetta takeEnd", tail8);
+
+  // libholmcat.so: a difference list built at both ends renders as its contents.
+  namespace DL = Data::Holmcat;
+  const std::string dl = base::show(DL::snoc(DL::cons(1, DL::singleton(2)), 3));
+  expect(dl == "fromList [1,2,3]", "holmcat difference list", dl);
 
   return failures == 0 ? 0 : 1;
 }

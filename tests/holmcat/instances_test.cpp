@@ -1,0 +1,140 @@
+// The interface tables of Holmcat: combination, folding, combining, text forms, comparison.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Data/Holmcat.hpp"
+#include "base/Read.hpp"
+#include "base/Show.hpp"
+#include "holmcat/Support.hpp"
+
+using namespace Data::Holmcat;
+using holmcat_test::contents;
+using holmcat_test::contractFailure;
+using V = std::vector<int>;
+using H = Holmcat<int>;
+
+namespace {
+
+TEST(HolmcatInstances, MappingAndCombination) {
+  EXPECT_TRUE(contents(base::fmap([](int x) { return x + 1; }, empty<int>())).empty());
+  EXPECT_EQ(contents(base::as(0, fromList({7, 8, 9}))), (V{0, 0, 0}));
+  using F = base::Fn<int(int)>;
+  Holmcat<F> fs = fromList<F>({F([](int x) { return x + 1; }), F([](int x) { return x * 2; })});
+  EXPECT_EQ(contents(base::ap(fs, fromList({10, 20}))), (V{11, 21, 20, 40}));
+  EXPECT_EQ(contents(base::apRight(fromList({1, 2, 3}), fromList<char32_t>({U'a', U'b'}))),
+            (std::vector<char32_t>{U'a', U'b', U'a', U'b', U'a', U'b'}));
+  EXPECT_EQ(contents(base::apLeft(fromList({1, 2}), fromList<char32_t>({U'a', U'b', U'c'}))),
+            (V{1, 1, 1, 2, 2, 2}));
+  EXPECT_TRUE(contents(base::apLeft(empty<int>(), fromList({1}))).empty());
+  EXPECT_TRUE(contents(base::apRight(fromList({1}), empty<int>())).empty());
+  EXPECT_EQ(contents(base::bind(fromList({1, 2}),
+                                [](int x) {
+                                  return fromList({x, 10 * x});
+                                })),
+            (V{1, 10, 2, 20}));
+  EXPECT_TRUE(contents(base::fail<H>("no")).empty());
+  EXPECT_EQ(contents(base::alt(singleton(1), singleton(2))), (V{1, 2}));
+  EXPECT_TRUE(contents(base::Alternative<H>::some(empty<int>())).empty());
+  auto m = contents(base::Alternative<H>::many(empty<int>()));
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_TRUE(m[0].null());
+}
+
+TEST(HolmcatInstances, Folding) {
+  EXPECT_TRUE(base::null(empty<int>()));
+  EXPECT_FALSE(base::null(singleton(0)));
+  EXPECT_EQ(base::length(replicate(5, 1)), 5u);
+  EXPECT_EQ(base::sum(empty<int>()), 0);
+  EXPECT_EQ(base::product(empty<int>()), 1);
+  EXPECT_EQ(base::sum(fromList({1, 2, 3})), 6);
+  EXPECT_EQ(
+      base::foldr([](int x, base::Lazy<int> r) { return x - r.force(); }, 0, fromList({10, 4, 1})),
+      7);
+  EXPECT_EQ(base::foldl_([](int acc, int x) { return acc * 10 + x; }, 0, snoc(singleton(1), 2)),
+            12);
+  // Equal elements told apart by the second component: the first of them wins.
+  struct P {
+    int key, tag;
+    bool operator==(const P& o) const { return key == o.key; }
+    auto operator<=>(const P& o) const { return key <=> o.key; }
+  };
+  auto ps = fromList<P>({{1, 0}, {3, 1}, {3, 2}, {1, 3}});
+  EXPECT_EQ(base::maximum(ps).tag, 1);
+  EXPECT_EQ(base::minimum(ps).tag, 0);
+  EXPECT_EQ(contractFailure([] { base::maximum(empty<int>()); }).text(),
+            "maximum: empty structure");
+  EXPECT_EQ(contractFailure([] { base::minimum(empty<int>()); }).text(),
+            "minimum: empty structure");
+  EXPECT_TRUE(base::elem(3, fromList({1, 3})));
+}
+
+TEST(HolmcatInstances, TraversalKeepsElementOrder) {
+  auto half = [](int x) { return x % 2 == 0 ? std::optional<int>(x / 2) : std::nullopt; };
+  auto r = base::traverse(half, snoc(fromList({2, 4}), 6));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(contents(*r), (V{1, 2, 3}));
+  EXPECT_FALSE(base::traverse(half, fromList({2, 3})));
+}
+
+TEST(HolmcatInstances, CombiningAndRepetition) {
+  EXPECT_TRUE(contents(base::stimes(0, fromList({1, 2}))).empty());
+  EXPECT_EQ(contents(base::stimes(3, fromList({1, 2}))), (V{1, 2, 1, 2, 1, 2}));
+  base::ContractError e = contractFailure([] { base::stimes(-1, fromList({1})); });
+  EXPECT_EQ(e.text(), "Data.Holmcat.stimes: negative multiplier");
+  ASSERT_EQ(e.sites().size(), 1u);
+  EXPECT_EQ(e.sites()[0], (base::CallSite{"error", "holmcat", "Data.Holmcat.Internal",
+                                          "./Data/Holmcat/Internal", 674, 11, 674, 16}));
+  EXPECT_EQ(contents(base::mconcat(base::List<H>{singleton(1), empty<int>(), singleton(2)})),
+            (V{1, 2}));
+  EXPECT_TRUE(contents(base::mempty<H>()).empty());
+}
+
+TEST(HolmcatInstances, TextForms) {
+  const struct {
+    int prec;
+    const char* want;
+  } shows[] = {{0, "fromList [1,2,3]"}, {10, "fromList [1,2,3]"}, {11, "(fromList [1,2,3])"}};
+  for (const auto& c : shows) {
+    std::string out;
+    base::showsPrec(c.prec, snoc(fromList({1, 2}), 3), out);
+    EXPECT_EQ(out, c.want);
+  }
+  EXPECT_EQ(base::show(fromList<char32_t>({U'a', U'b'})), "fromList \"ab\"");
+  EXPECT_EQ(base::show(empty<int>()), "fromList []");
+  const struct {
+    const char* text;
+    std::optional<V> want;
+  } reads[] = {
+      {"fromList [1,2,3]", V{1, 2, 3}}, {" ( fromList [1,2,3] ) ", V{1, 2, 3}},
+      {"((fromList []))", V{}},         {"fromList", std::nullopt},
+      {"fromList [1,", std::nullopt},   {"fromList [1] x", std::nullopt},
+  };
+  for (const auto& c : reads) {
+    auto r = base::readMaybe<H>(c.text);
+    ASSERT_EQ(r.has_value(), c.want.has_value()) << c.text;
+    if (r) {
+      EXPECT_EQ(contents(*r), *c.want) << c.text;
+    }
+  }
+  // Above application precedence the form needs parentheses.
+  EXPECT_TRUE(base::read::toReadS(base::readPrec<H>(), 11, "fromList [1]").empty());
+  EXPECT_FALSE(base::read::toReadS(base::readPrec<H>(), 11, "(fromList [1])").empty());
+  H d = snoc(cons(1, singleton(2)), 3);
+  EXPECT_EQ(contents(*base::readMaybe<H>(base::show(d))), contents(d));
+}
+
+TEST(HolmcatInstances, ComparisonThroughTheContents) {
+  EXPECT_EQ(fromList({1, 2}), append(singleton(1), singleton(2)));
+  EXPECT_NE(fromList({1, 2}), singleton(1));
+  EXPECT_LT(fromList({1, 2}), fromList({1, 2, 3}));
+  H a = fromList({1, 2}), b = append(singleton(1), singleton(2));
+  EXPECT_TRUE(base::identical(max(a, b), b));
+  EXPECT_TRUE(base::identical(min(a, b), a));
+  base::rnf(a);
+}
+
+}  // namespace

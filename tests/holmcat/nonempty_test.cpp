@@ -1,0 +1,109 @@
+// The non-empty difference list: building, reading, its tables and its text form.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Data/Holmcat/HolmcatNonEmpty.hpp"
+#include "base/Read.hpp"
+#include "base/Show.hpp"
+#include "holmcat/Support.hpp"
+
+namespace NE = Data::Holmcat::HolmcatNonEmpty;
+using holmcat_test::contractFailure;
+using V = std::vector<int>;
+using N = NE::HolmcatNonEmpty<int>;
+
+namespace {
+
+V contents(const N& n) { return NE::toList(n).toVector(); }
+
+TEST(HolmcatNonEmpty, BuildersAndReading) {
+  const struct {
+    const char* name;
+    N n;
+    V want;
+  } cases[] = {
+      {"fromList", NE::fromList(base::List<int>{1}), {1}},
+      {"cons", NE::cons(0, NE::singleton(1)), {0, 1}},
+      {"snoc", NE::snoc(NE::singleton(1), 2), {1, 2}},
+      {"append", NE::append(NE::fromList(base::List<int>{1, 2}), NE::singleton(3)), {1, 2, 3}},
+      {"fromNonEmpty", NE::fromNonEmpty(base::NonEmpty<int>(1, base::List<int>{2, 3})), {1, 2, 3}},
+      {"unfoldr one",
+       NE::unfoldr<int>([](int s) { return std::pair<int, std::optional<int>>(s, std::nullopt); },
+                        5),
+       {5}},
+      {"unfoldr",
+       NE::unfoldr<int>(
+           [](int s) {
+             return std::pair<int, std::optional<int>>(
+                 s, s < 3 ? std::optional<int>(s + 1) : std::nullopt);
+           },
+           0),
+       {0, 1, 2, 3}},
+      {"map", NE::map([](int x) { return x * 2; }, NE::snoc(NE::singleton(1), 2)), {2, 4}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(contents(c.n), c.want) << c.name;
+    EXPECT_EQ(Data::Holmcat::toList(NE::toHolmcat(c.n)).toVector(), c.want) << c.name;
+  }
+  N n = NE::cons(0, NE::singleton(1));
+  EXPECT_EQ(NE::head(n), 0);
+  EXPECT_EQ(Data::Holmcat::toList(NE::tail(n)).toVector(), (V{1}));
+  EXPECT_TRUE(Data::Holmcat::Nil(NE::tail(NE::fromList(base::List<int>{1}))));
+  base::NonEmpty<int> ne(1, base::List<int>{2, 3});
+  EXPECT_EQ(NE::toNonEmpty(NE::fromNonEmpty(ne)), ne);
+}
+
+TEST(HolmcatNonEmpty, FromEmptyListIsABrokenContract) {
+  for (auto f : {+[] { NE::fromList(base::List<int>()); }, +[] { NE::fromString(U""); }}) {
+    base::ContractError e = contractFailure(f);
+    EXPECT_EQ(e.text(), "Data.Holmcat.HolmcatNonEmpty.fromList: empty list");
+    ASSERT_EQ(e.sites().size(), 1u);
+    EXPECT_EQ(e.sites()[0],
+              (base::CallSite{"error", "holmcat", "Data.Holmcat.HolmcatNonEmpty.Internal",
+                              "./Data/Holmcat/HolmcatNonEmpty/Internal", 208, 15, 208, 20}));
+  }
+}
+
+TEST(HolmcatNonEmpty, Tables) {
+  using F = base::Fn<int(int)>;
+  auto fs = NE::snoc(NE::singleton(F([](int x) { return x + 1; })), F([](int x) { return x * 2; }));
+  EXPECT_EQ(contents(base::ap(fs, NE::snoc(NE::singleton(10), 20))), (V{11, 21, 20, 40}));
+  EXPECT_EQ(contents(base::bind(NE::snoc(NE::singleton(1), 2),
+                                [](int x) { return NE::snoc(NE::singleton(x), 10 * x); })),
+            (V{1, 10, 2, 20}));
+  // The head of 0 <$ n is 0 even when the tail of n is never read.
+  N throwing(base::Lazy<int>::defer([]() -> int { throw std::runtime_error("read"); }),
+             Data::Holmcat::deferred(base::Lazy<Data::Holmcat::Holmcat<int>>::defer(
+                 []() -> Data::Holmcat::Holmcat<int> { throw std::runtime_error("read"); })));
+  auto zeros = base::as(0, throwing);
+  EXPECT_EQ(NE::head(zeros), 0);
+  EXPECT_FALSE(base::null(throwing));
+  EXPECT_EQ(contents(base::as(0, NE::fromList(base::List<int>{4, 5, 6}))), (V{0, 0, 0}));
+  EXPECT_EQ(base::length(NE::singleton(7)), 1u);
+  EXPECT_EQ(base::maximum(NE::singleton(7)), 7);
+  EXPECT_EQ(contents(base::stimes(2, NE::singleton(1))), (V{1, 1}));
+  EXPECT_EQ(contractFailure([] { base::stimes(0, NE::singleton(1)); }).text(),
+            "stimes: positive multiplier expected");
+  EXPECT_GT(NE::fromList(base::List<int>{1, 3}), NE::fromList(base::List<int>{1, 2, 9}));
+  EXPECT_EQ(NE::fromList(base::List<int>{1, 2}), NE::cons(1, NE::singleton(2)));
+}
+
+TEST(HolmcatNonEmpty, TextForm) {
+  N n = NE::fromList(base::List<int>{1, 2, 3});
+  EXPECT_EQ(base::show(n), "fromNonEmpty 1 :| [2,3]");
+  std::string out;
+  base::showsPrec(11, n, out);
+  EXPECT_EQ(out, "(fromNonEmpty 1 :| [2,3])");
+  // Reading wants the non-empty list in parentheses: the rendered text does not read back.
+  auto r = base::readMaybe<N>("fromNonEmpty (1 :| [2,3])");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(*r, n);
+  EXPECT_FALSE(base::readMaybe<N>(base::show(n)));
+  EXPECT_TRUE(base::readMaybe<N>(" ( fromNonEmpty (1 :| []) )"));
+  EXPECT_FALSE(base::readMaybe<N>("fromNonEmpty"));
+}
+
+}  // namespace

@@ -126,6 +126,31 @@ TEST(Value, HashIsTheNormalCoefficientThenTheExponent) {
   EXPECT_EQ(std::hash<Scientific>{}(sci(5, 0)), std::hash<Scientific>{}(sci(500, -2)));
 }
 
+TEST(Value, ReflectionKeepsTheStoredRepresentation) {
+  const DS::Scientific x(Integer(150), -2);
+  const base::Constructor c = base::toConstr(x);
+  EXPECT_EQ(c.name(), "Scientific");
+  EXPECT_EQ(c.fields(), (std::vector<std::string>{"coefficient", "base10Exponent"}));
+  EXPECT_EQ(base::dataTypeOf(x).name(), "Data.Scientific.Scientific");
+  const auto fields = base::fieldValues(x);
+  ASSERT_EQ(fields.size(), 2u);
+  EXPECT_EQ(fields[0].as<Integer>(), Integer(150));
+  EXPECT_EQ(fields[1].as<std::int64_t>(), -2);
+  // Rebuilt from its fields: the same stored fields, not the normal form.
+  const DS::Scientific back = base::fromConstrFields<DS::Scientific>(c, fields);
+  EXPECT_EQ(back.coefficient(), Integer(150));
+  EXPECT_EQ(back.base10Exponent(), -2);
+  // A big coefficient travels through its own reflection.
+  const Integer big = *Integer::fromString("123456789012345678901234567890");
+  const DS::Scientific y(big, 7);
+  const DS::Scientific yBack =
+      base::fromConstrFields<DS::Scientific>(base::toConstr(y), base::fieldValues(y));
+  EXPECT_EQ(yBack.coefficient(), big);
+  EXPECT_EQ(yBack.base10Exponent(), 7);
+  EXPECT_THROW(base::fromConstrFields<DS::Scientific>(base::toConstr(Integer(1)), {}),
+               base::ContractError);
+}
+
 TEST(Value, CompileTimeEmbeddingKeepsTheStoredFields) {
   EXPECT_EQ(base::lift(sci(150, -2)), "Data::Scientific::Scientific(base::Integer(150L), -2L)");
   EXPECT_EQ(base::lift(sci(INT64_MIN, INT64_MIN)), "Data::Scientific::Scientific(base::Integer(" +

@@ -191,3 +191,22 @@ void base::Lift<Data::Scientific::Scientific>::lift(const Data::Scientific::Scie
   base::liftInto(out, x.base10Exponent());
   out += ')';
 }
+
+base::TypeRep base::Generic<Data::Scientific::Scientific>::typeRep() {
+  return TypeRep(TyCon{"scientific", "Data.Scientific", "Scientific"});
+}
+
+base::DataType base::Generic<Data::Scientific::Scientific>::dataTypeOf() {
+  static const DataType dt = DataType::algebraic(
+      "Data.Scientific.Scientific", {{"Scientific", {"coefficient", "base10Exponent"}}});
+  return dt;
+}
+
+Data::Scientific::Scientific base::Generic<Data::Scientific::Scientific>::gunfold(
+    const Constructor& c, FieldReader& r) {
+  if (!(c.dataType() == dataTypeOf())) detail::gunfoldMismatch(c, dataTypeOf());
+  detail::gunfoldIndex(c, 1);
+  base::Integer coefficient = r.read<base::Integer>();
+  const std::int64_t exponent = r.read<std::int64_t>();
+  return Data::Scientific::scientific(std::move(coefficient), exponent);
+}

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "base/Generic.hpp"
+#include "base/GenericInstances.hpp"
 #include "base/Hash.hpp"
 #include "base/Integer.hpp"
 #include "base/Interop.hpp"
@@ -88,6 +90,21 @@ template <>
 struct base::Lift<Data::Scientific::Scientific> {
   static void lift(const Data::Scientific::Scientific& x, std::string& out);
   static void typeName(std::string& out) { out += "Data::Scientific::Scientific"; }
+};
+// Reflection: one constructor "Scientific" with the fields coefficient and base10Exponent
+// (data type "Data.Scientific.Scientific"); rebuilding from fields goes through scientific,
+// so the stored representation comes back unchanged.
+template <>
+struct base::Generic<Data::Scientific::Scientific> {
+  static TypeRep typeRep();
+  static DataType dataTypeOf();
+  static Constructor toConstr(const Data::Scientific::Scientific&) {
+    return dataTypeOf().indexConstr(1);
+  }
+  static std::vector<AnyData> fieldValues(const Data::Scientific::Scientific& x) {
+    return {x.coefficient(), x.base10Exponent()};
+  }
+  static Data::Scientific::Scientific gunfold(const Constructor& c, FieldReader& r);
 };
 template <>
 inline constexpr bool base::enableInterop<Data::Scientific::Scientific> = true;

@@ -3,11 +3,13 @@
 // hashing (Value.hpp); ring operations and exact rational conversion (Arith.hpp); rational
 // conversion with repeating decimals and division (Division.hpp); rounding to integers
 // (Rounding.hpp); digits and text rendering (Format.hpp) and reading (Parse.hpp);
-// conversions to and from binary floating point and to bounded integers (Convert.hpp). The numeric
+// conversions to and from binary floating point and to bounded integers (Convert.hpp);
+// byte serialisation (Binary.hpp). The numeric
 // tables Num, Real, Fractional and RealFrac of base/Num.hpp are given for Scientific.
 #pragma once
 
 #include "Data/Scientific/Arith.hpp"
+#include "Data/Scientific/Binary.hpp"
 #include "Data/Scientific/Convert.hpp"
 #include "Data/Scientific/Division.hpp"
 #include "Data/Scientific/Format.hpp"

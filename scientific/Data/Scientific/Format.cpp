@@ -37,46 +37,96 @@ char digitChar(int d) {
   return Utils::i2d(d);
 }
 
-void appendDigits(const std::vector<int>& ds, std::size_t from, std::size_t to, std::string& out) {
-  for (std::size_t i = from; i < to; ++i) out.push_back(digitChar(ds[i]));
+// Where a rendering goes: a string, a byte builder or a text builder. Each writes fixed
+// texts, single characters, runs of zeros (one block) and 64-bit integers in decimal.
+struct StringOut {
+  std::string& s;
+  void lit(std::string_view t) { s.append(t); }
+  void ch(char c) { s.push_back(c); }
+  void zeros(std::uint64_t n) { s.append(static_cast<std::size_t>(n), '0'); }
+  void int64(std::int64_t v) { s += std::to_string(v); }
+};
+template <class B>
+struct BuilderOut {
+  B& b;
+  void lit(std::string_view t) { b.string(t); }
+  void ch(char c) { b.character(static_cast<char32_t>(static_cast<unsigned char>(c))); }
+  void zeros(std::uint64_t n) { b.replicate(static_cast<std::size_t>(n), U'0'); }
+  void int64(std::int64_t v) { b.int64Dec(v); }
+};
+
+template <class Out>
+void digits(const std::vector<int>& ds, std::size_t from, std::size_t to, Out& out) {
+  for (std::size_t i = from; i < to; ++i) out.ch(digitChar(ds[i]));
 }
 
-void appendZeros(std::uint64_t n, std::string& out) {
-  out.append(static_cast<std::size_t>(n), '0');
+template <class Out>
+void asExponent(const std::vector<int>& ds, std::int64_t e, Out& out) {
+  if (ds.empty()) emptyDigits();
+  if (ds.size() == 1 && ds[0] == 0) return out.lit("0.0e0");
+  out.ch(digitChar(ds[0]));
+  if (ds.size() == 1) {
+    out.lit(".0e");
+  } else {
+    out.ch('.');
+    digits(ds, 1, ds.size(), out);
+    out.ch('e');
+  }
+  out.int64(wrapAdd(e, -1));
 }
 
-void appendInt(std::int64_t v, std::string& out) { out += std::to_string(v); }
+template <class Out>
+void asFixed(const std::vector<int>& ds, std::int64_t e, Out& out) {
+  if (e <= 0) {
+    out.lit("0.");
+    out.zeros(0 - static_cast<std::uint64_t>(e));
+    digits(ds, 0, ds.size(), out);
+    return;
+  }
+  const auto whole = static_cast<std::uint64_t>(e);
+  if (whole >= ds.size()) {
+    digits(ds, 0, ds.size(), out);
+    out.zeros(whole - ds.size());
+    out.lit(".0");
+  } else {
+    digits(ds, 0, static_cast<std::size_t>(whole), out);
+    out.ch('.');
+    digits(ds, static_cast<std::size_t>(whole), ds.size(), out);
+  }
+}
 
-void exponentRounded(const std::vector<int>& ds, std::int64_t e, std::int64_t k, std::string& out) {
+template <class Out>
+void exponentRounded(const std::vector<int>& ds, std::int64_t e, std::int64_t k, Out& out) {
   const std::int64_t k1 = k < 1 ? 1 : k;
   if (ds.size() == 1 && ds[0] == 0) {
-    out += "0.";
-    appendZeros(static_cast<std::uint64_t>(k1), out);
-    out += "e0";
+    out.lit("0.");
+    out.zeros(static_cast<std::uint64_t>(k1));
+    out.lit("e0");
     return;
   }
   auto [c, r] = Utils::roundTo(countAdd(k1, 1), ds);
   if (c == 1) r.pop_back();
-  out.push_back(digitChar(r[0]));
-  out.push_back('.');
-  appendDigits(r, 1, r.size(), out);
-  out.push_back('e');
-  appendInt(wrapAdd(wrapAdd(e, -1), c), out);
+  out.ch(digitChar(r[0]));
+  out.ch('.');
+  digits(r, 1, r.size(), out);
+  out.ch('e');
+  out.int64(wrapAdd(wrapAdd(e, -1), c));
 }
 
-void fixedRounded(const std::vector<int>& ds, std::int64_t e, std::int64_t k, std::string& out) {
+template <class Out>
+void fixedRounded(const std::vector<int>& ds, std::int64_t e, std::int64_t k, Out& out) {
   const std::int64_t k0 = k < 0 ? 0 : k;
   if (e >= 0) {
     auto [c, r] = Utils::roundTo(countAdd(k0, e), ds);
     const auto split = static_cast<std::size_t>(e) + static_cast<std::size_t>(c);
     if (split == 0) {
-      out.push_back('0');
+      out.ch('0');
     } else {
-      appendDigits(r, 0, split, out);
+      digits(r, 0, split, out);
     }
     if (split < r.size()) {
-      out.push_back('.');
-      appendDigits(r, split, r.size(), out);
+      out.ch('.');
+      digits(r, split, r.size(), out);
     }
     return;
   }
@@ -93,27 +143,38 @@ void fixedRounded(const std::vector<int>& ds, std::int64_t e, std::int64_t k, st
     std::tie(c, r) = Utils::roundTo(k0, padded);
   }
   if (c != 1) r.insert(r.begin(), 0);
-  out.push_back(digitChar(r[0]));
+  out.ch(digitChar(r[0]));
   if (r.size() > 1) {
-    out.push_back('.');
-    appendDigits(r, 1, r.size(), out);
+    out.ch('.');
+    digits(r, 1, r.size(), out);
   }
 }
 
-void formatMagnitude(FPFormat f, std::optional<std::int64_t> k, const Scientific& x,
-                     std::string& out) {
+template <class Out>
+void formatMagnitude(FPFormat f, std::optional<std::int64_t> k, const Scientific& x, Out& out) {
   const auto [ds, e] = toDecimalDigits(x);
   if (f == FPFormat::Generic) f = (e < 0 || e > 7) ? FPFormat::Exponent : FPFormat::Fixed;
   if (f == FPFormat::Exponent) {
     if (k) {
       exponentRounded(ds, e, *k, out);
     } else {
-      out += fmtAsExponent(ds, e);
+      asExponent(ds, e, out);
     }
   } else if (k) {
     fixedRounded(ds, e, *k, out);
   } else {
-    out += fmtAsFixed(ds, e);
+    asFixed(ds, e, out);
+  }
+}
+
+// A negative value is "-" and the rendering of its magnitude.
+template <class Out>
+void format(FPFormat f, std::optional<std::int64_t> k, const Scientific& x, Out& out) {
+  if (x.coefficient().signum() < 0) {
+    out.ch('-');
+    formatMagnitude(f, k, Scientific(-x.coefficient(), x.base10Exponent()), out);
+  } else {
+    formatMagnitude(f, k, x, out);
   }
 }
 
@@ -132,53 +193,39 @@ std::pair<std::vector<int>, std::int64_t> toDecimalDigits(const Scientific& x) {
 }
 
 std::string fmtAsExponent(const std::vector<int>& ds, std::int64_t e) {
-  if (ds.empty()) emptyDigits();
-  std::string out;
-  if (ds.size() == 1 && ds[0] == 0) return "0.0e0";
-  out.push_back(digitChar(ds[0]));
-  out.push_back('.');
-  if (ds.size() == 1) {
-    out.push_back('0');
-  } else {
-    appendDigits(ds, 1, ds.size(), out);
-  }
-  out.push_back('e');
-  appendInt(wrapAdd(e, -1), out);
-  return out;
+  std::string s;
+  StringOut out{s};
+  asExponent(ds, e, out);
+  return s;
 }
 
 std::string fmtAsFixed(const std::vector<int>& ds, std::int64_t e) {
-  std::string out;
-  if (e <= 0) {
-    out += "0.";
-    appendZeros(0 - static_cast<std::uint64_t>(e), out);
-    appendDigits(ds, 0, ds.size(), out);
-    return out;
-  }
-  const auto whole = static_cast<std::uint64_t>(e);
-  if (whole >= ds.size()) {
-    appendDigits(ds, 0, ds.size(), out);
-    appendZeros(whole - ds.size(), out);
-    out += ".0";
-  } else {
-    appendDigits(ds, 0, static_cast<std::size_t>(whole), out);
-    out.push_back('.');
-    appendDigits(ds, static_cast<std::size_t>(whole), ds.size(), out);
-  }
-  return out;
+  std::string s;
+  StringOut out{s};
+  asFixed(ds, e, out);
+  return s;
 }
 
 std::string formatScientific(FPFormat f, std::optional<std::int64_t> decimals,
                              const Scientific& x) {
-  std::string out;
-  if (x.coefficient().signum() < 0) {
-    out.push_back('-');
-    formatMagnitude(f, decimals, Scientific(-x.coefficient(), x.base10Exponent()), out);
-  } else {
-    formatMagnitude(f, decimals, x, out);
-  }
-  return out;
+  std::string s;
+  StringOut out{s};
+  format(f, decimals, x, out);
+  return s;
 }
+
+namespace detail {
+void formatInto(base::Builder& b, FPFormat f, std::optional<std::int64_t> decimals,
+                const Scientific& x) {
+  BuilderOut<base::Builder> out{b};
+  format(f, decimals, x, out);
+}
+void formatInto(base::TextBuilder& b, FPFormat f, std::optional<std::int64_t> decimals,
+                const Scientific& x) {
+  BuilderOut<base::TextBuilder> out{b};
+  format(f, decimals, x, out);
+}
+}  // namespace detail
 
 }  // namespace Data::Scientific
 

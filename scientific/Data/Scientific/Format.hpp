@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Data/Scientific/Value.hpp"
+#include "base/Builder.hpp"
 #include "base/Interop.hpp"
 #include "base/Show.hpp"
 
@@ -34,6 +35,14 @@ std::string formatScientific(FPFormat f, std::optional<std::int64_t> decimals, c
 std::string fmtAsExponent(const std::vector<int>& ds, std::int64_t e);
 // Plain notation with every digit, at least one digit on each side of the point.
 std::string fmtAsFixed(const std::vector<int>& ds, std::int64_t e);
+
+namespace detail {
+// formatScientific's characters appended to a byte or text builder.
+void formatInto(base::Builder& b, FPFormat f, std::optional<std::int64_t> decimals,
+                const Scientific& x);
+void formatInto(base::TextBuilder& b, FPFormat f, std::optional<std::int64_t> decimals,
+                const Scientific& x);
+}  // namespace detail
 
 // os << x writes show(x).
 using base::operator<<;

@@ -129,3 +129,5 @@ void BM_ToCharsDouble(benchmark::State& state) {
 BENCHMARK(BM_ToCharsDouble);
 
 }  // namespace
+
+BENCHMARK_MAIN();

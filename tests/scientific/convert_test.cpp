@@ -128,6 +128,24 @@ RC_GTEST_PROP(Convert, AgreesWithRational, ()) {
   RC_ASSERT(sameFloat(DS::toRealFloat<float>(s), base::fromRational<float>(model(s))));
 }
 
+// Around the limits of the exact-operand shortcut: the result is still the rounding of the
+// exact rational.
+TEST(Convert, ShortcutLimits) {
+  const std::int64_t p53 = std::int64_t{1} << 53, p24 = std::int64_t{1} << 24;
+  for (std::int64_t c :
+       {p53 - 1, p53, p53 + 1, -p53, -p53 - 1, p24, p24 + 1, std::int64_t{7}, std::int64_t{-3}}) {
+    for (std::int64_t e :
+         std::initializer_list<std::int64_t>{-23, -22, -11, -10, -1, 0, 1, 10, 11, 22, 23}) {
+      const Scientific s = sci(c, e);
+      EXPECT_PRED2(sameFloat<double>, DS::toRealFloat<double>(s),
+                   base::fromRational<double>(model(s)))
+          << c << "e" << e;
+      EXPECT_PRED2(sameFloat<float>, DS::toRealFloat<float>(s), base::fromRational<float>(model(s)))
+          << c << "e" << e;
+    }
+  }
+}
+
 TEST(BoundedInteger, Table) {
   EXPECT_EQ(DS::toBoundedInteger<std::int8_t>(sci(0, 5)), std::int8_t{0});
   EXPECT_EQ(DS::toBoundedInteger<std::uint64_t>(sci(0, -7)), 0u);

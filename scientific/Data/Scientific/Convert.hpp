@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "Data/Scientific/Arith.hpp"
@@ -50,6 +51,28 @@ const FloatLimits& floatLimits() {
   }();
   return limits;
 }
+
+// c * 10^e when c and 10^|e| are both exact in F (double: |c| <= 2^53, |e| <= 22; float:
+// |c| <= 2^24, |e| <= 10): one multiplication or division of exact operands, rounded once,
+// which is the correctly rounded value. Empty otherwise, and for other types.
+template <class F>
+std::optional<F> exactQuotient(const base::Integer& c, std::int64_t e) {
+  if constexpr (std::is_same_v<F, double> || std::is_same_v<F, float>) {
+    constexpr int mantissa = std::numeric_limits<F>::digits;
+    constexpr std::int64_t maxPower = std::is_same_v<F, double> ? 22 : 10;
+    if (!c.fitsInt64() || e < -maxPower || e > maxPower) return std::nullopt;
+    const std::int64_t v = c.toWrapped<std::int64_t>();
+    constexpr std::int64_t limit = std::int64_t{1} << mantissa;
+    if (v < -limit || v > limit) return std::nullopt;
+    F power = 1;
+    for (std::int64_t i = 0; i < (e < 0 ? -e : e); ++i) power *= F(10);
+    return e < 0 ? static_cast<F>(v) / power : static_cast<F>(v) * power;
+  } else {
+    (void)c;
+    (void)e;
+    return std::nullopt;
+  }
+}
 }  // namespace detail
 
 // The decimal with x's shortest digits (0.1 gives (1, -1)); both zeros give (0, 0). NaN and
@@ -83,6 +106,7 @@ base::Either<F, F> toBoundedRealFloat(const Scientific& s) {
       if (e + m.log10Floor() < lower) return R::left(c.signum() > 0 ? F(0) : -F(0));
     }
   }
+  if (const auto fast = detail::exactQuotient<F>(c, e)) return R::right(*fast);
   return R::right(base::fromRational<F>(toRational(s)));
 }
 

@@ -1,5 +1,5 @@
-// Decimal numbers: exact arithmetic, division with repeating decimals, rounding, and long
-// digit strings to big integers.
+// Decimal numbers: exact arithmetic, division with repeating decimals, rounding, text in and
+// out, and long digit strings to big integers.
 #include <cstdio>
 #include <string>
 
@@ -24,6 +24,11 @@ int main() {
               static_cast<long long>(*k));
   std::printf("round 2.5, 3.5  = %d, %d\n", DS::round<int>(DS::Scientific(25, -1)),
               DS::round<int>(DS::Scientific(35, -1)));
+  const auto read = base::readMaybe<DS::Scientific>("-12.3450e3");
+  std::printf("read -12.3450e3 = %s, shown %s, fixed 1: %s\n", text(*read).c_str(),
+              base::show(*read).c_str(),
+              DS::formatScientific(DS::FPFormat::Fixed, 1, *read).c_str());
+  std::printf("0.1 as double   = %s\n", base::show(DS::fromFloatDigits(0.1)).c_str());
   const std::string digits(100, '9');
   const base::Integer n = Data::Ardentine::stringToInteger(digits);
   std::printf("100 nines + 1   = %s\n", (n + base::Integer(1)).toString().c_str());

@@ -1,10 +1,13 @@
 // Powers of ten for the decimal number: the table of 10^0 to 10^323 as big integers, built
-// once on first use, and magnitude, which gives 10^e in any numeric type.
+// once on first use, and magnitude, which gives 10^e in any numeric type. Also the digit
+// rounding and digit characters shared by the text renderings.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "base/Integer.hpp"
 #include "base/Num.hpp"
@@ -49,5 +52,18 @@ T magnitude(std::int64_t e) {
         detail::integralPower(base::Num<T>::fromInteger(base::Integer(10)), e - (maxExpt - 1)));
   }
 }
+
+}  // namespace Utils
+
+namespace Utils {
+
+// Keeps n digits of ds, rounding the rest away half to even: (carry, digits). With carry 0
+// the list has n digits (padded with zeros when ds is shorter); with carry 1 it is the
+// carried 1 followed by n digits. An exact half rounds to the even last kept digit. A
+// negative n keeps every digit unchanged.
+std::pair<int, std::vector<int>> roundTo(std::int64_t n, const std::vector<int>& ds);
+
+// The character of a digit value: 48 + d, unchecked.
+inline char i2d(int d) noexcept { return static_cast<char>(48 + d); }
 
 }  // namespace Utils

@@ -67,8 +67,8 @@ int main() {
   // libscientific.so: an exact decimal quotient, not normalised.
   namespace DS = Data::Scientific;
   const DS::Scientific q = DS::Scientific(1, 0) / DS::Scientific(8, 3);
-  expect(q.coefficient() == 125 && q.base10Exponent() == -6, "scientific quotient",
-         q.coefficient().toString() + "e" + std::to_string(q.base10Exponent()));
+  expect(q.coefficient() == 125 && q.base10Exponent() == -6 && base::show(q) == "1.25e-4",
+         "scientific quotient", base::show(q));
 
   // libardentine.so: a long digit string to a big integer.
   const std::string digits = "1234567890123456789012345678901234567890123";

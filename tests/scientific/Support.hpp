@@ -1,5 +1,5 @@
-// Shared helpers of the decimal number tests: printing, random values for property tests,
-// and the exact rational of a value computed independently of the library.
+// Shared helpers of the decimal number tests: printing of big numbers, random values for property
+// tests, and the exact rational of a value computed independently of the library.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,16 +12,6 @@
 #include "Data/Scientific.hpp"
 #include "base/Integer.hpp"
 #include "base/Rational.hpp"
-
-namespace Data::Scientific {
-inline void PrintTo(const Scientific& s, std::ostream* os) {
-  *os << "(" << s.coefficient().toString() << ", " << s.base10Exponent() << ")";
-}
-inline std::ostream& operator<<(std::ostream& os, const Scientific& s) {
-  PrintTo(s, &os);
-  return os;
-}
-}  // namespace Data::Scientific
 
 namespace base {
 inline void PrintTo(const Integer& x, std::ostream* os) { *os << x.toString(); }

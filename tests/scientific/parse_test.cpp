@@ -1,0 +1,152 @@
+// Reading from text: the grammar, the parses offered with and without an exponent, the
+// reading table with white space, parentheses and lists, hostile input, and read of show.
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scientific/Support.hpp"
+
+namespace {
+
+using namespace scientific_test;
+namespace DS = Data::Scientific;
+
+// Every parse of scientificP from the start of s, as (value, rest).
+std::vector<std::pair<Scientific, std::string>> parses(std::string_view s) {
+  std::vector<std::pair<Scientific, std::string>> out;
+  for (auto& [x, rest] : base::read::toReadS(DS::scientificP(), 0, s))
+    out.emplace_back(std::move(x), std::string(rest));
+  return out;
+}
+
+// The whole-text read: the one parse that leaves only white space.
+std::optional<Scientific> whole(std::string_view s) { return base::readMaybe<Scientific>(s); }
+
+TEST(Parse, WholeTexts) {
+  struct Case {
+    const char* text;
+    Scientific want;
+  };
+  const Case cases[] = {
+      {"1.5", sci(15, -1)},
+      {"1.50", sci(150, -2)},
+      {"00012", sci(12, 0)},
+      {"+7", sci(7, 0)},
+      {"-0", sci(0, 0)},
+      {"1.5e3", sci(15, 2)},
+      {"1e+5", sci(1, 5)},
+      {"1E-5", sci(1, -5)},
+      {"2.5e-3", sci(25, -4)},
+      {"0.000", sci(0, -3)},
+      {"-0.0", sci(0, -1)},
+      {"-12.34", sci(-1234, -2)},
+      {"1e5", sci(1, 5)},
+      {"1e0005", sci(1, 5)},
+      {"  2.5", sci(25, -1)},
+      {"(1.5)", sci(15, -1)},
+      {"((1.5))", sci(15, -1)},
+      {"( -1.5 )", sci(-15, -1)},
+      {"(-1.5)", sci(-15, -1)},
+      {"1e9223372036854775807", sci(1, INT64_MAX)},
+      {"1.5e-9223372036854775807", sci(15, INT64_MIN)},
+      {"123456789012345678901234567890", sci(big("123456789012345678901234567890"), 0)},
+  };
+  for (const auto& c : cases) {
+    const auto got = whole(c.text);
+    ASSERT_TRUE(got.has_value()) << c.text;
+    EXPECT_PRED2(same, *got, c.want) << c.text;
+  }
+}
+
+TEST(Parse, NoWholeRead) {
+  for (const char* s : {"1e", "1e+", "1e-", "5.", ".5", "1.e5", "- 5", "+-5", "--5", "", "e5",
+                        "1 .5", "1.5x", "\xd9\xa3", "1\xd9\xa3", "(1.5", "1.5)", "1,5",
+                        // An exponent beyond the 64-bit range, alone or added to the fraction's.
+                        "1e9223372036854775808", "1e-9223372036854775808",
+                        "1.55e-9223372036854775807", "1e99999999999999999999999"})
+    EXPECT_FALSE(whole(s).has_value()) << s;
+}
+
+TEST(Parse, Alternatives) {
+  using P = std::vector<std::pair<Scientific, std::string>>;
+  const auto check = [](std::string_view s, const P& want) {
+    const P got = parses(s);
+    ASSERT_EQ(got.size(), want.size()) << s;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_PRED2(same, got[i].first, want[i].first) << s;
+      EXPECT_EQ(got[i].second, want[i].second) << s;
+    }
+  };
+  check("1e5", {{sci(1, 0), "e5"}, {sci(1, 5), ""}});
+  check("1e", {{sci(1, 0), "e"}});
+  check("1e+", {{sci(1, 0), "e+"}});
+  check("1e-", {{sci(1, 0), "e-"}});
+  check("5.", {{sci(5, 0), "."}});
+  check(".5", {});
+  check("1.e5", {{sci(1, 0), ".e5"}});
+  check("- 5", {});
+  check("+-5", {});
+  check(" 5", {});  // the rule itself skips no white space
+  check("12ab", {{sci(12, 0), "ab"}});
+  check("7 ", {{sci(7, 0), " "}});
+  check("1\xd9\xa3", {{sci(1, 0), "\xd9\xa3"}});
+  check("1e99999999999999999999", {{sci(1, 0), "e99999999999999999999"}});
+}
+
+TEST(Parse, ReadingTable) {
+  EXPECT_EQ(base::readsPrec<Scientific>(11, "-1.5").size(), 1u);
+  EXPECT_PRED2(same, base::readsPrec<Scientific>(11, "-1.5")[0].first, sci(-15, -1));
+  const auto lists = base::readList<Scientific>("[1.5, -2e3]");
+  std::vector<Scientific> got;
+  for (const auto& [xs, rest] : lists)
+    if (rest.empty()) got = xs;
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_PRED2(same, got[0], sci(15, -1));
+  EXPECT_PRED2(same, got[1], sci(-2, 3));
+}
+
+TEST(Parse, RendersAndReadsBack) {
+  EXPECT_PRED2(same, *whole(base::show(sci(150, -2))), sci(15, -1));
+  EXPECT_PRED2(same, *whole(base::show(sci(1, -2))), sci(10, -3));
+}
+
+TEST(Parse, HostileInput) {
+  // Deep parentheses, a long run of digits and a long exponent read without trouble.
+  const std::string deep = std::string(100000, '(') + "1" + std::string(100000, ')');
+  EXPECT_PRED2(same, *whole(deep), sci(1, 0));
+  EXPECT_FALSE(whole(std::string(100000, '(') + "1").has_value());
+  const std::string digits(200000, '7');
+  const auto longNumber = whole(digits + "." + digits);
+  ASSERT_TRUE(longNumber.has_value());
+  EXPECT_EQ(longNumber->base10Exponent(), -200000);
+  EXPECT_EQ(whole("1e" + std::string(100000, '0') + "3")->base10Exponent(), 3);
+}
+
+RC_GTEST_PROP(Parse, ReadOfShowIsIdentity, ()) {
+  const Scientific x = *genScientific(1000);
+  const auto back = whole(base::show(x));
+  RC_ASSERT(back.has_value());
+  RC_ASSERT(*back == x);
+}
+
+RC_GTEST_PROP(Parse, ReadOfEveryFormatIsTheValue, ()) {
+  const Scientific x = *genScientific(30);
+  for (auto f : {DS::FPFormat::Exponent, DS::FPFormat::Fixed, DS::FPFormat::Generic}) {
+    const auto back = whole(DS::formatScientific(f, std::nullopt, x));
+    RC_ASSERT(back.has_value());
+    RC_ASSERT(*back == x);
+  }
+}
+
+RC_GTEST_PROP(Parse, RandomTextNeverThrows, ()) {
+  const std::string s =
+      *rc::gen::container<std::string>(rc::gen::elementOf(std::string("0123456789+-.eE ()[],x")));
+  const auto got = parses(s);
+  RC_ASSERT(got.size() <= 2u);
+  (void)whole(s);
+}
+
+}  // namespace

@@ -55,22 +55,36 @@ if [ -x /usr/lib/llvm-16/bin/llvm-symbolizer ]; then
 fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
-failed=()
-for p in "${PROGRAMS[@]}"; do
-  exe="$BUILD_DIR/bin/fuzz_$p"
-  corpus="$work/$p"
+# The programs run side by side, JOBS at a time; each one's output is printed when it ends.
+run_one() {  # $1: program name; output goes to $work/$1.log, status to $work/$1.status
+  local p=$1 exe="$BUILD_DIR/bin/fuzz_$1" corpus="$work/$1" status=0
   cp -r "tests/fuzz/corpus/$p" "$corpus"
-  echo "== fuzz_$p"
   if ((libfuzzer)); then
     # Inputs are capped at 4 KiB (the programs skip longer ones); one input may take 10 s and
     # allocate 256 MiB at once at most.
-    if ! "$exe" -max_total_time="$TIME" -max_len=4096 -timeout=10 -malloc_limit_mb=256 \
-      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/$p-" "$corpus"; then
-      failed+=("fuzz_$p")
-    fi
+    "$exe" -max_total_time="$TIME" -max_len=4096 -timeout=10 -malloc_limit_mb=256 \
+      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/$p-" "$corpus" \
+      >"$work/$p.log" 2>&1 || status=1
   else
-    "$exe" -runs="$RUNS" "$corpus" || failed+=("fuzz_$p")
+    "$exe" -runs="$RUNS" "$corpus" >"$work/$p.log" 2>&1 || status=1
   fi
+  echo "$status" >"$work/$p.status"
+}
+running=0
+for p in "${PROGRAMS[@]}"; do
+  run_one "$p" &
+  running=$((running + 1))
+  if ((running >= JOBS)); then
+    wait -n || true
+    running=$((running - 1))
+  fi
+done
+wait
+failed=()
+for p in "${PROGRAMS[@]}"; do
+  echo "== fuzz_$p"
+  tail -n 40 "$work/$p.log"
+  [ "$(cat "$work/$p.status" 2>/dev/null)" = 0 ] || failed+=("fuzz_$p")
 done
 if ((${#failed[@]})); then
   echo "failed: ${failed[*]} (inputs in $artifacts)"

@@ -2,7 +2,8 @@
 // Core (the value, construction, conversion, encoding, serialisation), Literal (compile-time
 // checked literals in static storage), Instances (equality, ordering, hashing, combining, text
 // forms), Slice (indexing, splitting, affixes), Fold (folds, searches, splitting by a
-// predicate) and Build (texts built from texts and characters).
+// predicate), Build (texts built from texts and characters) and Reflect (reflection and
+// compile-time embedding).
 #pragma once
 
 #include "Data/Brevetta/Internal/Build.hpp"
@@ -10,4 +11,5 @@
 #include "Data/Brevetta/Internal/Fold.hpp"
 #include "Data/Brevetta/Internal/Instances.hpp"
 #include "Data/Brevetta/Internal/Literal.hpp"
+#include "Data/Brevetta/Internal/Reflect.hpp"
 #include "Data/Brevetta/Internal/Slice.hpp"

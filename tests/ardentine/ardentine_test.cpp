@@ -88,7 +88,9 @@ TEST(Ardentine, TextsCountBytesForTheThresholdAndCharactersForTheChunks) {
   ASSERT_EQ(bytes.size(), 40u);
   EXPECT_EQ(A::textToInteger(text(bytes)), horner(chars));
   EXPECT_EQ(A::stringToInteger(bytes), horner(chars));
-  const std::u32string many = std::u32string(50, U'9') + U"𝟘" + std::u32string(50, U'1');
+  std::u32string many(50, U'9');
+  many += U'𝟘';
+  many.append(50, U'1');
   EXPECT_EQ(A::textToInteger(text(utf8(many))), horner(many));
   EXPECT_EQ(A::stringToInteger(utf8(many)), horner(many));
 }

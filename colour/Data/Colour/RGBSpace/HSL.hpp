@@ -1,0 +1,70 @@
+// Hue, saturation and lightness of an RGB triple, and the triple of given hue, saturation and
+// lightness. Hue is in degrees; any hue is accepted by hsl and wraps into [0, 360).
+#pragma once
+
+#include <tuple>
+
+#include "Data/Colour/RGB.hpp"
+#include "base/Num.hpp"
+
+namespace Data::Colour::RGBSpace::HSL {
+
+using Data::Colour::RGB::RGB;
+
+// (hue, saturation, lightness).
+template <base::FractionalType A>
+std::tuple<A, A, A> hslView(const RGB<A>& t) {
+  auto [h, s, l, s0, v] = Data::Colour::RGB::hslsv(t);
+  return {h.force(), s.force(), l.force()};
+}
+
+template <base::FractionalType A>
+A saturation(const RGB<A>& t) {
+  return std::get<1>(Data::Colour::RGB::hslsv(t)).force();
+}
+
+template <base::FractionalType A>
+A lightness(const RGB<A>& t) {
+  return std::get<2>(Data::Colour::RGB::hslsv(t)).force();
+}
+
+namespace detail {
+template <class A>
+A num(long n) {
+  return base::fromInteger<A>(base::Integer(n));
+}
+}  // namespace detail
+
+// h' = h / 360; offsets mod1(h' + 1/3), mod1(h'), mod1(h' - 1/3) for red, green, blue;
+// q = l × (1 + s) when l < 1/2, else (l + s) - l × s; p = 2 × l - q; k = (q - p) × 6. An
+// offset t gives p + k × t below 1/6, q below 1/2, p + k × (2/3 - t) below 2/3, else p.
+template <class A>
+  requires base::RealFracType<A> && base::FractionalType<A> RGB<A> hsl(const A& h, const A& s,
+                                                                       const A& l) {
+    using base::divide, base::minus, base::plus, base::times;
+    using detail::num;
+    const A h1 = divide(h, num<A>(360));
+    const A third = divide(num<A>(1), num<A>(3));
+    const A sixth = divide(num<A>(1), num<A>(6));
+    const A twoThirds = divide(num<A>(2), num<A>(3));
+    const A half = divide(num<A>(1), num<A>(2));
+    const A tR = Data::Colour::RGB::mod1(plus(h1, third));
+    const A tG = Data::Colour::RGB::mod1(h1);
+    const A tB = Data::Colour::RGB::mod1(minus(h1, third));
+    const A q = l < base::fromRational<A>(base::Rational(1, 2)) ? times(l, plus(num<A>(1), s))
+                                                                : minus(plus(l, s), times(l, s));
+    const A p = minus(times(num<A>(2), l), q);
+    const A k = times(minus(q, p), num<A>(6));
+    auto channel = [&](const A& t) {
+      if (t < sixth) return plus(p, times(k, t));
+      if (t < half) return q;
+      if (t < twoThirds) return plus(p, times(k, minus(twoThirds, t)));
+      return p;
+    };
+    A r = channel(tR);
+    A g = channel(tG);
+    A b = channel(tB);
+    return RGB<A>{std::move(r), std::move(g), std::move(b)};
+  }
+
+}  // namespace Data::Colour::RGBSpace::HSL

@@ -142,9 +142,13 @@ void colourName(Bytes in) {
 
 // The table: new targets go at the end (seed files begin with their target's index).
 const qxfuzz::Target targets[] = {
-    {"srgb24", srgb24},        {"read-rgb", readRGB}, {"read-chromaticity", readChromaticity},
-    {"read-gamut", readGamut}, {"inverse", inverse},
-    {"read-colour", readColour}, {"read-alpha-colour", readAlphaColour},
+    {"srgb24", srgb24},
+    {"read-rgb", readRGB},
+    {"read-chromaticity", readChromaticity},
+    {"read-gamut", readGamut},
+    {"inverse", inverse},
+    {"read-colour", readColour},
+    {"read-alpha-colour", readAlphaColour},
     {"colour-name", colourName},
 };
 

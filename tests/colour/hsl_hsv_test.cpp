@@ -108,6 +108,19 @@ RC_GTEST_PROP(HSLHSV, RoundTrips, ()) {
   RC_ASSERT(std::abs(h2 - h) < 1e-6 || std::abs(std::abs(h2 - h) - 360) < 1e-6);
 }
 
+// The views are the matching elements of hslsv, bit for bit.
+RC_GTEST_PROP(HSLHSV, ViewsAreHslsv, ()) {
+  const auto channel = [] {
+    return *rc::gen::oneOf(
+        rc::gen::just(0.0), rc::gen::just(1.0),
+        rc::gen::map(rc::gen::inRange(-1000, 3000), [](int n) { return n / 2000.0; }));
+  };
+  const D3 t{channel(), channel(), channel()};
+  auto [h, s, l, s0, v] = Data::Colour::RGB::hslsv(t);
+  RC_ASSERT(HSL::hslView(t) == std::make_tuple(h.force(), s.force(), l.force()));
+  RC_ASSERT(HSV::hsvView(t) == std::make_tuple(h.force(), s0.force(), v.force()));
+}
+
 // Exact: the round trip is the identity with rationals.
 RC_GTEST_PROP(HSLHSV, ExactRoundTrips, ()) {
   const Rational h = q(*rc::gen::inRange(0, 359), *rc::gen::inRange(1, 7));

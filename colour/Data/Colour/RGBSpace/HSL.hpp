@@ -11,11 +11,24 @@ namespace Data::Colour::RGBSpace::HSL {
 
 using Data::Colour::RGB::RGB;
 
-// (hue, saturation, lightness).
+// (hue, saturation, lightness): the first three values of hslsv, computed here directly with
+// the same formulas (no deferred cells), in the order hue, saturation, lightness.
 template <base::FractionalType A>
 std::tuple<A, A, A> hslView(const RGB<A>& t) {
-  auto [h, s, l, s0, v] = Data::Colour::RGB::hslsv(t);
-  return {h.force(), s.force(), l.force()};
+  namespace D = Data::Colour::RGB::detail;
+  using base::divide, base::minus, base::plus;
+  const A& r = t.channelRed;
+  const A& g = t.channelGreen;
+  const A& b = t.channelBlue;
+  const A mx = D::max2(D::max2(r, g), b);
+  const A mn = D::min2(D::min2(r, g), b);
+  if (mx == mn) return {D::num<A>(0), D::num<A>(0), mx};
+  A h = D::hueOf(r, g, b, mx, mn);
+  const A l = divide(plus(mx, mn), D::num<A>(2));
+  A s = l <= base::fromRational<A>(base::Rational(1, 2))
+            ? divide(minus(mx, mn), plus(mx, mn))
+            : divide(minus(mx, mn), minus(D::num<A>(2), plus(mx, mn)));
+  return {std::move(h), std::move(s), l};
 }
 
 template <base::FractionalType A>

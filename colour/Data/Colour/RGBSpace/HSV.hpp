@@ -11,11 +11,20 @@ namespace Data::Colour::RGBSpace::HSV {
 
 using Data::Colour::RGB::RGB;
 
-// (hue, saturation, value).
+// (hue, saturation, value): the first, fourth and fifth values of hslsv, computed here
+// directly with the same formulas (no deferred cells), hue first.
 template <base::FractionalType A>
 std::tuple<A, A, A> hsvView(const RGB<A>& t) {
-  auto [h, s, l, s0, v] = Data::Colour::RGB::hslsv(t);
-  return {h.force(), s0.force(), v.force()};
+  namespace D = Data::Colour::RGB::detail;
+  const A& r = t.channelRed;
+  const A& g = t.channelGreen;
+  const A& b = t.channelBlue;
+  const A mx = D::max2(D::max2(r, g), b);
+  const A mn = D::min2(D::min2(r, g), b);
+  if (mx == mn) return {D::num<A>(0), D::num<A>(0), mx};
+  A h = D::hueOf(r, g, b, mx, mn);
+  A s = base::divide(base::minus(mx, mn), mx);
+  return {std::move(h), std::move(s), mx};
 }
 
 template <base::FractionalType A>

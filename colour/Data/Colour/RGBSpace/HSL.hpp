@@ -11,6 +11,21 @@ namespace Data::Colour::RGBSpace::HSL {
 
 using Data::Colour::RGB::RGB;
 
+namespace detail {
+template <class A>
+A num(long n) {
+  return base::fromInteger<A>(base::Integer(n));
+}
+
+// The exact rational 1/2 converted into A, once per number type (the same bits as converting
+// at every use).
+template <base::FractionalType A>
+const A& exactHalf() {
+  static const A h = base::fromRational<A>(base::Rational(1, 2));
+  return h;
+}
+}  // namespace detail
+
 // (hue, saturation, lightness): the first three values of hslsv, computed here directly with
 // the same formulas (no deferred cells), in the order hue, saturation, lightness.
 template <base::FractionalType A>
@@ -25,9 +40,8 @@ std::tuple<A, A, A> hslView(const RGB<A>& t) {
   if (mx == mn) return {D::num<A>(0), D::num<A>(0), mx};
   A h = D::hueOf(r, g, b, mx, mn);
   const A l = divide(plus(mx, mn), D::num<A>(2));
-  A s = l <= base::fromRational<A>(base::Rational(1, 2))
-            ? divide(minus(mx, mn), plus(mx, mn))
-            : divide(minus(mx, mn), minus(D::num<A>(2), plus(mx, mn)));
+  A s = l <= detail::exactHalf<A>() ? divide(minus(mx, mn), plus(mx, mn))
+                                    : divide(minus(mx, mn), minus(D::num<A>(2), plus(mx, mn)));
   return {std::move(h), std::move(s), l};
 }
 
@@ -40,13 +54,6 @@ template <base::FractionalType A>
 A lightness(const RGB<A>& t) {
   return std::get<2>(Data::Colour::RGB::hslsv(t)).force();
 }
-
-namespace detail {
-template <class A>
-A num(long n) {
-  return base::fromInteger<A>(base::Integer(n));
-}
-}  // namespace detail
 
 // h' = h / 360; offsets mod1(h' + 1/3), mod1(h'), mod1(h' - 1/3) for red, green, blue;
 // q = l × (1 + s) when l < 1/2, else (l + s) - l × s; p = 2 × l - q; k = (q - p) × 6. An
@@ -64,8 +71,8 @@ template <class A>
     const A tR = Data::Colour::RGB::mod1(plus(h1, third));
     const A tG = Data::Colour::RGB::mod1(h1);
     const A tB = Data::Colour::RGB::mod1(minus(h1, third));
-    const A q = l < base::fromRational<A>(base::Rational(1, 2)) ? times(l, plus(num<A>(1), s))
-                                                                : minus(plus(l, s), times(l, s));
+    const A q =
+        l < detail::exactHalf<A>() ? times(l, plus(num<A>(1), s)) : minus(plus(l, s), times(l, s));
     const A p = minus(times(num<A>(2), l), q);
     const A k = times(minus(q, p), num<A>(6));
     auto channel = [&](const A& t) {

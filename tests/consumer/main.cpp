@@ -56,7 +56,8 @@ int main() {
   expect(hex == "#0a0bff", "colour srgb24", hex);
   // A colour keyword looked up by name renders as its bytes.
   const auto named =
-      Data::Colour::Names::readColourName<std::optional<Data::Colour::Colour<double>>>("aliceblue");
+      Data::Colour::Names::readColourName<std::optional<Data::Colour::Names::Colour<double>>>(
+          "aliceblue");
   const std::string namedHex = named ? SRGB::sRGB24show(*named) : "none";
   expect(namedHex == "#f0f8ff", "colour names", namedHex);
 

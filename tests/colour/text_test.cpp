@@ -98,6 +98,21 @@ TEST(ColourText, ReadingAlphaColours) {
   EXPECT_TRUE(readsWhole<AlphaColour<double>>("rgb 1 0 0 `withOpacity` 0.5", 10).empty());
 }
 
+// Deep nesting, truncation and forged lexemes: no crash, no parse where none is due.
+TEST(ColourText, HostileInput) {
+  const std::size_t n = 20000;
+  const std::string deep = std::string(n, '(') + "rgb 1 2 3" + std::string(n, ')');
+  EXPECT_EQ(readsWhole<Colour<double>>(deep), std::vector{colourOf(1.0, 2.0, 3.0)});
+  EXPECT_TRUE(readsWhole<Colour<double>>(deep.substr(0, deep.size() - 1)).empty());
+  EXPECT_TRUE(readsWhole<AlphaColour<double>>(std::string(n, '(') + "transparent").empty());
+  const std::string alpha = "rgb 1 0 0 `withOpacity` 0.5";
+  for (std::size_t k = 0; k <= alpha.find(" 0.5"); ++k)
+    EXPECT_TRUE(readsWhole<AlphaColour<double>>(alpha.substr(0, k)).empty()) << k;
+  EXPECT_TRUE(readsWhole<Colour<double>>(std::string(n, 'r')).empty());
+  EXPECT_TRUE(readsWhole<Colour<double>>("rgb\xff 1 1 1").empty());
+  EXPECT_TRUE(readsWhole<Colour<double>>("\xd9\xa1rgb 1 1 1").empty());
+}
+
 template <class A>
 A smallNumber() {
   return A(*rc::gen::inRange(-2000, 2000)) / A(*rc::gen::inRange(1, 1000));

@@ -1,11 +1,12 @@
 // Colours: device-independent colours generic over the number type, premultiplied alpha
-// compositing and blending, and their conversions. Brings the public names of
+// compositing and blending, their conversions and their text forms. Brings the public names of
 // Data::Colour::Internal in; the colour spaces are the modules Data/Colour/SRGB.hpp,
 // Data/Colour/SRGB/Linear.hpp, Data/Colour/CIE.hpp, Data/Colour/CIE/Illuminant.hpp and
 // Data/Colour/RGB.hpp.
 #pragma once
 
 #include "Data/Colour/Internal.hpp"
+#include "Data/Colour/Text.hpp"
 
 namespace Data::Colour {
 

@@ -1,10 +1,12 @@
 // One call into each qx library, through the headers and the shared libraries as a user
 // project sees them; exits non-zero when a result is not the expected one.
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "Data/Ardentine.hpp"
 #include "Data/Brevetta.hpp"
+#include "Data/Colour/Names.hpp"
 #include "Data/Colour/SRGB.hpp"
 #include "Data/HashSet.hpp"
 #include "Data/Holmcat.hpp"
@@ -52,6 +54,12 @@ int main() {
   namespace SRGB = Data::Colour::SRGB;
   const std::string hex = SRGB::sRGB24show(SRGB::sRGB24<double>(10, 11, 255));
   expect(hex == "#0a0bff", "colour srgb24", hex);
+  // A colour keyword looked up by name renders as its bytes.
+  const auto named =
+      Data::Colour::Names::readColourName<std::optional<Data::Colour::Names::Colour<double>>>(
+          "aliceblue");
+  const std::string namedHex = named ? SRGB::sRGB24show(*named) : "none";
+  expect(namedHex == "#f0f8ff", "colour names", namedHex);
 
   // libostrel.so: parse a URI and render it with its password masked.
   const auto uri = Ostrel::parseURI("http://me:pw@example.com/a?b#c");

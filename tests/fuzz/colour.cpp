@@ -1,7 +1,7 @@
 // Fuzz targets of libcolour: the "#rrggbb" reader against a model of its grammar (an
 // optional "#", then six hexadecimal digits of either case, the rest handed back), the
-// readers of RGB triples, chromaticities and gamuts, and the 3x3 inverse of matrices of
-// small exact fractions.
+// readers of RGB triples, chromaticities, gamuts, colours and colours with opacity, the 3x3
+// inverse of matrices of small exact fractions, and the colour keyword lookup.
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "Data/Colour.hpp"
 #include "Data/Colour/Matrix.hpp"
+#include "Data/Colour/Names.hpp"
 #include "Data/Colour/RGB.hpp"
 #include "Data/Colour/SRGB.hpp"
 #include "fuzz/Fuzz.hpp"
@@ -112,10 +114,42 @@ void inverse(Bytes in) {
   });
 }
 
+void readColour(Bytes in) {
+  qxfuzz::readBack<Data::Colour::Colour<double>, false>(qxfuzz::asText(in));
+}
+
+void readAlphaColour(Bytes in) {
+  qxfuzz::readBack<Data::Colour::AlphaColour<base::Rational>>(qxfuzz::asText(in));
+}
+
+// The lookup finds exactly the keywords of its table, and reports every other text.
+void colourName(Bytes in) {
+  namespace N = Data::Colour::Names;
+  const std::string_view s = qxfuzz::asText(in);
+  qxfuzz::noThrow("looking up a colour name", s, [&] {
+    bool known = false;
+    for (const auto& k : N::detail::keywords()) known = known || k.name == s;
+    const auto c = N::readColourName<std::optional<Data::Colour::Colour<double>>>(s);
+    check(c.has_value() == known, "readColourName disagrees with its table", s);
+    if (!known) {
+      const std::string m = N::detail::unknownColourName(s);
+      check(m.starts_with("Data.Colour.Names.readColourName: Unknown colour name \"") &&
+                m.ends_with("\""),
+            "unknown colour name message malformed", s);
+    }
+  });
+}
+
 // The table: new targets go at the end (seed files begin with their target's index).
 const qxfuzz::Target targets[] = {
-    {"srgb24", srgb24},        {"read-rgb", readRGB}, {"read-chromaticity", readChromaticity},
-    {"read-gamut", readGamut}, {"inverse", inverse},
+    {"srgb24", srgb24},
+    {"read-rgb", readRGB},
+    {"read-chromaticity", readChromaticity},
+    {"read-gamut", readGamut},
+    {"inverse", inverse},
+    {"read-colour", readColour},
+    {"read-alpha-colour", readAlphaColour},
+    {"colour-name", colourName},
 };
 
 }  // namespace

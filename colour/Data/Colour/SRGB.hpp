@@ -1,6 +1,6 @@
 // Gamma-encoded sRGB: the encoding and decoding curves, colours to and from encoded
 // components in the colour's number type or in a bounded integer type (8-bit above all), and
-// the text form "#rrggbb".
+// the text form "#rrggbb" and the sRGB space.
 //
 // The curves' constants are exact rationals (0.0031308, 12.92, 0.055, 2.4, 0.04045)
 // converted into the number type; the converted constants and the values derived from them
@@ -20,6 +20,7 @@
 
 #include "Data/Colour/Internal.hpp"
 #include "Data/Colour/RGB.hpp"
+#include "Data/Colour/RGBSpace.hpp"
 #include "Data/Colour/SRGB/Linear.hpp"
 #include "base/Num.hpp"
 
@@ -194,6 +195,17 @@ Colour<A> sRGB24read(std::string_view s) {
   auto parses = sRGB24reads<A>(s);
   if (parses.size() != 1 || !parses[0].second.empty()) detail::readNoParse();
   return parses[0].first;
+}
+
+// The sRGB space: the sRGB gamut with the encoding curve, its inverse and gamma 1 / (11/5).
+template <SRGBNumber A>
+RGBSpace::RGBSpace<A> sRGBSpace() {
+  const A gamma = base::divide(base::fromInteger<A>(base::Integer(1)),
+                               base::fromRational<A>(base::Rational(11, 5)));
+  return RGBSpace::RGBSpace<A>{
+      sRGBGamut(), RGBSpace::TransferFunction<A>{[](const A& x) { return transferFunction(x); },
+                                                 [](const A& y) { return invTransferFunction(y); },
+                                                 base::Lazy<A>(gamma)}};
 }
 
 }  // namespace Data::Colour::SRGB

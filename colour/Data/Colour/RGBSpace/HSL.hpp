@@ -1,0 +1,90 @@
+// Hue, saturation and lightness of an RGB triple, and the triple of given hue, saturation and
+// lightness. Hue is in degrees; any hue is accepted by hsl and wraps into [0, 360).
+#pragma once
+
+#include <tuple>
+
+#include "Data/Colour/RGB.hpp"
+#include "base/Num.hpp"
+
+namespace Data::Colour::RGBSpace::HSL {
+
+using Data::Colour::RGB::RGB;
+
+namespace detail {
+template <class A>
+A num(long n) {
+  return base::fromInteger<A>(base::Integer(n));
+}
+
+// The exact rational 1/2 converted into A, once per number type (the same bits as converting
+// at every use).
+template <base::FractionalType A>
+const A& exactHalf() {
+  static const A h = base::fromRational<A>(base::Rational(1, 2));
+  return h;
+}
+}  // namespace detail
+
+// (hue, saturation, lightness): the first three values of hslsv, computed here directly with
+// the same formulas (no deferred cells), in the order hue, saturation, lightness.
+template <base::FractionalType A>
+std::tuple<A, A, A> hslView(const RGB<A>& t) {
+  namespace D = Data::Colour::RGB::detail;
+  using base::divide, base::minus, base::plus;
+  const A& r = t.channelRed;
+  const A& g = t.channelGreen;
+  const A& b = t.channelBlue;
+  const A mx = D::max2(D::max2(r, g), b);
+  const A mn = D::min2(D::min2(r, g), b);
+  if (mx == mn) return {D::num<A>(0), D::num<A>(0), mx};
+  A h = D::hueOf(r, g, b, mx, mn);
+  const A l = divide(plus(mx, mn), D::num<A>(2));
+  A s = l <= detail::exactHalf<A>() ? divide(minus(mx, mn), plus(mx, mn))
+                                    : divide(minus(mx, mn), minus(D::num<A>(2), plus(mx, mn)));
+  return {std::move(h), std::move(s), l};
+}
+
+template <base::FractionalType A>
+A saturation(const RGB<A>& t) {
+  return std::get<1>(Data::Colour::RGB::hslsv(t)).force();
+}
+
+template <base::FractionalType A>
+A lightness(const RGB<A>& t) {
+  return std::get<2>(Data::Colour::RGB::hslsv(t)).force();
+}
+
+// h' = h / 360; offsets mod1(h' + 1/3), mod1(h'), mod1(h' - 1/3) for red, green, blue;
+// q = l × (1 + s) when l < 1/2, else (l + s) - l × s; p = 2 × l - q; k = (q - p) × 6. An
+// offset t gives p + k × t below 1/6, q below 1/2, p + k × (2/3 - t) below 2/3, else p.
+template <class A>
+  requires base::RealFracType<A> && base::FractionalType<A> RGB<A> hsl(const A& h, const A& s,
+                                                                       const A& l) {
+    using base::divide, base::minus, base::plus, base::times;
+    using detail::num;
+    const A h1 = divide(h, num<A>(360));
+    const A third = divide(num<A>(1), num<A>(3));
+    const A sixth = divide(num<A>(1), num<A>(6));
+    const A twoThirds = divide(num<A>(2), num<A>(3));
+    const A half = divide(num<A>(1), num<A>(2));
+    const A tR = Data::Colour::RGB::mod1(plus(h1, third));
+    const A tG = Data::Colour::RGB::mod1(h1);
+    const A tB = Data::Colour::RGB::mod1(minus(h1, third));
+    const A q =
+        l < detail::exactHalf<A>() ? times(l, plus(num<A>(1), s)) : minus(plus(l, s), times(l, s));
+    const A p = minus(times(num<A>(2), l), q);
+    const A k = times(minus(q, p), num<A>(6));
+    auto channel = [&](const A& t) {
+      if (t < sixth) return plus(p, times(k, t));
+      if (t < half) return q;
+      if (t < twoThirds) return plus(p, times(k, minus(twoThirds, t)));
+      return p;
+    };
+    A r = channel(tR);
+    A g = channel(tG);
+    A b = channel(tB);
+    return RGB<A>{std::move(r), std::move(g), std::move(b)};
+  }
+
+}  // namespace Data::Colour::RGBSpace::HSL

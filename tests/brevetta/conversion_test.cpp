@@ -88,7 +88,9 @@ TEST(Conversion, ByteStringsAndBuilders) {
 }
 
 TEST(Conversion, ToStringDecodesOnlyAsFarAsItIsRead) {
-  const Brevetta big = I::fromString(std::u32string(1 << 20, U'\u00E9') + U"\U0001F600");
+  std::u32string chars(1 << 20, U'\u00E9');
+  chars += U'\U0001F600';
+  const Brevetta big = I::fromString(chars);
   const base::List<char32_t> l = I::toString(big);
   EXPECT_FALSE(l.isEvaluated());
   EXPECT_EQ(l.head(), U'\u00E9');

@@ -236,50 +236,65 @@ base::List<A> run(Stack<A> start) {
         case FrameKind::Enter:
           break;
       }
-      const Piece<A>& p = *fr.p;
+      // Enter the piece, and go straight on into its leftmost part (the left spine of
+      // snocs and appends, the value of a deferred piece) without a frame for each part:
+      // `st` keeps the entered piece, and with it the whole spine, alive meanwhile.
+      const PieceRef<A>* cur = &fr.p;
       Stack<A> below = fr.next;
-      switch (p.kind) {
-        case Kind::Single:
-          return L::cons(as<ElemPiece<A>>(p).x, rest(below));
-        case Kind::FromList:
-          st = pushList(as<ListPiece<A>>(p).xs, std::move(below));
-          continue;
-        case Kind::Cons: {
-          const auto& e = as<ElemPiece<A>>(p);
-          return L::cons(e.x, rest(e.a ? push(FrameKind::Enter, e.a, std::move(below)) : below));
+      for (;;) {
+        const Piece<A>& p = **cur;
+        switch (p.kind) {
+          case Kind::Single:
+            return L::cons(as<ElemPiece<A>>(p).x, rest(below));
+          case Kind::FromList:
+            st = pushList(as<ListPiece<A>>(p).xs, std::move(below));
+            break;
+          case Kind::Cons: {
+            const auto& e = as<ElemPiece<A>>(p);
+            return L::cons(e.x, rest(e.a ? push(FrameKind::Enter, e.a, std::move(below)) : below));
+          }
+          case Kind::Snoc: {
+            const auto& sp = as<ElemPiece<A>>(p);
+            below = push(FrameKind::SnocElem, *cur, std::move(below));
+            if (sp.a) {
+              cur = &sp.a;
+              continue;
+            }
+            st = std::move(below);
+            break;
+          }
+          case Kind::Append: {
+            const auto& ap = as<AppendPiece<A>>(p);
+            below = push(FrameKind::Enter, ap.b, std::move(below));
+            cur = &ap.a;
+            continue;
+          }
+          case Kind::Concat: {
+            auto pf = Stack<A>::make(FrameKind::Pieces, std::move(below));
+            pf->pieces = as<ConcatPiece<A>>(p).pieces;
+            st = std::move(pf);
+            break;
+          }
+          case Kind::Replicate: {
+            auto rf = Stack<A>::make(FrameKind::Repeat, std::move(below));
+            rf->p = *cur;
+            rf->left = as<ElemPiece<A>>(p).n;
+            st = std::move(rf);
+            break;
+          }
+          case Kind::Deferred: {
+            const Holmcat<A>& d = as<DeferredPiece<A>>(p).later.force();
+            if (d.piece()) {
+              cur = &d.piece();
+              continue;
+            }
+            st = std::move(below);
+            break;
+          }
+          case Kind::Raw:
+            return as<RawPiece<A>>(p).f(rest(below));
         }
-        case Kind::Snoc: {
-          const auto& sp = as<ElemPiece<A>>(p);
-          auto e = push(FrameKind::SnocElem, fr.p, std::move(below));
-          st = sp.a ? push(FrameKind::Enter, sp.a, std::move(e)) : std::move(e);
-          continue;
-        }
-        case Kind::Append: {
-          const auto& ap = as<AppendPiece<A>>(p);
-          below = push(FrameKind::Enter, ap.b, std::move(below));
-          st = push(FrameKind::Enter, ap.a, std::move(below));
-          continue;
-        }
-        case Kind::Concat: {
-          auto pf = Stack<A>::make(FrameKind::Pieces, std::move(below));
-          pf->pieces = as<ConcatPiece<A>>(p).pieces;
-          st = std::move(pf);
-          continue;
-        }
-        case Kind::Replicate: {
-          auto rf = Stack<A>::make(FrameKind::Repeat, std::move(below));
-          rf->p = fr.p;
-          rf->left = as<ElemPiece<A>>(p).n;
-          st = std::move(rf);
-          continue;
-        }
-        case Kind::Deferred: {
-          const Holmcat<A>& d = as<DeferredPiece<A>>(p).later.force();
-          st = d.piece() ? push(FrameKind::Enter, d.piece(), std::move(below)) : std::move(below);
-          continue;
-        }
-        case Kind::Raw:
-          return as<RawPiece<A>>(p).f(rest(below));
+        break;
       }
     }
   });
@@ -413,50 +428,55 @@ void forEach(const Holmcat<A>& d, F&& f) {
       enter(c->head.force().piece());
       continue;
     }
-    const Piece<A>& p = *static_cast<const Piece<A>*>(it.p);
+    const Piece<A>* cur = static_cast<const Piece<A>*>(it.p);
     if (it.snocElem) {
-      f(as<ElemPiece<A>>(p).x.force());
+      f(as<ElemPiece<A>>(*cur).x.force());
       continue;
     }
-    switch (p.kind) {
-      case Kind::Single:
-        f(as<ElemPiece<A>>(p).x.force());
-        break;
-      case Kind::FromList:
-        walk(as<ListPiece<A>>(p).xs);
-        break;
-      case Kind::Cons: {
-        const auto& e = as<ElemPiece<A>>(p);
-        enter(e.a);
-        f(e.x.force());
-        break;
+    // Down the leftmost parts without a stack entry for each.
+    while (cur) {
+      const Piece<A>& p = *cur;
+      cur = nullptr;
+      switch (p.kind) {
+        case Kind::Single:
+          f(as<ElemPiece<A>>(p).x.force());
+          break;
+        case Kind::FromList:
+          walk(as<ListPiece<A>>(p).xs);
+          break;
+        case Kind::Cons: {
+          const auto& e = as<ElemPiece<A>>(p);
+          f(e.x.force());
+          cur = e.a.get();
+          break;
+        }
+        case Kind::Snoc: {
+          const auto& e = as<ElemPiece<A>>(p);
+          st.push_back(WalkItem{&p, nullptr, true});
+          cur = e.a.get();
+          break;
+        }
+        case Kind::Append: {
+          const auto& ap = as<AppendPiece<A>>(p);
+          enter(ap.b);
+          cur = ap.a.get();
+          break;
+        }
+        case Kind::Concat:
+          st.push_back(WalkItem{nullptr, &as<ConcatPiece<A>>(p).pieces, false});
+          break;
+        case Kind::Replicate: {
+          const auto& e = as<ElemPiece<A>>(p);
+          for (std::int64_t i = 0; i < e.n; ++i) f(e.x.force());
+          break;
+        }
+        case Kind::Deferred:
+          cur = as<DeferredPiece<A>>(p).later.force().piece().get();
+          break;
+        case Kind::Raw:
+          walk(as<RawPiece<A>>(p).f(base::List<A>()));
+          break;
       }
-      case Kind::Snoc: {
-        const auto& e = as<ElemPiece<A>>(p);
-        st.push_back(WalkItem{&p, nullptr, true});
-        enter(e.a);
-        break;
-      }
-      case Kind::Append: {
-        const auto& ap = as<AppendPiece<A>>(p);
-        enter(ap.b);
-        enter(ap.a);
-        break;
-      }
-      case Kind::Concat:
-        st.push_back(WalkItem{nullptr, &as<ConcatPiece<A>>(p).pieces, false});
-        break;
-      case Kind::Replicate: {
-        const auto& e = as<ElemPiece<A>>(p);
-        for (std::int64_t i = 0; i < e.n; ++i) f(e.x.force());
-        break;
-      }
-      case Kind::Deferred:
-        enter(as<DeferredPiece<A>>(p).later.force().piece());
-        break;
-      case Kind::Raw:
-        walk(as<RawPiece<A>>(p).f(base::List<A>()));
-        break;
     }
   }
 }

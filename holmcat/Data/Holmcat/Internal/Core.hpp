@@ -96,13 +96,19 @@ template <class N, class A>
 const N& as(const Piece<A>& p) noexcept {
   return static_cast<const N&>(p);
 }
-// The entries of forEach's stack: a piece to enter (p), the element of a snoc (p, snocElem),
-// or the rest of a concat's pieces (pieces). Plain pointers: everything reached stays owned by
-// the value walked.
+// The entries of forEach's stack, one word each: a piece to enter, the element of a snoc, or
+// the rest of a concat's pieces, told apart by the low bits of the (8-aligned) address. Plain
+// pointers: everything reached stays owned by the value walked.
 struct WalkItem {
-  const void* p;
-  const void* pieces;
-  bool snocElem;
+  enum Tag : std::uintptr_t { Enter = 0, SnocElem = 1, Pieces = 2 };
+  std::uintptr_t bits;
+  static WalkItem make(const void* p, Tag t) noexcept {
+    return WalkItem{reinterpret_cast<std::uintptr_t>(p) | t};
+  }
+  Tag tag() const noexcept { return static_cast<Tag>(bits & 3); }
+  const void* ptr() const noexcept {
+    return reinterpret_cast<const void*>(bits & ~std::uintptr_t(3));
+  }
 };
 // A cleared stack for one walk, reused by the thread's next walk once given back (so a long
 // walk does not fault in fresh pages every time); a nested walk gets a stack of its own.
@@ -141,10 +147,10 @@ PieceRef<A> node(Args&&... args) {
   return PieceRef<A>::adopt(new N<A>(std::forward<Args>(args)...));
 }
 
-// One entry of the conversion stack: a piece to enter, a plain list to yield, the element of
-// a snoc, the remaining count of a replicate, or the rest of a concat's pieces.
+// One entry of the conversion stack: a piece to enter, a plain list to yield, the remaining
+// count of a replicate, or the rest of a concat's pieces.
 // (Internal to the conversion; values never hold frames.)
-enum class FrameKind : std::uint8_t { Enter, Emit, SnocElem, Repeat, Pieces };
+enum class FrameKind : std::uint8_t { Enter, Emit, Repeat, Pieces };
 
 template <class A>
 struct Frame : base::RefCounted {
@@ -171,6 +177,15 @@ Stack<A> pushList(base::List<A> l, Stack<A> next) {
   auto f = Stack<A>::make(FrameKind::Emit, std::move(next));
   f->list = std::move(l);
   return f;
+}
+
+// Whether the piece is a snoc, or an append whose right part is a single element.
+template <class A>
+bool endsInElement(const Piece<A>& p) noexcept {
+  if (p.kind == Kind::Snoc) return true;
+  if (p.kind != Kind::Append) return false;
+  const auto& b = static_cast<const AppendPiece<A>&>(p).b;
+  return b && b->kind == Kind::Single;
 }
 
 template <class A>
@@ -205,8 +220,6 @@ base::List<A> run(Stack<A> start) {
           }
           return L::cons(c->head, rest(pushList(c->tail, fr.next)));
         }
-        case FrameKind::SnocElem:
-          return L::cons(as<ElemPiece<A>>(*fr.p).x, rest(fr.next));
         case FrameKind::Repeat: {
           if (fr.left <= 0) {
             st = Stack<A>(fr.next);
@@ -253,20 +266,31 @@ base::List<A> run(Stack<A> start) {
             const auto& e = as<ElemPiece<A>>(p);
             return L::cons(e.x, rest(e.a ? push(FrameKind::Enter, e.a, std::move(below)) : below));
           }
-          case Kind::Snoc: {
-            const auto& sp = as<ElemPiece<A>>(p);
-            below = push(FrameKind::SnocElem, *cur, std::move(below));
-            if (sp.a) {
-              cur = &sp.a;
+          case Kind::Snoc:
+          case Kind::Append: {
+            if (!endsInElement(p)) {
+              const auto& ap = as<AppendPiece<A>>(p);
+              below = push(FrameKind::Enter, ap.b, std::move(below));
+              cur = &ap.a;
               continue;
             }
-            st = std::move(below);
-            break;
-          }
-          case Kind::Append: {
-            const auto& ap = as<AppendPiece<A>>(p);
-            below = push(FrameKind::Enter, ap.b, std::move(below));
-            cur = &ap.a;
+            // A run of snocs (and appends of a single element) is read from its last
+            // element backwards, so its elements become the result's cells at once, in
+            // front of what follows: one cell each, no frame and no deferred step.
+            L cells = rest(below);
+            while (*cur && endsInElement(**cur)) {
+              const Piece<A>& q = **cur;
+              if (q.kind == Kind::Snoc) {
+                cells = L::cons(as<ElemPiece<A>>(q).x, std::move(cells));
+                cur = &as<ElemPiece<A>>(q).a;
+              } else {
+                const auto& ap = as<AppendPiece<A>>(q);
+                cells = L::cons(as<ElemPiece<A>>(*ap.b).x, std::move(cells));
+                cur = &ap.a;
+              }
+            }
+            if (!*cur) return cells;
+            below = pushList(std::move(cells), Stack<A>());
             continue;
           }
           case Kind::Concat: {
@@ -412,7 +436,7 @@ void forEach(const Holmcat<A>& d, F&& f) {
   } stack;
   std::vector<WalkItem>& st = stack.items;
   auto enter = [&st](const PieceRef<A>& p) {
-    if (p) st.push_back(WalkItem{p.get(), nullptr, false});
+    if (p) st.push_back(WalkItem::make(p.get(), WalkItem::Enter));
   };
   auto walk = [&f](const base::List<A>& l) {
     for (const A& x : l) f(x);
@@ -421,15 +445,15 @@ void forEach(const Holmcat<A>& d, F&& f) {
   while (!st.empty()) {
     const WalkItem it = st.back();
     st.pop_back();
-    if (it.pieces) {
-      const auto& c = static_cast<const base::List<Holmcat<A>>*>(it.pieces)->node();
+    if (it.tag() == WalkItem::Pieces) {
+      const auto& c = static_cast<const base::List<Holmcat<A>>*>(it.ptr())->node();
       if (!c) continue;
-      st.push_back(WalkItem{nullptr, &c->tail, false});
+      st.push_back(WalkItem::make(&c->tail, WalkItem::Pieces));
       enter(c->head.force().piece());
       continue;
     }
-    const Piece<A>* cur = static_cast<const Piece<A>*>(it.p);
-    if (it.snocElem) {
+    const Piece<A>* cur = static_cast<const Piece<A>*>(it.ptr());
+    if (it.tag() == WalkItem::SnocElem) {
       f(as<ElemPiece<A>>(*cur).x.force());
       continue;
     }
@@ -452,7 +476,7 @@ void forEach(const Holmcat<A>& d, F&& f) {
         }
         case Kind::Snoc: {
           const auto& e = as<ElemPiece<A>>(p);
-          st.push_back(WalkItem{&p, nullptr, true});
+          st.push_back(WalkItem::make(&p, WalkItem::SnocElem));
           cur = e.a.get();
           break;
         }
@@ -463,7 +487,7 @@ void forEach(const Holmcat<A>& d, F&& f) {
           break;
         }
         case Kind::Concat:
-          st.push_back(WalkItem{nullptr, &as<ConcatPiece<A>>(p).pieces, false});
+          st.push_back(WalkItem::make(&as<ConcatPiece<A>>(p).pieces, WalkItem::Pieces));
           break;
         case Kind::Replicate: {
           const auto& e = as<ElemPiece<A>>(p);

@@ -96,11 +96,11 @@ template <class N, class A>
 const N& as(const Piece<A>& p) noexcept {
   return static_cast<const N&>(p);
 }
-// The entries of forEach's stack, one word each: a piece to enter, the element of a snoc, or
-// the rest of a concat's pieces, told apart by the low bits of the (8-aligned) address. Plain
-// pointers: everything reached stays owned by the value walked.
+// The entries of forEach's stack, one word each: a piece to enter, the element of a snoc or
+// of a single, or the rest of a concat's pieces, told apart by the low bits of the (8-aligned)
+// address. Plain pointers: everything reached stays owned by the value walked.
 struct WalkItem {
-  enum Tag : std::uintptr_t { Enter = 0, SnocElem = 1, Pieces = 2 };
+  enum Tag : std::uintptr_t { Enter = 0, Element = 1, Pieces = 2 };
   std::uintptr_t bits;
   static WalkItem make(const void* p, Tag t) noexcept {
     return WalkItem{reinterpret_cast<std::uintptr_t>(p) | t};
@@ -453,7 +453,7 @@ void forEach(const Holmcat<A>& d, F&& f) {
       continue;
     }
     const Piece<A>* cur = static_cast<const Piece<A>*>(it.ptr());
-    if (it.tag() == WalkItem::SnocElem) {
+    if (it.tag() == WalkItem::Element) {
       f(as<ElemPiece<A>>(*cur).x.force());
       continue;
     }
@@ -476,13 +476,16 @@ void forEach(const Holmcat<A>& d, F&& f) {
         }
         case Kind::Snoc: {
           const auto& e = as<ElemPiece<A>>(p);
-          st.push_back(WalkItem::make(&p, WalkItem::SnocElem));
+          st.push_back(WalkItem::make(&p, WalkItem::Element));
           cur = e.a.get();
           break;
         }
         case Kind::Append: {
           const auto& ap = as<AppendPiece<A>>(p);
-          enter(ap.b);
+          if (endsInElement(p))
+            st.push_back(WalkItem::make(ap.b.get(), WalkItem::Element));
+          else
+            enter(ap.b);
           cur = ap.a.get();
           break;
         }

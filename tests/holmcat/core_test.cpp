@@ -67,6 +67,22 @@ TEST(HolmcatCore, ApplyPrependsToTheTail) {
   // An empty value gives the very tail back.
   EXPECT_TRUE(base::identical(apply(empty<int>(), t), t));
   EXPECT_EQ(Unsafe::unsafeApplyHolmcat(snoc(singleton(1), 2))(t).toVector(), (V{1, 2, 4, 5}));
+  // Runs of snocs and appended single elements end in the very tail as well, and converting
+  // them leaves their elements unevaluated.
+  const auto never = base::Lazy<int>::defer([]() -> int { throw std::runtime_error("read"); });
+  for (const H& d :
+       {snoc(snoc(empty<int>(), never), 2), append(snoc(singleton(never), 2), singleton(3)),
+        snoc(append(fromList({1}), singleton(never)), 3),
+        append(fromList({1}), snoc(cons(never, empty<int>()), 2))}) {
+    base::List<int> l = apply(d, t);
+    std::size_t cells = 0;
+    for (; l.node() && !base::identical(l, t); ++cells) {
+      const base::List<int> next = l.node()->tail;
+      l = next;
+    }
+    EXPECT_EQ(cells + 2, apply(d, t).length());
+    EXPECT_TRUE(base::identical(l, t));
+  }
 }
 
 TEST(HolmcatCore, HeadTailAndViews) {

@@ -96,13 +96,19 @@ template <class N, class A>
 const N& as(const Piece<A>& p) noexcept {
   return static_cast<const N&>(p);
 }
-// The entries of forEach's stack: a piece to enter (p), the element of a snoc (p, snocElem),
-// or the rest of a concat's pieces (pieces). Plain pointers: everything reached stays owned by
-// the value walked.
+// The entries of forEach's stack, one word each: a piece to enter, the element of a snoc or
+// of a single, or the rest of a concat's pieces, told apart by the low bits of the (8-aligned)
+// address. Plain pointers: everything reached stays owned by the value walked.
 struct WalkItem {
-  const void* p;
-  const void* pieces;
-  bool snocElem;
+  enum Tag : std::uintptr_t { Enter = 0, Element = 1, Pieces = 2 };
+  std::uintptr_t bits;
+  static WalkItem make(const void* p, Tag t) noexcept {
+    return WalkItem{reinterpret_cast<std::uintptr_t>(p) | t};
+  }
+  Tag tag() const noexcept { return static_cast<Tag>(bits & 3); }
+  const void* ptr() const noexcept {
+    return reinterpret_cast<const void*>(bits & ~std::uintptr_t(3));
+  }
 };
 // A cleared stack for one walk, reused by the thread's next walk once given back (so a long
 // walk does not fault in fresh pages every time); a nested walk gets a stack of its own.
@@ -141,10 +147,10 @@ PieceRef<A> node(Args&&... args) {
   return PieceRef<A>::adopt(new N<A>(std::forward<Args>(args)...));
 }
 
-// One entry of the conversion stack: a piece to enter, a plain list to yield, the element of
-// a snoc, the remaining count of a replicate, or the rest of a concat's pieces.
+// One entry of the conversion stack: a piece to enter, a plain list to yield, the remaining
+// count of a replicate, or the rest of a concat's pieces.
 // (Internal to the conversion; values never hold frames.)
-enum class FrameKind : std::uint8_t { Enter, Emit, SnocElem, Repeat, Pieces };
+enum class FrameKind : std::uint8_t { Enter, Emit, Repeat, Pieces };
 
 template <class A>
 struct Frame : base::RefCounted {
@@ -171,6 +177,15 @@ Stack<A> pushList(base::List<A> l, Stack<A> next) {
   auto f = Stack<A>::make(FrameKind::Emit, std::move(next));
   f->list = std::move(l);
   return f;
+}
+
+// Whether the piece is a snoc, or an append whose right part is a single element.
+template <class A>
+bool endsInElement(const Piece<A>& p) noexcept {
+  if (p.kind == Kind::Snoc) return true;
+  if (p.kind != Kind::Append) return false;
+  const auto& b = static_cast<const AppendPiece<A>&>(p).b;
+  return b && b->kind == Kind::Single;
 }
 
 template <class A>
@@ -205,8 +220,6 @@ base::List<A> run(Stack<A> start) {
           }
           return L::cons(c->head, rest(pushList(c->tail, fr.next)));
         }
-        case FrameKind::SnocElem:
-          return L::cons(as<ElemPiece<A>>(*fr.p).x, rest(fr.next));
         case FrameKind::Repeat: {
           if (fr.left <= 0) {
             st = Stack<A>(fr.next);
@@ -236,50 +249,76 @@ base::List<A> run(Stack<A> start) {
         case FrameKind::Enter:
           break;
       }
-      const Piece<A>& p = *fr.p;
+      // Enter the piece, and go straight on into its leftmost part (the left spine of
+      // snocs and appends, the value of a deferred piece) without a frame for each part:
+      // `st` keeps the entered piece, and with it the whole spine, alive meanwhile.
+      const PieceRef<A>* cur = &fr.p;
       Stack<A> below = fr.next;
-      switch (p.kind) {
-        case Kind::Single:
-          return L::cons(as<ElemPiece<A>>(p).x, rest(below));
-        case Kind::FromList:
-          st = pushList(as<ListPiece<A>>(p).xs, std::move(below));
-          continue;
-        case Kind::Cons: {
-          const auto& e = as<ElemPiece<A>>(p);
-          return L::cons(e.x, rest(e.a ? push(FrameKind::Enter, e.a, std::move(below)) : below));
+      for (;;) {
+        const Piece<A>& p = **cur;
+        switch (p.kind) {
+          case Kind::Single:
+            return L::cons(as<ElemPiece<A>>(p).x, rest(below));
+          case Kind::FromList:
+            st = pushList(as<ListPiece<A>>(p).xs, std::move(below));
+            break;
+          case Kind::Cons: {
+            const auto& e = as<ElemPiece<A>>(p);
+            return L::cons(e.x, rest(e.a ? push(FrameKind::Enter, e.a, std::move(below)) : below));
+          }
+          case Kind::Snoc:
+          case Kind::Append: {
+            if (!endsInElement(p)) {
+              const auto& ap = as<AppendPiece<A>>(p);
+              below = push(FrameKind::Enter, ap.b, std::move(below));
+              cur = &ap.a;
+              continue;
+            }
+            // A run of snocs (and appends of a single element) is read from its last
+            // element backwards, so its elements become the result's cells at once, in
+            // front of what follows: one cell each, no frame and no deferred step.
+            L cells = rest(below);
+            while (*cur && endsInElement(**cur)) {
+              const Piece<A>& q = **cur;
+              if (q.kind == Kind::Snoc) {
+                cells = L::cons(as<ElemPiece<A>>(q).x, std::move(cells));
+                cur = &as<ElemPiece<A>>(q).a;
+              } else {
+                const auto& ap = as<AppendPiece<A>>(q);
+                cells = L::cons(as<ElemPiece<A>>(*ap.b).x, std::move(cells));
+                cur = &ap.a;
+              }
+            }
+            if (!*cur) return cells;
+            below = pushList(std::move(cells), Stack<A>());
+            continue;
+          }
+          case Kind::Concat: {
+            auto pf = Stack<A>::make(FrameKind::Pieces, std::move(below));
+            pf->pieces = as<ConcatPiece<A>>(p).pieces;
+            st = std::move(pf);
+            break;
+          }
+          case Kind::Replicate: {
+            auto rf = Stack<A>::make(FrameKind::Repeat, std::move(below));
+            rf->p = *cur;
+            rf->left = as<ElemPiece<A>>(p).n;
+            st = std::move(rf);
+            break;
+          }
+          case Kind::Deferred: {
+            const Holmcat<A>& d = as<DeferredPiece<A>>(p).later.force();
+            if (d.piece()) {
+              cur = &d.piece();
+              continue;
+            }
+            st = std::move(below);
+            break;
+          }
+          case Kind::Raw:
+            return as<RawPiece<A>>(p).f(rest(below));
         }
-        case Kind::Snoc: {
-          const auto& sp = as<ElemPiece<A>>(p);
-          auto e = push(FrameKind::SnocElem, fr.p, std::move(below));
-          st = sp.a ? push(FrameKind::Enter, sp.a, std::move(e)) : std::move(e);
-          continue;
-        }
-        case Kind::Append: {
-          const auto& ap = as<AppendPiece<A>>(p);
-          below = push(FrameKind::Enter, ap.b, std::move(below));
-          st = push(FrameKind::Enter, ap.a, std::move(below));
-          continue;
-        }
-        case Kind::Concat: {
-          auto pf = Stack<A>::make(FrameKind::Pieces, std::move(below));
-          pf->pieces = as<ConcatPiece<A>>(p).pieces;
-          st = std::move(pf);
-          continue;
-        }
-        case Kind::Replicate: {
-          auto rf = Stack<A>::make(FrameKind::Repeat, std::move(below));
-          rf->p = fr.p;
-          rf->left = as<ElemPiece<A>>(p).n;
-          st = std::move(rf);
-          continue;
-        }
-        case Kind::Deferred: {
-          const Holmcat<A>& d = as<DeferredPiece<A>>(p).later.force();
-          st = d.piece() ? push(FrameKind::Enter, d.piece(), std::move(below)) : std::move(below);
-          continue;
-        }
-        case Kind::Raw:
-          return as<RawPiece<A>>(p).f(rest(below));
+        break;
       }
     }
   });
@@ -397,7 +436,7 @@ void forEach(const Holmcat<A>& d, F&& f) {
   } stack;
   std::vector<WalkItem>& st = stack.items;
   auto enter = [&st](const PieceRef<A>& p) {
-    if (p) st.push_back(WalkItem{p.get(), nullptr, false});
+    if (p) st.push_back(WalkItem::make(p.get(), WalkItem::Enter));
   };
   auto walk = [&f](const base::List<A>& l) {
     for (const A& x : l) f(x);
@@ -406,57 +445,65 @@ void forEach(const Holmcat<A>& d, F&& f) {
   while (!st.empty()) {
     const WalkItem it = st.back();
     st.pop_back();
-    if (it.pieces) {
-      const auto& c = static_cast<const base::List<Holmcat<A>>*>(it.pieces)->node();
+    if (it.tag() == WalkItem::Pieces) {
+      const auto& c = static_cast<const base::List<Holmcat<A>>*>(it.ptr())->node();
       if (!c) continue;
-      st.push_back(WalkItem{nullptr, &c->tail, false});
+      st.push_back(WalkItem::make(&c->tail, WalkItem::Pieces));
       enter(c->head.force().piece());
       continue;
     }
-    const Piece<A>& p = *static_cast<const Piece<A>*>(it.p);
-    if (it.snocElem) {
-      f(as<ElemPiece<A>>(p).x.force());
+    const Piece<A>* cur = static_cast<const Piece<A>*>(it.ptr());
+    if (it.tag() == WalkItem::Element) {
+      f(as<ElemPiece<A>>(*cur).x.force());
       continue;
     }
-    switch (p.kind) {
-      case Kind::Single:
-        f(as<ElemPiece<A>>(p).x.force());
-        break;
-      case Kind::FromList:
-        walk(as<ListPiece<A>>(p).xs);
-        break;
-      case Kind::Cons: {
-        const auto& e = as<ElemPiece<A>>(p);
-        enter(e.a);
-        f(e.x.force());
-        break;
+    // Down the leftmost parts without a stack entry for each.
+    while (cur) {
+      const Piece<A>& p = *cur;
+      cur = nullptr;
+      switch (p.kind) {
+        case Kind::Single:
+          f(as<ElemPiece<A>>(p).x.force());
+          break;
+        case Kind::FromList:
+          walk(as<ListPiece<A>>(p).xs);
+          break;
+        case Kind::Cons: {
+          const auto& e = as<ElemPiece<A>>(p);
+          f(e.x.force());
+          cur = e.a.get();
+          break;
+        }
+        case Kind::Snoc: {
+          const auto& e = as<ElemPiece<A>>(p);
+          st.push_back(WalkItem::make(&p, WalkItem::Element));
+          cur = e.a.get();
+          break;
+        }
+        case Kind::Append: {
+          const auto& ap = as<AppendPiece<A>>(p);
+          if (endsInElement(p))
+            st.push_back(WalkItem::make(ap.b.get(), WalkItem::Element));
+          else
+            enter(ap.b);
+          cur = ap.a.get();
+          break;
+        }
+        case Kind::Concat:
+          st.push_back(WalkItem::make(&as<ConcatPiece<A>>(p).pieces, WalkItem::Pieces));
+          break;
+        case Kind::Replicate: {
+          const auto& e = as<ElemPiece<A>>(p);
+          for (std::int64_t i = 0; i < e.n; ++i) f(e.x.force());
+          break;
+        }
+        case Kind::Deferred:
+          cur = as<DeferredPiece<A>>(p).later.force().piece().get();
+          break;
+        case Kind::Raw:
+          walk(as<RawPiece<A>>(p).f(base::List<A>()));
+          break;
       }
-      case Kind::Snoc: {
-        const auto& e = as<ElemPiece<A>>(p);
-        st.push_back(WalkItem{&p, nullptr, true});
-        enter(e.a);
-        break;
-      }
-      case Kind::Append: {
-        const auto& ap = as<AppendPiece<A>>(p);
-        enter(ap.b);
-        enter(ap.a);
-        break;
-      }
-      case Kind::Concat:
-        st.push_back(WalkItem{nullptr, &as<ConcatPiece<A>>(p).pieces, false});
-        break;
-      case Kind::Replicate: {
-        const auto& e = as<ElemPiece<A>>(p);
-        for (std::int64_t i = 0; i < e.n; ++i) f(e.x.force());
-        break;
-      }
-      case Kind::Deferred:
-        enter(as<DeferredPiece<A>>(p).later.force().piece());
-        break;
-      case Kind::Raw:
-        walk(as<RawPiece<A>>(p).f(base::List<A>()));
-        break;
     }
   }
 }

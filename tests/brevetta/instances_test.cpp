@@ -121,4 +121,15 @@ TEST(BrevettaPartial, AccessorsAndFailures) {
   expectFails([&] { (void)P::index(t, 3); }, "index: not within Brevetta", 96, 27, 32);
 }
 
+// List literals: characters in, characters out; a surrogate becomes U+FFFD as in fromString.
+TEST(BrevettaListLiteral, ThroughTheTable) {
+  const base::List<char32_t> cs{U'a', U'\u00e9', 0xD800, U'\U0001F600'};
+  const Brevetta t = base::fromList<Brevetta>(cs);
+  EXPECT_EQ(t, I::fromString(std::u32string_view(U"a\u00e9\uFFFD\U0001F600")));
+  EXPECT_EQ(base::fromListN<Brevetta>(0, cs), t);
+  EXPECT_EQ(base::itemList(t).toVector(),
+            (std::vector<char32_t>{U'a', U'\u00e9', 0xFFFD, U'\U0001F600'}));
+  EXPECT_EQ(base::fromList<Brevetta>(base::List<char32_t>()), Brevetta());
+}
+
 }  // namespace

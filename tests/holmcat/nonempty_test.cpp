@@ -106,4 +106,15 @@ TEST(HolmcatNonEmpty, TextForm) {
   EXPECT_FALSE(base::readMaybe<N>("fromNonEmpty"));
 }
 
+// List literals through base's table, for both difference lists; the hint changes nothing.
+TEST(HolmcatListLiteral, ThroughTheTable) {
+  using D = Data::Holmcat::Internal::Holmcat<int>;
+  const base::List<int> xs{1, 2, 3};
+  EXPECT_EQ(base::itemList(base::fromListN<D>(-4, xs)), xs);
+  EXPECT_EQ(base::itemList(base::fromList<N>(xs)), xs);
+  EXPECT_EQ(contents(base::fromListN<N>(100, xs)), (V{1, 2, 3}));
+  const base::ContractError e = contractFailure([] { base::fromList<N>(base::List<int>()); });
+  EXPECT_EQ(e.text(), "Data.Holmcat.HolmcatNonEmpty.fromList: empty list");
+}
+
 }  // namespace

@@ -529,4 +529,18 @@ TEST(MapInterop, StreamAndFormatWriteTheRenderedText) {
   EXPECT_EQ(fmt::format("{}", HM::HashMap<int, int>()), base::show(HM::HashMap<int, int>()));
 }
 
+// List literals through base's table: a later pair wins, the hint changes nothing, and the
+// items come back as the pairs (not the values Foldable lists).
+TEST(HashMapListLiteral, ThroughTheTable) {
+  const base::List<std::pair<int, int>> pairs{{1, 10}, {2, 20}, {1, 11}};
+  const IMap m = base::fromList<IMap>(pairs);
+  EXPECT_EQ(m, (HM::fromList<int, int>({{1, 11}, {2, 20}})));
+  for (std::int64_t hint : {-1, 0, 3, 1000}) EXPECT_EQ(base::fromListN<IMap>(hint, pairs), m);
+  EXPECT_EQ(base::itemList(m), HM::toList(m));
+  const ISet s = base::fromList<ISet>(base::List<int>{3, 1, 3});
+  EXPECT_EQ(s, (HS::fromList<int>({1, 3})));
+  EXPECT_EQ(base::fromListN<ISet>(7, base::List<int>{3, 1}), s);
+  EXPECT_EQ(base::itemList(s), HS::toList(s));
+}
+
 }  // namespace

@@ -28,6 +28,7 @@
 
 #include "Data/HashMap/Internal.hpp"
 #include "base/Interop.hpp"
+#include "base/IsList.hpp"
 #include "base/Foldable.hpp"
 #include "base/Generic.hpp"
 #include "base/Hash.hpp"
@@ -540,6 +541,19 @@ struct base::Lift<Data::HashSet::Internal::HashSet<A>> {
   }
   static void typeName(std::string& out) {
     liftTemplateName<A>(out, "Data::HashSet::Internal::HashSet");
+  }
+};
+
+// List literals: the set of the elements, the length hint ignored; toList in trie order.
+template <class A>
+struct base::IsList<Data::HashSet::Internal::HashSet<A>>
+    : base::IsListDefaults<Data::HashSet::Internal::HashSet<A>> {
+  using Item = A;
+  static Data::HashSet::Internal::HashSet<A> fromList(const base::List<A>& xs) {
+    return Data::HashSet::Internal::fromList<A>(xs);
+  }
+  static base::List<A> toList(const Data::HashSet::Internal::HashSet<A>& s) {
+    return Data::HashSet::Internal::toList(s);
   }
 };
 

@@ -56,3 +56,10 @@ read::Parser<Brevetta> Read<Brevetta>::readPrec() {
 }
 
 }  // namespace base
+
+Data::Brevetta::Internal::Brevetta base::IsList<Data::Brevetta::Internal::Brevetta>::fromList(
+    const base::List<char32_t>& xs) {
+  std::u32string s;
+  for (char32_t c : xs) s.push_back(c);
+  return Data::Brevetta::Internal::fromString(std::u32string_view(s));
+}

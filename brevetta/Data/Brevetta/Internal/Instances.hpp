@@ -14,6 +14,7 @@
 #include "base/Hash.hpp"
 #include "base/NonEmpty.hpp"
 #include "base/Interop.hpp"
+#include "base/IsList.hpp"
 #include "base/NFData.hpp"
 #include "base/Read.hpp"
 #include "base/Semigroup.hpp"
@@ -106,5 +107,17 @@ struct fmt::formatter<Data::Brevetta::Internal::Brevetta, char>
     const std::string_view v = t.view();
     return fmt::formatter<fmt::string_view, char>::format(fmt::string_view(v.data(), v.size()),
                                                           ctx);
+  }
+};
+
+// List literals: fromList reads the characters (each surrogate becomes U+FFFD, as fromString
+// does), the length hint is ignored, toList is toString.
+template <>
+struct base::IsList<Data::Brevetta::Internal::Brevetta>
+    : base::IsListDefaults<Data::Brevetta::Internal::Brevetta> {
+  using Item = char32_t;
+  static Data::Brevetta::Internal::Brevetta fromList(const base::List<char32_t>& xs);
+  static base::List<char32_t> toList(const Data::Brevetta::Internal::Brevetta& t) {
+    return Data::Brevetta::Internal::toString(t);
   }
 };

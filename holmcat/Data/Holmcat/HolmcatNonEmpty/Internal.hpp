@@ -22,6 +22,7 @@
 #include "base/Foldable.hpp"
 #include "base/Functor.hpp"
 #include "base/Interop.hpp"
+#include "base/IsList.hpp"
 #include "base/Lazy.hpp"
 #include "base/List.hpp"
 #include "base/NFData.hpp"
@@ -277,6 +278,20 @@ struct NFData<Data::Holmcat::HolmcatNonEmpty::Internal::HolmcatNonEmpty<A>> {
   static void rnf(const Data::Holmcat::HolmcatNonEmpty::Internal::HolmcatNonEmpty<A>& n) {
     base::rnf(n.head.force());
     base::rnf(n.tail);
+  }
+};
+
+// List literals: fromList (an empty list is a broken contract) and toList; the length hint
+// is ignored.
+template <class A>
+struct IsList<Data::Holmcat::HolmcatNonEmpty::Internal::HolmcatNonEmpty<A>>
+    : IsListDefaults<Data::Holmcat::HolmcatNonEmpty::Internal::HolmcatNonEmpty<A>> {
+  using Item = A;
+  static Data::Holmcat::HolmcatNonEmpty::Internal::HolmcatNonEmpty<A> fromList(const List<A>& xs) {
+    return Data::Holmcat::HolmcatNonEmpty::Internal::fromList(xs);
+  }
+  static List<A> toList(const Data::Holmcat::HolmcatNonEmpty::Internal::HolmcatNonEmpty<A>& n) {
+    return Data::Holmcat::HolmcatNonEmpty::Internal::toList(n);
   }
 };
 

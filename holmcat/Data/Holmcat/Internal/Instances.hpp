@@ -28,6 +28,7 @@
 #include "base/Foldable.hpp"
 #include "base/Functor.hpp"
 #include "base/Interop.hpp"
+#include "base/IsList.hpp"
 #include "base/MonadFail.hpp"
 #include "base/NFData.hpp"
 #include "base/Read.hpp"
@@ -256,3 +257,16 @@ inline constexpr bool enableInterop<Data::Holmcat::Internal::Holmcat<A>> = true;
 namespace Data::Holmcat::Internal {
 using base::operator<<;
 }  // namespace Data::Holmcat::Internal
+
+// List literals: fromList and toList of the difference list; the length hint is ignored.
+template <class A>
+struct base::IsList<Data::Holmcat::Internal::Holmcat<A>>
+    : base::IsListDefaults<Data::Holmcat::Internal::Holmcat<A>> {
+  using Item = A;
+  static Data::Holmcat::Internal::Holmcat<A> fromList(const base::List<A>& xs) {
+    return Data::Holmcat::Internal::fromList(xs);
+  }
+  static base::List<A> toList(const Data::Holmcat::Internal::Holmcat<A>& d) {
+    return Data::Holmcat::Internal::toList(d);
+  }
+};

@@ -29,6 +29,7 @@
 #include "base/Applicative.hpp"
 #include "base/Foldable.hpp"
 #include "base/Functor.hpp"
+#include "base/IsList.hpp"
 #include "base/Lazy.hpp"
 #include "base/List.hpp"
 #include "base/Semigroup.hpp"
@@ -641,5 +642,19 @@ struct base::Traversable<Data::HashMap::Internal::HashMap<K, V>>
   template <class F>
   static auto traverse(F&& f, const Data::HashMap::Internal::HashMap<K, V>& m) {
     return Data::HashMap::Internal::traverseWithKey([&f](const K&, const V& v) { return f(v); }, m);
+  }
+};
+
+// List literals: the map of the (key, value) pairs (a later pair wins), the length hint
+// ignored; toList lists the pairs in trie order.
+template <class K, class V>
+struct base::IsList<Data::HashMap::Internal::HashMap<K, V>>
+    : base::IsListDefaults<Data::HashMap::Internal::HashMap<K, V>> {
+  using Item = std::pair<K, V>;
+  static Data::HashMap::Internal::HashMap<K, V> fromList(const base::List<Item>& xs) {
+    return Data::HashMap::Internal::fromList<K, V>(xs);
+  }
+  static base::List<Item> toList(const Data::HashMap::Internal::HashMap<K, V>& m) {
+    return Data::HashMap::Internal::toList(m);
   }
 };

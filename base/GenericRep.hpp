@@ -19,7 +19,7 @@
 // GenericRep1<FA> over the last type parameter A of FA:
 //   `using Rep1 = ...; static Rep1 from1(const FA&); static FA to1(const Rep1&);`.
 // Free functions base::from(x), base::to<T>(rep), base::from1(x), base::to1<FA>(rep); and
-// conName(sum), conIndex(sum) (from 1), dataTypeName<Sum>() for the shapes themselves.
+// rep::conName(sum), rep::conIndex(sum) (from 1) and Sum::dataTypeName() for the shapes.
 #pragma once
 
 #include <algorithm>

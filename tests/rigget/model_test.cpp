@@ -120,7 +120,7 @@ RC_GTEST_PROP(RiggetModel, MappingAndFiltering, (const V& v, int k)) {
   std::copy_if(v.begin(), v.end(), std::back_inserter(kept), Below{k});
   RC_ASSERT(vec(filter(Below{k}, l)) == kept);
   RC_ASSERT(vec(filterReversed(Below{k}, l)) == reversed(kept));
-  const auto g = [k](int x) { return x < k ? std::optional<int>(x * 2) : std::nullopt; };
+  const auto g = [k](int x) { return x < k ? std::optional<int>(x / 2) : std::nullopt; };
   V present;
   for (int x : v)
     if (auto y = g(x)) present.push_back(*y);

@@ -13,6 +13,7 @@
 #include "Data/Quorvid.hpp"
 #include "Data/Scientific.hpp"
 #include "Ostrel.hpp"
+#include "Rigget.hpp"
 #include "System/Random/SplitMix.hpp"
 #include "base/Show.hpp"
 
@@ -96,6 +97,13 @@ int main() {
   namespace DL = Data::Holmcat;
   const std::string dl = base::show(DL::snoc(DL::cons(1, DL::singleton(2)), 3));
   expect(dl == "fromList [1,2,3]", "holmcat difference list", dl);
+
+  // librigget.so: a strict list renders in constructor form and reads back.
+  const Rigget::List<int> sl = Rigget::reverse(Rigget::List<int>{3, 2, 1});
+  const std::string slText = base::show(sl);
+  expect(
+      slText == "Cons 1 (Cons 2 (Cons 3 Nil))" && base::readMaybe<Rigget::List<int>>(slText) == sl,
+      "rigget strict list", slText);
 
   return failures == 0 ? 0 : 1;
 }

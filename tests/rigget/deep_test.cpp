@@ -1,0 +1,146 @@
+// Long lists: every operation on a million-element list runs on a thread whose stack holds
+// only a small fraction of what one frame per element would need, so an operation that
+// recursed once per element (building, walking, rendering, reading a million nested groups,
+// dropping) would overflow it.
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Rigget.hpp"
+#include "rigget/Support.hpp"
+
+using namespace Rigget;
+using L = List<std::int64_t>;
+using rigget_test::vec;
+
+namespace {
+
+constexpr std::int64_t n = 1000000;
+
+// Runs body on a thread with a 1 MiB stack (4 MiB under the address sanitizer, whose frames
+// are larger); a failure inside it is rethrown here.
+void onSmallStack(const std::function<void()>& body) {
+  struct Job {
+    const std::function<void()>* body;
+    std::exception_ptr error;
+  } job{&body, nullptr};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+#if defined(__SANITIZE_ADDRESS__)
+  pthread_attr_setstacksize(&attr, std::size_t(4) << 20);
+#else
+  pthread_attr_setstacksize(&attr, std::size_t(1) << 20);
+#endif
+  pthread_t t;
+  const int rc = pthread_create(
+      &t, &attr,
+      [](void* p) -> void* {
+        auto* j = static_cast<Job*>(p);
+        try {
+          (*j->body)();
+        } catch (...) {
+          j->error = std::current_exception();
+        }
+        return nullptr;
+      },
+      &job);
+  pthread_attr_destroy(&attr);
+  ASSERT_EQ(rc, 0);
+  pthread_join(t, nullptr);
+  if (job.error) std::rethrow_exception(job.error);
+}
+
+L countdown() {
+  L l;
+  for (std::int64_t i = n; i > 0; --i) l = Cons(i, std::move(l));
+  return l;  // 1 .. n
+}
+
+TEST(RiggetDeep, BuildWalkAndDrop) {
+  onSmallStack([] {
+    L l = countdown();
+    const L same = countdown();
+    EXPECT_EQ(base::length(l), static_cast<std::size_t>(n));
+    EXPECT_EQ(last(l), n);
+    EXPECT_EQ(base::sum(l), n * (n + 1) / 2);
+    EXPECT_EQ(
+        base::foldr_([](std::int64_t x, std::int64_t acc) { return acc - x; }, std::int64_t{0}, l),
+        -n * (n + 1) / 2);
+    const L r = reverse(l);
+    EXPECT_EQ(head(r), n);
+    EXPECT_EQ(vec(take(3, drop(n - 3, l))), (std::vector<std::int64_t>{n - 2, n - 1, n}));
+    EXPECT_EQ(base::length(init(l)), static_cast<std::size_t>(n - 1));
+    EXPECT_EQ(head(initReversed(l)), n - 1);
+    EXPECT_EQ(base::length(takeReversed(n, l)), static_cast<std::size_t>(n));
+    const auto even = [](std::int64_t x) { return x % 2 == 0; };
+    EXPECT_EQ(base::length(filter(even, l)), static_cast<std::size_t>(n / 2));
+    EXPECT_EQ(base::length(filterReversed(even, l)), static_cast<std::size_t>(n / 2));
+    const auto twice = [](std::int64_t x) { return 2 * x; };
+    EXPECT_EQ(last(base::fmap(twice, l)), 2 * n);
+    EXPECT_EQ(head(mapReversed(twice, l)), 2 * n);
+    const auto small = [](std::int64_t x) { return x <= n / 2; };
+    EXPECT_EQ(head(takeWhileReversed(small, l)), n / 2);
+    EXPECT_EQ(head(dropWhile(small, l)), n / 2 + 1);
+    auto [pre, post] = span(small, l);
+    EXPECT_EQ(last(pre), n / 2);
+    EXPECT_EQ(head(post), n / 2 + 1);
+    auto [run, before] = spanFromEnding([](std::int64_t x) { return x > n / 2; }, l);
+    EXPECT_EQ(head(run), n);
+    EXPECT_EQ(head(before), n / 2);
+    EXPECT_EQ(head(takeWhileFromEnding(small, l)), std::nullopt);
+    EXPECT_EQ(head(dropWhileFromEnding(small, l)), n);
+
+    const L both = base::sappend(l, l);
+    EXPECT_EQ(base::length(both), static_cast<std::size_t>(2 * n));
+    EXPECT_TRUE(l == same);
+    EXPECT_TRUE(l > both);
+    EXPECT_EQ(base::hash(l), base::hash(same));
+    base::rnf(l);
+    EXPECT_TRUE(base::elem(n, l));
+    EXPECT_EQ(base::maximum(l), n);
+
+    const auto fs = base::fmap([](std::int64_t x) { return [x](std::int64_t y) { return x + y; }; },
+                               take(1, l));
+    EXPECT_EQ(last(base::ap(fs, l)), n + 1);
+    EXPECT_EQ(last(apZipping(fs, l)), n + 1);
+    EXPECT_EQ(base::length(base::bind(l, [](std::int64_t x) { return L{x}; })),
+              static_cast<std::size_t>(n));
+    const auto t = base::traverse([](std::int64_t x) { return std::optional<std::int64_t>(x); }, l);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(last(*t), n);
+    std::int64_t walked = 0;
+    for (std::int64_t x : toList(l)) walked += x;
+    EXPECT_EQ(walked, n * (n + 1) / 2);
+    // A list nested in a list is released in a loop as well.
+    List<L> outer{l, reverse(l)};
+    l = L();
+    outer = List<L>();
+  });
+}
+
+TEST(RiggetDeep, RenderAndReadAMillionNestedGroups) {
+  onSmallStack([] {
+    const L l = countdown();
+    const std::string text = base::show(l);
+    EXPECT_EQ(text.substr(0, 16), "Cons 1 (Cons 2 (");
+    EXPECT_EQ(text.find("Cons 1000000 Nil)"), text.size() - (n - 1) - 16);
+    EXPECT_EQ(text.find_first_not_of(')', text.size() - (n - 1)), std::string::npos);
+    const std::optional<L> back = base::readMaybe<L>(text);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(*back == l);
+    // A million opening parentheses and no end: no parse, no stack.
+    EXPECT_EQ(base::readMaybe<L>(std::string(n, '(')), std::nullopt);
+    std::string open;
+    for (int i = 0; i < n; ++i) open += "Cons 1 (";
+    EXPECT_EQ(base::readMaybe<L>(open), std::nullopt);
+  });
+}
+
+}  // namespace

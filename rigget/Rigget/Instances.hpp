@@ -33,6 +33,7 @@
 #include "base/Apply.hpp"
 #include "base/Foldable.hpp"
 #include "base/Functor.hpp"
+#include "base/IsList.hpp"
 #include "base/Lazy.hpp"
 #include "base/Rebind.hpp"
 #include "base/Semigroup.hpp"
@@ -233,5 +234,13 @@ template <class A>
 struct Alt<Rigget::List<A>> : AltFromAlternative<Rigget::List<A>> {};
 template <class A>
 struct Plus<Rigget::List<A>> : PlusFromAlternative<Rigget::List<A>> {};
+
+// List literals: fromList evaluates each element; the length hint is ignored.
+template <class A>
+struct IsList<Rigget::List<A>> : IsListDefaults<Rigget::List<A>> {
+  using Item = A;
+  static Rigget::List<A> fromList(const List<A>& xs) { return Rigget::fromList(xs); }
+  static List<A> toList(const Rigget::List<A>& l) { return Rigget::toList(l); }
+};
 
 }  // namespace base

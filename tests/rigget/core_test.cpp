@@ -77,6 +77,9 @@ TEST(RiggetCore, TailInitAndReversal) {
   EXPECT_EQ(toListReversed_go(base::List<int>{9}, l).toVector(), (V{3, 2, 1, 9}));
   EXPECT_EQ(vec(fromList(base::List<int>{1, 2, 3})), (V{1, 2, 3}));
   EXPECT_EQ(vec(fromListN(99, base::List<int>{1, 2})), (V{1, 2}));
+  EXPECT_EQ(vec(base::fromListN<List<int>>(-1, base::List<int>{1, 2})), (V{1, 2}));
+  EXPECT_EQ(base::itemList(base::fromList<List<int>>(base::List<int>{3, 4})),
+            (base::List<int>{3, 4}));
   EXPECT_EQ(toList(l).toVector(), (V{1, 2, 3}));
 }
 

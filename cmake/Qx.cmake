@@ -67,8 +67,8 @@ function(qx_test_pch)
     ${PROJECT_SOURCE_DIR}/base/Show.hpp)
 endfunction()
 
-# qx_tests(name): tests/<name>/*.cpp become one binary <name>_tests. ctest lists each test
-# case as <name>.<Suite>.<Case>, so `ctest -R <name>` runs one library's tests.
+# qx_tests(name): tests/<name>/*.cpp become one binary <name>_tests, run by ctest in shards
+# named <name>.shard<i>, so `ctest -R <name>` runs one library's tests.
 function(qx_tests name)
   set(dir ${PROJECT_SOURCE_DIR}/tests/${name})
   file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
@@ -99,8 +99,22 @@ function(qx_tests name)
     qx_test_pch()
   endif()
   target_precompile_headers(${name}_tests REUSE_FROM qx_test_pch)
-  # Listed when ctest runs, so building never runs a test binary.
-  gtest_discover_tests(${name}_tests TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST
-                       DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "RC_PARAMS=max_success=200")
+  # A position-dependent executable: a sanitizer build's test binary carries millions of
+  # relative relocations as a position-independent one, and applying them at every start
+  # doubled the cost of each test process.
+  target_link_options(${name}_tests PRIVATE -no-pie)
+  # The cases run in shards, one process per shard (GoogleTest's sharding: case k of the
+  # binary goes to shard k mod n), since a process start under the sanitizers costs about
+  # half a second. ctest lists <name>.shard<i>; one case runs as
+  # bin/<name>_tests --gtest_filter=Suite.Case.
+  list(LENGTH srcs shards)
+  if(shards GREATER 16)
+    set(shards 16)
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(i RANGE ${last})
+    add_test(NAME ${name}.shard${i} COMMAND ${name}_tests)
+    set_tests_properties(${name}.shard${i} PROPERTIES ENVIRONMENT
+      "RC_PARAMS=max_success=200;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+  endforeach()
 endfunction()

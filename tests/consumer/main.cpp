@@ -12,6 +12,7 @@
 #include "Data/Holmcat.hpp"
 #include "Data/Quorvid.hpp"
 #include "Data/Scientific.hpp"
+#include "Data/Tamberly.hpp"
 #include "Ostrel.hpp"
 #include "System/Random/SplitMix.hpp"
 #include "base/Show.hpp"
@@ -96,6 +97,13 @@ int main() {
   namespace DL = Data::Holmcat;
   const std::string dl = base::show(DL::snoc(DL::cons(1, DL::singleton(2)), 3));
   expect(dl == "fromList [1,2,3]", "holmcat difference list", dl);
+
+  // libtamberly.so: an atomic update of a reference cell through the state-variable interface.
+  namespace TB = Data::Tamberly;
+  base::IORef<int> cell(20);
+  TB::modifyStrict(cell, [](const int& x) { return x + 22; }).run();
+  const int got = TB::get(cell).run().force();
+  expect(got == 42, "tamberly modify", std::to_string(got));
 
   return failures == 0 ? 0 : 1;
 }

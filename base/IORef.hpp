@@ -7,6 +7,8 @@
 //   r.write(x)              replaces the content by x, unevaluated (a plain write);
 //   r.modifyLazy(f)         one atomic modify: installs the deferred application of f to the
 //                           old content and returns the installed value (f is not applied);
+//   r.modifyForced(f)       modifyLazy, then the installed value is forced (a failure of f
+//                           propagates and stays installed);
 //   r.atomicModify(step)    one atomic modify with a deferred step: the content becomes the
 //                           deferred first component of step(old), and the deferred step
 //                           result (a std::pair<T, B>) is handed back.
@@ -128,21 +130,30 @@ class IORef {
   }
 
   template <class F>
-    requires std::is_invocable_r_v<T, F&, const T&> Lazy<T> modifyLazy(F f)
+    requires(std::is_invocable_r_v<T, F&, const T&>)
+  Lazy<T> modifyLazy(F f)
+  const { return install(std::move(f), nullptr); }
+
+  // modifyLazy, then forces the installed value. The content it replaced may be under
+  // evaluation on another thread at that moment (by the same kind of update): the wait for it
+  // spins for a moment before it sleeps, since that evaluation is usually about to finish.
+  template <class F>
+    requires(std::is_invocable_r_v<T, F&, const T&>)
+  Lazy<T> modifyForced(F f)
   const {
-    using Cell = detail::ApplyCell<T, T, std::decay_t<F>>;
-    auto* cell = new Cell(std::move(f));
-    Lazy<T> installed = Lazy<T>::fromCell(Ref<detail::LazyCell<T>>::adopt(cell));
-    {
-      detail::WordGuard g(node_->word);
-      cell->setArgument(std::move(node_->value));
-      node_->value = installed;
-    }
+    Ref<detail::LazyCell<T>> replaced;
+    Lazy<T> installed = install(std::move(f), &replaced);
+    if (replaced)
+      for (unsigned round = 0; round < spinRounds && !replaced->settled(); ++round)
+        detail::spinPause(0);
+    replaced.reset();
+    installed.force();
     return installed;
   }
 
   template <class F, class P = std::decay_t<std::invoke_result_t<F&, const T&>>>
-    requires std::is_same_v<P, std::pair<T, typename P::second_type>> Lazy<P> atomicModify(F step)
+    requires(std::is_same_v<P, std::pair<T, typename P::second_type>>)
+  Lazy<P> atomicModify(F step)
   const {
     using Cell = detail::ApplyCell<P, T, std::decay_t<F>>;
     auto* cell = new Cell(std::move(step));
@@ -163,6 +174,26 @@ class IORef {
   const void* id() const noexcept { return node_.get(); }
 
  private:
+  static constexpr unsigned spinRounds = 64;
+
+  // Installs the deferred f(old); *replaced (when asked) gets old's cell if it is not yet
+  // evaluated.
+  template <class F>
+  Lazy<T> install(F f, Ref<detail::LazyCell<T>>* replaced) const {
+    using Cell = detail::ApplyCell<T, T, std::decay_t<F>>;
+    auto* cell = new Cell(std::move(f));
+    Lazy<T> installed = Lazy<T>::fromCell(Ref<detail::LazyCell<T>>::adopt(cell));
+    {
+      detail::WordGuard g(node_->word);
+      if (replaced != nullptr)
+        if (detail::LazyCell<T>* c = node_->value.cell(); c && !c->settled())
+          *replaced = Ref<detail::LazyCell<T>>::share(c);
+      cell->setArgument(std::move(node_->value));
+      node_->value = installed;
+    }
+    return installed;
+  }
+
   Ref<Node> node_;
 };
 

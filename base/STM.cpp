@@ -11,8 +11,13 @@ namespace {
 // The global version clock: one per process, since it lives in this library.
 std::atomic<std::uint64_t> versionClock{0};
 
-thread_local Transaction* current = nullptr;
-thread_local unsigned oneVariableDepth = 0;
+// What runs on this thread: the transaction, and how many one-variable operations are
+// applying their function.
+struct Running {
+  Transaction* transaction = nullptr;
+  unsigned oneVariable = 0;
+};
+thread_local Running running;
 
 // Unwinds a body whose run cannot commit. Not a std::exception, so that a body's handlers
 // for ordinary failures let it pass.
@@ -40,6 +45,8 @@ bool lockWithin(std::atomic<std::uint64_t>& w, std::uint64_t& seen) noexcept {
   return false;
 }
 
+}  // namespace
+
 void backoff(unsigned attempt) noexcept {
   if (attempt >= 12) {
     std::this_thread::yield();
@@ -48,25 +55,25 @@ void backoff(unsigned attempt) noexcept {
   for (unsigned i = 0, n = 1u << attempt; i < n; ++i) spinPause(0);
 }
 
-}  // namespace
-
 TVarBase::~TVarBase() = default;
 TxWrite::~TxWrite() = default;
 
 Transaction& requireTransaction() {
-  if (current == nullptr) raise("base::STM: a transaction step was run outside atomically");
-  return *current;
+  Transaction* tx = running.transaction;
+  if (tx == nullptr) raise("base::STM: a transaction step was run outside atomically");
+  return *tx;
 }
 
 void requireNoTransaction() {
-  if (current != nullptr || oneVariableDepth != 0)
+  const Running& r = running;
+  if (r.transaction != nullptr || r.oneVariable != 0)
     raise("base::atomically: a transaction was started inside another transaction");
 }
 
 std::uint64_t tick() noexcept { return versionClock.fetch_add(1, std::memory_order_acq_rel) + 1; }
 
-OneVariableScope::OneVariableScope() { ++oneVariableDepth; }
-OneVariableScope::~OneVariableScope() { --oneVariableDepth; }
+OneVariableScope::OneVariableScope() { ++running.oneVariable; }
+OneVariableScope::~OneVariableScope() { --running.oneVariable; }
 
 void Transaction::begin() noexcept {
   readVersion_ = versionClock.load(std::memory_order_acquire);
@@ -152,9 +159,9 @@ void runAtomically(void* ctx, void (*body)(void*)) {
   requireNoTransaction();
   static thread_local Transaction tx;
   struct Scope {
-    Scope() { current = &tx; }
+    Scope() { running.transaction = &tx; }
     ~Scope() {
-      current = nullptr;
+      running.transaction = nullptr;
       tx.clear();
     }
   } scope;

@@ -119,6 +119,8 @@ class OneVariableScope {
   OneVariableScope(const OneVariableScope&) = delete;
   OneVariableScope& operator=(const OneVariableScope&) = delete;
 };
+// Waits before the next attempt of a run that met a conflict, longer after each one.
+void backoff(unsigned attempt) noexcept;
 // Runs body(ctx) as a transaction until it commits; rethrows the body's exceptions.
 void runAtomically(void* ctx, void (*body)(void*));
 
@@ -183,7 +185,8 @@ class TVar {
   }
 
   template <class F>
-    requires std::is_invocable_r_v<T, F&, const T&> Lazy<T> modifyIO(F f)
+    requires(std::is_invocable_r_v<T, F&, const T&>)
+  Lazy<T> modifyIO(F f)
   const {
     detail::requireNoTransaction();
     using Cell = detail::ApplyCell<T, T, std::decay_t<F>>;
@@ -198,10 +201,10 @@ class TVar {
   }
 
   template <class F>
-    requires std::is_invocable_r_v<T, F&, const T&>
+    requires(std::is_invocable_r_v<T, F&, const T&>)
   void modifyStrictIO(F f) const {
     detail::requireNoTransaction();
-    for (;;) {
+    for (unsigned attempt = 0;; ++attempt) {
       std::uint64_t seen;
       std::optional<Lazy<T>> old;
       {
@@ -220,6 +223,7 @@ class TVar {
         next.emplace(Lazy<T>(std::invoke(f, old->force())));
       }
       if (installIfUnchanged(seen, *next)) return;
+      detail::backoff(attempt);
     }
   }
 

@@ -106,6 +106,17 @@ TEST(IORef, AFailingFunctionFailsOnlyItsOwnValueAndThoseBuiltOnIt) {
   EXPECT_EQ(r.read().force(), 5);
 }
 
+TEST(IORef, ModifyForcedEvaluatesAfterTheSwapAndKeepsAFailureInstalled) {
+  IORef<int> r(Lazy<int>::defer([] { return 4; }));
+  Lazy<int> installed = r.modifyForced([](const int& x) { return x * 3; });
+  EXPECT_TRUE(installed.isEvaluated());
+  EXPECT_EQ(installed.force(), 12);
+  EXPECT_TRUE(r.read().isEvaluated());
+  EXPECT_THROW(r.modifyForced([](const int&) -> int { throw std::runtime_error("f failed"); }),
+               std::runtime_error);
+  EXPECT_THROW(r.read().force(), std::runtime_error);
+}
+
 TEST(IORef, AtomicModifyHandsBackTheDeferredStepResult) {
   IORef<std::string> r(std::string("ab"));
   int steps = 0;

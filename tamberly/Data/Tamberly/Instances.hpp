@@ -102,7 +102,7 @@ struct HasUpdate<base::IORef<T>> : HasUpdateDefaults<base::IORef<T>> {
   template <class F>
   static base::IO<base::Unit> modifyStrict(const base::IORef<T>& r, F f) {
     return base::IO<base::Unit>([r, f = std::move(f)] {
-      r.modifyLazy(f).force();
+      r.modifyForced(f);
       return base::unit;
     });
   }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/IO.hpp"
+#include "support/LabelledContext.hpp"
 #include "base/IORef.hpp"
 
 using base::IO;
@@ -27,24 +28,7 @@ TEST(IO, BuildingPerformsNothingAndEveryRunPerformsOnce) {
   EXPECT_EQ(IO<std::string>::pure("x").run(), "x");
 }
 
-// A caller's context: an action that also carries a label.
-template <class A>
-struct Labelled {
-  std::string label;
-  IO<A> action;
-};
-
-}  // namespace
-
-template <>
-struct base::MonadIO<Labelled<base::Hole>> {
-  template <class T>
-  static Labelled<T> liftIO(IO<T> a) {
-    return {"lifted", std::move(a)};
-  }
-};
-
-namespace {
+using qx_test::Labelled;
 
 TEST(IO, LiftIsTheIdentityByDefaultAndTheContextsOwnOtherwise) {
   IO<int> a([] { return 7; });

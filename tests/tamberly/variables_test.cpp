@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Data/Tamberly.hpp"
+#include "support/LabelledContext.hpp"
 
 namespace T = Data::Tamberly;
 using base::IO;
@@ -362,24 +363,7 @@ TEST(Variables, SettableTamberlyMapsItsInput) {
   for (std::size_t i = 1; i < 4; ++i) EXPECT_EQ(stored[i].force(), 7);
 }
 
-// A context of the caller's own: an action with a label.
-template <class A>
-struct Labelled {
-  std::string label;
-  IO<A> action;
-};
-
-}  // namespace
-
-template <>
-struct base::MonadIO<Labelled<base::Hole>> {
-  template <class A>
-  static Labelled<A> liftIO(IO<A> a) {
-    return {"lifted", std::move(a)};
-  }
-};
-
-namespace {
+using qx_test::Labelled;
 
 TEST(Variables, OperationsYieldInTheCallersContext) {
   using Ctx = Labelled<base::Hole>;

@@ -12,6 +12,7 @@
 #include "Data/Holmcat.hpp"
 #include "Data/Quorvid.hpp"
 #include "Data/Scientific.hpp"
+#include "Data/Tamberly.hpp"
 #include "Ostrel.hpp"
 #include "Rigget.hpp"
 #include "System/Random/SplitMix.hpp"
@@ -104,6 +105,13 @@ int main() {
   expect(
       slText == "Cons 1 (Cons 2 (Cons 3 Nil))" && base::readMaybe<Rigget::List<int>>(slText) == sl,
       "rigget strict list", slText);
+
+  // libtamberly.so: an atomic update of a reference cell through the state-variable interface.
+  namespace TB = Data::Tamberly;
+  base::IORef<int> cell(20);
+  TB::modifyStrict(cell, [](const int& x) { return x + 22; }).run();
+  const int got = TB::get(cell).run().force();
+  expect(got == 42, "tamberly modify", std::to_string(got));
 
   return failures == 0 ? 0 : 1;
 }

@@ -1,0 +1,138 @@
+// Transactions on one thread: buffered writes seen by the body itself, all-or-nothing
+// commits, failures that leave every variable unchanged, and the broken contracts of nesting
+// and of steps outside a transaction.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "base/Error.hpp"
+#include "base/STM.hpp"
+
+using base::atomically;
+using base::Lazy;
+using base::STM;
+using base::TVar;
+using base::Unit;
+
+namespace {
+
+template <class F>
+auto runTx(F f) {
+  using T = std::invoke_result_t<F&>;
+  return atomically(STM<T>(std::move(f))).run();
+}
+
+TEST(STM, ABodySeesItsOwnWritesAndCommitsThemTogether) {
+  TVar<int> a(1), b(2);
+  int seen = runTx([&] {
+    a.write(10);
+    b.write(a.read().force() + b.read().force());
+    return b.read().force();
+  });
+  EXPECT_EQ(seen, 12);
+  EXPECT_EQ(a.readIO().force(), 10);
+  EXPECT_EQ(b.readIO().force(), 12);
+}
+
+TEST(STM, StepsComposeAndAtomicallyPerformsNothingUntilRun) {
+  TVar<std::string> v(std::string("x"));
+  auto step = base::writeTVar(v, Lazy<std::string>(std::string("y")));
+  auto action = atomically(step);
+  EXPECT_EQ(v.readIO().force(), "x");
+  action.run();
+  EXPECT_EQ(atomically(base::readTVar(v)).run().force(), "y");
+  EXPECT_EQ(runTx([&] { return base::readTVar(v).run().force() + "!"; }), "y!");
+  EXPECT_EQ(atomically(STM<int>::pure(3)).run(), 3);
+}
+
+TEST(STM, AFailingBodyLeavesEveryVariableUnchanged) {
+  TVar<int> a(1), b(2);
+  EXPECT_THROW(runTx([&]() -> Unit {
+                 a.write(100);
+                 b.write(200);
+                 throw std::runtime_error("abandon");
+               }),
+               std::runtime_error);
+  EXPECT_EQ(a.readIO().force(), 1);
+  EXPECT_EQ(b.readIO().force(), 2);
+  // The thread can run transactions again afterwards.
+  runTx([&] {
+    a.write(3);
+    return base::unit;
+  });
+  EXPECT_EQ(a.readIO().force(), 3);
+}
+
+TEST(STM, WritesAreStoredUnevaluated) {
+  TVar<int> v(1);
+  int calls = 0;
+  runTx([&] {
+    v.write(Lazy<int>::defer([&] {
+      ++calls;
+      return 5;
+    }));
+    return base::unit;
+  });
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(v.readIO().force(), 5);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(STM, OneVariableOperations) {
+  TVar<int> v(1);
+  int calls = 0;
+  auto twice = [&](const int& x) {
+    ++calls;
+    return 2 * x;
+  };
+  Lazy<int> installed = v.modifyIO(twice);
+  EXPECT_EQ(calls, 0);
+  EXPECT_FALSE(v.readIO().isEvaluated());
+  v.modifyStrictIO(twice);  // evaluates the deferred content, then its own result
+  EXPECT_EQ(calls, 2);
+  EXPECT_TRUE(v.readIO().isEvaluated());
+  EXPECT_EQ(v.readIO().force(), 4);
+  EXPECT_EQ(installed.force(), 2);
+  EXPECT_THROW(v.modifyStrictIO([](const int&) -> int { throw std::runtime_error("f"); }),
+               std::runtime_error);
+  EXPECT_EQ(v.readIO().force(), 4);
+  v.writeIO(9);
+  EXPECT_EQ(v.readIO().force(), 9);
+}
+
+TEST(STM, NestedTransactionsAndStepsOutsideOneAreBrokenContracts) {
+  TVar<int> v(0);
+  auto inner = atomically(base::writeTVar(v, Lazy<int>(1)));
+  EXPECT_THROW(runTx([&] {
+                 inner.run();
+                 return base::unit;
+               }),
+               base::ContractError);
+  EXPECT_THROW(runTx([&] { return v.readIO(); }), base::ContractError);
+  EXPECT_THROW(runTx([&] {
+                 v.modifyIO([](const int& x) { return x; });
+                 return base::unit;
+               }),
+               base::ContractError);
+  // A function given to a one-variable update runs inside that transaction too.
+  EXPECT_THROW(v.modifyStrictIO([&](const int& x) {
+    inner.run();
+    return x;
+  }),
+               base::ContractError);
+  EXPECT_THROW(v.read(), base::ContractError);
+  EXPECT_THROW(v.write(2), base::ContractError);
+  EXPECT_THROW(base::readTVar(v).run(), base::ContractError);
+  EXPECT_EQ(v.readIO().force(), 0);
+  try {
+    runTx([&] {
+      inner.run();
+      return base::unit;
+    });
+  } catch (const base::ContractError& e) {
+    EXPECT_EQ(e.text(), "base::atomically: a transaction was started inside another transaction");
+  }
+}
+
+}  // namespace

@@ -141,19 +141,6 @@ void SeqNode<A>::destroy(SeqNode* p) noexcept {
     delete static_cast<BranchNode<A>*>(p);
 }
 
-// One level of the spine. Item is Lazy<A> for the top level and NodeRef<A> below it. An
-// empty tree is a null reference; a single item is a prefix of one with no suffix and no
-// middle; otherwise prefix and suffix hold 1 to 4 items each.
-template <class A, class Item>
-struct SeqLevel : RefCounted {
-  std::int64_t size = 0;
-  Slots<Item, 4> pre;
-  Slots<Item, 4> suf;
-  Ref<SeqLevel<A, NodeRef<A>>> mid;
-
-  bool single() const noexcept { return suf.empty(); }
-};
-
 template <class A>
 inline std::int64_t itemSize(const Lazy<A>&) noexcept {
   return 1;
@@ -162,6 +149,52 @@ template <class A>
 inline std::int64_t itemSize(const NodeRef<A>& n) noexcept {
   return n->size;
 }
+
+// The prefix or suffix of a spine level: 1 to 4 items and their total size, kept so that a
+// descent passes a digit without reading its items.
+template <class Item>
+class Digit : public Slots<Item, 4> {
+  using Base = Slots<Item, 4>;
+
+ public:
+  std::int64_t total() const noexcept { return total_; }
+  void pushBack(Item x) {
+    const std::int64_t n = itemSize(x);
+    Base::pushBack(std::move(x));
+    total_ += n;
+  }
+  void pushFront(Item x) {
+    const std::int64_t n = itemSize(x);
+    Base::pushFront(std::move(x));
+    total_ += n;
+  }
+  void set(int i, Item x) {
+    const std::int64_t n = itemSize(x) - itemSize((*this)[i]);
+    Base::set(i, std::move(x));
+    total_ += n;
+  }
+  void keep(int from, int to) {
+    Base::keep(from, to);
+    total_ = 0;
+    for (int k = 0; k < this->size(); ++k) total_ += itemSize((*this)[k]);
+  }
+
+ private:
+  std::int64_t total_ = 0;
+};
+
+// One level of the spine. Item is Lazy<A> for the top level and NodeRef<A> below it. An
+// empty tree is a null reference; a single item is a prefix of one with no suffix and no
+// middle; otherwise prefix and suffix hold 1 to 4 items each.
+template <class A, class Item>
+struct SeqLevel : RefCounted {
+  std::int64_t size = 0;
+  Digit<Item> pre;
+  Digit<Item> suf;
+  Ref<SeqLevel<A, NodeRef<A>>> mid;
+
+  bool single() const noexcept { return suf.empty(); }
+};
 
 // The children of a node as items of the level below it.
 template <class A>
@@ -212,12 +245,6 @@ struct Ops {
   static std::int64_t sizeOf(const Tree<Item>& t) noexcept {
     return t ? t->size : 0;
   }
-  template <class Item, int N>
-  static std::int64_t sumOf(const Slots<Item, N>& s) noexcept {
-    std::int64_t n = 0;
-    for (int i = 0; i < s.size(); ++i) n += itemSize(s[i]);
-    return n;
-  }
 
   // A level this operation alone holds: t itself when unique, else a fresh copy.
   template <class Item>
@@ -243,7 +270,7 @@ struct Ops {
     const int h = k / 2;
     for (int i = 0; i < h; ++i) t->pre.pushBack(xs[i]);
     for (int i = h; i < k; ++i) t->suf.pushBack(xs[i]);
-    t->size = sumOf(t->pre) + sumOf(t->suf);
+    t->size = t->pre.total() + t->suf.total();
     return t;
   }
 
@@ -253,7 +280,7 @@ struct Ops {
     Tree<Item> t = Tree<Item>::make();
     for (int i = 0; i < np; ++i) t->pre.pushBack(p[i]);
     for (int i = 0; i < ns; ++i) t->suf.pushBack(s[i]);
-    t->size = sumOf(t->pre) + sizeOf(m) + sumOf(t->suf);
+    t->size = t->pre.total() + sizeOf(m) + t->suf.total();
     t->mid = std::move(m);
     return t;
   }
@@ -397,7 +424,7 @@ struct Ops {
     const Item* p = t->pre.data();
     const Item* s = t->suf.data();
     const int np = t->pre.size(), ns = t->suf.size();
-    const std::int64_t sp = sumOf(t->pre);
+    const std::int64_t sp = t->pre.total();
     if (i < sp) {
       const int j = findItem(p, np, i);
       return {fromItems(p, j), p[j], deepL(p + j + 1, np - j - 1, t->mid, s, ns)};
@@ -425,7 +452,7 @@ struct Ops {
     if (!m || i >= m->size) return t->suf[static_cast<int>(i - (m ? m->size : 0))];
     const SeqNode<A>* n = nullptr;
     for (;;) {
-      const std::int64_t sp = sumOf(m->pre);
+      const std::int64_t sp = m->pre.total();
       if (i < sp) {
         n = m->pre[findItem(m->pre.data(), m->pre.size(), i)].get();
         break;
@@ -474,7 +501,7 @@ struct Ops {
   template <class Item, class G>
   static Tree<Item> adjust(const Tree<Item>& t, std::int64_t i, const G& g) {
     Tree<Item> r = Tree<Item>::make(*t);
-    const std::int64_t sp = sumOf(t->pre);
+    const std::int64_t sp = t->pre.total();
     if (i < sp) {
       const int j = findItem(t->pre.data(), t->pre.size(), i);
       r->pre.set(j, adjustItem(t->pre[j], i, g));
@@ -972,7 +999,8 @@ std::optional<std::string> checkNode(const SeqNode<A>& n, int height) {
 template <class A, class Item>
 std::optional<std::string> checkLevel(const SeqLevel<A, Item>& t, int depth) {
   const std::string where = " at depth " + std::to_string(depth);
-  auto items = [&](const Slots<Item, 4>& s, std::int64_t& total) -> std::optional<std::string> {
+  auto items = [&](const Digit<Item>& s, std::int64_t& total) -> std::optional<std::string> {
+    const std::int64_t before = total;
     for (int k = 0; k < s.size(); ++k) {
       if constexpr (std::is_same_v<Item, NodeRef<A>>) {
         if (!s[k]) return "missing node" + where;
@@ -980,6 +1008,7 @@ std::optional<std::string> checkLevel(const SeqLevel<A, Item>& t, int depth) {
       }
       total += itemSize(s[k]);
     }
+    if (total - before != s.total()) return "digit size not recorded" + where;
     return std::nullopt;
   };
   if (t.pre.empty()) return "empty prefix" + where;

@@ -1,5 +1,7 @@
 // base::Seq against the standard containers, at 10^3 to 10^6 int64 elements:
-// - index: the same pseudo-random positions read from a Seq and from a std::deque;
+// - index: the same pseudo-random positions read from a Seq and from a std::deque, once as
+//   independent reads (the processor overlaps the deque's cache misses) and once as a chain
+//   where each position comes from the element read before (the latency of one read);
 // - splitAt at the middle against copying the two halves of a std::vector into two new ones;
 // - append of two halves against copying two half vectors into one new vector;
 // - cons and snoc of n elements against std::deque's push_front and push_back.
@@ -57,6 +59,35 @@ void BM_DequeIndex(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<I64>(ps.size()));
+}
+
+// The next position of a chain from the element just read (elements equal their positions).
+inline I64 nextPosition(I64 value, I64 n) {
+  return static_cast<I64>((static_cast<std::uint64_t>(value) * 2654435761u + 40503u) %
+                          static_cast<std::uint64_t>(n));
+}
+
+void BM_SeqIndexChain(benchmark::State& state) {
+  const auto n = state.range(0);
+  const auto s = base::Seq<I64>::fromVector(iota(n));
+  I64 p = 0;
+  for (auto _ : state) {
+    for (int k = 0; k < 4096; ++k) p = nextPosition(s.index(p), n);
+    benchmark::DoNotOptimize(p);
+  }
+  state.SetItemsProcessed(state.iterations() * 4096);
+}
+
+void BM_DequeIndexChain(benchmark::State& state) {
+  const auto n = state.range(0);
+  const auto v = iota(n);
+  const std::deque<I64> d(v.begin(), v.end());
+  I64 p = 0;
+  for (auto _ : state) {
+    for (int k = 0; k < 4096; ++k) p = nextPosition(d[static_cast<std::size_t>(p)], n);
+    benchmark::DoNotOptimize(p);
+  }
+  state.SetItemsProcessed(state.iterations() * 4096);
 }
 
 void BM_SeqSplitAt(benchmark::State& state) {
@@ -128,6 +159,8 @@ void BM_DequePushFrontBack(benchmark::State& state) {
 #define SIZES RangeMultiplier(10)->Range(1000, 1000000)
 BENCHMARK(BM_SeqIndex)->SIZES;
 BENCHMARK(BM_DequeIndex)->SIZES;
+BENCHMARK(BM_SeqIndexChain)->SIZES;
+BENCHMARK(BM_DequeIndexChain)->SIZES;
 BENCHMARK(BM_SeqSplitAt)->SIZES;
 BENCHMARK(BM_VectorCopyHalves)->SIZES;
 BENCHMARK(BM_SeqAppend)->SIZES;

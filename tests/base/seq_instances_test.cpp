@@ -150,7 +150,9 @@ TEST(SeqText, ReadTable) {
   for (const Case& c : cases) {
     const auto got = base::readMaybe<Seq<int>>(c.text);
     ASSERT_EQ(got.has_value(), c.want.has_value()) << c.text;
-    if (got) EXPECT_EQ(got->toVector(), *c.want) << c.text;
+    if (got) {
+      EXPECT_EQ(got->toVector(), *c.want) << c.text;
+    }
   }
   // An argument position needs the parentheses.
   EXPECT_EQ(base::readMaybe<std::optional<Seq<int>>>("Just (fromList [2])"),

@@ -328,15 +328,15 @@ struct Ops {
   // A tree of the prefix p (0 to 4 items), the middle m and the suffix s (1 to 4 items):
   // an empty prefix is refilled from the middle's first node, or the suffix stands alone.
   template <class Item>
-  static Tree<Item> deepL(const Item* p, int np, const Mid& m, const Item* s, int ns) {
-    if (np > 0) return deep(p, np, m, s, ns);
+  static Tree<Item> deepL(const Item* p, int np, Mid m, const Item* s, int ns) {
+    if (np > 0) return deep(p, np, std::move(m), s, ns);
     if (!m) return fromItems(s, ns);
     const Node& first = m->pre.front();
     return deep(nodeItems(*first, p), first->arity, popFront(m), s, ns);
   }
   template <class Item>
-  static Tree<Item> deepR(const Item* p, int np, const Mid& m, const Item* s, int ns) {
-    if (ns > 0) return deep(p, np, m, s, ns);
+  static Tree<Item> deepR(const Item* p, int np, Mid m, const Item* s, int ns) {
+    if (ns > 0) return deep(p, np, std::move(m), s, ns);
     if (!m) return fromItems(p, np);
     const Node& last = m->single() ? m->pre.front() : m->suf.back();
     return deep(p, np, popBack(m), nodeItems(*last, s), last->arity);
@@ -435,8 +435,8 @@ struct Ops {
       Split<Node> ms = split(t->mid, i);
       const Item* kids = nodeItems(*ms.item, p);
       const int j = findItem(kids, ms.item->arity, i);
-      return {deepR(p, np, ms.left, kids, j), kids[j],
-              deepL(kids + j + 1, ms.item->arity - j - 1, ms.right, s, ns)};
+      return {deepR(p, np, std::move(ms.left), kids, j), kids[j],
+              deepL(kids + j + 1, ms.item->arity - j - 1, std::move(ms.right), s, ns)};
     }
     i -= sm;
     const int j = findItem(s, ns, i);

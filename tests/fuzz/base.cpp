@@ -22,6 +22,7 @@
 #include "base/Monoids.hpp"
 #include "base/NonEmpty.hpp"
 #include "base/Rational.hpp"
+#include "base/Seq.hpp"
 #include "base/Serialize.hpp"
 #include "base/ShowReadIdentity.hpp"
 #include "base/ShowReadInteger.hpp"
@@ -184,6 +185,7 @@ const qxfuzz::Target targets[] = {
     {"read-ziplist", readTarget<base::ZipList<base::ZipList<std::int8_t>>>},
     {"read-identity", readTarget<base::Identity<base::Either<Integer, std::string>>>},
     {"read-const", readTarget<base::Const<std::optional<Rational>, int>>},
+    {"read-seq", readTarget<base::Seq<base::Seq<Integer>>>},
 };
 
 }  // namespace

@@ -18,7 +18,9 @@
 #include "base/FunctorsInstances.hpp"
 #include "base/IdentityT.hpp"
 #include "base/Integer.hpp"
+#include "base/IntMap.hpp"
 #include "base/List.hpp"
+#include "base/Map.hpp"
 #include "base/Monoids.hpp"
 #include "base/NonEmpty.hpp"
 #include "base/Rational.hpp"
@@ -184,6 +186,8 @@ const qxfuzz::Target targets[] = {
     {"read-ziplist", readTarget<base::ZipList<base::ZipList<std::int8_t>>>},
     {"read-identity", readTarget<base::Identity<base::Either<Integer, std::string>>>},
     {"read-const", readTarget<base::Const<std::optional<Rational>, int>>},
+    {"read-map", readTarget<base::Map<Integer, std::optional<std::string>>>},
+    {"read-intmap", readTarget<base::IntMap<base::Map<int, bool>>>},
 };
 
 }  // namespace

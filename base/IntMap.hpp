@@ -78,6 +78,8 @@ struct IntBin : IntNode<V> {
   std::size_t size;
   Ref<IntNode<V>> left, right;
   IntBin(std::uint64_t p, std::uint64_t m, Ref<IntNode<V>> l, Ref<IntNode<V>> r);
+  IntBin(std::uint64_t p, std::uint64_t m, Ref<IntNode<V>> l, Ref<IntNode<V>> r, std::size_t n)
+      : IntNode<V>(m), prefix(p), size(n), left(std::move(l)), right(std::move(r)) {}
 };
 
 template <class V>
@@ -166,9 +168,15 @@ struct IntTrie {
     }
     const Bin* b = asBin(t.get());
     if (intMapNoMatch(u, b->prefix, b->mask)) return link(u, tip(k, v), b->prefix, t);
-    if (intMapZero(u, b->mask))
-      return bin(b->prefix, b->mask, insert(b->left, k, v, pick), b->right);
-    return bin(b->prefix, b->mask, b->left, insert(b->right, k, v, pick));
+    // The new size from the side that changed, without reading the other side.
+    if (intMapZero(u, b->mask)) {
+      Tree l = insert(b->left, k, v, pick);
+      const std::size_t n = b->size - intSize(b->left.get()) + intSize(l.get());
+      return Tree::adopt(new Bin(b->prefix, b->mask, std::move(l), b->right, n));
+    }
+    Tree r = insert(b->right, k, v, pick);
+    const std::size_t n = b->size - intSize(b->right.get()) + intSize(r.get());
+    return Tree::adopt(new Bin(b->prefix, b->mask, b->left, std::move(r), n));
   }
 
   static Tree erase(const Tree& t, std::uint64_t u) {

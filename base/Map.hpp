@@ -104,6 +104,12 @@ struct MapNode : RefCounted, MapEntry<K, V> {
         size(1 + (l ? l->size : 0) + (r ? r->size : 0)),
         left(std::move(l)),
         right(std::move(r)) {}
+  // With the size given, so that building a node need not read its children.
+  MapNode(K k, Lazy<V> v, Ref<MapNode> l, Ref<MapNode> r, std::size_t n)
+      : MapEntry<K, V>{std::move(k), std::move(v)},
+        size(n),
+        left(std::move(l)),
+        right(std::move(r)) {}
 };
 
 // The tree algorithms, independent of the comparison (which the callers pass).
@@ -125,7 +131,13 @@ struct MapTree {
   // rotation restores the balance.
   static Tree balance(K k, Lazy<V> v, Tree l, Tree r) {
     const std::size_t sl = size(l), sr = size(r);
-    if (sl + sr <= 1) return node(std::move(k), std::move(v), std::move(l), std::move(r));
+    return balance(std::move(k), std::move(v), std::move(l), std::move(r), sl, sr);
+  }
+  // As above with the sizes of l and r given: a node needing no rotation is built without
+  // reading the sibling subtree that an update left alone.
+  static Tree balance(K k, Lazy<V> v, Tree l, Tree r, std::size_t sl, std::size_t sr) {
+    if (sl + sr <= 1)
+      return Tree::make(std::move(k), std::move(v), std::move(l), std::move(r), sl + sr + 1);
     if (sr > kMapDelta * sl) {
       const Node* rn = r.get();
       if (size(rn->left) < kMapRatio * size(rn->right)) {
@@ -147,7 +159,7 @@ struct MapTree {
       return node(lr->key, lr->value, node(ln->key, ln->value, ln->left, lr->left),
                   node(std::move(k), std::move(v), lr->right, std::move(r)));
     }
-    return node(std::move(k), std::move(v), std::move(l), std::move(r));
+    return Tree::make(std::move(k), std::move(v), std::move(l), std::move(r), sl + sr + 1);
   }
 
   static Tree insertMin(K k, Lazy<V> v, const Tree& t) {
@@ -383,16 +395,19 @@ class Map {
   }
   // The entry at k (value left as it is), or null.
   const Node* find(const K& k) const {
+    // One comparison per level down to a leaf, then one to confirm the candidate: the least
+    // key not below k.
     const Node* t = root_.get();
+    const Node* candidate = nullptr;
     while (t) {
-      if (cmp_(k, t->key))
-        t = t->left.get();
-      else if (cmp_(t->key, k))
+      if (cmp_(t->key, k)) {
         t = t->right.get();
-      else
-        return t;
+      } else {
+        candidate = t;
+        t = t->left.get();
+      }
     }
-    return nullptr;
+    return candidate && !cmp_(k, candidate->key) ? candidate : nullptr;
   }
   bool member(const K& k) const { return find(k) != nullptr; }
 
@@ -676,11 +691,20 @@ class Map {
   template <class Pick>
   Tree insertGo(const Node* t, const K& k, const Lazy<V>& v, Pick& pick) const {
     if (!t) return Tree_::leaf(k, v);
-    if (cmp_(k, t->key))
-      return Tree_::balance(t->key, t->value, insertGo(t->left.get(), k, v, pick), t->right);
-    if (cmp_(t->key, k))
-      return Tree_::balance(t->key, t->value, t->left, insertGo(t->right.get(), k, v, pick));
-    return Tree_::node(k, pick(v, *t), t->left, t->right);
+    // The untouched side's size is the node's size less the side it descends into.
+    if (cmp_(k, t->key)) {
+      const std::size_t sr = t->size - 1 - Tree_::size(t->left);
+      Tree l = insertGo(t->left.get(), k, v, pick);
+      const std::size_t sl = l->size;
+      return Tree_::balance(t->key, t->value, std::move(l), t->right, sl, sr);
+    }
+    if (cmp_(t->key, k)) {
+      const std::size_t sl = t->size - 1 - Tree_::size(t->right);
+      Tree r = insertGo(t->right.get(), k, v, pick);
+      const std::size_t sr = r->size;
+      return Tree_::balance(t->key, t->value, t->left, std::move(r), sl, sr);
+    }
+    return Tree::make(k, pick(v, *t), t->left, t->right, t->size);
   }
   template <class Pick>
   Tree insertGo(const Node* t, const K& k, const Lazy<V>& v, Pick&& pick) const {

@@ -159,7 +159,8 @@ TEST(IntMap, MillionEntries) {
   constexpr int n = 1'000'000;
   std::vector<P> ps;
   ps.reserve(n);
-  for (int i = 0; i < n; ++i) ps.emplace_back(static_cast<std::int64_t>(i) * 2654435761 - n, i);
+  for (int i = 0; i < n; ++i)
+    ps.emplace_back(static_cast<std::int64_t>(i) * 2654435761 % 1'000'003 - 500'000, i);
   IMap m = IMap::fromList(ps);
   EXPECT_EQ(m.size(), static_cast<std::size_t>(n));
   int visited = 0;
@@ -170,7 +171,10 @@ TEST(IntMap, MillionEntries) {
   IMap grown;
   for (int i = 0; i < 100'000; ++i) grown = grown.insert(i - 50'000, i);
   EXPECT_FALSE(base::brokenInvariant(grown));
-  EXPECT_EQ(IMap::union_(m, grown).size(), m.size() + grown.size() - (m.member(-n) ? 1 : 0));
+  std::size_t shared = 0;
+  for (const auto& e : grown) shared += m.member(e.key) ? 1 : 0;
+  EXPECT_GT(shared, 0u);
+  EXPECT_EQ(IMap::union_(m, grown).size(), m.size() + grown.size() - shared);
   m = IMap();
 }
 

@@ -277,13 +277,8 @@ struct IntTrie {
       R x = subLeft(a);
       return T2::linkCheck(pa, std::move(x), pb, std::move(y));
     };
-    if (a->mask == 0) {
-      const Tip* x = asTip(a.get());
-      if (b->mask == 0) {
-        const auto* y = asTip(b.get());
-        if (pa == pb) return both(*x, *y);
-        return disjoint();
-      }
+    // b spans the wider range: a goes into one of its sides.
+    if (b->mask != 0 && (a->mask == 0 || b->mask > a->mask)) {
       const auto* bb = asBin(b.get());
       if (intMapNoMatch(pa, bb->prefix, bb->mask)) return disjoint();
       if (intMapZero(pa, bb->mask)) {
@@ -295,9 +290,9 @@ struct IntTrie {
       R r = merge<C>(subLeft, subRight, both, a, bb->right);
       return T2::binCheck(bb->prefix, bb->mask, std::move(l), std::move(r));
     }
-    const Bin* ab = asBin(a.get());
-    if (b->mask == 0 || b->mask < ab->mask) {
-      // a spans the wider range.
+    // a spans the wider range.
+    if (a->mask != 0 && (b->mask == 0 || a->mask > b->mask)) {
+      const Bin* ab = asBin(a.get());
       if (intMapNoMatch(pb, ab->prefix, ab->mask)) return disjoint();
       if (intMapZero(pb, ab->mask)) {
         R l = merge<C>(subLeft, subRight, both, ab->left, b);
@@ -308,20 +303,11 @@ struct IntTrie {
       R r = merge<C>(subLeft, subRight, both, ab->right, b);
       return T2::binCheck(ab->prefix, ab->mask, std::move(l), std::move(r));
     }
-    const auto* bb = asBin(b.get());
-    if (bb->mask > ab->mask) {
-      if (intMapNoMatch(pa, bb->prefix, bb->mask)) return disjoint();
-      if (intMapZero(pa, bb->mask)) {
-        R l = merge<C>(subLeft, subRight, both, a, bb->left);
-        R r = subRight(bb->right);
-        return T2::binCheck(bb->prefix, bb->mask, std::move(l), std::move(r));
-      }
-      R l = subRight(bb->left);
-      R r = merge<C>(subLeft, subRight, both, a, bb->right);
-      return T2::binCheck(bb->prefix, bb->mask, std::move(l), std::move(r));
-    }
-    // Same branching bit.
     if (pa != pb) return disjoint();
+    if (a->mask == 0) return both(*asTip(a.get()), *asTip(b.get()));
+    // Two branches at the same bit and prefix.
+    const Bin* ab = asBin(a.get());
+    const auto* bb = asBin(b.get());
     R l = merge<C>(subLeft, subRight, both, ab->left, bb->left);
     R r = merge<C>(subLeft, subRight, both, ab->right, bb->right);
     return T2::binCheck(ab->prefix, ab->mask, std::move(l), std::move(r));
@@ -425,20 +411,7 @@ class IntMap {
   }
   static IntMap fromEntries(std::vector<std::pair<std::int64_t, Lazy<V>>> es) {
     if (es.empty()) return IntMap();
-    const auto less = [](const auto& a, const auto& b) { return a.first < b.first; };
-    bool ascending = true;
-    for (std::size_t i = 1; i < es.size() && ascending; ++i) ascending = less(es[i - 1], es[i]);
-    if (!ascending) {
-      std::stable_sort(es.begin(), es.end(), less);
-      std::size_t w = 0;
-      for (std::size_t i = 0; i < es.size(); ++i) {
-        if (w > 0 && es[w - 1].first == es[i].first)
-          es[w - 1] = std::move(es[i]);
-        else
-          es[w++] = std::move(es[i]);
-      }
-      es.resize(w);
-    }
+    detail::sortKeepingLast(es, [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::uint64_t> bits(es.size());
     for (std::size_t i = 0; i < es.size(); ++i) bits[i] = detail::intMapBits(es[i].first);
     auto get = [&es](std::size_t i) { return std::move(es[i]); };
@@ -505,26 +478,16 @@ class IntMap {
   // The key-wise merge with per-key functions (see base::Map::merge).
   template <class L, class R, class B, class V2>
   static auto merge(L onlyLeft, R onlyRight, B both, const IntMap& a, const IntMap<V2>& b) {
-    using K = std::int64_t;
-    using Res = std::decay_t<std::invoke_result_t<L&, const K&, const Lazy<V>&>>;
-    using C = typename detail::MergeResult<Res>::Value;
-    using ResR = std::decay_t<std::invoke_result_t<R&, const K&, const Lazy<V2>&>>;
-    using ResB = std::decay_t<std::invoke_result_t<B&, const K&, const Lazy<V>&, const Lazy<V2>&>>;
-    static_assert(std::is_same_v<typename detail::MergeResult<ResR>::Value, C> &&
-                      std::is_same_v<typename detail::MergeResult<ResB>::Value, C>,
-                  "the merge functions give values of one type");
-    auto fl = [&onlyLeft](const K& k, const Lazy<V>& x) {
-      return detail::MergeResult<Res>::lift(onlyLeft(k, x));
-    };
-    auto fr = [&onlyRight](const K& k, const Lazy<V2>& y) {
-      return detail::MergeResult<ResR>::lift(onlyRight(k, y));
-    };
+    detail::MergeFns<std::int64_t, V, V2, L, R, B> fns{onlyLeft, onlyRight, both};
+    using C = typename decltype(fns)::C;
+    auto fl = fns.left();
+    auto fr = fns.right();
     auto subL = [&fl](const Tree& t) { return Trie::template mapMaybe<C>(fl, t.get()); };
     auto subR = [&fr](const Ref<detail::IntNode<V2>>& t) {
       return detail::IntTrie<V2>::template mapMaybe<C>(fr, t.get());
     };
-    auto bo = [&both](const Tip& x, const detail::IntTip<V2>& y) -> Ref<detail::IntNode<C>> {
-      std::optional<Lazy<C>> r = detail::MergeResult<ResB>::lift(both(x.key, x.value, y.value));
+    auto bo = [&fns](const Tip& x, const detail::IntTip<V2>& y) -> Ref<detail::IntNode<C>> {
+      std::optional<Lazy<C>> r = fns.inBoth(x.key, x.value, y.value);
       if (!r) return nullptr;
       return detail::IntTrie<C>::tip(x.key, std::move(*r));
     };
@@ -705,27 +668,11 @@ class IntMap {
   iterator end() const { return iterator(); }
 
   friend bool operator==(const IntMap& a, const IntMap& b) requires std::equality_comparable<V> {
-    if (a.size() != b.size()) return false;
-    if (a.root_ == b.root_) return true;
-    auto j = b.begin();
-    for (const Entry& e : a) {
-      if (e.key != j->key || !(e.get() == j->get())) return false;
-      ++j;
-    }
-    return true;
+    return detail::entriesEqual(a, b);
   }
   friend auto operator<=>(const IntMap& a, const IntMap& b) requires std::three_way_comparable<V> {
-    using R =
-        std::common_comparison_category_t<std::strong_ordering, std::compare_three_way_result_t<V>>;
-    auto i = a.begin(), j = b.begin();
-    const auto ea = a.end(), eb = b.end();
-    for (; i != ea && j != eb; ++i, ++j) {
-      if (R c = i->key <=> j->key; c != 0) return c;
-      if (R c = i->get() <=> j->get(); c != 0) return c;
-    }
-    if (i != ea) return R(std::strong_ordering::greater);
-    if (j != eb) return R(std::strong_ordering::less);
-    return R(std::strong_ordering::equal);
+    return detail::entriesCompare<std::common_comparison_category_t<
+        std::strong_ordering, std::compare_three_way_result_t<V>>>(a, b);
   }
 
  private:
@@ -779,125 +726,22 @@ std::optional<std::string> brokenInvariant(const IntMap<V>& m) {
 // ---- Interface tables (the value is the element, the key the index) ------------------------
 
 template <class V>
-struct Functor<IntMap<V>> : FunctorDefaults<IntMap<V>> {
-  template <class F>
-  static auto fmap(F&& f, const IntMap<V>& m) {
-    return m.map(std::forward<F>(f));
-  }
-  template <class B>
-  static IntMap<B> as(const B& b, const IntMap<V>& m) {
-    return m.as(Lazy<B>(b));
-  }
-};
-
+struct Functor<IntMap<V>> : detail::MapFunctor<IntMap<V>> {};
 template <class V>
-struct Foldable<IntMap<V>> : FoldableDefaults<IntMap<V>> {
-  using M = IntMap<V>;
-  template <class F, class B>
-  static B foldr(F&& f, B z, const M& m) {
-    return m.elems().foldr(std::forward<F>(f), std::move(z));
-  }
-  template <class B, class F>
-  static B foldr_(F&& f, B z, const M& m) {
-    return m.foldrWithKey_(
-        [&f](const std::int64_t&, const V& x, B acc) { return f(x, std::move(acc)); },
-        std::move(z));
-  }
-  template <class B, class F>
-  static B foldl_(F&& f, B z, const M& m) {
-    return m.foldlWithKey_(
-        [&f](B acc, const std::int64_t&, const V& x) { return f(std::move(acc), x); },
-        std::move(z));
-  }
-  static List<V> toList(const M& m) { return m.elems(); }
-  static bool null(const M& m) { return m.null(); }
-  static std::size_t length(const M& m) { return m.size(); }
-};
-
-namespace detail {
-template <class V, class F>
-auto traverseIntMap(F& f, const IntMap<V>& m) {
-  auto keys = std::make_shared<std::vector<std::int64_t>>();
-  std::vector<std::pair<std::int64_t, V>> entries;
-  entries.reserve(m.size());
-  for (const auto& e : m) entries.emplace_back(e.key, e.get());
-  keys->reserve(entries.size());
-  for (const auto& p : entries) keys->push_back(p.first);
-  auto effects = base::traverse(
-      [&f](const std::pair<std::int64_t, V>& p) { return f(p.first, p.second); }, entries);
-  using VB = std::decay_t<decltype(*std::begin(std::declval<ElementOf<decltype(effects)>&>()))>;
-  return base::fmap(
-      [keys](const std::vector<VB>& bs) {
-        std::vector<std::pair<std::int64_t, Lazy<VB>>> es;
-        es.reserve(bs.size());
-        for (std::size_t i = 0; i < bs.size(); ++i) es.emplace_back((*keys)[i], bs[i]);
-        return IntMap<VB>::fromEntries(std::move(es));
-      },
-      effects);
-}
-}  // namespace detail
-
+struct Foldable<IntMap<V>> : detail::MapFoldable<IntMap<V>> {};
 template <class V>
-struct Traversable<IntMap<V>> : TraversableDefaults<IntMap<V>> {
-  template <class F>
-  static auto traverse(F&& f, const IntMap<V>& m) {
-    auto g = [&f](const std::int64_t&, const V& x) { return f(x); };
-    return detail::traverseIntMap(g, m);
-  }
-};
-
+struct Traversable<IntMap<V>> : detail::MapTraversable<IntMap<V>> {};
 template <class V>
-struct FunctorWithIndex<IntMap<V>> : FunctorWithIndexDefaults<IntMap<V>> {
-  using Index = std::int64_t;
-  template <class F>
-  static auto imap(F&& f, const IntMap<V>& m) {
-    return m.mapWithKey(std::forward<F>(f));
-  }
-};
-
+struct FunctorWithIndex<IntMap<V>> : detail::MapFunctorWithIndex<IntMap<V>> {};
 template <class V>
-struct FoldableWithIndex<IntMap<V>> : FoldableWithIndexDefaults<IntMap<V>> {
-  using Index = std::int64_t;
-  using M = IntMap<V>;
-  static List<std::pair<std::int64_t, V>> indexed(const M& m) { return m.toList(); }
-  template <class B, class F>
-  static B ifoldr(F&& f, B z, const M& m) {
-    return m.foldrWithKey(std::forward<F>(f), std::move(z));
-  }
-  template <class B, class F>
-  static B ifoldr_(F&& f, B z, const M& m) {
-    return m.foldrWithKey_(std::forward<F>(f), std::move(z));
-  }
-  template <class B, class F>
-  static B ifoldl_(F&& f, B z, const M& m) {
-    return m.foldlWithKey_(
-        [&f](B acc, const std::int64_t& k, const V& x) { return f(k, std::move(acc), x); },
-        std::move(z));
-  }
-};
-
+struct FoldableWithIndex<IntMap<V>> : detail::MapFoldableWithIndex<IntMap<V>> {};
 template <class V>
-struct TraversableWithIndex<IntMap<V>> : TraversableWithIndexDefaults<IntMap<V>> {
-  template <class F>
-  static auto itraverse(F&& f, const IntMap<V>& m) {
-    return detail::traverseIntMap(f, m);
-  }
-};
-
+struct TraversableWithIndex<IntMap<V>> : detail::MapTraversableWithIndex<IntMap<V>> {};
+// Each key and value mixed in key order, then the number of entries.
 template <HashableType V>
-struct Hashable<IntMap<V>> {
-  static std::int64_t hashWithSalt(std::int64_t s, const IntMap<V>& m) {
-    for (const auto& e : m) s = base::hashWithSalt(base::hashWithSalt(s, e.key), e.get());
-    return mixWord(s, m.size());
-  }
-};
-
+struct Hashable<IntMap<V>> : detail::MapHashable<IntMap<V>> {};
 template <NFDataType V>
-struct NFData<IntMap<V>> {
-  static void rnf(const IntMap<V>& m) {
-    for (const auto& e : m) base::rnf(e.get());
-  }
-};
+struct NFData<IntMap<V>> : detail::MapNFData<IntMap<V>> {};
 
 template <ShowType V>
 struct Show<IntMap<V>> : ShowDefaults<IntMap<V>> {

@@ -65,29 +65,6 @@ class Map;
 
 namespace detail {
 
-template <class T>
-struct IsLazy : std::false_type {};
-template <class T>
-struct IsLazy<Lazy<T>> : std::true_type {};
-
-// The value a per-key merge function returned, as optional<Lazy<C>>.
-template <class R>
-struct MergeResult;
-template <class C>
-struct MergeResult<std::optional<Lazy<C>>> {
-  using Value = C;
-  static std::optional<Lazy<C>> lift(std::optional<Lazy<C>>&& r) { return std::move(r); }
-};
-template <class C>
-  requires(!IsLazy<C>::value)
-struct MergeResult<std::optional<C>> {
-  using Value = C;
-  static std::optional<Lazy<C>> lift(std::optional<C>&& r) {
-    if (!r) return std::nullopt;
-    return Lazy<C>(std::move(*r));
-  }
-};
-
 // The weight-balance parameters: a subtree may be at most kDelta times heavier than its
 // sibling; a rotation is double when the inner grandchild is at least kRatio times the
 // outer one.
@@ -365,21 +342,8 @@ class Map {
   // As fromList, for pairs whose values are Lazy (kept as they are).
   static Map fromEntries(std::vector<std::pair<K, Lazy<V>>> es) {
     Cmp cmp;
-    const auto less = [&cmp](const auto& a, const auto& b) { return cmp(a.first, b.first); };
-    bool ascending = true;
-    for (std::size_t i = 1; i < es.size() && ascending; ++i) ascending = less(es[i - 1], es[i]);
-    if (!ascending) {
-      std::stable_sort(es.begin(), es.end(), less);
-      // Of a run of equal keys keep the last.
-      std::size_t w = 0;
-      for (std::size_t i = 0; i < es.size(); ++i) {
-        if (w > 0 && !less(es[w - 1], es[i]))
-          es[w - 1] = std::move(es[i]);
-        else
-          es[w++] = std::move(es[i]);
-      }
-      es.resize(w);
-    }
+    detail::sortKeepingLast(es,
+                            [&cmp](const auto& a, const auto& b) { return cmp(a.first, b.first); });
     auto get = [&es](std::size_t i) { return std::move(es[i]); };
     return Map(Tree_::build(get, 0, es.size()));
   }
@@ -465,21 +429,12 @@ class Map {
   // of b is empty, a's part goes through onlyLeft, and the other way round.
   template <class L, class R, class B, class V2>
   static auto merge(L onlyLeft, R onlyRight, B both, const Map& a, const Map<K, V2, Cmp>& b) {
-    using Res = std::decay_t<std::invoke_result_t<L&, const K&, const Lazy<V>&>>;
-    using C = typename detail::MergeResult<Res>::Value;
-    using ResR = std::decay_t<std::invoke_result_t<R&, const K&, const Lazy<V2>&>>;
-    using ResB = std::decay_t<std::invoke_result_t<B&, const K&, const Lazy<V>&, const Lazy<V2>&>>;
-    static_assert(std::is_same_v<typename detail::MergeResult<ResR>::Value, C> &&
-                      std::is_same_v<typename detail::MergeResult<ResB>::Value, C>,
-                  "the merge functions give values of one type");
-    auto l = [&onlyLeft](const K& k, const Lazy<V>& x) {
-      return detail::MergeResult<Res>::lift(onlyLeft(k, x));
-    };
-    auto r = [&onlyRight](const K& k, const Lazy<V2>& y) {
-      return detail::MergeResult<ResR>::lift(onlyRight(k, y));
-    };
-    auto bo = [&both](const K& k, const Lazy<V>& x, const Lazy<V2>& y) {
-      return detail::MergeResult<ResB>::lift(both(k, x, y));
+    detail::MergeFns<K, V, V2, L, R, B> fns{onlyLeft, onlyRight, both};
+    using C = typename decltype(fns)::C;
+    auto l = fns.left();
+    auto r = fns.right();
+    auto bo = [&fns](const K& k, const Lazy<V>& x, const Lazy<V2>& y) {
+      return fns.inBoth(k, x, y);
     };
     return Map<K, C, Cmp>(mergeGo<C>(a.cmp_, l, r, bo, a.root_.get(), b.root_));
   }
@@ -661,28 +616,12 @@ class Map {
 
   friend bool operator==(const Map& a, const Map& b) requires std::equality_comparable<K> &&
       std::equality_comparable<V> {
-    if (a.size() != b.size()) return false;
-    if (a.root_ == b.root_) return true;
-    auto j = b.begin();
-    for (const Entry& e : a) {
-      if (!(e.key == j->key) || !(e.get() == j->get())) return false;
-      ++j;
-    }
-    return true;
+    return detail::entriesEqual(a, b);
   }
   friend auto operator<=>(const Map& a, const Map& b) requires std::three_way_comparable<K> &&
       std::three_way_comparable<V> {
-    using R = std::common_comparison_category_t<std::compare_three_way_result_t<K>,
-                                                std::compare_three_way_result_t<V>>;
-    auto i = a.begin(), j = b.begin();
-    const auto ea = a.end(), eb = b.end();
-    for (; i != ea && j != eb; ++i, ++j) {
-      if (R c = i->key <=> j->key; c != 0) return c;
-      if (R c = i->get() <=> j->get(); c != 0) return c;
-    }
-    if (i != ea) return R(std::strong_ordering::greater);
-    if (j != eb) return R(std::strong_ordering::less);
-    return R(std::strong_ordering::equal);
+    return detail::entriesCompare<std::common_comparison_category_t<
+        std::compare_three_way_result_t<K>, std::compare_three_way_result_t<V>>>(a, b);
   }
 
  private:
@@ -848,128 +787,22 @@ struct ElementTrait<Map<K, V, Cmp>> {
 // ---- Interface tables (the value is the element, the key the index) ------------------------
 
 template <class K, class V, class Cmp>
-struct Functor<Map<K, V, Cmp>> : FunctorDefaults<Map<K, V, Cmp>> {
-  template <class F>
-  static auto fmap(F&& f, const Map<K, V, Cmp>& m) {
-    return m.map(std::forward<F>(f));
-  }
-  template <class B>
-  static Map<K, B, Cmp> as(const B& b, const Map<K, V, Cmp>& m) {
-    return m.as(Lazy<B>(b));
-  }
-};
-
+struct Functor<Map<K, V, Cmp>> : detail::MapFunctor<Map<K, V, Cmp>> {};
 template <class K, class V, class Cmp>
-struct Foldable<Map<K, V, Cmp>> : FoldableDefaults<Map<K, V, Cmp>> {
-  using M = Map<K, V, Cmp>;
-  template <class F, class B>
-  static B foldr(F&& f, B z, const M& m) {
-    return m.elems().foldr(std::forward<F>(f), std::move(z));
-  }
-  template <class B, class F>
-  static B foldr_(F&& f, B z, const M& m) {
-    return m.foldrWithKey_([&f](const K&, const V& x, B acc) { return f(x, std::move(acc)); },
-                           std::move(z));
-  }
-  template <class B, class F>
-  static B foldl_(F&& f, B z, const M& m) {
-    return m.foldlWithKey_([&f](B acc, const K&, const V& x) { return f(std::move(acc), x); },
-                           std::move(z));
-  }
-  static List<V> toList(const M& m) { return m.elems(); }
-  static bool null(const M& m) { return m.null(); }
-  static std::size_t length(const M& m) { return m.size(); }
-};
-
-namespace detail {
-// Runs f over the values in key order through the applicative of its results, then rebuilds
-// a map of the same keys from the results.
-template <class K, class V, class Cmp, class F>
-auto traverseMap(F& f, const Map<K, V, Cmp>& m) {
-  auto keys = std::make_shared<std::vector<K>>();
-  std::vector<std::pair<K, V>> entries;
-  entries.reserve(m.size());
-  for (const auto& e : m) entries.emplace_back(e.key, e.get());
-  keys->reserve(entries.size());
-  for (const auto& p : entries) keys->push_back(p.first);
-  auto effects =
-      base::traverse([&f](const std::pair<K, V>& p) { return f(p.first, p.second); }, entries);
-  using VB = std::decay_t<decltype(*std::begin(std::declval<ElementOf<decltype(effects)>&>()))>;
-  return base::fmap(
-      [keys](const std::vector<VB>& bs) {
-        std::vector<std::pair<K, Lazy<VB>>> es;
-        es.reserve(bs.size());
-        for (std::size_t i = 0; i < bs.size(); ++i) es.emplace_back((*keys)[i], bs[i]);
-        return Map<K, VB, Cmp>::fromEntries(std::move(es));
-      },
-      effects);
-}
-}  // namespace detail
-
+struct Foldable<Map<K, V, Cmp>> : detail::MapFoldable<Map<K, V, Cmp>> {};
 template <class K, class V, class Cmp>
-struct Traversable<Map<K, V, Cmp>> : TraversableDefaults<Map<K, V, Cmp>> {
-  template <class F>
-  static auto traverse(F&& f, const Map<K, V, Cmp>& m) {
-    auto g = [&f](const K&, const V& x) { return f(x); };
-    return detail::traverseMap(g, m);
-  }
-};
-
+struct Traversable<Map<K, V, Cmp>> : detail::MapTraversable<Map<K, V, Cmp>> {};
 template <class K, class V, class Cmp>
-struct FunctorWithIndex<Map<K, V, Cmp>> : FunctorWithIndexDefaults<Map<K, V, Cmp>> {
-  using Index = K;
-  template <class F>
-  static auto imap(F&& f, const Map<K, V, Cmp>& m) {
-    return m.mapWithKey(std::forward<F>(f));
-  }
-};
-
+struct FunctorWithIndex<Map<K, V, Cmp>> : detail::MapFunctorWithIndex<Map<K, V, Cmp>> {};
 template <class K, class V, class Cmp>
-struct FoldableWithIndex<Map<K, V, Cmp>> : FoldableWithIndexDefaults<Map<K, V, Cmp>> {
-  using Index = K;
-  using M = Map<K, V, Cmp>;
-  static List<std::pair<K, V>> indexed(const M& m) { return m.toList(); }
-  template <class B, class F>
-  static B ifoldr(F&& f, B z, const M& m) {
-    return m.foldrWithKey(std::forward<F>(f), std::move(z));
-  }
-  template <class B, class F>
-  static B ifoldr_(F&& f, B z, const M& m) {
-    return m.foldrWithKey_(std::forward<F>(f), std::move(z));
-  }
-  template <class B, class F>
-  static B ifoldl_(F&& f, B z, const M& m) {
-    return m.foldlWithKey_([&f](B acc, const K& k, const V& x) { return f(k, std::move(acc), x); },
-                           std::move(z));
-  }
-};
-
+struct FoldableWithIndex<Map<K, V, Cmp>> : detail::MapFoldableWithIndex<Map<K, V, Cmp>> {};
 template <class K, class V, class Cmp>
-struct TraversableWithIndex<Map<K, V, Cmp>> : TraversableWithIndexDefaults<Map<K, V, Cmp>> {
-  template <class F>
-  static auto itraverse(F&& f, const Map<K, V, Cmp>& m) {
-    return detail::traverseMap(f, m);
-  }
-};
-
+struct TraversableWithIndex<Map<K, V, Cmp>> : detail::MapTraversableWithIndex<Map<K, V, Cmp>> {};
 // Each key and value mixed in key order, then the number of entries.
 template <HashableType K, HashableType V, class Cmp>
-struct Hashable<Map<K, V, Cmp>> {
-  static std::int64_t hashWithSalt(std::int64_t s, const Map<K, V, Cmp>& m) {
-    for (const auto& e : m) s = base::hashWithSalt(base::hashWithSalt(s, e.key), e.get());
-    return mixWord(s, m.size());
-  }
-};
-
+struct Hashable<Map<K, V, Cmp>> : detail::MapHashable<Map<K, V, Cmp>> {};
 template <NFDataType K, NFDataType V, class Cmp>
-struct NFData<Map<K, V, Cmp>> {
-  static void rnf(const Map<K, V, Cmp>& m) {
-    for (const auto& e : m) {
-      base::rnf(e.key);
-      base::rnf(e.get());
-    }
-  }
-};
+struct NFData<Map<K, V, Cmp>> : detail::MapNFData<Map<K, V, Cmp>> {};
 
 template <ShowType K, ShowType V, class Cmp>
 struct Show<Map<K, V, Cmp>> : ShowDefaults<Map<K, V, Cmp>> {

@@ -92,31 +92,9 @@ TEST(IntMap, BuildLookupDeleteAndSharing) {
 TEST(IntMap, MergeAsAlignmentDefersTheCombiningFunction) {
   using T = base::These<char, char>;
   using CMap = IntMap<char>;
+  const auto aligned = maptest::checkMergeAsAlignment<CMap>();
   const CMap m1 = CMap::fromList({{1, 'a'}, {2, 'b'}});
   const CMap m2 = CMap::fromList({{2, 'x'}, {3, 'y'}});
-  int calls = 0;
-  auto g = [&calls](T t) {
-    ++calls;
-    return t;
-  };
-  auto aligned = CMap::merge(
-      [&g](const std::int64_t&, const Lazy<char>& x) {
-        return std::optional(Lazy<T>::defer([&g, x] { return g(T(base::This(x.force()))); }));
-      },
-      [&g](const std::int64_t&, const Lazy<char>& y) {
-        return std::optional(Lazy<T>::defer([&g, y] { return g(T(base::That(y.force()))); }));
-      },
-      [&g](const std::int64_t&, const Lazy<char>& x, const Lazy<char>& y) {
-        return std::optional(Lazy<T>::defer([&g, x, y] { return g(T(x.force(), y.force())); }));
-      },
-      m1, m2);
-  EXPECT_EQ(aligned.size(), 3u);
-  EXPECT_FALSE(base::brokenInvariant(aligned));
-  EXPECT_EQ(calls, 0);
-  EXPECT_TRUE(aligned.lookup(1)->isThis());
-  EXPECT_TRUE(aligned.lookup(2)->isThese());
-  EXPECT_TRUE(aligned.lookup(3)->isThat());
-  EXPECT_EQ(calls, 3);
 
   const auto zipped = CMap::intersectionWithKey(
       [](const std::int64_t& k, char x, char y) { return std::tuple(k, x, y); }, m1, m2);

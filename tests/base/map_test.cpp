@@ -15,7 +15,6 @@
 
 #include "base/Lazy.hpp"
 #include "base/Map.hpp"
-#include "base/These.hpp"
 #include "support/MapTestSupport.hpp"
 #include "support/TestTypes.hpp"
 
@@ -128,34 +127,10 @@ TEST(Map, LeftKeyObjectIsKept) {
 
 // The alignment of two maps as a key-wise merge with deferred values, the example pairs.
 TEST(Map, MergeAsAlignmentDefersTheCombiningFunction) {
-  using T = base::These<char, char>;
   using CMap = Map<std::int64_t, char>;
+  maptest::checkMergeAsAlignment<CMap>();
   const CMap m1 = CMap::fromList({{1, 'a'}, {2, 'b'}});
   const CMap m2 = CMap::fromList({{2, 'x'}, {3, 'y'}});
-  int calls = 0;
-  auto g = [&calls](T t) {
-    ++calls;
-    return t;
-  };
-  auto aligned = CMap::merge(
-      [&g](const std::int64_t&, const Lazy<char>& x) {
-        return std::optional(Lazy<T>::defer([&g, x] { return g(T(base::This(x.force()))); }));
-      },
-      [&g](const std::int64_t&, const Lazy<char>& y) {
-        return std::optional(Lazy<T>::defer([&g, y] { return g(T(base::That(y.force()))); }));
-      },
-      [&g](const std::int64_t&, const Lazy<char>& x, const Lazy<char>& y) {
-        return std::optional(Lazy<T>::defer([&g, x, y] { return g(T(x.force(), y.force())); }));
-      },
-      m1, m2);
-  EXPECT_EQ(calls, 0);
-  EXPECT_EQ(aligned.size(), 3u);
-  EXPECT_EQ(calls, 0);
-  EXPECT_TRUE(aligned.lookup(1)->isThis());
-  EXPECT_TRUE(aligned.lookup(2)->isThese());
-  EXPECT_EQ(*aligned.lookup(2)->there(), 'x');
-  EXPECT_TRUE(aligned.lookup(3)->isThat());
-  EXPECT_EQ(calls, 3);
 
   // A failing function: the key set is still there, reading a value fails.
   auto failing = CMap::merge(

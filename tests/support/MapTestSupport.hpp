@@ -8,11 +8,13 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "base/Lazy.hpp"
+#include "base/These.hpp"
 
 namespace maptest {
 
@@ -52,6 +54,42 @@ void expectSound(const M& m, const Model& model) {
   if (auto broken = brokenInvariant(m)) RC_FAIL(*broken);
   RC_ASSERT(m.size() == model.size());
   RC_ASSERT(toModel(m) == model);
+}
+
+// The alignment of {1: a, 2: b} with {2: x, 3: y} as a key-wise merge whose values are
+// deferred applications of a counting function: no call while the map is built, one per value
+// read. Gives the aligned map.
+template <class CMap>
+auto checkMergeAsAlignment() {
+  using base::Lazy;
+  using T = base::These<char, char>;
+  const CMap m1 = CMap::fromList({{1, 'a'}, {2, 'b'}});
+  const CMap m2 = CMap::fromList({{2, 'x'}, {3, 'y'}});
+  auto calls = std::make_shared<int>(0);
+  auto g = [calls](T t) {
+    ++*calls;
+    return t;
+  };
+  auto aligned = CMap::merge(
+      [g](const std::int64_t&, const Lazy<char>& x) {
+        return std::optional(Lazy<T>::defer([g, x] { return g(T(base::This(x.force()))); }));
+      },
+      [g](const std::int64_t&, const Lazy<char>& y) {
+        return std::optional(Lazy<T>::defer([g, y] { return g(T(base::That(y.force()))); }));
+      },
+      [g](const std::int64_t&, const Lazy<char>& x, const Lazy<char>& y) {
+        return std::optional(Lazy<T>::defer([g, x, y] { return g(T(x.force(), y.force())); }));
+      },
+      m1, m2);
+  EXPECT_EQ(aligned.size(), 3u);
+  EXPECT_FALSE(brokenInvariant(aligned));
+  EXPECT_EQ(*calls, 0);
+  EXPECT_TRUE(aligned.lookup(1)->isThis());
+  EXPECT_TRUE(aligned.lookup(2)->isThese());
+  EXPECT_EQ(*aligned.lookup(2)->there(), 'x');
+  EXPECT_TRUE(aligned.lookup(3)->isThat());
+  EXPECT_EQ(*calls, 3);
+  return aligned;
 }
 
 enum class Op {

@@ -376,7 +376,7 @@ List<T> intWalkFrom(const Ref<IntNode<V>>& root, Out out) {
 }  // namespace detail
 
 template <class V>
-class IntMap {
+class IntMap : public detail::MapOps<IntMap<V>, std::int64_t, V> {
   using Trie = detail::IntTrie<V>;
   using Tree = typename Trie::Tree;
   template <class V2>
@@ -543,17 +543,6 @@ class IntMap {
     return IntMap<C>(Trie::template mapTips<C>(g, root_.get()));
   }
   template <class F>
-  auto mapMaybeWithKey(F f) const {
-    using R = std::decay_t<std::invoke_result_t<F&, const std::int64_t&, const V&>>;
-    using C = typename R::value_type;
-    auto g = [&f](const std::int64_t& k, const Lazy<V>& x) -> std::optional<Lazy<C>> {
-      R r = f(k, x.force());
-      if (!r) return std::nullopt;
-      return Lazy<C>(std::move(*r));
-    };
-    return IntMap<C>(Trie::template mapMaybe<C>(g, root_.get()));
-  }
-  template <class F>
   auto mapMaybeLazyWithKey(F f) const {
     using R = std::decay_t<std::invoke_result_t<F&, const std::int64_t&, const Lazy<V>&>>;
     using C = typename detail::MergeResult<R>::Value;
@@ -564,32 +553,11 @@ class IntMap {
   }
 
   template <class P>
-  IntMap filter(P p) const {
-    auto keep = [&p](const Tip& t) { return static_cast<bool>(p(t.value.force())); };
-    return IntMap(Trie::filter(keep, root_));
-  }
-  template <class P>
   IntMap filterWithKey(P p) const {
     auto keep = [&p](const Tip& t) { return static_cast<bool>(p(t.key, t.value.force())); };
     return IntMap(Trie::filter(keep, root_));
   }
 
-  template <class F, class B>
-  B foldrWithKey(F f, B z) const {
-    return toList().foldr(
-        [fn = std::move(f)](const std::pair<std::int64_t, V>& p, const Lazy<B>& rest) {
-          return fn(p.first, p.second, rest);
-        },
-        std::move(z));
-  }
-  template <class F, class B>
-  B foldlWithKey(F f, B z) const {
-    return toList().foldl(
-        [fn = std::move(f)](const Lazy<B>& acc, const std::pair<std::int64_t, V>& p) {
-          return fn(acc, p.first, p.second);
-        },
-        std::move(z));
-  }
   template <class F, class B>
   B foldrWithKey_(F f, B z) const {
     Trie::inOrder(root_.get(), true, [&](const Tip& t) {
@@ -613,7 +581,6 @@ class IntMap {
       return Lazy<P>::deferAfter(t.value, [k = t.key, x = t.value] { return P(k, x.force()); });
     });
   }
-  List<std::pair<std::int64_t, V>> toAscList() const { return toList(); }
   List<std::int64_t> keys() const {
     return detail::intWalkFrom<std::int64_t>(
         root_, [](const Tip& t) { return Lazy<std::int64_t>(t.key); });

@@ -310,7 +310,7 @@ List<T> walkFrom(const Ref<Node>& root, Out out) {
 }  // namespace detail
 
 template <class K, class V, class Cmp>
-class Map {
+class Map : public detail::MapOps<Map<K, V, Cmp>, K, V> {
   using Tree_ = detail::MapTree<K, V>;
   using Tree = typename Tree_::Tree;
   template <class K2, class V2, class C2>
@@ -487,19 +487,6 @@ class Map {
     auto g = [&b](const Node&) { return b; };
     return Map<K, C, Cmp>(Tree_::template mapNodes<C>(g, root_.get()));
   }
-  // The entries where f(key, value) gives a value; evaluates each value and calls f in key
-  // order.
-  template <class F>
-  auto mapMaybeWithKey(F f) const {
-    using R = std::decay_t<std::invoke_result_t<F&, const K&, const V&>>;
-    using C = typename R::value_type;
-    auto g = [&f](const K& k, const Lazy<V>& x) -> std::optional<Lazy<C>> {
-      R r = f(k, x.force());
-      if (!r) return std::nullopt;
-      return Lazy<C>(std::move(*r));
-    };
-    return Map<K, C, Cmp>(Tree_::template mapMaybe<C>(g, root_.get()));
-  }
   // As mapMaybeWithKey on the Lazy values themselves: f(key, Lazy<V>) ->
   // optional<Lazy<C>>, nothing evaluated unless f does.
   template <class F>
@@ -511,34 +498,11 @@ class Map {
   }
 
   template <class P>
-  Map filter(P p) const {
-    auto keep = [&p](const Node& n) { return static_cast<bool>(p(n.value.force())); };
-    return Map(Tree_::filter(keep, root_));
-  }
-  template <class P>
   Map filterWithKey(P p) const {
     auto keep = [&p](const Node& n) { return static_cast<bool>(p(n.key, n.value.force())); };
     return Map(Tree_::filter(keep, root_));
   }
 
-  // Lazy right fold in key order: f(key, value, rest) with the rest of the fold deferred.
-  template <class F, class B>
-  B foldrWithKey(F f, B z) const {
-    return toList().foldr(
-        [fn = std::move(f)](const std::pair<K, V>& p, const Lazy<B>& rest) {
-          return fn(p.first, p.second, rest);
-        },
-        std::move(z));
-  }
-  // Lazy left fold: f(acc, key, value), the last entry's call outermost.
-  template <class F, class B>
-  B foldlWithKey(F f, B z) const {
-    return toList().foldl(
-        [fn = std::move(f)](const Lazy<B>& acc, const std::pair<K, V>& p) {
-          return fn(acc, p.first, p.second);
-        },
-        std::move(z));
-  }
   // Strict right fold from the greatest key: f(key, value, acc).
   template <class F, class B>
   B foldrWithKey_(F f, B z) const {
@@ -565,7 +529,6 @@ class Map {
       return Lazy<P>::deferAfter(n.value, [k = n.key, x = n.value] { return P(k, x.force()); });
     });
   }
-  List<std::pair<K, V>> toAscList() const { return toList(); }
   List<K> keys() const {
     return detail::walkFrom<K>(root_, [](const Node& n) { return Lazy<K>(n.key); });
   }

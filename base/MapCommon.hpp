@@ -161,6 +161,50 @@ auto traverseEntries(F& f, const M& m, Build build) {
       effects);
 }
 
+// The operations both maps derive from their own: D (the map) provides filterWithKey,
+// mapMaybeLazyWithKey and toList.
+template <class D, class K, class V>
+struct MapOps {
+  template <class P>
+  D filter(P p) const {
+    return self().filterWithKey([&p](const K&, const V& x) { return p(x); });
+  }
+  // The entries where f(key, value) gives a value; evaluates each value and calls f in key
+  // order.
+  template <class F>
+  auto mapMaybeWithKey(F f) const {
+    using R = std::decay_t<std::invoke_result_t<F&, const K&, const V&>>;
+    using C = typename R::value_type;
+    return self().mapMaybeLazyWithKey([&f](const K& k, const Lazy<V>& x) -> std::optional<Lazy<C>> {
+      R r = f(k, x.force());
+      if (!r) return std::nullopt;
+      return Lazy<C>(std::move(*r));
+    });
+  }
+  // Lazy right fold in key order: f(key, value, rest) with the rest of the fold deferred.
+  template <class F, class B>
+  B foldrWithKey(F f, B z) const {
+    return self().toList().foldr(
+        [fn = std::move(f)](const std::pair<K, V>& p, const Lazy<B>& rest) {
+          return fn(p.first, p.second, rest);
+        },
+        std::move(z));
+  }
+  // Lazy left fold: f(acc, key, value), the last entry's call outermost.
+  template <class F, class B>
+  B foldlWithKey(F f, B z) const {
+    return self().toList().foldl(
+        [fn = std::move(f)](const Lazy<B>& acc, const std::pair<K, V>& p) {
+          return fn(acc, p.first, p.second);
+        },
+        std::move(z));
+  }
+  List<std::pair<K, V>> toAscList() const { return self().toList(); }
+
+ private:
+  const D& self() const { return static_cast<const D&>(*this); }
+};
+
 // Builds the map type M with values B from (key, Lazy<B>) pairs.
 template <class M>
 struct FromEntries {

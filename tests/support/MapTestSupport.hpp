@@ -146,13 +146,13 @@ void runModel(const rc::Gen<std::int64_t>& keys) {
         model.insert(other.begin(), other.end());  // keeps model's own entries
         break;
       case Op::UnionWith:
-        m = M::unionWith([](int x, int y) { return x * 10 + y; }, m, o);
+        m = M::unionWith([](int x, int y) { return (x * 10 + y) % 1000; }, m, o);
         for (const auto& [ok, ov] : other) {
           auto it = model.find(ok);
           if (it == model.end())
             model.emplace(ok, ov);
           else
-            it->second = it->second * 10 + ov;
+            it->second = (it->second * 10 + ov) % 1000;
         }
         break;
       case Op::Merge: {
@@ -194,9 +194,9 @@ void runModel(const rc::Gen<std::int64_t>& keys) {
         model = next;
         break;
       case Op::Filter:
-        m = m.filterWithKey([v](const K& key, int x) { return (key + x) % 3 != v % 3; });
+        m = m.filterWithKey([v](const K& key, int x) { return (key % 3 + x) % 3 != v % 3; });
         for (const auto& [mk, mv] : model)
-          if ((mk + mv) % 3 != v % 3) next.emplace(mk, mv);
+          if ((mk % 3 + mv) % 3 != v % 3) next.emplace(mk, mv);
         model = next;
         break;
       case Op::MapMaybe:

@@ -352,14 +352,14 @@ struct IntTrie {
 
 // The tips from the stack on, in key order, as a List made on demand.
 template <class T, class V, class Out>
-List<T> intWalkList(Ref<IntNode<V>> keep, Ref<WalkFrame<IntNode<V>>> stack,
+List<T> intWalkList(Ref<IntNode<V>> keep, Ref<MapWalkFrame<IntNode<V>>> stack,
                     std::shared_ptr<const Out> out) {
   if (!stack) return List<T>();
   return List<T>::defer([keep = std::move(keep), stack = std::move(stack), out] {
     const IntNode<V>* n = stack->node;
-    Ref<WalkFrame<IntNode<V>>> rest = stack->next;
+    Ref<MapWalkFrame<IntNode<V>>> rest = stack->next;
     while (n->mask != 0) {
-      rest = Ref<WalkFrame<IntNode<V>>>::make(asBin(n)->right.get(), std::move(rest));
+      rest = Ref<MapWalkFrame<IntNode<V>>>::make(asBin(n)->right.get(), std::move(rest));
       n = asBin(n)->left.get();
     }
     return List<T>::cons((*out)(*asTip(n)), intWalkList<T>(keep, std::move(rest), out));
@@ -368,8 +368,8 @@ List<T> intWalkList(Ref<IntNode<V>> keep, Ref<WalkFrame<IntNode<V>>> stack,
 
 template <class T, class V, class Out>
 List<T> intWalkFrom(const Ref<IntNode<V>>& root, Out out) {
-  Ref<WalkFrame<IntNode<V>>> stack;
-  if (root) stack = Ref<WalkFrame<IntNode<V>>>::make(root.get(), nullptr);
+  Ref<MapWalkFrame<IntNode<V>>> stack;
+  if (root) stack = Ref<MapWalkFrame<IntNode<V>>>::make(root.get(), nullptr);
   return intWalkList<T>(root, std::move(stack), std::make_shared<const Out>(std::move(out)));
 }
 

@@ -279,32 +279,32 @@ struct MapTree {
 
 // A persistent stack of nodes still to visit, for walks made on demand.
 template <class Node>
-struct WalkFrame : RefCounted {
+struct MapWalkFrame : RefCounted {
   const Node* node;
-  Ref<WalkFrame> next;
-  WalkFrame(const Node* n, Ref<WalkFrame> rest) : node(n), next(std::move(rest)) {}
+  Ref<MapWalkFrame> next;
+  MapWalkFrame(const Node* n, Ref<MapWalkFrame> rest) : node(n), next(std::move(rest)) {}
 };
 
 // The entries from the stack top on, in key order, as a List whose cells are made when
 // reached; out(node) gives each element (a Lazy). `keep` holds the tree alive.
 template <class T, class Node, class Out>
-List<T> walkList(Ref<Node> keep, Ref<WalkFrame<Node>> stack, std::shared_ptr<const Out> out) {
+List<T> mapWalkList(Ref<Node> keep, Ref<MapWalkFrame<Node>> stack, std::shared_ptr<const Out> out) {
   if (!stack) return List<T>();
   return List<T>::defer([keep = std::move(keep), stack = std::move(stack), out] {
     const Node* n = stack->node;
-    Ref<WalkFrame<Node>> rest = stack->next;
+    Ref<MapWalkFrame<Node>> rest = stack->next;
     for (const Node* c = n->right.get(); c; c = c->left.get())
-      rest = Ref<WalkFrame<Node>>::make(c, std::move(rest));
-    return List<T>::cons((*out)(*n), walkList<T>(keep, std::move(rest), out));
+      rest = Ref<MapWalkFrame<Node>>::make(c, std::move(rest));
+    return List<T>::cons((*out)(*n), mapWalkList<T>(keep, std::move(rest), out));
   });
 }
 
 template <class T, class Node, class Out>
-List<T> walkFrom(const Ref<Node>& root, Out out) {
-  Ref<WalkFrame<Node>> stack;
+List<T> mapWalkFrom(const Ref<Node>& root, Out out) {
+  Ref<MapWalkFrame<Node>> stack;
   for (const Node* c = root.get(); c; c = c->left.get())
-    stack = Ref<WalkFrame<Node>>::make(c, std::move(stack));
-  return walkList<T>(root, std::move(stack), std::make_shared<const Out>(std::move(out)));
+    stack = Ref<MapWalkFrame<Node>>::make(c, std::move(stack));
+  return mapWalkList<T>(root, std::move(stack), std::make_shared<const Out>(std::move(out)));
 }
 
 }  // namespace detail
@@ -525,15 +525,15 @@ class Map : public detail::MapOps<Map<K, V, Cmp>, K, V> {
   // The (key, value) pairs in key order, made on demand.
   List<std::pair<K, V>> toList() const {
     using P = std::pair<K, V>;
-    return detail::walkFrom<P>(root_, [](const Node& n) {
+    return detail::mapWalkFrom<P>(root_, [](const Node& n) {
       return Lazy<P>::deferAfter(n.value, [k = n.key, x = n.value] { return P(k, x.force()); });
     });
   }
   List<K> keys() const {
-    return detail::walkFrom<K>(root_, [](const Node& n) { return Lazy<K>(n.key); });
+    return detail::mapWalkFrom<K>(root_, [](const Node& n) { return Lazy<K>(n.key); });
   }
   List<V> elems() const {
-    return detail::walkFrom<V>(root_, [](const Node& n) { return n.value; });
+    return detail::mapWalkFrom<V>(root_, [](const Node& n) { return n.value; });
   }
 
   // Forward iteration over the entries in key order.

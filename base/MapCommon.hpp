@@ -43,9 +43,9 @@ struct MapEntry {
 namespace detail {
 
 template <class T>
-struct IsLazy : std::false_type {};
+struct MapIsLazy : std::false_type {};
 template <class T>
-struct IsLazy<Lazy<T>> : std::true_type {};
+struct MapIsLazy<Lazy<T>> : std::true_type {};
 
 // The value a per-key merge function returned, as optional<Lazy<C>>.
 template <class R>
@@ -56,7 +56,7 @@ struct MergeResult<std::optional<Lazy<C>>> {
   static std::optional<Lazy<C>> lift(std::optional<Lazy<C>>&& r) { return std::move(r); }
 };
 template <class C>
-  requires(!IsLazy<C>::value)
+  requires(!MapIsLazy<C>::value)
 struct MergeResult<std::optional<C>> {
   using Value = C;
   static std::optional<Lazy<C>> lift(std::optional<C>&& r) {

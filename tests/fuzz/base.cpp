@@ -18,7 +18,9 @@
 #include "base/FunctorsInstances.hpp"
 #include "base/IdentityT.hpp"
 #include "base/Integer.hpp"
+#include "base/IntMap.hpp"
 #include "base/List.hpp"
+#include "base/Map.hpp"
 #include "base/Monoids.hpp"
 #include "base/NonEmpty.hpp"
 #include "base/Rational.hpp"
@@ -186,6 +188,8 @@ const qxfuzz::Target targets[] = {
     {"read-identity", readTarget<base::Identity<base::Either<Integer, std::string>>>},
     {"read-const", readTarget<base::Const<std::optional<Rational>, int>>},
     {"read-seq", readTarget<base::Seq<base::Seq<Integer>>>},
+    {"read-map", readTarget<base::Map<Integer, std::optional<std::string>>>},
+    {"read-intmap", readTarget<base::IntMap<base::Map<int, bool>>>},
 };
 
 }  // namespace

@@ -67,6 +67,15 @@ class Tree {
   Tree(Lazy<A> label, Forest children)
       : node_(Ref<Node>::make(std::move(label), std::move(children))) {}
 
+  // Copies share the node; a moved-from tree keeps it too, so every tree has a root.
+  Tree(const Tree&) = default;
+  Tree(Tree&& o) noexcept : node_(o.node_) {}
+  Tree& operator=(const Tree&) = default;
+  Tree& operator=(Tree&& o) noexcept {
+    node_ = o.node_;
+    return *this;
+  }
+
   const A& rootLabel() const { return node_->label.force(); }
   const Lazy<A>& rootLabelLazy() const noexcept { return node_->label; }
   const Forest& subForest() const noexcept { return node_->children; }
@@ -355,7 +364,7 @@ struct Show<Tree<A>> : ShowDefaults<Tree<A>> {
 };
 
 // Reading recurses once per level of nesting; deeper text than this is refused.
-inline constexpr int treeReadDepthLimit = 2000;
+inline constexpr int treeReadDepthLimit = 500;
 
 namespace detail {
 // The nesting of tree readers running on this thread (in Tree.cpp).

@@ -75,18 +75,39 @@ void vectorWaitTurn() noexcept;
 // when the size cannot be held.
 std::size_t vectorBytes(std::size_t header, std::size_t n, std::size_t place);
 
-// Computes the pending places of one array: make(i) is the element of place i.
+// What every array offers to the forcing of a chain of mapped arrays, whatever its element
+// type: claiming a pending place, naming the place its computation reads first, and
+// computing a claimed place.
+struct VectorArrayBase : RefCounted {
+  using Source = std::pair<VectorArrayBase*, std::size_t>;
+  virtual bool claim(std::size_t k) noexcept = 0;
+  virtual Source sourceOf(std::size_t k) const noexcept = 0;
+  virtual void computeClaimed(std::size_t k) noexcept = 0;
+
+ protected:
+  ~VectorArrayBase() = default;
+};
+
+// Computes the pending places of one array: make(i) is the element of place i. A generator
+// that reads one place of another array first (map, imap, zipWith) names it with source(i).
 template <class A>
 struct VectorGen : RefCounted {
   virtual ~VectorGen() = default;
   virtual A make(std::size_t i) const = 0;
+  virtual VectorArrayBase::Source source(std::size_t i) const noexcept = 0;
   static void destroy(VectorGen* p) noexcept { delete p; }
 };
 template <class A, class F>
 struct VectorGenFn final : VectorGen<A> {
   F f;
-  explicit VectorGenFn(F fn) : f(std::move(fn)) {}
+  VectorArrayBase* from;  // kept alive by f
+  std::size_t fromOffset;
+  VectorGenFn(F fn, VectorArrayBase* src, std::size_t off)
+      : f(std::move(fn)), from(src), fromOffset(off) {}
   A make(std::size_t i) const override { return f(i); }
+  VectorArrayBase::Source source(std::size_t i) const noexcept override {
+    return {from, from ? fromOffset + i : 0};
+  }
 };
 
 // One element place: unwritten, a Lazy<A>, pending (computed by the array's generator),
@@ -113,28 +134,29 @@ struct VectorPlace {
 
 // The shared array: a header followed by `size` places, all constructed.
 template <class A>
-struct VectorArray : RefCounted {
+struct VectorArray final : VectorArrayBase {
   using Place = VectorPlace<A>;
-  static constexpr std::size_t align = std::max(alignof(Place), alignof(RefCounted));
-  static constexpr std::size_t header =
-      (sizeof(RefCounted) + 3 * sizeof(void*) + align - 1) / align * align;
+  static constexpr std::size_t align = std::max(alignof(Place), alignof(std::max_align_t));
+  // The bytes before the first place.
+  static constexpr std::size_t header() {
+    return (sizeof(VectorArray) + align - 1) / align * align;
+  }
 
   std::size_t size = 0;
   Ref<VectorGen<A>> gen;                // computes pending places; dropped when none is left
   std::atomic<std::size_t> pending{0};  // places pending or running
 
   Place* places() noexcept {
-    return reinterpret_cast<Place*>(reinterpret_cast<unsigned char*>(this) + header);
+    return reinterpret_cast<Place*>(reinterpret_cast<unsigned char*>(this) + header());
   }
   const Place* places() const noexcept {
-    return reinterpret_cast<const Place*>(reinterpret_cast<const unsigned char*>(this) + header);
+    return reinterpret_cast<const Place*>(reinterpret_cast<const unsigned char*>(this) + header());
   }
 
   // n places in state s; a pending array gets its generator.
   static Ref<VectorArray> allocate(std::size_t n, typename Place::State s,
                                    Ref<VectorGen<A>> g = nullptr) {
-    static_assert(sizeof(VectorArray) <= header);
-    void* mem = ::operator new(vectorBytes(header, n, sizeof(Place)), std::align_val_t(align));
+    void* mem = ::operator new(vectorBytes(header(), n, sizeof(Place)), std::align_val_t(align));
     auto* a = new (mem) VectorArray();
     Place* p = a->places();
     for (std::size_t i = 0; i < n; ++i) new (p + i) Place(s);
@@ -189,13 +211,37 @@ struct VectorArray : RefCounted {
           break;
         case Place::Pending:
           if (p.state.compare_exchange_strong(s, Place::Running, std::memory_order_acq_rel))
-            compute(p, i);
+            runClaimed(i);
           break;
       }
     }
   }
 
-  void compute(Place& p, std::size_t i) {
+  // Place i is claimed. The pending places its computation reads through (a vector mapped
+  // many times over) are claimed too, down to one that is settled or owned by another
+  // thread, and computed from the deepest up: each computation then finds its input ready,
+  // so no layer of mapping costs a nested call.
+  void runClaimed(std::size_t i) {
+    std::vector<Source> chain;
+    Source s = gen->source(i);
+    while (s.first && s.first->claim(s.second)) {
+      chain.push_back(s);
+      s = s.first->sourceOf(s.second);
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) it->first->computeClaimed(it->second);
+    computeClaimed(i);
+  }
+
+ public:
+  bool claim(std::size_t k) noexcept override {
+    std::uint8_t s = Place::Pending;
+    return places()[k].state.compare_exchange_strong(s, Place::Running, std::memory_order_acq_rel);
+  }
+  // Only for a claimed place: the generator is kept while any place is pending.
+  Source sourceOf(std::size_t k) const noexcept override { return gen->source(k); }
+
+  void computeClaimed(std::size_t i) noexcept override {
+    Place& p = places()[i];
     vectorEnterPlace(&p);
     try {
       A x = gen->make(i);
@@ -223,6 +269,20 @@ class Vector {
 
   // The empty vector.
   Vector() noexcept = default;
+  Vector(const Vector&) = default;
+  Vector& operator=(const Vector&) = default;
+  // A moved-from vector is empty.
+  Vector(Vector&& o) noexcept
+      : arr_(std::move(o.arr_)), off_(std::exchange(o.off_, 0)), len_(std::exchange(o.len_, 0)) {}
+  Vector& operator=(Vector&& o) noexcept {
+    Vector(std::move(o)).swap(*this);
+    return *this;
+  }
+  void swap(Vector& o) noexcept {
+    arr_.swap(o.arr_);
+    std::swap(off_, o.off_);
+    std::swap(len_, o.len_);
+  }
   Vector(std::initializer_list<A> xs) : Vector(fromRange(xs)) {}
 
   static Vector empty() noexcept { return Vector(); }
@@ -368,13 +428,15 @@ class Vector {
   auto map(F f) const {
     using B = std::decay_t<std::invoke_result_t<const F&, const A&>>;
     return Vector<B>::generated(
-        len_, [src = *this, f = std::move(f)](std::size_t i) -> B { return f(src[i]); });
+        len_, [src = *this, f = std::move(f)](std::size_t i) -> B { return f(src[i]); }, arr_.get(),
+        off_);
   }
   template <class F>
   auto imap(F f) const {
     using B = std::decay_t<std::invoke_result_t<const F&, std::size_t, const A&>>;
     return Vector<B>::generated(
-        len_, [src = *this, f = std::move(f)](std::size_t i) -> B { return f(i, src[i]); });
+        len_, [src = *this, f = std::move(f)](std::size_t i) -> B { return f(i, src[i]); },
+        arr_.get(), off_);
   }
   // f(x_i, y_i) for i below the shorter length.
   template <class U, class F>
@@ -382,7 +444,8 @@ class Vector {
     using B = std::decay_t<std::invoke_result_t<const F&, const A&, const U&>>;
     const std::size_t n = std::min(len_, ys.length());
     return Vector<B>::generated(
-        n, [xs = *this, ys, f = std::move(f)](std::size_t i) -> B { return f(xs[i], ys[i]); });
+        n, [xs = *this, ys, f = std::move(f)](std::size_t i) -> B { return f(xs[i], ys[i]); },
+        arr_.get(), off_);
   }
   template <class U>
   Vector<std::pair<A, U>> zip(const Vector<U>& ys) const {
@@ -521,11 +584,14 @@ class Vector {
       : arr_(std::move(a)), off_(off), len_(len) {}
 
   // n pending places computed by g(i).
+  // n pending places computed by g(i), which reads place `from + i` of `src` first (when
+  // src is not null).
   template <class G>
-  static Vector generated(std::size_t n, G g) {
+  static Vector generated(std::size_t n, G g, detail::VectorArrayBase* src = nullptr,
+                          std::size_t from = 0) {
     if (n == 0) return Vector();
-    Ref<detail::VectorGen<A>> gen(
-        Ref<detail::VectorGenFn<A, G>>::adopt(new detail::VectorGenFn<A, G>(std::move(g))));
+    Ref<detail::VectorGen<A>> gen(Ref<detail::VectorGenFn<A, G>>::adopt(
+        new detail::VectorGenFn<A, G>(std::move(g), src, from)));
     return Vector(Array::allocate(n, Place::Pending, std::move(gen)), 0, n);
   }
 

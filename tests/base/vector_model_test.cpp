@@ -48,8 +48,8 @@ void step(Vector<int>& v, Model& m, int op, std::size_t a, std::size_t b, int x)
       m.erase(m.begin(), m.begin() + std::min(m.size(), a % (n + 3)));
       break;
     case 3:
-      v = v.imap([x](std::size_t i, int y) { return y * 3 + static_cast<int>(i) - x; });
-      for (std::size_t i = 0; i < n; ++i) m[i] = m[i] * 3 + static_cast<int>(i) - x;
+      v = v.imap([x](std::size_t i, int y) { return y % 1000 * 3 + static_cast<int>(i) - x; });
+      for (std::size_t i = 0; i < n; ++i) m[i] = m[i] % 1000 * 3 + static_cast<int>(i) - x;
       break;
     case 4:
       v = v.map([x](int y) { return y % 1000 + x; });
@@ -57,9 +57,9 @@ void step(Vector<int>& v, Model& m, int op, std::size_t a, std::size_t b, int x)
       break;
     case 5: {  // zip with a shifted copy of itself
       const Vector<int> w = v.drop(1);
-      v = v.zipWith([](int p, int q) { return p - q; }, w);
+      v = v.zipWith([](int p, int q) { return p % 1000 - q % 1000; }, w);
       Model z;
-      for (std::size_t i = 0; i + 1 < n; ++i) z.push_back(m[i] - m[i + 1]);
+      for (std::size_t i = 0; i + 1 < n; ++i) z.push_back(m[i] % 1000 - m[i + 1] % 1000);
       m = z;
       break;
     }

@@ -27,6 +27,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <initializer_list>
@@ -110,107 +111,115 @@ struct VectorGenFn final : VectorGen<A> {
   }
 };
 
-// One element place: unwritten, a Lazy<A>, pending (computed by the array's generator),
-// being computed, or failed (the exception kept).
+// The value of one element place, constructed only in the states that hold one: a Lazy<A>
+// when Ready, the kept exception when Failed.
 template <class A>
-struct VectorPlace {
-  enum State : std::uint8_t { Unset, Ready, Pending, Running, Failed };
-  std::atomic<std::uint8_t> state;
-  union {
-    Lazy<A> lazy;
-    std::exception_ptr error;
-  };
-  explicit VectorPlace(State s) noexcept : state(s) {}
-  ~VectorPlace() {}
-  void clear() noexcept {
-    const auto s = state.load(std::memory_order_relaxed);
-    if (s == Ready)
-      lazy.~Lazy<A>();
-    else if (s == Failed)
-      error.~exception_ptr();
-    state.store(Unset, std::memory_order_relaxed);
-  }
+union VectorValue {
+  Lazy<A> lazy;
+  std::exception_ptr error;
+  VectorValue() noexcept {}
+  ~VectorValue() {}
 };
 
-// The shared array: a header followed by `size` places, all constructed.
+// The shared array: a header, then one state byte per place, then the places' values. A
+// fresh array only writes its state bytes, so marking a million places pending is a memset.
 template <class A>
 struct VectorArray final : VectorArrayBase {
-  using Place = VectorPlace<A>;
-  static constexpr std::size_t align = std::max(alignof(Place), alignof(std::max_align_t));
-  // The bytes before the first place.
+  using Value = VectorValue<A>;
+  // The states of a place: unwritten, holding a Lazy<A>, pending (computed by the array's
+  // generator), being computed, or failed (the exception kept).
+  enum State : std::uint8_t { Unset, Ready, Pending, Running, Failed };
+  static constexpr std::size_t align = std::max(alignof(Value), alignof(std::max_align_t));
+  // The bytes before the state bytes, and before the values.
   static constexpr std::size_t header() {
     return (sizeof(VectorArray) + align - 1) / align * align;
+  }
+  static std::size_t valuesAt(std::size_t n) noexcept {
+    return (header() + n + alignof(Value) - 1) / alignof(Value) * alignof(Value);
   }
 
   std::size_t size = 0;
   Ref<VectorGen<A>> gen;                // computes pending places; dropped when none is left
   std::atomic<std::size_t> pending{0};  // places pending or running
 
-  Place* places() noexcept {
-    return reinterpret_cast<Place*>(reinterpret_cast<unsigned char*>(this) + header());
+  std::atomic_ref<std::uint8_t> state(std::size_t i) const noexcept {
+    auto* b = reinterpret_cast<std::uint8_t*>(const_cast<VectorArray*>(this)) + header();
+    return std::atomic_ref<std::uint8_t>(b[i]);
   }
-  const Place* places() const noexcept {
-    return reinterpret_cast<const Place*>(reinterpret_cast<const unsigned char*>(this) + header());
+  Value& value(std::size_t i) const noexcept {
+    auto* b = reinterpret_cast<unsigned char*>(const_cast<VectorArray*>(this)) + valuesAt(size);
+    return reinterpret_cast<Value*>(b)[i];
+  }
+  std::uint8_t stateOf(std::size_t i) const noexcept {
+    return state(i).load(std::memory_order_acquire);
   }
 
   // n places in state s; a pending array gets its generator.
-  static Ref<VectorArray> allocate(std::size_t n, typename Place::State s,
-                                   Ref<VectorGen<A>> g = nullptr) {
-    void* mem = ::operator new(vectorBytes(header(), n, sizeof(Place)), std::align_val_t(align));
+  static Ref<VectorArray> allocate(std::size_t n, State s, Ref<VectorGen<A>> g = nullptr) {
+    void* mem = ::operator new(vectorBytes(header() + alignof(Value), n, sizeof(Value) + 1),
+                               std::align_val_t(align));
     auto* a = new (mem) VectorArray();
-    Place* p = a->places();
-    for (std::size_t i = 0; i < n; ++i) new (p + i) Place(s);
+    std::memset(reinterpret_cast<unsigned char*>(a) + header(), s, n);
     a->size = n;
-    if (s == Place::Pending) {
+    if (s == Pending) {
       a->pending.store(n, std::memory_order_relaxed);
       if (n > 0) a->gen = std::move(g);
     }
     return Ref<VectorArray>::adopt(a);
   }
   static void destroy(VectorArray* a) noexcept {
-    Place* p = a->places();
-    for (std::size_t i = 0; i < a->size; ++i) {
-      p[i].clear();
-      p[i].~Place();
-    }
+    for (std::size_t i = 0; i < a->size; ++i) a->clear(i);
     a->~VectorArray();
     ::operator delete(static_cast<void*>(a), std::align_val_t(align));
   }
 
+  // Ends the value of place i, which becomes unwritten.
+  void clear(std::size_t i) noexcept {
+    const auto s = state(i).load(std::memory_order_relaxed);
+    if (s == Ready)
+      value(i).lazy.~Lazy<A>();
+    else if (s == Failed)
+      value(i).error.~exception_ptr();
+    state(i).store(Unset, std::memory_order_relaxed);
+  }
+  // Place i (of an array nobody else sees yet) holds x.
+  void write(std::size_t i, Lazy<A> x) noexcept {
+    clear(i);
+    new (&value(i).lazy) Lazy<A>(std::move(x));
+    state(i).store(Ready, std::memory_order_relaxed);
+  }
+
   const A& force(std::size_t i) const {
-    const Place& p = places()[i];
-    if (p.state.load(std::memory_order_acquire) == Place::Ready) [[likely]]
-      return p.lazy.force();
+    if (stateOf(i) == Ready) [[likely]]
+      return value(i).lazy.force();
     return const_cast<VectorArray*>(this)->forceSlow(i);
   }
 
   // The element of place i as a Lazy<A>, not evaluated. A pending place gives a deferred
   // value that reads the place (keeping the array).
   Lazy<A> lazyAt(std::size_t i) const {
-    const Place& p = places()[i];
-    if (p.state.load(std::memory_order_acquire) == Place::Ready) return p.lazy;
+    if (stateOf(i) == Ready) return value(i).lazy;
     return Lazy<A>::defer(
         [a = Ref<VectorArray>::share(const_cast<VectorArray*>(this)), i] { return a->force(i); });
   }
 
  private:
   const A& forceSlow(std::size_t i) {
-    Place& p = places()[i];
     for (;;) {
-      std::uint8_t s = p.state.load(std::memory_order_acquire);
+      std::uint8_t s = stateOf(i);
       switch (s) {
-        case Place::Ready:
-          return p.lazy.force();
-        case Place::Failed:
-          std::rethrow_exception(p.error);
-        case Place::Unset:
+        case Ready:
+          return value(i).lazy.force();
+        case Failed:
+          std::rethrow_exception(value(i).error);
+        case Unset:
           vectorUnwritten("Vector: element read before it was written");
-        case Place::Running:
-          if (vectorComputingPlace(&p)) vectorSelfDependent();
+        case Running:
+          if (vectorComputingPlace(&value(i))) vectorSelfDependent();
           vectorWaitTurn();
           break;
-        case Place::Pending:
-          if (p.state.compare_exchange_strong(s, Place::Running, std::memory_order_acq_rel))
+        case Pending:
+          if (state(i).compare_exchange_strong(s, Running, std::memory_order_acq_rel))
             runClaimed(i);
           break;
       }
@@ -234,24 +243,24 @@ struct VectorArray final : VectorArrayBase {
 
  public:
   bool claim(std::size_t k) noexcept override {
-    std::uint8_t s = Place::Pending;
-    return places()[k].state.compare_exchange_strong(s, Place::Running, std::memory_order_acq_rel);
+    std::uint8_t s = Pending;
+    return state(k).compare_exchange_strong(s, Running, std::memory_order_acq_rel);
   }
   // Only for a claimed place: the generator is kept while any place is pending.
   Source sourceOf(std::size_t k) const noexcept override { return gen->source(k); }
 
   void computeClaimed(std::size_t i) noexcept override {
-    Place& p = places()[i];
-    vectorEnterPlace(&p);
+    Value& v = value(i);
+    vectorEnterPlace(&v);
     try {
       A x = gen->make(i);
-      new (&p.lazy) Lazy<A>(std::move(x));
+      new (&v.lazy) Lazy<A>(std::move(x));
       vectorLeavePlace();
-      p.state.store(Place::Ready, std::memory_order_release);
+      state(i).store(Ready, std::memory_order_release);
     } catch (...) {
       vectorLeavePlace();
-      new (&p.error) std::exception_ptr(std::current_exception());
-      p.state.store(Place::Failed, std::memory_order_release);
+      new (&v.error) std::exception_ptr(std::current_exception());
+      state(i).store(Failed, std::memory_order_release);
     }
     // The last computed place lets go of the generator and what it holds.
     if (pending.fetch_sub(1, std::memory_order_acq_rel) == 1) gen.reset();
@@ -265,7 +274,6 @@ class Vector {
  public:
   using value_type = A;
   using Array = detail::VectorArray<A>;
-  using Place = detail::VectorPlace<A>;
 
   // The empty vector.
   Vector() noexcept = default;
@@ -323,7 +331,7 @@ class Vector {
    public:
     // n unwritten places.
     explicit Builder(std::size_t n = 0) : len_(n) {
-      if (n > 0) arr_ = Array::allocate(n, Place::Unset);
+      if (n > 0) arr_ = Array::allocate(n, Array::Unset);
     }
     std::size_t size() const noexcept { return len_; }
 
@@ -331,11 +339,7 @@ class Vector {
     void write(std::size_t i, A x) { write(i, Lazy<A>(std::move(x))); }
     void write(std::size_t i, const Lazy<A>& x) {
       if (i >= len_) detail::vectorIndexError("Vector.write");
-      Place& p = arr_->places()[i];
-      Lazy<A> copy = x;
-      p.clear();
-      new (&p.lazy) Lazy<A>(std::move(copy));
-      p.state.store(Place::Ready, std::memory_order_relaxed);
+      arr_->write(i, x);
     }
     // k more unwritten places at the end.
     void grow(std::size_t k) {
@@ -352,21 +356,16 @@ class Vector {
     // Room for n places without another allocation.
     void reserve(std::size_t n) {
       if (n <= capacity()) return;
-      Ref<Array> bigger = Array::allocate(n, Place::Unset);
-      for (std::size_t i = 0; i < len_; ++i) {
-        Place& from = arr_->places()[i];
-        if (from.state.load(std::memory_order_relaxed) != Place::Ready) continue;
-        Place& to = bigger->places()[i];
-        new (&to.lazy) Lazy<A>(std::move(from.lazy));
-        to.state.store(Place::Ready, std::memory_order_relaxed);
-      }
+      Ref<Array> bigger = Array::allocate(n, Array::Unset);
+      for (std::size_t i = 0; i < len_; ++i)
+        if (arr_->stateOf(i) == Array::Ready) bigger->write(i, std::move(arr_->value(i).lazy));
       arr_ = std::move(bigger);
     }
     // The vector of the written places. Every place must have been written: otherwise a
     // broken contract "Vector.freeze: unwritten element".
     Vector freeze() && {
       for (std::size_t i = 0; i < len_; ++i)
-        if (arr_->places()[i].state.load(std::memory_order_relaxed) != Place::Ready)
+        if (arr_->stateOf(i) != Array::Ready)
           detail::vectorUnwritten("Vector.freeze: unwritten element");
       Vector v(len_ == 0 ? nullptr : std::move(arr_), 0, len_);
       arr_.reset();
@@ -592,7 +591,7 @@ class Vector {
     if (n == 0) return Vector();
     Ref<detail::VectorGen<A>> gen(Ref<detail::VectorGenFn<A, G>>::adopt(
         new detail::VectorGenFn<A, G>(std::move(g), src, from)));
-    return Vector(Array::allocate(n, Place::Pending, std::move(gen)), 0, n);
+    return Vector(Array::allocate(n, Array::Pending, std::move(gen)), 0, n);
   }
 
   static List<A> listFrom(Vector v, std::size_t i) {
@@ -633,7 +632,7 @@ std::optional<std::string> brokenInvariant(const Vector<A>& v) {
     return "slice past the end of its array";
   if (a->pending.load() > a->size) return "more pending places than places";
   for (std::size_t i = v.offset(); i < v.offset() + v.length(); ++i)
-    if (a->places()[i].state.load() == detail::VectorPlace<A>::Unset)
+    if (a->stateOf(i) == detail::VectorArray<A>::Unset)
       return "unwritten place " + std::to_string(i);
   return std::nullopt;
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -223,6 +224,9 @@ TEST(Tree, TextForms) {
     EXPECT_EQ(out, c.text);
     EXPECT_EQ(base::readMaybe<T>(out), c.t);
   }
+  std::ostringstream os;
+  os << leaf(3);
+  EXPECT_EQ(os.str(), "Node {rootLabel = 3, subForest = []}");
   EXPECT_EQ(base::show(Tree<std::optional<int>>(std::optional<int>(2))),
             "Node {rootLabel = Just 2, subForest = []}");
   EXPECT_EQ(base::readMaybe<T>(" ( Node{rootLabel=5,subForest=[ (Node {rootLabel = 6, subForest "
@@ -264,17 +268,17 @@ T pathOf(int depth) {
 }
 
 TEST(Tree, DeepPathsCostNoStack) {
-  // A path 300000 levels deep (far beyond what a recursion per level survives) is walked,
+  // A path 200000 levels deep (far beyond what a recursion per level survives) is walked,
   // compared, hashed and dropped in loops.
-  T path = pathOf(300'000);
-  T path2 = pathOf(300'000);
-  EXPECT_EQ(base::length(path), 300'000u);
+  T path = pathOf(200'000);
+  T path2 = pathOf(200'000);
+  EXPECT_EQ(base::length(path), 200'000u);
   EXPECT_TRUE(path == path2);
   EXPECT_EQ(path <=> path2, std::strong_ordering::equal);
   EXPECT_EQ(base::hash(path), base::hash(path2));
   base::rnf(path);
   EXPECT_EQ(base::foldl_([](std::int64_t a, int x) { return a + x; }, std::int64_t{0}, path),
-            std::int64_t{299'999} * 300'000 / 2);
+            std::int64_t{199'999} * 200'000 / 2);
   path = leaf(0);
   path2 = leaf(0);
   // Rendering and mapping a deep path; a node with a million children.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -360,6 +361,11 @@ TEST(Vector, ComparesHashesAndRenders) {
     EXPECT_EQ(out, c.text);
   }
   EXPECT_EQ(base::show(Vector<Vector<int>>{{1}, {}}), "fromList [fromList [1],fromList []]");
+  std::ostringstream os;
+  os << Vector<int>{1, 2};
+  EXPECT_EQ(os.str(), "fromList [1,2]");
+  EXPECT_EQ(std::hash<Vector<int>>()(Vector<int>{1, 2}),
+            static_cast<std::size_t>(base::hash(Vector<int>{1, 2})));
   EXPECT_EQ(base::readMaybe<Vector<int>>(" ( fromList  [ 4 , 5 ] ) "), (Vector<int>{4, 5}));
   EXPECT_EQ(base::readMaybe<Vector<std::optional<int>>>("fromList [Just 1,Nothing]"),
             (Vector<std::optional<int>>{1, std::nullopt}));

@@ -31,6 +31,8 @@
 #include "base/ShowReadList.hpp"
 #include "base/Text.hpp"
 #include "base/These.hpp"
+#include "base/Tree.hpp"
+#include "base/Vector.hpp"
 #include "base/ZipList.hpp"
 #include "fuzz/Fuzz.hpp"
 
@@ -190,6 +192,8 @@ const qxfuzz::Target targets[] = {
     {"read-seq", readTarget<base::Seq<base::Seq<Integer>>>},
     {"read-map", readTarget<base::Map<Integer, std::optional<std::string>>>},
     {"read-intmap", readTarget<base::IntMap<base::Map<int, bool>>>},
+    {"read-vector", readTarget<base::Vector<base::Vector<std::int8_t>>>},
+    {"read-tree", readTarget<base::Tree<std::optional<int>>>},
 };
 
 }  // namespace

@@ -85,11 +85,12 @@ struct UnLazy<base::Lazy<T>> {
   static constexpr bool lazy = true;
 };
 
-// Whether an algebra for F given with result A is lazy (takes F<Lazy<A>>).
+// Whether an algebra for F given with result A is lazy (takes F<Lazy<A>>). The strict form
+// is asked first, so a generic algebra is never instantiated for the lazy one.
 template <class Alg, class F, class A>
 inline constexpr bool lazyAlgebra =
-    std::is_invocable_v<Alg&, const base::Rebind<F, base::Lazy<A>>&> &&
-    !std::is_invocable_v<Alg&, const base::Rebind<F, A>&>;
+    std::conjunction_v<std::negation<std::is_invocable<Alg&, const base::Rebind<F, A>&>>,
+                       std::is_invocable<Alg&, const base::Rebind<F, base::Lazy<A>>&>>;
 
 [[noreturn]] void eagerMappingNeeded();
 

@@ -3,17 +3,23 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Data/Ardentine.hpp"
+#include "Data/Bifunctor/Pivolt.hpp"
 #include "Data/Brevetta.hpp"
 #include "Data/Colour/Names.hpp"
 #include "Data/Colour/SRGB.hpp"
+#include "Data/Functor/WithIndex/Instances.hpp"
+#include "Data/HashMap/Lazy.hpp"
 #include "Data/HashSet.hpp"
 #include "Data/Holmcat.hpp"
 #include "Data/Quorvid.hpp"
 #include "Data/Scientific.hpp"
 #include "Ostrel.hpp"
 #include "System/Random/SplitMix.hpp"
+#include "Tarnel.hpp"
 #include "base/Show.hpp"
 
 static_assert(__cplusplus >= 202002L, "the qx targets must bring C++20 to their users");
@@ -96,6 +102,21 @@ int main() {
   namespace DL = Data::Holmcat;
   const std::string dl = base::show(DL::snoc(DL::cons(1, DL::singleton(2)), 3));
   expect(dl == "fromList [1,2,3]", "holmcat difference list", dl);
+
+  // libpivolt.so: ((1, 2), 3) regrouped to the right.
+  const auto regrouped = Data::Bifunctor::Pivolt::pivolt(std::pair(std::pair(1, 2), 3));
+  expect(regrouped == std::pair(1, std::pair(2, 3)), "pivolt pivolt", base::show(regrouped));
+
+  // libtarnel.so: a natural number as a fixed point, rendered.
+  using Nat = Tarnel::Fix<std::optional<base::Hole>>;
+  const Nat one(std::optional<Nat>(Nat(std::optional<Nat>())));
+  expect(base::show(one) == "Fix (Just (Fix Nothing))", "tarnel fix", base::show(one));
+
+  // libwendrix.so: an indexed fold of a hash map, keys and values summed.
+  namespace HM = Data::HashMap::Lazy;
+  const auto hm = HM::fromList<int, int>(std::vector<std::pair<int, int>>{{1, 10}, {2, 20}});
+  const int total = base::ifoldl_([](int k, int acc, int v) { return acc + k + v; }, 0, hm);
+  expect(total == 33, "wendrix ifoldl'", std::to_string(total));
 
   return failures == 0 ? 0 : 1;
 }

@@ -28,6 +28,8 @@
 #include "base/ShowReadList.hpp"
 #include "base/Text.hpp"
 #include "base/These.hpp"
+#include "base/Tree.hpp"
+#include "base/Vector.hpp"
 #include "base/ZipList.hpp"
 #include "fuzz/Fuzz.hpp"
 
@@ -184,6 +186,8 @@ const qxfuzz::Target targets[] = {
     {"read-ziplist", readTarget<base::ZipList<base::ZipList<std::int8_t>>>},
     {"read-identity", readTarget<base::Identity<base::Either<Integer, std::string>>>},
     {"read-const", readTarget<base::Const<std::optional<Rational>, int>>},
+    {"read-vector", readTarget<base::Vector<base::Vector<std::int8_t>>>},
+    {"read-tree", readTarget<base::Tree<std::optional<int>>>},
 };
 
 }  // namespace

@@ -1,0 +1,47 @@
+// Non-generic pieces of base::Vector: failure sites, the record of the places being
+// computed on each thread, and the size check of an array allocation.
+#include "base/Vector.hpp"
+
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/Error.hpp"
+
+namespace base::detail {
+
+void vectorIndexError(const char* operation) {
+  raise(std::string(operation) + ": index out of range");
+}
+
+void vectorUnwritten(const char* text) { raise(text); }
+
+void vectorSelfDependent() { raise("Vector: an element depends on itself"); }
+
+namespace {
+std::vector<const void*>& computing() {
+  static thread_local std::vector<const void*> places;
+  return places;
+}
+}  // namespace
+
+void vectorEnterPlace(const void* place) { computing().push_back(place); }
+
+void vectorLeavePlace() noexcept { computing().pop_back(); }
+
+bool vectorComputingPlace(const void* place) noexcept {
+  for (const void* p : computing())
+    if (p == place) return true;
+  return false;
+}
+
+void vectorWaitTurn() noexcept { std::this_thread::yield(); }
+
+std::size_t vectorBytes(std::size_t header, std::size_t n, std::size_t place) {
+  // Refuse sizes whose bytes would overflow or that no allocator can serve.
+  if (n > ((std::size_t(1) << 60) - header) / place) throw std::length_error("vector too large");
+  return header + n * place;
+}
+
+}  // namespace base::detail

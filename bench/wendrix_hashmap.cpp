@@ -33,7 +33,8 @@ const Map& input() {
   static const Map m = [] {
     Map out;
     for (std::int64_t i = 0; i < N; ++i)
-      out = HM::insert<std::int64_t, std::int64_t>(i * 7919, base::Lazy<std::int64_t>(i), std::move(out));
+      out = HM::insert<std::int64_t, std::int64_t>(i * 7919, base::Lazy<std::int64_t>(i),
+                                                   std::move(out));
     return out;
   }();
   return m;

@@ -18,7 +18,9 @@ using Rose = Tarnel::Fix<std::vector<base::Hole>>;
 
 void readNat(Bytes in) { qxfuzz::readBack<Nat>(qxfuzz::asText(in)); }
 void readRose(Bytes in) { qxfuzz::readBack<Rose>(qxfuzz::asText(in)); }
-void readMu(Bytes in) { qxfuzz::readBack<Tarnel::Mu<std::optional<base::Hole>>>(qxfuzz::asText(in)); }
+void readMu(Bytes in) {
+  qxfuzz::readBack<Tarnel::Mu<std::optional<base::Hole>>>(qxfuzz::asText(in));
+}
 void readNu(Bytes in) { qxfuzz::readBack<Tarnel::Nu<std::vector<base::Hole>>>(qxfuzz::asText(in)); }
 
 // The table: new targets go at the end (seed files begin with their target's index).

@@ -81,8 +81,10 @@ base::TypeRep fixTypeRep(base::TypeRep layerKind);
 
 }  // namespace detail
 
-// Fix readers may nest this deep on one thread; deeper text gives no parse.
-inline constexpr int maxReadDepth = 2000;
+// Fix readers may nest this deep on one thread; deeper text gives no parse. A level of
+// nesting takes about 1.3 KiB of stack with the optional layer's reader (more under the
+// address sanitizer), so the limit stays well inside a thread's stack.
+inline constexpr int maxReadDepth = 500;
 
 template <class F>
 class Fix {

@@ -28,16 +28,19 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "Tarnel/Fix.hpp"
 #include "base/Applicative.hpp"
 #include "base/Error.hpp"
+#include "base/Foldable.hpp"
 #include "base/Functor.hpp"
 #include "base/Lazy.hpp"
 #include "base/Rebind.hpp"
@@ -94,10 +97,8 @@ inline constexpr bool lazyAlgebra =
 
 [[noreturn]] void eagerMappingNeeded();
 
-// The shared state of one strict walk: the results of finished nodes, and the window of
-// them that the node being combined takes, in order. The mapping function reads through a
-// shared pointer, so a mapping that kept it and called it later finds a closed window (a
-// broken contract) and never freed memory.
+// The state of one strict walk: the results of finished nodes, and the window of them that
+// the node being combined takes, in order.
 template <class A>
 struct WalkState {
   std::vector<A> values;
@@ -108,43 +109,64 @@ struct WalkState {
 // The strict bottom-up walk behind foldFix and refold: expand(seed) gives a holder of the
 // node's layer of seeds (get(holder) is the layer), alg combines a layer of results. Each
 // node is expanded, its children walked from the first to the last, then the node combined.
+//
+// The mapping must call its function at once for each element. Where the layer type counts
+// its elements (a Foldable table), a mapping that did not is caught right after the first
+// mapping of a node, before anything can keep it, and the mapping function refers to the
+// state by plain pointer. Otherwise the function shares the state, so one kept and called
+// later finds a closed window (a broken contract), never freed memory.
 template <class A, class S, class Expand, class Get, class Alg>
 A walkStrict(Expand& expand, Get& get, Alg& alg, S seed) {
   using H = std::decay_t<std::invoke_result_t<Expand&, const S&>>;
+  using L = std::remove_cvref_t<std::invoke_result_t<Get&, const H&>>;
+  constexpr bool counted = base::FoldableType<L>;
   struct Frame {
-    S seed;
-    std::optional<H> held;
-    std::size_t base = 0;
+    std::variant<S, H> node;  // the seed until expanded, then the holder of its layer
+    std::size_t base = 0;     // where its children's results start
   };
-  auto st = std::make_shared<WalkState<A>>();
-  std::vector<Frame> stack;
+  WalkState<A> local;
+  std::shared_ptr<WalkState<A>> shared;
+  WalkState<A>* st = &local;
+  if constexpr (!counted) {
+    shared = std::make_shared<WalkState<A>>();
+    st = shared.get();
+  }
+  auto take = [st]() -> A {
+    if (st->next >= st->end) eagerMappingNeeded();
+    return std::move(st->values[st->next++]);
+  };
+  std::deque<Frame> stack;  // grows in blocks: no copy of the frames as it deepens
   std::vector<S> kids;
-  stack.push_back(Frame{std::move(seed), std::nullopt, 0});
+  stack.push_back(Frame{std::variant<S, H>(std::in_place_index<0>, std::move(seed)), 0});
   while (!stack.empty()) {
-    if (!stack.back().held) {
-      Frame& f = stack.back();
-      f.held.emplace(expand(f.seed));
+    Frame& f = stack.back();
+    if (f.node.index() == 0) {
+      H held = expand(std::get<0>(f.node));
+      f.node.template emplace<1>(std::move(held));
       f.base = st->values.size();
+      const L& layer = get(std::get<1>(f.node));
       kids.clear();
       (void)base::fmap(
           [&kids](const S& c) {
             kids.push_back(c);
             return base::unit;
           },
-          get(*f.held));
+          layer);
+      if constexpr (counted)
+        if (base::length(layer) != kids.size()) eagerMappingNeeded();
       for (std::size_t i = kids.size(); i-- > 0;)
-        stack.push_back(Frame{std::move(kids[i]), std::nullopt, 0});
+        stack.push_back(Frame{std::variant<S, H>(std::in_place_index<0>, std::move(kids[i])), 0});
       continue;
     }
-    Frame& f = stack.back();
     st->next = f.base;
     st->end = st->values.size();
-    auto layer = base::fmap(
-        [s = st.get(), keep = st](const S&) -> A {
-          if (s->next >= s->end) eagerMappingNeeded();
-          return std::move(s->values[s->next++]);
-        },
-        get(*f.held));
+    auto layer = [&] {
+      if constexpr (counted)
+        return base::fmap([&take](const S&) { return take(); }, get(std::get<1>(f.node)));
+      else
+        return base::fmap([take, keep = shared](const S&) { return take(); },
+                          get(std::get<1>(f.node)));
+    }();
     if (st->next != st->end) eagerMappingNeeded();
     st->end = st->next = 0;
     A r = alg(std::as_const(layer));

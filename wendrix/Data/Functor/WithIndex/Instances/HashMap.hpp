@@ -82,9 +82,13 @@ void walkForward(const HM::Node<K, V>* t, B& acc, Step& step) {
       return;
     }
     case HM::Kind::BitmapIndexed:
-    case HM::Kind::Full:
-      for (const HM::Node<K, V>* c : HM::asArray(t)->children()) walkForward(c, acc, step);
+    case HM::Kind::Full: {
+      auto cs = HM::asArray(t)->children();
+      // The children are read one after another: ask for them all before the first.
+      for (const HM::Node<K, V>* c : cs) __builtin_prefetch(c);
+      for (const HM::Node<K, V>* c : cs) walkForward(c, acc, step);
       return;
+    }
     case HM::Kind::Collision:
       for (const auto& e : HM::asCollision(t)->entries())
         acc = step(std::move(acc), e.key, e.value.force());

@@ -38,7 +38,7 @@ int main() {
   std::printf("deep refold:  %ld\n", Tarnel::refold(sum, countdown, 1000000));
 
   using Nat = Tarnel::Fix<std::optional<base::Hole>>;
-  const Nat two(std::optional<Nat>(Nat(std::optional<Nat>(Nat(std::optional<Nat>())))));
+  const Nat two{std::optional<Nat>(Nat{std::optional<Nat>(Nat{std::optional<Nat>()})})};
   const std::string text = base::show(two);
   std::printf("two:          %s\n", text.c_str());
   std::printf("reads back:   %s\n", base::readMaybe<Nat>(text) == two ? "yes" : "no");

@@ -109,7 +109,7 @@ int main() {
 
   // libtarnel.so: a natural number as a fixed point, rendered.
   using Nat = Tarnel::Fix<std::optional<base::Hole>>;
-  const Nat one(std::optional<Nat>(Nat(std::optional<Nat>())));
+  const Nat one{std::optional<Nat>(Nat{std::optional<Nat>()})};
   expect(base::show(one) == "Fix (Just (Fix Nothing))", "tarnel fix", base::show(one));
 
   // libwendrix.so: an indexed fold of a hash map, keys and values summed.

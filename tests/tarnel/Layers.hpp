@@ -73,6 +73,15 @@ inline Tree node(int label, std::vector<Tree> kids) {
   return Tree(Tarnel::LayerOf<TreeK>{std::pair<int, std::vector<Tree>>(label, std::move(kids))});
 }
 
+// The length of a list as a natural number: a layer conversion for every slot type.
+struct ToNat {
+  template <class X>
+  std::optional<X> operator()(const ListF<int, X>& l) const {
+    if (!l.cell) return std::nullopt;
+    return l.cell->second;
+  }
+};
+
 }  // namespace tarnel_test
 
 template <class A, class R>

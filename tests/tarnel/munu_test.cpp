@@ -53,14 +53,6 @@ TEST(Mu, WrapAndUnwrap) {
   EXPECT_TRUE(Tarnel::unwrapMu(muOf({})).isNil());
 }
 
-struct ToNat {
-  template <class X>
-  std::optional<X> operator()(const ListF<int, X>& l) const {
-    if (!l.cell) return std::nullopt;
-    return l.cell->second;
-  }
-};
-
 TEST(Mu, HoistConvertsEveryLayer) {
   const auto n = Tarnel::hoistMu(ToNat{}, muOf({7, 8, 9}));
   static_assert(std::is_same_v<decltype(n), const Mu<std::optional<base::Hole>>>);

@@ -137,15 +137,6 @@ TEST(Recursion, EachLayerIsUnfoldedOnce) {
   EXPECT_EQ(calls, 4);
 }
 
-// The length of a list as a natural number: a layer conversion.
-struct ToNat {
-  template <class X>
-  std::optional<X> operator()(const ListF<int, X>& l) const {
-    if (!l.cell) return std::nullopt;
-    return l.cell->second;
-  }
-};
-
 TEST(Recursion, HoistingConvertsEveryLayer) {
   const IntList xs = fromVector({5, 6, 7});
   const Nat a = Tarnel::hoistFix(ToNat{}, xs);

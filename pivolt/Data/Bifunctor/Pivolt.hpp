@@ -18,6 +18,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "Data/Bifunctor/Shape.hpp"
 #include "base/Bifunctor.hpp"
 #include "base/Either.hpp"
 #include "base/Identity.hpp"
@@ -40,18 +41,8 @@ concept PivoltType = requires {
   Pivolt<std::remove_cvref_t<P>>::isPivoltTable;
 };
 
-namespace detail {
-// The shape of T<A, B>: T<Hole, Hole>.
-template <class T>
-struct Shape;
-template <template <class, class> class T, class A, class B>
-struct Shape<T<A, B>> {
-  using type = T<base::Hole, base::Hole>;
-};
-}  // namespace detail
-
 template <class P>
-using ShapeOf = typename detail::Shape<std::remove_cvref_t<P>>::type;
+using ShapeOf = typename Data::Bifunctor::Shape::TwoParameters<std::remove_cvref_t<P>>::type;
 
 template <class P>
   requires PivoltType<ShapeOf<P>>

@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "Data/Bifunctor/Shape.hpp"
 #include "base/Either.hpp"
 #include "base/Types.hpp"
 
@@ -35,11 +36,7 @@ concept SwapType = requires {
 namespace detail {
 // The shape of a type: its last two parameters replaced by Hole.
 template <class T>
-struct Shape;
-template <template <class, class> class T, class A, class B>
-struct Shape<T<A, B>> {
-  using type = T<base::Hole, base::Hole>;
-};
+struct Shape : Data::Bifunctor::Shape::TwoParameters<T> {};
 template <class... Ts>
   requires(sizeof...(Ts) >= 3)
 struct Shape<std::tuple<Ts...>> {

@@ -70,9 +70,14 @@ M ifoldMapNode(const std::shared_ptr<const F>& f, const HM::NodeRef<K, V>& keep,
   return base::Monoid<M>::mempty();
 }
 
-// Strict walks: each entry in trie order (or in reverse), acc = step(acc, key, value).
-template <class K, class V, class B, class Step>
-void walkForward(const HM::Node<K, V>* t, B& acc, Step& step) {
+// Strict walks: each entry in trie order (or in reverse, from the last entry to the first),
+// acc = step(acc, key, value).
+template <bool backward, class K, class V, class B, class Step>
+void walkEntries(const HM::Node<K, V>* t, B& acc, Step& step) {
+  // Positions 0 .. n-1, or n-1 .. 0.
+  auto each = [](std::size_t n, auto&& body) {
+    for (std::size_t k = 0; k < n; ++k) body(backward ? n - 1 - k : k);
+  };
   switch (HM::kindOf(t)) {
     case HM::Kind::Empty:
       return;
@@ -86,35 +91,13 @@ void walkForward(const HM::Node<K, V>* t, B& acc, Step& step) {
       auto cs = HM::asArray(t)->children();
       // The children are read one after another: ask for them all before the first.
       for (const HM::Node<K, V>* c : cs) __builtin_prefetch(c);
-      for (const HM::Node<K, V>* c : cs) walkForward(c, acc, step);
-      return;
-    }
-    case HM::Kind::Collision:
-      for (const auto& e : HM::asCollision(t)->entries())
-        acc = step(std::move(acc), e.key, e.value.force());
-      return;
-  }
-}
-template <class K, class V, class B, class Step>
-void walkBackward(const HM::Node<K, V>* t, B& acc, Step& step) {
-  switch (HM::kindOf(t)) {
-    case HM::Kind::Empty:
-      return;
-    case HM::Kind::Leaf: {
-      const auto& e = HM::asLeaf(t)->entry;
-      acc = step(std::move(acc), e.key, e.value.force());
-      return;
-    }
-    case HM::Kind::BitmapIndexed:
-    case HM::Kind::Full: {
-      auto cs = HM::asArray(t)->children();
-      for (std::size_t i = cs.size(); i-- > 0;) walkBackward(cs[i], acc, step);
+      each(cs.size(), [&](std::size_t k) { walkEntries<backward>(cs[k], acc, step); });
       return;
     }
     case HM::Kind::Collision: {
       auto es = HM::asCollision(t)->entries();
-      for (std::size_t i = es.size(); i-- > 0;)
-        acc = step(std::move(acc), es[i].key, es[i].value.force());
+      each(es.size(),
+           [&](std::size_t k) { acc = step(std::move(acc), es[k].key, es[k].value.force()); });
       return;
     }
   }
@@ -157,42 +140,33 @@ struct base::FoldableWithIndex<Data::HashMap::Internal::HashMap<K, V>>
     auto step = [&f](M a, const K& k, const V& v) {
       return base::Monoid<M>::mappend(a, std::invoke(f, k, v));
     };
-    Data::Functor::WithIndex::Instances::detail::walkForward(m.root(), acc, step);
+    Data::Functor::WithIndex::Instances::detail::walkEntries<false>(m.root(), acc, step);
     return acc;
   }
 
   template <class B, class F>
   static B ifoldl_(F&& f, B z, const Map& m) {
     auto step = [&f](B a, const K& k, const V& v) { return B(std::invoke(f, k, std::move(a), v)); };
-    Data::Functor::WithIndex::Instances::detail::walkForward(m.root(), z, step);
+    Data::Functor::WithIndex::Instances::detail::walkEntries<false>(m.root(), z, step);
     return z;
   }
 
   template <class B, class F>
   static B ifoldr_(F&& f, B z, const Map& m) {
     auto step = [&f](B a, const K& k, const V& v) { return B(std::invoke(f, k, v, std::move(a))); };
-    Data::Functor::WithIndex::Instances::detail::walkBackward(m.root(), z, step);
+    Data::Functor::WithIndex::Instances::detail::walkEntries<true>(m.root(), z, step);
     return z;
   }
 
-  // The call for the last entry is made here; every earlier one waits in a chain of deferred
-  // accumulators, which forces oldest first in a loop.
+  // The map's lazy left fold: the call for the last entry is made here, every earlier one
+  // waits in a chain of deferred accumulators that forces oldest first in a loop.
   template <class B, class F>
   static B ifoldl(F&& f, B z, const Map& m) {
-    auto fp = std::make_shared<const std::decay_t<F>>(std::forward<F>(f));
-    base::Lazy<B> acc(std::move(z));
-    const Data::HashMap::Internal::L<K, V>* last = nullptr;
-    for (const auto& e : m) {
-      if (last) {
-        base::Lazy<B> prev = acc;
-        acc = base::Lazy<B>::deferAfter(prev, [fp, prev, k = last->key, v = last->value] {
-          return B((*fp)(k, prev, v.force()));
-        });
-      }
-      last = &e;
-    }
-    if (!last) return acc.force();
-    return B((*fp)(last->key, acc, last->value.force()));
+    return Data::HashMap::Internal::foldlWithKey(
+        [f = std::forward<F>(f)](const base::Lazy<B>& acc, const K& k, const V& v) {
+          return B(f(k, acc, v));
+        },
+        std::move(z), m);
   }
 };
 

@@ -264,7 +264,7 @@ RC_GTEST_PROP(HashMapIndexed, WalksAgreeWithToListAndTheModel, ()) {
 TEST(HashMapIndexed, Laws) {
   testsupport::checkIndexedLaws(
       rc::gen::map(entries(), [](const std::vector<Entry>& es) { return fromIds(es); }),
-      [](int v) { return v * 3 + 1; });
+      [](int v) { return v ^ 0x5a5a; });
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ TEST(Solo, Laws) {
 }
 TEST(Tagged, Laws) {
   testsupport::checkIndexedLaws(rc::gen::map(rc::gen::arbitrary<int>(), [](int x) { return T{x}; }),
-                                [](int x) { return x - 3; });
+                                [](int x) { return x ^ 3; });
 }
 
 }  // namespace

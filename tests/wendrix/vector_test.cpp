@@ -111,7 +111,7 @@ TEST(VectorIndexed, Laws) {
   testsupport::checkIndexedLaws(
       rc::gen::map(rc::gen::arbitrary<std::vector<int>>(),
                    [](const std::vector<int>& xs) { return V::fromRange(xs); }),
-      [](int x) { return x * 7 - 1; });
+      [](int x) { return x ^ 0x7007; });
 }
 
 }  // namespace

@@ -108,6 +108,12 @@ TEST(Fix, Reading) {
             (std::vector<IntList>{nil(), fromVector({3})}));
   const Tree t = node(1, {node(2, {}), node(3, {node(4, {})})});
   EXPECT_EQ(base::readMaybe<Tree>(base::show(t)), t);
+  // A layer of a list of slots: the element readers read the list form.
+  using Rose = Fix<std::vector<base::Hole>>;
+  const Rose leaf{std::vector<Rose>{}};
+  const Rose rose{std::vector<Rose>{leaf, Rose{std::vector<Rose>{leaf}}}};
+  EXPECT_EQ(base::show(rose), "Fix [Fix [],Fix [Fix []]]");
+  EXPECT_EQ(base::readMaybe<Rose>("Fix [Fix [], (Fix [Fix []])]"), rose);
 }
 
 RC_GTEST_PROP(Fix, ReadsWhatItShows, (std::vector<int> xs)) {

@@ -158,13 +158,25 @@ const LayerOf<F>& unwrapFix(const Fix<F>& v) {
   return v.unFix();
 }
 
+namespace detail {
 // The larger of two values, the second on a tie; the smaller, the first on a tie.
 template <class T>
-  requires requires(const T& x) { x <=> x; }
-const T& max(const T& x, const T& y) { return (x <=> y) > 0 ? x : y; }
+const T& maxOf(const T& x, const T& y) {
+  return (x <=> y) > 0 ? x : y;
+}
 template <class T>
-  requires requires(const T& x) { x <=> x; }
-const T& min(const T& x, const T& y) { return (x <=> y) > 0 ? y : x; }
+const T& minOf(const T& x, const T& y) {
+  return (x <=> y) > 0 ? y : x;
+}
+}  // namespace detail
+
+// max returns the second argument on a tie, min the first.
+template <class F>
+  requires base::Ord1Type<LayerOf<F>>
+const Fix<F>& max(const Fix<F>& x, const Fix<F>& y) { return detail::maxOf(x, y); }
+template <class F>
+  requires base::Ord1Type<LayerOf<F>>
+const Fix<F>& min(const Fix<F>& x, const Fix<F>& y) { return detail::minOf(x, y); }
 
 }  // namespace Tarnel
 

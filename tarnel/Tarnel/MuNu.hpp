@@ -208,6 +208,20 @@ template <class F>
   requires base::Ord1Type<LayerOf<F>>
 auto operator<=>(const Nu<F>& a, const Nu<F>& b) { return toFix(a) <=> toFix(b); }
 
+// max returns the second argument on a tie, min the first: the given values themselves.
+template <class F>
+  requires base::Ord1Type<LayerOf<F>>
+const Mu<F>& max(const Mu<F>& x, const Mu<F>& y) { return detail::maxOf(x, y); }
+template <class F>
+  requires base::Ord1Type<LayerOf<F>>
+const Mu<F>& min(const Mu<F>& x, const Mu<F>& y) { return detail::minOf(x, y); }
+template <class F>
+  requires base::Ord1Type<LayerOf<F>>
+const Nu<F>& max(const Nu<F>& x, const Nu<F>& y) { return detail::maxOf(x, y); }
+template <class F>
+  requires base::Ord1Type<LayerOf<F>>
+const Nu<F>& min(const Nu<F>& x, const Nu<F>& y) { return detail::minOf(x, y); }
+
 namespace detail {
 template <class T>
 void showUnfolded(std::string_view name, int d, const T& v, std::string& out) {

@@ -27,6 +27,7 @@
 // of its children. They recurse once per layer.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -136,7 +137,6 @@ A walkStrict(Expand& expand, Get& get, Alg& alg, S seed) {
     return std::move(st->values[st->next++]);
   };
   std::deque<Frame> stack;  // grows in blocks: no copy of the frames as it deepens
-  std::vector<S> kids;
   stack.push_back(Frame{std::variant<S, H>(std::in_place_index<0>, std::move(seed)), 0});
   while (!stack.empty()) {
     Frame& f = stack.back();
@@ -145,17 +145,19 @@ A walkStrict(Expand& expand, Get& get, Alg& alg, S seed) {
       f.node.template emplace<1>(std::move(held));
       f.base = st->values.size();
       const L& layer = get(std::get<1>(f.node));
-      kids.clear();
+      // The children go on the stack in order, then their run is reversed so that the first
+      // is walked first.
+      const std::size_t top = stack.size();
       (void)base::fmap(
-          [&kids](const S& c) {
-            kids.push_back(c);
+          [&stack](const S& c) {
+            stack.push_back(Frame{std::variant<S, H>(std::in_place_index<0>, c), 0});
             return base::unit;
           },
           layer);
+      const std::size_t n = stack.size() - top;
       if constexpr (counted)
-        if (base::length(layer) != kids.size()) eagerMappingNeeded();
-      for (std::size_t i = kids.size(); i-- > 0;)
-        stack.push_back(Frame{std::variant<S, H>(std::in_place_index<0>, std::move(kids[i])), 0});
+        if (base::length(layer) != n) eagerMappingNeeded();
+      if (n > 1) std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(top), stack.end());
       continue;
     }
     st->next = f.base;

@@ -3,11 +3,16 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Data/Ardentine.hpp"
+#include "Data/Bifunctor/Pivolt.hpp"
 #include "Data/Brevetta.hpp"
 #include "Data/Colour/Names.hpp"
 #include "Data/Colour/SRGB.hpp"
+#include "Data/Functor/WithIndex/Instances.hpp"
+#include "Data/HashMap/Lazy.hpp"
 #include "Data/HashSet.hpp"
 #include "Data/Holmcat.hpp"
 #include "Data/Quorvid.hpp"
@@ -16,6 +21,7 @@
 #include "Ostrel.hpp"
 #include "Rigget.hpp"
 #include "System/Random/SplitMix.hpp"
+#include "Tarnel.hpp"
 #include "base/Show.hpp"
 
 static_assert(__cplusplus >= 202002L, "the qx targets must bring C++20 to their users");
@@ -112,6 +118,21 @@ int main() {
   TB::modifyStrict(cell, [](const int& x) { return x + 22; }).run();
   const int got = TB::get(cell).run().force();
   expect(got == 42, "tamberly modify", std::to_string(got));
+
+  // libpivolt.so: ((1, 2), 3) regrouped to the right.
+  const auto regrouped = Data::Bifunctor::Pivolt::pivolt(std::pair(std::pair(1, 2), 3));
+  expect(regrouped == std::pair(1, std::pair(2, 3)), "pivolt pivolt", base::show(regrouped));
+
+  // libtarnel.so: a natural number as a fixed point, rendered.
+  using Nat = Tarnel::Fix<std::optional<base::Hole>>;
+  const Nat one{std::optional<Nat>(Nat{std::optional<Nat>()})};
+  expect(base::show(one) == "Fix (Just (Fix Nothing))", "tarnel fix", base::show(one));
+
+  // libwendrix.so: an indexed fold of a hash map, keys and values summed.
+  namespace HM = Data::HashMap::Lazy;
+  const auto hm = HM::fromList<int, int>(std::vector<std::pair<int, int>>{{1, 10}, {2, 20}});
+  const int total = base::ifoldl_([](int k, int acc, int v) { return acc + k + v; }, 0, hm);
+  expect(total == 33, "wendrix ifoldl'", std::to_string(total));
 
   return failures == 0 ? 0 : 1;
 }

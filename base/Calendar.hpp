@@ -9,3 +9,4 @@
 #include "base/Calendar/LocalTime.hpp"
 #include "base/Calendar/Locale.hpp"
 #include "base/Calendar/Parse.hpp"
+#include "base/Calendar/Julian.hpp"

@@ -11,9 +11,11 @@ namespace {
 // to the Modified Julian Day epoch 1858-11-17.
 constexpr std::int64_t kMjdShift = 678881;
 constexpr std::int64_t kDaysPerEra = 146097;
-// The 64-bit path holds while day counts and years stay this small: every product and sum
-// below then fits with room to spare.
+// The 64-bit paths hold while day counts stay below 2^58 and years below 2^50 in magnitude:
+// every product and sum below then fits with room to spare (2^50 years are about 2^58.5
+// days, so the year limit is the tighter one of the two).
 constexpr std::int64_t kFastLimit = std::int64_t{1} << 58;
+constexpr std::int64_t kFastYearLimit = std::int64_t{1} << 50;
 
 constexpr std::array<DayOfMonth, 12> kMonthLengths = {31, 28, 31, 30, 31, 30,
                                                       31, 31, 30, 31, 30, 31};
@@ -56,7 +58,7 @@ constexpr std::int64_t dayOfEra(std::int64_t yoe, std::int64_t m, std::int64_t d
 Day fromValid(const Year& y, std::int64_t m, std::int64_t d) {
   if (y.fitsInt64()) {
     std::int64_t yi = y.toWrapped<std::int64_t>();
-    if (yi > -kFastLimit && yi < kFastLimit) {
+    if (yi > -kFastYearLimit && yi < kFastYearLimit) {
       yi -= m <= 2 ? 1 : 0;
       const std::int64_t era = floorDiv(yi, 400);
       const std::int64_t doe = dayOfEra(yi - era * 400, m, d);

@@ -7,15 +7,14 @@ namespace base {
 
 namespace {
 
-// Day counts from 0000-03-01 (the start of a 400-year cycle whose leap day ends each year)
-// to the Modified Julian Day epoch 1858-11-17.
-constexpr std::int64_t kMjdShift = 678881;
-constexpr std::int64_t kDaysPerEra = 146097;
-// The 64-bit paths hold while day counts stay below 2^58 and years below 2^50 in magnitude:
-// every product and sum below then fits with room to spare (2^50 years are about 2^58.5
-// days, so the year limit is the tighter one of the two).
-constexpr std::int64_t kFastLimit = std::int64_t{1} << 58;
-constexpr std::int64_t kFastYearLimit = std::int64_t{1} << 50;
+using detail::dayOfEra;
+using detail::floorDivMod;
+using detail::InEra;
+using detail::kDaysPerEra;
+using detail::kFastLimit;
+using detail::kFastYearLimit;
+using detail::kMjdShift;
+using detail::splitDayOfEra;
 
 constexpr std::array<DayOfMonth, 12> kMonthLengths = {31, 28, 31, 30, 31, 30,
                                                       31, 31, 30, 31, 30, 31};
@@ -24,51 +23,23 @@ constexpr std::int64_t clipTo(std::int64_t lo, std::int64_t hi, std::int64_t x) 
   return x < lo ? lo : x > hi ? hi : x;
 }
 
-constexpr std::int64_t floorDiv(std::int64_t a, std::int64_t b) noexcept {
-  std::int64_t q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return q;
-}
-
-constexpr bool leapInt(std::int64_t y) noexcept {
-  return (y % 4 == 0) && (y % 100 != 0 || y % 400 == 0);
-}
-
-// Within a cycle: the day of the cycle (0..146096) to (year of the cycle, month, day), the
-// year counted from March.
-struct InEra {
-  std::int64_t yoe, month, day;
-};
-constexpr InEra splitDayOfEra(std::int64_t doe) noexcept {
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const std::int64_t mp = (5 * doy + 2) / 153;
-  const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
-  const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
-  return {yoe + (month <= 2 ? 1 : 0), month, day};
-}
-// The reverse, for a year of the cycle counted from March (0..399) and a valid month and day.
-constexpr std::int64_t dayOfEra(std::int64_t yoe, std::int64_t m, std::int64_t d) noexcept {
-  const std::int64_t mp = m > 2 ? m - 3 : m + 9;
-  const std::int64_t doy = (153 * mp + 2) / 5 + d - 1;
-  return yoe * 365 + yoe / 4 - yoe / 100 + doy;
-}
-
 // The day of a valid (year, month, day).
 Day fromValid(const Year& y, std::int64_t m, std::int64_t d) {
   if (y.fitsInt64()) {
     std::int64_t yi = y.toWrapped<std::int64_t>();
     if (yi > -kFastYearLimit && yi < kFastYearLimit) {
       yi -= m <= 2 ? 1 : 0;
-      const std::int64_t era = floorDiv(yi, 400);
-      const std::int64_t doe = dayOfEra(yi - era * 400, m, d);
-      return Day(Integer(era * kDaysPerEra + doe - kMjdShift));
+      const auto [era, yoe] = floorDivMod<400, kFastYearLimit>(yi);
+      const std::uint32_t doe =
+          dayOfEra(yoe, static_cast<std::uint32_t>(m), static_cast<std::uint32_t>(d));
+      return Day(Integer(era * kDaysPerEra + static_cast<std::int64_t>(doe) - kMjdShift));
     }
   }
   const Integer ym = m <= 2 ? y - Integer(1) : y;
   auto [era, yoe] = ym.divMod(Integer(400));
-  const std::int64_t doe = dayOfEra(yoe.toWrapped<std::int64_t>(), m, d);
-  return Day(era * Integer(kDaysPerEra) + Integer(doe - kMjdShift));
+  const std::uint32_t doe = dayOfEra(yoe.toWrapped<std::uint32_t>(), static_cast<std::uint32_t>(m),
+                                     static_cast<std::uint32_t>(d));
+  return Day(era * Integer(kDaysPerEra) + Integer(static_cast<std::int64_t>(doe) - kMjdShift));
 }
 
 std::int64_t yearLength(const Year& y) { return isLeapYear(y) ? 366 : 365; }
@@ -76,8 +47,8 @@ std::int64_t yearLength(const Year& y) { return isLeapYear(y) ? 366 : 365; }
 }  // namespace
 
 bool isLeapYear(const Year& y) {
-  if (y.fitsInt64()) return leapInt(y.toWrapped<std::int64_t>());
-  return leapInt(y.mod(Integer(400)).toWrapped<std::int64_t>());
+  if (y.fitsInt64()) return detail::isLeapInt(y.toWrapped<std::int64_t>());
+  return detail::isLeapInt(y.mod(Integer(400)).toWrapped<std::int64_t>());
 }
 
 DayOfMonth gregorianMonthLength(const Year& y, MonthOfYear m) {
@@ -86,23 +57,22 @@ DayOfMonth gregorianMonthLength(const Year& y, MonthOfYear m) {
   return kMonthLengths[static_cast<std::size_t>(m - 1)];
 }
 
-YearMonthDay toGregorian(const Day& d) {
+YearMonthDay detail::toGregorianSlow(const Day& d) {
   const Integer& mjd = d.modifiedJulianDay();
   if (mjd.fitsInt64()) {
     const std::int64_t z0 = mjd.toWrapped<std::int64_t>();
     if (z0 > -kFastLimit && z0 < kFastLimit) {
-      const std::int64_t z = z0 + kMjdShift;
-      const std::int64_t era = floorDiv(z, kDaysPerEra);
-      const InEra in = splitDayOfEra(z - era * kDaysPerEra);
+      const auto [era, doe] = floorDivMod<kDaysPerEra, kFastLimit + kMjdShift>(z0 + kMjdShift);
+      const InEra in = splitDayOfEra(doe);
       return {Integer(era * 400 + in.yoe), in.month, in.day};
     }
   }
   auto [era, doe] = (mjd + Integer(kMjdShift)).divMod(Integer(kDaysPerEra));
-  const InEra in = splitDayOfEra(doe.toWrapped<std::int64_t>());
+  const InEra in = splitDayOfEra(doe.toWrapped<std::uint32_t>());
   return {era * Integer(400) + Integer(in.yoe), in.month, in.day};
 }
 
-Day fromGregorian(const Year& y, MonthOfYear m, DayOfMonth d) {
+Day detail::fromGregorianSlow(const Year& y, MonthOfYear m, DayOfMonth d) {
   m = clipTo(1, 12, m);
   d = clipTo(1, gregorianMonthLength(y, m), d);
   return fromValid(y, m, d);

@@ -64,12 +64,121 @@ struct YearMonthDay {
 };
 
 bool isLeapYear(const Year& y);
+
+namespace detail {
+// Day counts from 0000-03-01 (the start of a 400-year cycle whose leap day ends each year)
+// to the Modified Julian Day epoch 1858-11-17.
+inline constexpr std::int64_t kMjdShift = 678881;
+inline constexpr std::int64_t kDaysPerEra = 146097;
+// The 64-bit paths hold while day counts stay below 2^58 and years below 2^50 in magnitude:
+// every product and sum below then fits with room to spare (2^50 years are about 2^58.5
+// days, so the year limit is the tighter one of the two).
+inline constexpr std::int64_t kFastLimit = std::int64_t{1} << 58;
+inline constexpr std::int64_t kFastYearLimit = std::int64_t{1} << 50;
+
+// The 32-bit path: days counted from 1 March of year -32800 (82 cycles before year 0), below
+// 2^30 so that 4 * days + 3 fits 32 bits; years from -32800 below 2^21 so that 1461 * years
+// does. That covers years -32800 to about 2 million.
+inline constexpr std::int64_t kShiftYears = 400 * 82;
+inline constexpr std::int64_t kShiftDays = 146097 * 82;
+inline constexpr std::int64_t kShiftedDayLimit = std::int64_t{1} << 30;
+inline constexpr std::int64_t kShiftedYearLimit = std::int64_t{1} << 21;
+
+inline constexpr bool isLeapInt(std::int64_t y) noexcept {
+  return (y % 4 == 0) && (y % 100 != 0 || y % 400 == 0);
+}
+
+inline constexpr std::int64_t monthLengthInt(std::int64_t y, std::int64_t m) noexcept {
+  if (m == 2) return isLeapInt(y) ? 29 : 28;
+  return m == 4 || m == 6 || m == 9 || m == 11 ? 30 : 31;
+}
+
+// Days counted from 1 March of a cycle's first year (below 2^30) to (years from that year,
+// month, day), and back (years below 2^21). Euclidean affine forms: each division is by a
+// constant or a power of two, on unsigned values that are small and non-negative.
+struct InEra {
+  std::int64_t yoe, month, day;
+};
+inline constexpr InEra splitDayOfEra(std::uint32_t doe) noexcept {
+  const std::uint32_t n1 = 4 * doe + 3;
+  const std::uint32_t century = n1 / 146097;
+  const std::uint32_t n2 = (n1 % 146097) | 3;  // 4 * (day of the century) + 3
+  const std::uint64_t p2 = std::uint64_t{2939745} * n2;
+  const auto yearOfCentury = static_cast<std::uint32_t>(p2 >> 32);
+  const std::uint32_t dayOfYear = static_cast<std::uint32_t>(p2) / 2939745 / 4;  // from March
+  const std::uint32_t n3 = 2141 * dayOfYear + 197913;
+  const std::uint32_t month = n3 >> 16;  // 3..14
+  const std::uint32_t day = (n3 & 0xFFFF) / 2141 + 1;
+  const bool janFeb = dayOfYear >= 306;
+  return {static_cast<std::int64_t>(100 * century + yearOfCentury + (janFeb ? 1 : 0)),
+          static_cast<std::int64_t>(janFeb ? month - 12 : month), static_cast<std::int64_t>(day)};
+}
+// The year of the cycle counted from March (0..399), and a valid month and day.
+inline constexpr std::uint32_t dayOfEra(std::uint32_t yoe, std::uint32_t m,
+                                        std::uint32_t d) noexcept {
+  const std::uint32_t mm = m <= 2 ? m + 12 : m;
+  const std::uint32_t century = yoe / 100;
+  return 1461 * yoe / 4 - century + century / 4 + (979 * mm - 2919) / 32 + d - 1;
+}
+
+// Flooring division of a 64-bit path value by a positive constant: shifted up by a whole
+// number of divisors so that the division is unsigned.
+template <std::int64_t divisor, std::int64_t bound>
+inline constexpr std::pair<std::int64_t, std::uint32_t> floorDivMod(std::int64_t a) noexcept {
+  constexpr std::int64_t k = bound / divisor + 1;
+  const auto u = static_cast<std::uint64_t>(a + k * divisor);
+  const auto q = u / static_cast<std::uint64_t>(divisor);
+  return {static_cast<std::int64_t>(q) - k,
+          static_cast<std::uint32_t>(u - q * static_cast<std::uint64_t>(divisor))};
+}
+
+YearMonthDay toGregorianSlow(const Day& d);
+Day fromGregorianSlow(const Year& y, MonthOfYear m, DayOfMonth d);
+}  // namespace detail
 // The number of days of month m of year y, m clipped to 1..12.
 DayOfMonth gregorianMonthLength(const Year& y, MonthOfYear m);
 
-YearMonthDay toGregorian(const Day& d);
+// The common case of a day count and a year that fit 64 bits runs inline.
+inline YearMonthDay toGregorian(const Day& d) {
+  const Integer& mjd = d.modifiedJulianDay();
+  if (mjd.fitsInt64()) {
+    const auto z0 = mjd.toWrapped<std::int64_t>();
+    if (z0 > -detail::kFastLimit && z0 < detail::kFastLimit) {
+      const std::int64_t shifted = z0 + detail::kMjdShift + detail::kShiftDays;
+      if (shifted >= 0 && shifted < detail::kShiftedDayLimit) {
+        const detail::InEra in = detail::splitDayOfEra(static_cast<std::uint32_t>(shifted));
+        return {Integer(in.yoe - detail::kShiftYears), in.month, in.day};
+      }
+      const auto [era, doe] =
+          detail::floorDivMod<detail::kDaysPerEra, detail::kFastLimit + detail::kMjdShift>(
+              z0 + detail::kMjdShift);
+      const detail::InEra in = detail::splitDayOfEra(doe);
+      return {Integer(era * 400 + in.yoe), in.month, in.day};
+    }
+  }
+  return detail::toGregorianSlow(d);
+}
 // Clips the month and the day (see above).
-Day fromGregorian(const Year& y, MonthOfYear m, DayOfMonth d);
+inline Day fromGregorian(const Year& y, MonthOfYear m, DayOfMonth d) {
+  if (y.fitsInt64() && m >= 1 && m <= 12 && d >= 1) {
+    std::int64_t yi = y.toWrapped<std::int64_t>();
+    if (yi > -detail::kFastYearLimit && yi < detail::kFastYearLimit &&
+        (d <= 28 || d <= detail::monthLengthInt(yi, m))) {
+      yi -= m <= 2 ? 1 : 0;
+      const auto mu = static_cast<std::uint32_t>(m), du = static_cast<std::uint32_t>(d);
+      const std::int64_t shifted = yi + detail::kShiftYears;
+      if (shifted >= 0 && shifted < detail::kShiftedYearLimit)
+        return Day(Integer(static_cast<std::int64_t>(
+                               detail::dayOfEra(static_cast<std::uint32_t>(shifted), mu, du)) -
+                           detail::kShiftDays - detail::kMjdShift));
+      const auto [era, yoe] = detail::floorDivMod<400, detail::kFastYearLimit>(yi);
+      const std::uint32_t doe = detail::dayOfEra(yoe, mu, du);
+      return Day(
+          Integer(era * detail::kDaysPerEra + static_cast<std::int64_t>(doe) - detail::kMjdShift));
+    }
+  }
+  return detail::fromGregorianSlow(y, m, d);
+}
 std::optional<Day> fromGregorianValid(const Year& y, MonthOfYear m, DayOfMonth d);
 
 // (year, day of year from 1).

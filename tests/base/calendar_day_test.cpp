@@ -230,13 +230,18 @@ RC_GTEST_PROP(CalendarDay, RoundTripsAtHugeYears, ()) {
   RC_ASSERT(base::dayOfWeek(later) == base::dayOfWeek(day));
 }
 
-// The 64-bit paths end near 2^58 days and 2^50 years; both sides of those borders agree
-// with the Integer path, checked by stepping one day at a time and by the 400-year cycle.
+// The fixed-size paths end near 2^58 days and 2^50 years (and the 32-bit one sooner); both sides of
+// those borders agree with the Integer path, checked by stepping one day at a time and by the
+// 400-year cycle.
 TEST(CalendarDay, FastPathBorders) {
   std::vector<Day> days;
   for (const Integer& border : {Integer(std::int64_t{1} << 58), Integer(std::int64_t{1} << 50)})
     for (const Integer& b : {border, -border})
       days.push_back(base::fromGregorian(b, 1, 1)), days.push_back(Day(b));
+  // The 32-bit path: years -32800 to 2^21 - 32800, days from 1 March -32800 up to 2^30.
+  days.push_back(base::fromGregorian(Integer(-32800), 3, 1));
+  days.push_back(base::fromGregorian(Integer((1 << 21) - 32800), 1, 1));
+  days.push_back(Day(Integer((std::int64_t{1} << 30) - 678881 - 146097 * 82)));
   for (const Day& start : days) {
     for (std::int64_t k = -400; k <= 400; ++k) {
       const Day d = base::addDays(Integer(k), start);

@@ -143,12 +143,15 @@ inline YearMonthDay toGregorian(const Day& d) {
   const Integer& mjd = d.modifiedJulianDay();
   if (mjd.fitsInt64()) {
     const auto z0 = mjd.toWrapped<std::int64_t>();
+    // Unsigned, so that a day count far out wraps to a large value instead of overflowing.
+    const std::uint64_t shifted =
+        static_cast<std::uint64_t>(z0) +
+        static_cast<std::uint64_t>(detail::kMjdShift + detail::kShiftDays);
+    if (shifted < static_cast<std::uint64_t>(detail::kShiftedDayLimit)) {
+      const detail::InEra in = detail::splitDayOfEra(static_cast<std::uint32_t>(shifted));
+      return {Integer(in.yoe - detail::kShiftYears), in.month, in.day};
+    }
     if (z0 > -detail::kFastLimit && z0 < detail::kFastLimit) {
-      const std::int64_t shifted = z0 + detail::kMjdShift + detail::kShiftDays;
-      if (shifted >= 0 && shifted < detail::kShiftedDayLimit) {
-        const detail::InEra in = detail::splitDayOfEra(static_cast<std::uint32_t>(shifted));
-        return {Integer(in.yoe - detail::kShiftYears), in.month, in.day};
-      }
       const auto [era, doe] =
           detail::floorDivMod<detail::kDaysPerEra, detail::kFastLimit + detail::kMjdShift>(
               z0 + detail::kMjdShift);
@@ -161,18 +164,21 @@ inline YearMonthDay toGregorian(const Day& d) {
 // Clips the month and the day (see above).
 inline Day fromGregorian(const Year& y, MonthOfYear m, DayOfMonth d) {
   if (y.fitsInt64() && m >= 1 && m <= 12 && d >= 1) {
-    std::int64_t yi = y.toWrapped<std::int64_t>();
+    const auto yi = y.toWrapped<std::int64_t>();
+    const auto mu = static_cast<std::uint32_t>(m);
+    const std::uint64_t shifted = static_cast<std::uint64_t>(yi) +
+                                  static_cast<std::uint64_t>(detail::kShiftYears) -
+                                  (mu <= 2 ? 1u : 0u);
+    if (shifted < static_cast<std::uint64_t>(detail::kShiftedYearLimit) &&
+        (d <= 28 || d <= detail::monthLengthInt(yi, m)))
+      return Day(
+          Integer(static_cast<std::int64_t>(detail::dayOfEra(static_cast<std::uint32_t>(shifted),
+                                                             mu, static_cast<std::uint32_t>(d))) -
+                  detail::kShiftDays - detail::kMjdShift));
     if (yi > -detail::kFastYearLimit && yi < detail::kFastYearLimit &&
         (d <= 28 || d <= detail::monthLengthInt(yi, m))) {
-      yi -= m <= 2 ? 1 : 0;
-      const auto mu = static_cast<std::uint32_t>(m), du = static_cast<std::uint32_t>(d);
-      const std::int64_t shifted = yi + detail::kShiftYears;
-      if (shifted >= 0 && shifted < detail::kShiftedYearLimit)
-        return Day(Integer(static_cast<std::int64_t>(
-                               detail::dayOfEra(static_cast<std::uint32_t>(shifted), mu, du)) -
-                           detail::kShiftDays - detail::kMjdShift));
-      const auto [era, yoe] = detail::floorDivMod<400, detail::kFastYearLimit>(yi);
-      const std::uint32_t doe = detail::dayOfEra(yoe, mu, du);
+      const auto [era, yoe] = detail::floorDivMod<400, detail::kFastYearLimit>(yi - (m <= 2));
+      const std::uint32_t doe = detail::dayOfEra(yoe, mu, static_cast<std::uint32_t>(d));
       return Day(
           Integer(era * detail::kDaysPerEra + static_cast<std::int64_t>(doe) - detail::kMjdShift));
     }

@@ -132,13 +132,20 @@ std::optional<UTCTime> taiToUTCTime(const LeapSecondMap& lsmap, const AbsoluteTi
   return std::nullopt;
 }
 
-void Show<UTCTime>::showsPrec(int, const UTCTime& x, std::string& out) {
-  detail::showDay(x.utctDay, out);
+namespace {
+// "YYYY-MM-DD HH:MM:SS[.fraction]" of a day and the picoseconds since its midnight.
+void showDayAndTime(const Day& day, const Integer& ps, std::string& out) {
+  detail::showDay(day, out);
   out.push_back(' ');
   std::int64_t h, m;
   Integer s;
-  detail::splitDayTime(x.utctDayTime.picoseconds(), h, m, s);
+  detail::splitDayTime(ps, h, m, s);
   detail::showClock(h, m, s, out);
+}
+}  // namespace
+
+void Show<UTCTime>::showsPrec(int, const UTCTime& x, std::string& out) {
+  showDayAndTime(x.utctDay, x.utctDayTime.picoseconds(), out);
   out += " UTC";
 }
 
@@ -146,22 +153,12 @@ void Show<UniversalTime>::showsPrec(int, const UniversalTime& x, std::string& ou
   const Integer day = x.modJulianDate().floor();
   const Rational frac = x.modJulianDate() - Rational(day);
   const Integer ps = (frac * Rational(psPerDay())).floor();
-  detail::showDay(Day(day), out);
-  out.push_back(' ');
-  std::int64_t h, m;
-  Integer s;
-  detail::splitDayTime(ps, h, m, s);
-  detail::showClock(h, m, s, out);
+  showDayAndTime(Day(day), ps, out);
 }
 
 void Show<AbsoluteTime>::showsPrec(int, const AbsoluteTime& x, std::string& out) {
   auto [day, ps] = x.sinceTaiEpoch().picoseconds().divMod(psPerDay());
-  detail::showDay(Day(day), out);
-  out.push_back(' ');
-  std::int64_t h, m;
-  Integer s;
-  detail::splitDayTime(ps, h, m, s);
-  detail::showClock(h, m, s, out);
+  showDayAndTime(Day(day), ps, out);
   out += " TAI";
 }
 

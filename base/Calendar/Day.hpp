@@ -222,22 +222,30 @@ struct WeekDate {
 WeekDate toWeekDate(const Day& d);
 std::optional<Day> fromWeekDateValid(const Year& y, std::int64_t week, DayOfWeek wd);
 
-// ---- Months ------------------------------------------------------------------------------
-class Month {
+// ---- Months and quarters -----------------------------------------------------------------
+// A count of calendar periods from the first period of year 0; Tag tells months and quarters
+// apart.
+template <class Tag>
+class PeriodCount {
  public:
-  // January of year 0.
-  Month() = default;
-  explicit Month(Integer count) : count_(std::move(count)) {}
+  PeriodCount() = default;
+  explicit PeriodCount(Integer count) : count_(std::move(count)) {}
   const Integer& count() const noexcept { return count_; }
 
-  friend bool operator==(const Month&, const Month&) noexcept = default;
-  friend std::strong_ordering operator<=>(const Month& a, const Month& b) noexcept {
+  friend bool operator==(const PeriodCount&, const PeriodCount&) noexcept = default;
+  friend std::strong_ordering operator<=>(const PeriodCount& a, const PeriodCount& b) noexcept {
     return a.count_ <=> b.count_;
   }
 
  private:
   Integer count_;
 };
+struct MonthTag {};
+struct QuarterTag {};
+// 12 * year + month - 1: count 0 is January of year 0.
+using Month = PeriodCount<MonthTag>;
+// 4 * year + quarter - 1.
+using Quarter = PeriodCount<QuarterTag>;
 
 // Month m of year y, m clipped to 1..12; and its (year, month of year) view.
 Month yearMonth(const Year& y, MonthOfYear m);
@@ -254,21 +262,6 @@ inline Month addMonths(const Integer& n, const Month& m) { return Month(m.count(
 
 // ---- Quarters ----------------------------------------------------------------------------
 enum class QuarterOfYear : std::int8_t { Q1 = 1, Q2, Q3, Q4 };
-
-class Quarter {
- public:
-  Quarter() = default;
-  explicit Quarter(Integer count) : count_(std::move(count)) {}
-  const Integer& count() const noexcept { return count_; }
-
-  friend bool operator==(const Quarter&, const Quarter&) noexcept = default;
-  friend std::strong_ordering operator<=>(const Quarter& a, const Quarter& b) noexcept {
-    return a.count_ <=> b.count_;
-  }
-
- private:
-  Integer count_;
-};
 
 // Quarter q of year y (q clipped to 1..4 should it lie outside the four values), and its view.
 Quarter yearQuarter(const Year& y, QuarterOfYear q);

@@ -100,6 +100,14 @@ TEST(CalendarHash, StepsOfEachType) {
             ih(ih(s, Integer(2)), Integer(1)));
   EXPECT_EQ(base::hashWithSalt(s, -DiffTime::fromPicoseconds(Integer(1))),
             ih(ih(s, Integer(-1)), Integer(kPs)));
+  EXPECT_EQ(base::hashWithSalt(s, DiffTime()), ih(ih(s, Integer(0)), Integer(1)));
+  EXPECT_EQ(base::hashWithSalt(s, DiffTime::fromPicoseconds(Integer(INT64_MIN))),
+            ih(ih(s, Integer(INT64_MIN) / Integer(4096)), Integer(kPs / 4096)));
+  // Beyond 64 bits the reduced fraction is the same.
+  EXPECT_EQ(base::hashWithSalt(s, DiffTime::fromPicoseconds(big * Integer(kPs / 8))),
+            ih(ih(s, big / Integer(8)), Integer(1)));
+  EXPECT_EQ(base::hashWithSalt(s, DiffTime::fromPicoseconds(Integer(3) * big + Integer(1))),
+            ih(ih(s, Integer(3) * big + Integer(1)), Integer(kPs)));
   // The time of day hashes its raw picosecond count.
   const base::TimeOfDay tod{13, 45, base::Pico(Integer(kPs + kPs / 2))};
   EXPECT_EQ(base::hashWithSalt(s, tod), ih(w(w(s, 13), 45), Integer(1500000000000)));

@@ -1,5 +1,7 @@
 #include "Data/Time/Orphans.hpp"
 
+#include <numeric>
+
 #include "base/Utf8Codec.hpp"
 
 namespace Data::Time::Orphans {
@@ -28,6 +30,16 @@ using Data::Time::Orphans::hashNameWithSalt;
 
 // Seconds from a picosecond count as a reduced fraction: numerator, then denominator.
 std::int64_t hashSeconds(std::int64_t s, const Integer& ps) {
+  if (ps.fitsInt64()) {
+    // The common case without GMP: reduce by the greatest common divisor in 64 bits.
+    const auto p = ps.toWrapped<std::int64_t>();
+    const std::uint64_t magnitude =
+        p < 0 ? 0 - static_cast<std::uint64_t>(p) : static_cast<std::uint64_t>(p);
+    const auto g = static_cast<std::int64_t>(
+        std::gcd(magnitude, static_cast<std::uint64_t>(picosecondsPerSecond)));
+    return base::hashWithSalt(base::hashWithSalt(s, Integer(p / g)),
+                              Integer(picosecondsPerSecond / g));
+  }
   const Rational r(ps, Integer(picosecondsPerSecond));
   return base::hashWithSalt(base::hashWithSalt(s, r.numerator()), r.denominator());
 }

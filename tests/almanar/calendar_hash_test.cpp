@@ -178,3 +178,17 @@ RC_GTEST_PROP(CalendarHash, ZonesMatchTheModel, (std::int64_t minutes, bool summ
 }
 
 }  // namespace
+
+namespace {
+
+// Lengths of time against the reduced fraction that base's Rational makes.
+RC_GTEST_PROP(CalendarHash, LengthsHashTheirReducedFraction, (std::int64_t ps, std::int64_t s)) {
+  const auto scale = *rc::gen::elementOf(std::vector<std::int64_t>{1, 10, 1000, 4096, 390625});
+  const Integer count = Integer(ps) * Integer(scale);
+  const base::Rational r(count, Integer(kPs));
+  const std::int64_t want = ih(ih(s, r.numerator()), r.denominator());
+  RC_ASSERT(base::hashWithSalt(s, DiffTime::fromPicoseconds(count)) == want);
+  RC_ASSERT(base::hashWithSalt(s, base::NominalDiffTime::fromPicoseconds(count)) == want);
+}
+
+}  // namespace

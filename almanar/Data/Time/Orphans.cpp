@@ -1,6 +1,7 @@
 #include "Data/Time/Orphans.hpp"
 
-#include <numeric>
+#include <algorithm>
+#include <bit>
 
 #include "base/Utf8Codec.hpp"
 
@@ -35,8 +36,19 @@ std::int64_t hashSeconds(std::int64_t s, const Integer& ps) {
     const auto p = ps.toWrapped<std::int64_t>();
     const std::uint64_t magnitude =
         p < 0 ? 0 - static_cast<std::uint64_t>(p) : static_cast<std::uint64_t>(p);
-    const auto g = static_cast<std::int64_t>(
-        std::gcd(magnitude, static_cast<std::uint64_t>(picosecondsPerSecond)));
+    // 10^12 is 2^12 * 5^12: the divisor is the powers of 2 and 5 that the count shares.
+    std::int64_t g = 1;
+    if (magnitude == 0) {
+      g = picosecondsPerSecond;
+    } else {
+      const int twos = std::min(std::countr_zero(magnitude), 12);
+      g <<= twos;
+      std::uint64_t rest = magnitude >> twos;
+      for (int k = 0; k < 12 && rest % 5 == 0; ++k) {
+        rest /= 5;
+        g *= 5;
+      }
+    }
     return base::hashWithSalt(base::hashWithSalt(s, Integer(p / g)),
                               Integer(picosecondsPerSecond / g));
   }

@@ -129,16 +129,21 @@ BENCHMARK(BM_ParseTime_DateLibrary)->Unit(benchmark::kMillisecond);
 #endif
 
 #ifdef QX_HAVE_ORPHANS
+template <class T>
+void hashEach(benchmark::State& state, const std::vector<T>& values) {
+  for (auto _ : state) {
+    std::int64_t h = 0;
+    for (const auto& v : values) h ^= base::hash(v);
+    benchmark::DoNotOptimize(h);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * values.size()));
+}
+
 void BM_HashDay(benchmark::State& state) {
   std::vector<base::Day> days;
   days.reserve(kDays);
   for (auto x : randomDays()) days.emplace_back(base::Integer(x + 40587));
-  for (auto _ : state) {
-    std::int64_t h = 0;
-    for (const auto& d : days) h ^= base::hash(d);
-    benchmark::DoNotOptimize(h);
-  }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kDays));
+  hashEach(state, days);
 }
 BENCHMARK(BM_HashDay)->Unit(benchmark::kMillisecond);
 
@@ -151,12 +156,7 @@ void BM_HashUTCTime(benchmark::State& state) {
         base::Day(base::Integer(x + 40587)),
         base::DiffTime::fromPicoseconds(
             base::Integer(static_cast<std::int64_t>(g() % 86400) * base::picosecondsPerSecond))});
-  for (auto _ : state) {
-    std::int64_t h = 0;
-    for (const auto& t : times) h ^= base::hash(t);
-    benchmark::DoNotOptimize(h);
-  }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kDays));
+  hashEach(state, times);
 }
 BENCHMARK(BM_HashUTCTime)->Unit(benchmark::kMillisecond);
 #endif

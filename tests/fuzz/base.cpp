@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/Arg.hpp"
+#include "base/Calendar/Parse.hpp"
 #include "base/ByteString.hpp"
 #include "base/Either.hpp"
 #include "base/Identity.hpp"
@@ -124,6 +125,40 @@ void utf8Decoder(Bytes in) {
   });
 }
 
+// The time parser: the input is a format, a newline, then the text. Whatever the two hold,
+// the parse returns; a reading leaves a suffix of the text; the whole-text entry point agrees
+// with the reading that leaves nothing.
+template <class T>
+void parseTimeAs(std::string_view fmt, std::string_view text, bool ws) {
+  const auto whole = base::parseTimeM<T>(ws, base::defaultTimeLocale(), fmt, text);
+  const auto readings = base::readSTime<T>(ws, base::defaultTimeLocale(), fmt, text);
+  check(readings.size() <= 1, "parse-time: more than one reading");
+  bool complete = false;
+  for (const auto& [value, rest] : readings) {
+    check(rest.size() <= text.size() && text.substr(text.size() - rest.size()) == rest,
+          "parse-time: the rest is not a suffix", rest);
+    if (rest.empty()) {
+      complete = true;
+      check(whole.has_value() && *whole == value, "parse-time: whole parse disagrees");
+    }
+  }
+  check(complete == whole.has_value(), "parse-time: whole parse without a complete reading");
+}
+
+void parseTime(Bytes in) {
+  const std::string_view all = qxfuzz::asText(in);
+  const std::size_t nl = all.find('\n');
+  const std::string_view fmt = nl == std::string_view::npos ? all : all.substr(0, nl);
+  const std::string_view text = nl == std::string_view::npos ? "" : all.substr(nl + 1);
+  for (bool ws : {false, true}) {
+    parseTimeAs<base::Day>(fmt, text, ws);
+    parseTimeAs<base::TimeOfDay>(fmt, text, ws);
+    parseTimeAs<base::LocalTime>(fmt, text, ws);
+    parseTimeAs<base::UTCTime>(fmt, text, ws);
+    parseTimeAs<base::TimeZone>(fmt, text, ws);
+  }
+}
+
 // The table: new targets go at the end (seed files begin with their target's index).
 const qxfuzz::Target targets[] = {
     {"read-int", readTarget<int>},
@@ -194,6 +229,7 @@ const qxfuzz::Target targets[] = {
     {"read-intmap", readTarget<base::IntMap<base::Map<int, bool>>>},
     {"read-vector", readTarget<base::Vector<base::Vector<std::int8_t>>>},
     {"read-tree", readTarget<base::Tree<std::optional<int>>>},
+    {"parse-time", parseTime},
 };
 
 }  // namespace

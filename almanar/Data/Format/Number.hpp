@@ -5,7 +5,8 @@
 // Reading a number yields every reading: with no digit count every length of the digit run,
 // with NegSign the reading with the "-" and the one without, with a fraction (decimalFormat)
 // the readings with and without it. The digits (and the fraction, with "," made ".") are
-// converted by base::readOrRaise<T> when the value is first used; a text the type rejects
+// converted by base::readOrRaise<T> when the value is first used (after a "-", the signed
+// text when the type reads it, otherwise the negation of the digits); a text the type rejects
 // (a fraction for an integer type, no digits at all for a digit count of zero) is a broken
 // contract raised then, not a failed reading. The digit text is kept once per reading
 // position and shared by the readings made there.
@@ -58,8 +59,16 @@ Reader<T> numberReader(SignOption signOpt, std::optional<std::int64_t> digits, b
                                              base::read::Sink<base::Lazy<T>> k) {
     scanNumber(in.text(), pos, signOpt, digits, fraction, [&](const NumberReading& r) {
       k(base::Lazy<T>::defer([text = r.text, length = r.length, negative = r.negative]() -> T {
-          T x = base::readOrRaise<T>(std::string_view(*text).substr(0, length));
-          return negative ? base::negate(x) : x;
+          const std::string_view digits = std::string_view(*text).substr(0, length);
+          if (negative) {
+            // The signed text first, so that a least value whose magnitude the type cannot
+            // hold (-9223372036854775808 for std::int64_t) reads back.
+            std::string signedText = "-";
+            signedText += digits;
+            if (std::optional<T> x = base::readMaybe<T>(signedText)) return std::move(*x);
+            return base::negate(base::readOrRaise<T>(digits));
+          }
+          return base::readOrRaise<T>(digits);
         }),
         r.end);
     });

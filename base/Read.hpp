@@ -305,12 +305,12 @@ std::size_t decodeCodePoint(std::string_view s, std::size_t pos, char32_t& c) no
 }  // namespace detail
 template <class Pred>
 Parser<char32_t> satisfyCodePoint(Pred pred) {
-  return make<char32_t>([pred = std::move(pred)](Input& in, std::size_t pos, int,
-                                                  Sink<char32_t> k) {
-    char32_t c = 0;
-    const std::size_t n = detail::decodeCodePoint(in.text(), pos, c);
-    if (n != 0 && pred(std::as_const(c))) k(std::move(c), pos + n);
-  });
+  return make<char32_t>(
+      [pred = std::move(pred)](Input& in, std::size_t pos, int, Sink<char32_t> k) {
+        char32_t c = 0;
+        const std::size_t n = detail::decodeCodePoint(in.text(), pos, c);
+        if (n != 0 && pred(std::as_const(c))) k(std::move(c), pos + n);
+      });
 }
 // As munch, but at least one character.
 template <class Pred>

@@ -4,7 +4,7 @@ set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config libgmp-dev libgtest-dev libgmock-dev libbenchmark-dev
       librapidcheck-dev libxxhash-dev libfmt-dev libabsl-dev uuid-dev libicu-dev clang-format
       liblcms2-dev libboost-url1.81-dev liburiparser-dev libutfcpp-dev libfast-float-dev
-      python3)
+      libhowardhinnant-date-dev python3)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")

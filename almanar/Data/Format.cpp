@@ -47,8 +47,7 @@ std::string padded(std::optional<std::int64_t> digits, std::string_view u) {
   const std::string_view decPart = dot == std::string_view::npos ? "" : u.substr(dot);
   std::string out;
   if (digits && *digits > static_cast<std::int64_t>(intPart.size()))
-    out.assign(static_cast<std::size_t>(*digits - static_cast<std::int64_t>(intPart.size())),
-               '0');
+    out.assign(static_cast<std::size_t>(*digits - static_cast<std::int64_t>(intPart.size())), '0');
   out += intPart;
   out += trimTrailing(std::string(decPart));
   return out;
@@ -101,8 +100,7 @@ void scanNumber(std::string_view input, std::size_t pos, SignOption signOpt,
     if (fracRun > run) text[longest] = '.';
     const auto shared = std::make_shared<const std::string>(std::move(text));
     for (std::size_t l = 1; l <= longest; ++l) k(NumberReading{shared, l, negative, at + l});
-    for (std::size_t f = run + 2; f <= fracRun; ++f)
-      k(NumberReading{shared, f - at, negative, f});
+    for (std::size_t f = run + 2; f <= fracRun; ++f) k(NumberReading{shared, f - at, negative, f});
   };
   const bool minus = pos < input.size() && input[pos] == '-';
   const bool plus = pos < input.size() && input[pos] == '+';
@@ -133,10 +131,9 @@ std::string trimTrailing(std::string u) {
 
 Format<base::Unit> literalFormat(std::string s) {
   Reader<base::Unit> read = detail::literalReader(s);
-  return Format<base::Unit>{[s = std::move(s)](const base::Unit&) {
-                              return std::optional<std::string>(s);
-                            },
-                            std::move(read)};
+  return Format<base::Unit>{
+      [s = std::move(s)](const base::Unit&) { return std::optional<std::string>(s); },
+      std::move(read)};
 }
 
 }  // namespace Data::Format

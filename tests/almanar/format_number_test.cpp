@@ -102,8 +102,8 @@ TEST(FormatNumber, ARejectedTextFailsOnlyWhenItsValueIsUsed) {
   EXPECT_EQ(outcome(decimalFormat<I64>(NoSign, std::nullopt), "1.5", showI),
             "raise: base::readOrRaise: no parse");
   // The reading itself succeeds; its value raises on every use.
-  const auto all = base::read::toReadS(decimalFormat<I64>(NoSign, std::nullopt).formatReadP, 0,
-                                       "1.5");
+  const auto all =
+      base::read::toReadS(decimalFormat<I64>(NoSign, std::nullopt).formatReadP, 0, "1.5");
   ASSERT_EQ(all.size(), 2u);
   for (const auto& [x, rest] : all) {
     if (!rest.empty()) continue;
@@ -150,9 +150,8 @@ TEST(FormatNumber, ShowNumberTable) {
 
 TEST(FormatNumber, TrimTrailing) {
   const std::vector<std::pair<std::string, std::string>> cases{
-      {"", ""},        {".", ""},          {".500", ".5"}, {".000", ""},
-      {"100", "1"},    {"1.", "1."},       {".05", ".05"}, {"abc", "abc"},
-      {"0.00", "0."}};
+      {"", ""},     {".", ""},      {".500", ".5"}, {".000", ""},  {"100", "1"},
+      {"1.", "1."}, {".05", ".05"}, {"abc", "abc"}, {"0.00", "0."}};
   for (const auto& [in, out] : cases) EXPECT_EQ(trimTrailing(in), out) << in;
 }
 

@@ -46,9 +46,12 @@ TEST(Padded, ShowNTable) {
     std::string two, three, four;
   };
   const std::vector<Case> cases{
-      {0, "00", "000", "0000"},      {7, "07", "007", "0007"},
-      {-5, "-05", "-005", "-0005"},  {-123, "-123", "-123", "-0123"},
-      {100, "100", "100", "0100"},   {12345, "12345", "12345", "12345"},
+      {0, "00", "000", "0000"},
+      {7, "07", "007", "0007"},
+      {-5, "-05", "-005", "-0005"},
+      {-123, "-123", "-123", "-0123"},
+      {100, "100", "100", "0100"},
+      {12345, "12345", "12345", "12345"},
       {minI64, "-9223372036854775808", "-9223372036854775808", "-9223372036854775808"},
   };
   for (const auto& c : cases) {
@@ -117,10 +120,15 @@ TEST(Padded, DivisionBy100) {
 
 TEST(Padded, ClipAndClipValid) {
   const std::vector<std::tuple<I64, I64, I64, I64, std::optional<I64>>> cases{
-      {1, 12, 0, 1, std::nullopt},   {1, 12, 13, 12, std::nullopt}, {1, 12, 7, 7, 7},
-      {1, 12, 1, 1, 1},              {1, 12, 12, 12, 12},
+      {1, 12, 0, 1, std::nullopt},
+      {1, 12, 13, 12, std::nullopt},
+      {1, 12, 7, 7, 7},
+      {1, 12, 1, 1, 1},
+      {1, 12, 12, 12, 12},
       // Limits in the wrong order: a below the lower, b otherwise, never valid.
-      {12, 1, 0, 12, std::nullopt},  {12, 1, 5, 12, std::nullopt},   {12, 1, 20, 1, std::nullopt},
+      {12, 1, 0, 12, std::nullopt},
+      {12, 1, 5, 12, std::nullopt},
+      {12, 1, 20, 1, std::nullopt},
   };
   for (const auto& [a, b, x, clipped, valid] : cases) {
     EXPECT_EQ(clip(a, b, x), clipped) << a << " " << b << " " << x;

@@ -36,7 +36,11 @@ TEST(FormatDrivers, LiteralRendersAndReadsExactlyItsText) {
 TEST(FormatDrivers, FailureMessagesQuoteTheInputAsAStringLiteral) {
   const Format<base::Unit> t = literalFormat("x");
   EXPECT_EQ(outcome(t, "a\"b\\c\nd", showUnit), "fail: no parse of \"a\\\"b\\\\c\\nd\"");
-  EXPECT_EQ(outcome(t, "\xc3\xa9" "1", showUnit), "fail: no parse of \"\\233\\&1\"");
+  EXPECT_EQ(outcome(t,
+                    "\xc3\xa9"
+                    "1",
+                    showUnit),
+            "fail: no parse of \"\\233\\&1\"");
 }
 
 TEST(FormatDrivers, TwoCountFreeNumbersInSequenceAreAmbiguous) {
@@ -54,10 +58,9 @@ TEST(FormatDrivers, ParseReaderInOtherContexts) {
   EXPECT_EQ(parseReader<std::vector<I64>>(r, "42"), std::vector<I64>{42});
   EXPECT_TRUE(parseReader<std::vector<I64>>(r, "4x").empty());
   // A reader of plain values.
-  const base::read::Parser<int> plain = base::read::alt(base::read::string("a").map(
-                                                            [](std::string_view) { return 1; }),
-                                                        base::read::string("ab").map(
-                                                            [](std::string_view) { return 2; }));
+  const base::read::Parser<int> plain =
+      base::read::alt(base::read::string("a").map([](std::string_view) { return 1; }),
+                      base::read::string("ab").map([](std::string_view) { return 2; }));
   EXPECT_EQ(parseReader(plain, "ab").value(), 2);
   EXPECT_EQ(parseReader(plain, "abc").error(), "no parse of \"abc\"");
 }
@@ -87,8 +90,14 @@ Format<Date> dateFormat() {
                           pRight(dash, pPair(integerFormat<I64>(NoSign, 2),
                                              pRight(dash, integerFormat<I64>(NoSign, 2)))));
   using P = std::pair<I64, std::pair<I64, I64>>;
-  return isoMap<Date>([](const P& p) { return Date{p.first, p.second.first, p.second.second}; },
-                      [](const Date& d) { return P(d.y, {d.m, d.d}); }, body);
+  return isoMap<Date>(
+      [](const P& p) {
+        return Date{p.first, p.second.first, p.second.second};
+      },
+      [](const Date& d) {
+        return P(d.y, {d.m, d.d});
+      },
+      body);
 }
 
 TEST(FormatCombining, IsoMapOfASequenceRoundTrips) {
@@ -190,9 +199,10 @@ TEST(FormatCombining, EnumMapConvertsThroughTheIntegerCodes) {
             "raise: Colour.toEnum: bad argument");
   // ... and not for a reading that is dropped: "7" followed by "x" never completes.
   const auto g = pEither(pLeft(f, literalFormat("x")), literalFormat("7"));
-  EXPECT_EQ(outcome(g, "7", [](const base::Either<Colour, base::Unit>& e) {
-              return std::string(e.isRight() ? "literal" : "code");
-            }),
+  EXPECT_EQ(outcome(g, "7",
+                    [](const base::Either<Colour, base::Unit>& e) {
+                      return std::string(e.isRight() ? "literal" : "code");
+                    }),
             "literal");
 }
 
@@ -295,10 +305,9 @@ TEST(FormatFilters, ClipComparesWithTheUpperLimitOnlyAboveTheLower) {
     }
   };
   int highs = 0;
-  const Format<Counted> f{[](const Counted& c) -> std::optional<std::string> {
-                            return std::to_string(c.v);
-                          },
-                          Reader<Counted>()};
+  const Format<Counted> f{
+      [](const Counted& c) -> std::optional<std::string> { return std::to_string(c.v); },
+      Reader<Counted>()};
   const auto g = clipFormat<Counted>({{1, &highs}, {12, &highs}}, f);
   EXPECT_EQ(g.formatShowM(Counted{0, &highs}), std::nullopt);
   EXPECT_EQ(highs, 0);
@@ -337,16 +346,16 @@ TEST(FormatHostile, LongDigitRunsReadInLinearTime) {
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r->toString(), digits);
   const std::string frac = digits + "," + digits;
-  EXPECT_EQ(base::read::toReadS(decimalFormat<double>(NegSign, std::nullopt).formatReadP, 0, frac)
-                .size(),
-            2 * digits.size());
+  EXPECT_EQ(
+      base::read::toReadS(decimalFormat<double>(NegSign, std::nullopt).formatReadP, 0, frac).size(),
+      2 * digits.size());
 }
 
 TEST(FormatHostile, RandomBytesNeverCrash) {
   const auto f = pPair(decimalFormat<I64>(NegSign, std::nullopt),
                        pRight(literalFormat("-"), casesFormat<I64>({{1, "a"}, {2, "b"}})));
-  const std::vector<std::string> inputs{"",          "-",     "--1-a", "1.-a",         "1,5-b",
-                                        "\xff\xfe", "9-\x80", "1-ab",  "99999999999999999999-a"};
+  const std::vector<std::string> inputs{
+      "", "-", "--1-a", "1.-a", "1,5-b", "\xff\xfe", "9-\x80", "1-ab", "99999999999999999999-a"};
   for (const auto& s : inputs) {
     try {
       (void)formatParseM(f, s);

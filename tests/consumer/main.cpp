@@ -1,5 +1,6 @@
 // One call into each qx library, through the headers and the shared libraries as a user
 // project sees them; exits non-zero when a result is not the expected one.
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -7,11 +8,13 @@
 #include "Data/Ardentine.hpp"
 #include "Data/Brevetta.hpp"
 #include "Data/Colour/Names.hpp"
+#include "Data/Format.hpp"
 #include "Data/Colour/SRGB.hpp"
 #include "Data/HashSet.hpp"
 #include "Data/Holmcat.hpp"
 #include "Data/Quorvid.hpp"
 #include "Data/Scientific.hpp"
+#include "Data/Time/Calendar/Private.hpp"
 #include "Ostrel.hpp"
 #include "System/Random/SplitMix.hpp"
 #include "base/Show.hpp"
@@ -96,6 +99,16 @@ int main() {
   namespace DL = Data::Holmcat;
   const std::string dl = base::show(DL::snoc(DL::cons(1, DL::singleton(2)), 3));
   expect(dl == "fromList [1,2,3]", "holmcat difference list", dl);
+
+  // libalmanar.so: a number description reads a signed padded number and writes it back,
+  // and the padded two-digit form keeps the sign outside the width.
+  namespace DF = Data::Format;
+  const auto number = DF::integerFormat<std::int64_t>(DF::NegSign, 3);
+  const base::Result<std::int64_t> read = DF::formatParseM(number, "-007");
+  const std::string written = read ? DF::formatShow(number, *read) : "none";
+  expect(read && *read == -7 && written == "-007" &&
+             Data::Time::Calendar::Private::show2(std::int64_t{-5}) == "-05",
+         "almanar format", written);
 
   return failures == 0 ? 0 : 1;
 }

@@ -79,13 +79,17 @@ template <class FA, class Enable = void>
 struct Summish;
 
 template <class FA>
-concept IsoVariantType = requires { IsoVariant<std::remove_cvref_t<FA>>::isIsoVariantTable; };
+concept IsoVariantType = requires {
+  IsoVariant<std::remove_cvref_t<FA>>::isIsoVariantTable;
+};
 template <class FA>
-concept ProductishType =
-    IsoVariantType<FA> && requires { Productish<std::remove_cvref_t<FA>>::isProductishTable; };
+concept ProductishType = IsoVariantType<FA> && requires {
+  Productish<std::remove_cvref_t<FA>>::isProductishTable;
+};
 template <class FA>
-concept SummishType =
-    IsoVariantType<FA> && requires { Summish<std::remove_cvref_t<FA>>::isSummishTable; };
+concept SummishType = IsoVariantType<FA> && requires {
+  Summish<std::remove_cvref_t<FA>>::isSummishTable;
+};
 
 template <class FA, class Self = IsoVariant<FA>>
 struct IsoVariantDefaults {
@@ -102,8 +106,7 @@ struct ProductishDefaults {
     using B = base::ElementOf<FB>;
     return IsoVariant<base::Rebind<FB, std::pair<base::Unit, B>>>::template isoMap<B>(
         [](const std::pair<base::Unit, B>& p) { return p.second; },
-        [](const B& b) { return std::pair<base::Unit, B>(base::unit, b); },
-        Self::pPair(fu, fb));
+        [](const B& b) { return std::pair<base::Unit, B>(base::unit, b); }, Self::pPair(fu, fb));
   }
   template <class FB, class FU>
   static FB pLeft(const FB& fb, const FU& fu) {
@@ -265,9 +268,10 @@ template <class A>
 struct Data::Format::Summish<Data::Format::Format<A>> : SummishDefaults<Data::Format::Format<A>> {
   // Nothing renders (the empty type has no values) and nothing is read.
   static Format<base::Void> pVoid() {
-    return Format<base::Void>{
-        [](const base::Void& v) -> std::optional<std::string> { return base::absurd<>(v), std::nullopt; },
-        Reader<base::Void>()};
+    return Format<base::Void>{[](const base::Void& v) -> std::optional<std::string> {
+                                return base::absurd<>(v), std::nullopt;
+                              },
+                              Reader<base::Void>()};
   }
   template <class B>
   static Format<base::Either<A, B>> pEither(const Format<A>& fa, const Format<B>& fb) {
@@ -346,9 +350,8 @@ auto parseReader(const Reader<T>& reader, std::string_view s) {
 }
 // The same for a reader of plain values.
 template <class MA = void, class T>
-auto parseReader(const base::read::Parser<T>& reader, std::string_view s)
-  requires(!base::read::detail::IsParser<T>::value)
-{
+auto parseReader(const base::read::Parser<T>& reader,
+                 std::string_view s) requires(!base::read::detail::IsParser<T>::value) {
   return parseReader<MA, T>(reader.map([](T&& x) { return base::Lazy<T>(std::move(x)); }), s);
 }
 
@@ -406,16 +409,16 @@ Format<T> casesFormat(std::vector<std::pair<T, std::string>> pairs) {
       if (v == x) return s;
     return std::nullopt;
   };
-  auto read = base::read::make<base::Lazy<T>>([shared](base::read::Input& in, std::size_t pos,
-                                                       int, base::read::Sink<base::Lazy<T>> k) {
-    const std::string_view rest = in.text().substr(pos);
-    for (const auto& [v, s] : *shared) {
-      if (rest.substr(0, s.size()) == s) {
-        k(base::Lazy<T>(v), pos + s.size());
-        return;
-      }
-    }
-  });
+  auto read = base::read::make<base::Lazy<T>>(
+      [shared](base::read::Input& in, std::size_t pos, int, base::read::Sink<base::Lazy<T>> k) {
+        const std::string_view rest = in.text().substr(pos);
+        for (const auto& [v, s] : *shared) {
+          if (rest.substr(0, s.size()) == s) {
+            k(base::Lazy<T>(v), pos + s.size());
+            return;
+          }
+        }
+      });
   return Format<T>{std::move(show), std::move(read)};
 }
 
@@ -453,9 +456,9 @@ Format<T> filterFormat(Test test, const Format<T>& f) {
 // filterFormat with lo <= x && x <= hi (hi compared only when the first holds).
 template <class T>
 Format<T> clipFormat(std::pair<T, T> limits, const Format<T>& f) {
-  return filterFormat([limits = std::move(limits)](
-                          const T& x) { return limits.first <= x && x <= limits.second; },
-                      f);
+  return filterFormat(
+      [limits = std::move(limits)](const T& x) { return limits.first <= x && x <= limits.second; },
+      f);
 }
 
 }  // namespace Data::Format

@@ -55,24 +55,24 @@ void scanNumber(std::string_view input, std::size_t pos, SignOption signOpt,
 
 template <class T>
 Reader<T> numberReader(SignOption signOpt, std::optional<std::int64_t> digits, bool fraction) {
-  return base::read::make<base::Lazy<T>>([=](base::read::Input& in, std::size_t pos, int,
-                                             base::read::Sink<base::Lazy<T>> k) {
-    scanNumber(in.text(), pos, signOpt, digits, fraction, [&](const NumberReading& r) {
-      k(base::Lazy<T>::defer([text = r.text, length = r.length, negative = r.negative]() -> T {
-          const std::string_view digits = std::string_view(*text).substr(0, length);
-          if (negative) {
-            // The signed text first, so that a least value whose magnitude the type cannot
-            // hold (-9223372036854775808 for std::int64_t) reads back.
-            std::string signedText = "-";
-            signedText += digits;
-            if (std::optional<T> x = base::readMaybe<T>(signedText)) return std::move(*x);
-            return base::negate(base::readOrRaise<T>(digits));
-          }
-          return base::readOrRaise<T>(digits);
-        }),
-        r.end);
-    });
-  });
+  return base::read::make<base::Lazy<T>>(
+      [=](base::read::Input& in, std::size_t pos, int, base::read::Sink<base::Lazy<T>> k) {
+        scanNumber(in.text(), pos, signOpt, digits, fraction, [&](const NumberReading& r) {
+          k(base::Lazy<T>::defer([text = r.text, length = r.length, negative = r.negative]() -> T {
+              const std::string_view digits = std::string_view(*text).substr(0, length);
+              if (negative) {
+                // The signed text first, so that a least value whose magnitude the type cannot
+                // hold (-9223372036854775808 for std::int64_t) reads back.
+                std::string signedText = "-";
+                signedText += digits;
+                if (std::optional<T> x = base::readMaybe<T>(signedText)) return std::move(*x);
+                return base::negate(base::readOrRaise<T>(digits));
+              }
+              return base::readOrRaise<T>(digits);
+            }),
+            r.end);
+        });
+      });
 }
 }  // namespace detail
 
@@ -106,17 +106,16 @@ Format<T> optionalSignFormat() {
   const T one = base::fromInteger<T>(1);
   const T zero = base::fromInteger<T>(0);
   const T minusOne = base::negate(one);
-  std::vector<std::pair<T, std::string>> table{
-      {one, ""}, {one, "+"}, {zero, ""}, {minusOne, "-"}};
+  std::vector<std::pair<T, std::string>> table{{one, ""}, {one, "+"}, {zero, ""}, {minusOne, "-"}};
   Format<T> rendering = casesFormat(std::move(table));
-  auto read = base::read::make<base::Lazy<T>>([one, minusOne](base::read::Input& in,
-                                                              std::size_t pos, int,
-                                                              base::read::Sink<base::Lazy<T>> k) {
-    const std::string_view s = in.text();
-    if (pos < s.size() && s[pos] == '+') return k(base::Lazy<T>(one), pos + 1);
-    if (pos < s.size() && s[pos] == '-') return k(base::Lazy<T>(minusOne), pos + 1);
-    k(base::Lazy<T>(one), pos);
-  });
+  auto read =
+      base::read::make<base::Lazy<T>>([one, minusOne](base::read::Input& in, std::size_t pos, int,
+                                                      base::read::Sink<base::Lazy<T>> k) {
+        const std::string_view s = in.text();
+        if (pos < s.size() && s[pos] == '+') return k(base::Lazy<T>(one), pos + 1);
+        if (pos < s.size() && s[pos] == '-') return k(base::Lazy<T>(minusOne), pos + 1);
+        k(base::Lazy<T>(one), pos);
+      });
   return Format<T>{std::move(rendering.formatShowM), std::move(read)};
 }
 

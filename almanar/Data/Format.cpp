@@ -64,6 +64,25 @@ std::optional<std::string> showNumberText(SignOption signOpt, std::optional<std:
   return padded(digits, r);
 }
 
+const std::shared_ptr<const std::string>& SharedDigits::get() {
+  if (!made_) {
+    std::string text(run_);
+    if (separatorAt_ != std::string_view::npos) text[separatorAt_] = '.';
+    made_ = std::make_shared<const std::string>(std::move(text));
+  }
+  return made_;
+}
+
+std::optional<std::int64_t> shortDigits(std::string_view digits) noexcept {
+  if (digits.empty() || digits.size() > 18) return std::nullopt;
+  std::int64_t v = 0;
+  for (char c : digits) {
+    if (!isDigit(c)) return std::nullopt;
+    v = v * 10 + (c - '0');
+  }
+  return v;
+}
+
 void scanNumber(std::string_view input, std::size_t pos, SignOption signOpt,
                 std::optional<std::int64_t> digits, bool fraction,
                 base::read::FnRef<void(const NumberReading&)> k) {
@@ -72,35 +91,27 @@ void scanNumber(std::string_view input, std::size_t pos, SignOption signOpt,
     std::size_t run = at;
     while (run < input.size() && isDigit(input[run])) ++run;
     const std::size_t longest = run - at;
+    std::size_t count = longest;  // the digits of the readings that may take a fraction
     if (digits) {
-      const std::size_t n = *digits > 0 ? static_cast<std::size_t>(*digits) : 0;
-      if (n > longest) return;
-      std::size_t end = at + n;
-      std::size_t fracRun = end;
-      // A fraction can follow only when the digits are followed by a separator.
-      if (fraction && end < input.size() && (input[end] == '.' || input[end] == ',')) {
-        fracRun = end + 1;
-        while (fracRun < input.size() && isDigit(input[fracRun])) ++fracRun;
-      }
-      std::string text(input.substr(at, fracRun - at));
-      if (fracRun > end) text[n] = '.';
-      const auto shared = std::make_shared<const std::string>(std::move(text));
-      k(NumberReading{shared, n, negative, end});
-      for (std::size_t f = end + 2; f <= fracRun; ++f)
-        k(NumberReading{shared, f - at, negative, f});
+      count = *digits > 0 ? static_cast<std::size_t>(*digits) : 0;
+      if (count > longest) return;
+    } else if (longest == 0) {
       return;
     }
-    if (longest == 0) return;
-    std::size_t fracRun = run;
-    if (fraction && run < input.size() && (input[run] == '.' || input[run] == ',')) {
-      fracRun = run + 1;
+    const std::size_t end = at + count;
+    // A fraction can follow only the digits that end at a separator.
+    std::size_t fracRun = end;
+    if (fraction && end < input.size() && (input[end] == '.' || input[end] == ',')) {
+      fracRun = end + 1;
       while (fracRun < input.size() && isDigit(input[fracRun])) ++fracRun;
     }
-    std::string text(input.substr(at, fracRun - at));
-    if (fracRun > run) text[longest] = '.';
-    const auto shared = std::make_shared<const std::string>(std::move(text));
-    for (std::size_t l = 1; l <= longest; ++l) k(NumberReading{shared, l, negative, at + l});
-    for (std::size_t f = run + 2; f <= fracRun; ++f) k(NumberReading{shared, f - at, negative, f});
+    SharedDigits shared(input.substr(at, fracRun - at),
+                        fracRun > end ? count : std::string_view::npos);
+    const std::size_t first = digits ? count : 1;
+    for (std::size_t l = first; l <= count; ++l)
+      k(NumberReading{input.substr(at, l), false, negative, at + l, shared});
+    for (std::size_t f = end + 2; f <= fracRun; ++f)
+      k(NumberReading{input.substr(at, f - at), true, negative, f, shared});
   };
   const bool minus = pos < input.size() && input[pos] == '-';
   const bool plus = pos < input.size() && input[pos] == '+';

@@ -17,9 +17,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "Data/Format/Core.hpp"
+#include "base/Integer.hpp"
 #include "base/Num.hpp"
 #include "base/Read.hpp"
 #include "base/Show.hpp"
@@ -40,36 +42,79 @@ namespace detail {
 std::optional<std::string> showNumberText(SignOption signOpt, std::optional<std::int64_t> digits,
                                           std::string_view r);
 
-// One reading of a number: the text to convert is the first `length` bytes of *text, the
-// value negated when `negative`; `end` is the position after it.
+// The text of the readings at one position: the input's digits (and fraction, its separator
+// made "."), copied once, on the first request, and shared by the deferred values made there.
+class SharedDigits {
+ public:
+  SharedDigits(std::string_view run, std::size_t separatorAt) noexcept
+      : run_(run), separatorAt_(separatorAt) {}
+  const std::shared_ptr<const std::string>& get();
+
+ private:
+  std::string_view run_;
+  std::size_t separatorAt_;  // npos: no separator
+  std::shared_ptr<const std::string> made_;
+};
+
+// One reading of a number: its text is `text` (the input bytes, digits only unless
+// `hasFraction`), the first `text.size()` bytes of shared.get(); the value negated when
+// `negative`; `end` is the position after it.
 struct NumberReading {
-  const std::shared_ptr<const std::string>& text;
-  std::size_t length;
+  std::string_view text;
+  bool hasFraction;
   bool negative;
   std::size_t end;
+  SharedDigits& shared;
 };
 // Calls k with every reading of a number at pos.
 void scanNumber(std::string_view input, std::size_t pos, SignOption signOpt,
                 std::optional<std::int64_t> digits, bool fraction,
                 base::read::FnRef<void(const NumberReading&)> k);
 
+// The value of a short run of digits (at most 18, no fraction) for the types whose text
+// reading surely accepts it and gives exactly this value: the machine integers wide enough
+// and base::Integer. Empty otherwise: the text then goes to the type's own reading.
+std::optional<std::int64_t> shortDigits(std::string_view digits) noexcept;
+template <class T>
+std::optional<T> quickNumber(std::string_view digits, bool negative) {
+  if constexpr (std::is_same_v<T, std::int64_t> || std::is_same_v<T, long long> ||
+                std::is_same_v<T, long> || std::is_same_v<T, base::Integer>) {
+    if (std::optional<std::int64_t> v = shortDigits(digits)) return T(negative ? -*v : *v);
+  }
+  return std::nullopt;
+}
+
+// The conversion of a reading's text, run when the value is first used.
+template <class T>
+T convertNumber(std::string_view text, bool negative) {
+  if (negative) {
+    // The signed text first, so that a least value whose magnitude the type cannot hold
+    // (-9223372036854775808 for std::int64_t) reads back.
+    std::string signedText = "-";
+    signedText += text;
+    if (std::optional<T> x = base::readMaybe<T>(signedText)) return std::move(*x);
+    return base::negate(base::readOrRaise<T>(text));
+  }
+  return base::readOrRaise<T>(text);
+}
+
 template <class T>
 Reader<T> numberReader(SignOption signOpt, std::optional<std::int64_t> digits, bool fraction) {
   return base::read::make<base::Lazy<T>>(
       [=](base::read::Input& in, std::size_t pos, int, base::read::Sink<base::Lazy<T>> k) {
         scanNumber(in.text(), pos, signOpt, digits, fraction, [&](const NumberReading& r) {
-          k(base::Lazy<T>::defer([text = r.text, length = r.length, negative = r.negative]() -> T {
-              const std::string_view digits = std::string_view(*text).substr(0, length);
-              if (negative) {
-                // The signed text first, so that a least value whose magnitude the type cannot
-                // hold (-9223372036854775808 for std::int64_t) reads back.
-                std::string signedText = "-";
-                signedText += digits;
-                if (std::optional<T> x = base::readMaybe<T>(signedText)) return std::move(*x);
-                return base::negate(base::readOrRaise<T>(digits));
-              }
-              return base::readOrRaise<T>(digits);
-            }),
+          // A short run of digits that the type surely reads is converted at once: the same
+          // value the deferred conversion would give, without a cell.
+          if (!r.hasFraction) {
+            if (std::optional<T> x = quickNumber<T>(r.text, r.negative)) {
+              k(base::Lazy<T>(std::move(*x)), r.end);
+              return;
+            }
+          }
+          k(base::Lazy<T>::defer(
+                [text = r.shared.get(), length = r.text.size(), negative = r.negative]() -> T {
+                  return convertNumber<T>(std::string_view(*text).substr(0, length), negative);
+                }),
             r.end);
         });
       });

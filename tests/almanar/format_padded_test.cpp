@@ -38,6 +38,9 @@ TEST(Padded, ShowPadded) {
       {NoPad{}, "abc", "abc"},
   };
   for (const auto& [pad, in, out] : cases) EXPECT_EQ(showPadded(pad, in), out) << in;
+  EXPECT_THROW(showPadded(Pad{3, char32_t{0x110000}}, "x"), base::ContractError);
+  EXPECT_EQ(showPadded(Pad{1, char32_t{0x110000}}, "x"), "x");
+  EXPECT_THROW(showPadded(Pad{std::numeric_limits<I64>::max(), U'\u00e9'}, "x"), std::length_error);
 }
 
 TEST(Padded, ShowNTable) {

@@ -1,10 +1,13 @@
 // Padded renderings, two-digit seconds and the exact truncated quotient.
 #include "Data/Time/Calendar/Private.hpp"
 
+#include <cstdint>
 #include <limits>
+#include <stdexcept>
 #include <string>
 
 #include "base/Error.hpp"
+#include "base/Show.hpp"
 
 namespace Data::Time::Calendar::Private {
 
@@ -15,23 +18,6 @@ std::size_t codePoints(const std::string& s) {
     if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
   return n;
 }
-void appendUtf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
 }  // namespace
 
 std::string showPadded(const PadOption& pad, std::string s) {
@@ -39,10 +25,13 @@ std::string showPadded(const PadOption& pad, std::string s) {
   if (!p) return s;
   const auto len = static_cast<std::int64_t>(codePoints(s));
   if (p->width <= len) return s;
+  if (p->fill > 0x10FFFF) base::raise("showPadded: fill character beyond U+10FFFF");
   std::string fill;
-  appendUtf8(p->fill, fill);
+  base::detail::appendUtf8(p->fill, fill);
   std::string out;
-  const auto count = static_cast<std::size_t>(p->width - len);
+  const auto count = static_cast<std::uint64_t>(p->width - len);
+  if (count > (out.max_size() - s.size()) / fill.size())
+    throw std::length_error("showPadded: width too large");
   out.reserve(count * fill.size() + s.size());
   for (std::size_t i = 0; i < count; ++i) out += fill;
   out += s;

@@ -32,7 +32,8 @@ struct NoPad {
 using PadOption = std::variant<Pad, NoPad>;
 
 // NoPad: s. Pad w c: s after w minus its length (in characters) copies of c when that is
-// positive; s is never cut.
+// positive; s is never cut. A fill above U+10FFFF, which is no character, is the broken
+// contract "showPadded: fill character beyond U+10FFFF" when padding is needed.
 std::string showPadded(const PadOption& pad, std::string s);
 
 // The padded rendering of a number type. Implementations: std::int64_t and base::Integer.

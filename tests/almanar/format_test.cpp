@@ -173,9 +173,35 @@ TEST(FormatCombining, SumsKeepBothReadingsAndVoidReadsNothing) {
             "fail: multiple parses of \"5\"");
 }
 
+// A container with only a renderer, whose Productish table writes pUnit and pPair: pRight
+// and pLeft come from the defaults.
+template <class A>
+struct Printer {
+  base::Fn<std::string(const A&)> print;
+};
+
 enum class Colour { Red, Green, Blue };
 
 }  // namespace
+
+template <class A>
+struct Data::Format::IsoVariant<Printer<A>> : IsoVariantDefaults<Printer<A>> {
+  template <class B, class AB, class BA>
+  static Printer<B> isoMap(AB, BA ba, const Printer<A>& p) {
+    return Printer<B>{[p, ba](const B& b) { return p.print(ba(b)); }};
+  }
+};
+template <class A>
+struct Data::Format::Productish<Printer<A>> : ProductishDefaults<Printer<A>> {
+  static Printer<base::Unit> pUnit() {
+    return Printer<base::Unit>{[](const base::Unit&) { return std::string(); }};
+  }
+  template <class B>
+  static Printer<std::pair<A, B>> pPair(const Printer<A>& a, const Printer<B>& b) {
+    return Printer<std::pair<A, B>>{
+        [a, b](const std::pair<A, B>& p) { return a.print(p.first) + "," + b.print(p.second); }};
+  }
+};
 
 template <>
 struct base::Enum<Colour> {
@@ -204,6 +230,19 @@ TEST(FormatCombining, EnumMapConvertsThroughTheIntegerCodes) {
                       return std::string(e.isRight() ? "literal" : "code");
                     }),
             "literal");
+}
+
+TEST(FormatCombining, DefaultsOfProductishGoThroughThePair) {
+  const Printer<I64> number{[](const I64& n) { return std::to_string(n); }};
+  const Printer<base::Unit> mark{[](const base::Unit&) { return std::string("u"); }};
+  EXPECT_EQ(pRight(mark, number).print(5), "u,5");
+  EXPECT_EQ(pLeft(number, mark).print(5), "5,u");
+  EXPECT_EQ(pPair(number, pRight(mark, number)).print({1, 2}), "1,u,2");
+  EXPECT_EQ(pUnit<Printer<base::Hole>>().print(base::unit), "");
+  EXPECT_EQ(isoMap<std::string>([](const I64& n) { return std::to_string(n); },
+                                [](const std::string& s) { return I64(s.size()); }, number)
+                .print("abc"),
+            "3");
 }
 
 TEST(FormatCases, RenderingTakesTheFirstEqualValue) {

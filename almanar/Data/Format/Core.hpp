@@ -106,7 +106,8 @@ struct ProductishDefaults {
     using B = base::ElementOf<FB>;
     return IsoVariant<base::Rebind<FB, std::pair<base::Unit, B>>>::template isoMap<B>(
         [](const std::pair<base::Unit, B>& p) { return p.second; },
-        [](const B& b) { return std::pair<base::Unit, B>(base::unit, b); }, Self::pPair(fu, fb));
+        [](const B& b) { return std::pair<base::Unit, B>(base::unit, b); },
+        Productish<FU>::pPair(fu, fb));
   }
   template <class FB, class FU>
   static FB pLeft(const FB& fb, const FU& fu) {

@@ -66,6 +66,11 @@ base::Lazy<B> lazyApply(const base::Lazy<A>& x, const F& f) {
   }
   return base::Lazy<B>::deferAfter(x, [x, f]() -> B { return f(x.force()); });
 }
+// The text of a unit description, rendered on first use and shared by every rendering.
+inline base::Lazy<std::optional<std::string>> sharedUnitText(const Format<base::Unit>& fu) {
+  return base::Lazy<std::optional<std::string>>::defer(
+      [su = fu.formatShowM] { return su(base::unit); });
+}
 }  // namespace detail
 
 // ---------------------------------------------------------------------------------------
@@ -225,8 +230,7 @@ struct Data::Format::Productish<Data::Format::Format<A>>
   template <class U>
   static Format<A> pRight(const Format<U>& fu, const Format<A>& fa) {
     static_assert(std::is_same_v<U, base::Unit>, "pRight takes a description of unit first");
-    auto unitText = base::Lazy<std::optional<std::string>>::defer(
-        [su = fu.formatShowM] { return su(base::unit); });
+    auto unitText = detail::sharedUnitText(fu);
     auto show = [unitText, sa = fa.formatShowM](const A& x) {
       std::optional<std::string> u = unitText.force();
       if (!u) return u;
@@ -241,8 +245,7 @@ struct Data::Format::Productish<Data::Format::Format<A>>
   template <class U>
   static Format<A> pLeft(const Format<A>& fa, const Format<U>& fu) {
     static_assert(std::is_same_v<U, base::Unit>, "pLeft takes a description of unit second");
-    auto unitText = base::Lazy<std::optional<std::string>>::defer(
-        [su = fu.formatShowM] { return su(base::unit); });
+    auto unitText = detail::sharedUnitText(fu);
     auto show = [unitText, sa = fa.formatShowM](const A& x) {
       std::optional<std::string> t = sa(x);
       if (!t) return t;

@@ -10,7 +10,9 @@
 #include <limits>
 #include <unordered_map>
 
+#include "base/Error.hpp"
 #include "base/Show.hpp"
+#include "base/Utf8Codec.hpp"
 
 namespace base::read {
 
@@ -681,3 +683,23 @@ read::Parser<Unit> Read<Unit>::readPrec() {
 }
 
 }  // namespace base
+
+namespace base::read::detail {
+
+std::size_t decodeCodePoint(std::string_view s, std::size_t pos, char32_t& c) noexcept {
+  if (pos >= s.size()) return 0;
+  const auto* p = reinterpret_cast<const std::uint8_t*>(s.data()) + pos;
+  const utf8::Scanned got = utf8::scan(p, s.size() - pos);
+  if (got.kind != utf8::Sequence::Valid) return 0;
+  c = got.c;
+  return got.len;
+}
+
+}  // namespace base::read::detail
+
+namespace base::detail {
+
+void readNoParse() { raise("base::readOrRaise: no parse"); }
+void readAmbiguousParse() { raise("base::readOrRaise: ambiguous parse"); }
+
+}  // namespace base::detail

@@ -295,6 +295,23 @@ Parser<std::string_view> munch(Pred pred) {
         k(in.text().substr(pos, q - pos), q);
       });
 }
+// One character given in UTF-8 (a code point of one to four bytes) satisfying pred, which
+// receives the code point as char32_t. A byte sequence that is not well-formed UTF-8 (a stray
+// continuation byte, an overlong form, a surrogate, a cut-off sequence) is never read.
+namespace detail {
+// The code point encoded at s[pos] into c, and the length of its sequence; 0 when no
+// well-formed sequence starts there (or pos is at the end).
+std::size_t decodeCodePoint(std::string_view s, std::size_t pos, char32_t& c) noexcept;
+}  // namespace detail
+template <class Pred>
+Parser<char32_t> satisfyCodePoint(Pred pred) {
+  return make<char32_t>(
+      [pred = std::move(pred)](Input& in, std::size_t pos, int, Sink<char32_t> k) {
+        char32_t c = 0;
+        const std::size_t n = detail::decodeCodePoint(in.text(), pos, c);
+        if (n != 0 && pred(std::as_const(c))) k(std::move(c), pos + n);
+      });
+}
 // As munch, but at least one character.
 template <class Pred>
 Parser<std::string_view> munch1(Pred pred) {
@@ -796,6 +813,27 @@ std::optional<T> readMaybe(std::string_view s) {
   });
   if (found != 1) return std::nullopt;
   return res;
+}
+
+namespace detail {
+[[noreturn]] void readNoParse();
+[[noreturn]] void readAmbiguousParse();
+}  // namespace detail
+
+// The value the whole of s denotes, white space around it allowed, read as readMaybe reads
+// it; a text that does not parse is the broken contract "base::readOrRaise: no parse", a text that
+// parses in more than one way the broken contract "base::readOrRaise: ambiguous parse".
+template <ReadType T>
+T readOrRaise(std::string_view s) {
+  read::Input in(s);
+  std::optional<T> res;
+  int found = 0;
+  Read<T>::readPrec().run(in, 0, 0, [&](T&& x, std::size_t q) {
+    if (read::atEnd(s, q) && found++ == 0) res.emplace(std::move(x));
+  });
+  if (found == 0) detail::readNoParse();
+  if (found > 1) detail::readAmbiguousParse();
+  return std::move(*res);
 }
 
 // Default operations of a reading table, derived from Self::readPrec.

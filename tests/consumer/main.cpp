@@ -1,5 +1,6 @@
 // One call into each qx library, through the headers and the shared libraries as a user
 // project sees them; exits non-zero when a result is not the expected one.
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "Data/Bifunctor/Pivolt.hpp"
 #include "Data/Brevetta.hpp"
 #include "Data/Colour/Names.hpp"
+#include "Data/Format.hpp"
 #include "Data/Colour/SRGB.hpp"
 #include "Data/Functor/WithIndex/Instances.hpp"
 #include "Data/HashMap/Lazy.hpp"
@@ -18,6 +20,7 @@
 #include "Data/Quorvid.hpp"
 #include "Data/Scientific.hpp"
 #include "Data/Tamberly.hpp"
+#include "Data/Time/Calendar/Private.hpp"
 #include "Ostrel.hpp"
 #include "Rigget.hpp"
 #include "System/Random/SplitMix.hpp"
@@ -133,6 +136,16 @@ int main() {
   const auto hm = HM::fromList<int, int>(std::vector<std::pair<int, int>>{{1, 10}, {2, 20}});
   const int total = base::ifoldl_([](int k, int acc, int v) { return acc + k + v; }, 0, hm);
   expect(total == 33, "wendrix ifoldl'", std::to_string(total));
+
+  // libalmanar.so: a number description reads a signed padded number and writes it back,
+  // and the padded two-digit form keeps the sign outside the width.
+  namespace DF = Data::Format;
+  const auto number = DF::integerFormat<std::int64_t>(DF::NegSign, 3);
+  const base::Result<std::int64_t> read = DF::formatParseM(number, "-007");
+  const std::string written = read ? DF::formatShow(number, *read) : "none";
+  expect(read && *read == -7 && written == "-007" &&
+             Data::Time::Calendar::Private::show2(std::int64_t{-5}) == "-05",
+         "almanar format", written);
 
   return failures == 0 ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // Fuzz targets of libqxbase: the text reader of each readable type, the decoder of each
 // serialisable type, the decimal parser of Integer and the UTF-8 decoder. See Fuzz.hpp for
 // how an input reaches a target and what each kind of target checks.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -34,6 +35,7 @@
 #include "base/These.hpp"
 #include "base/Tree.hpp"
 #include "base/Vector.hpp"
+#include "base/Utf8Codec.hpp"
 #include "base/ZipList.hpp"
 #include "fuzz/Fuzz.hpp"
 
@@ -160,6 +162,43 @@ void parseTime(Bytes in) {
 }
 
 // The table: new targets go at the end (seed files begin with their target's index).
+// readOrRaise against readMaybe: the same value, or a broken contract exactly when readMaybe
+// gives nothing.
+void readOrRaiseTarget(Bytes in) {
+  const std::string_view s = qxfuzz::asText(in);
+  if (static_cast<std::size_t>(std::count(s.begin(), s.end(), '(')) > qxfuzz::maxOpenParens) return;
+  const std::optional<Integer> expected = base::readMaybe<Integer>(s);
+  try {
+    const Integer got = base::readOrRaise<Integer>(s);
+    check(expected == got, "readOrRaise disagrees with readMaybe", s);
+  } catch (const base::ContractError& e) {
+    check(!expected, "readOrRaise raised where readMaybe reads", s);
+    check(e.text() == "base::readOrRaise: no parse" ||
+              e.text() == "base::readOrRaise: ambiguous parse",
+          "readOrRaise raised another text", s);
+  }
+}
+
+// Reading code points one after another reads exactly the well-formed UTF-8 prefix, as the
+// decoder's own scan sees it.
+void satisfyCodePointTarget(Bytes in) {
+  const std::string_view s = qxfuzz::asText(in);
+  std::size_t valid = 0;
+  std::vector<char32_t> model;
+  while (valid < in.size()) {
+    const base::utf8::Scanned sc = base::utf8::scan(in.data() + valid, in.size() - valid);
+    if (sc.kind != base::utf8::Sequence::Valid) break;
+    model.push_back(sc.c);
+    valid += sc.len;
+  }
+  const auto p = base::read::many(base::read::satisfyCodePoint([](char32_t) { return true; }));
+  const auto all = base::read::toReadS(p, 0, s);
+  check(all.size() == model.size() + 1, "one parse per number of characters expected", s);
+  const auto& longest = all.back();
+  check(longest.first == model, "the characters read differ from the decoder's", s);
+  check(longest.second.size() == s.size() - valid, "the longest parse stops elsewhere", s);
+}
+
 const qxfuzz::Target targets[] = {
     {"read-int", readTarget<int>},
     {"read-int64", readTarget<std::int64_t>},
@@ -230,6 +269,8 @@ const qxfuzz::Target targets[] = {
     {"read-vector", readTarget<base::Vector<base::Vector<std::int8_t>>>},
     {"read-tree", readTarget<base::Tree<std::optional<int>>>},
     {"parse-time", parseTime},
+    {"read-or-raise", readOrRaiseTarget},
+    {"satisfy-code-point", satisfyCodePointTarget},
 };
 
 }  // namespace

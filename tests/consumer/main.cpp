@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "Control/Comonad.hpp"
 #include "Data/Ardentine.hpp"
 #include "Data/Brevetta.hpp"
 #include "Data/Colour/Names.hpp"
@@ -17,6 +18,7 @@
 #include "Rigget.hpp"
 #include "System/Random/SplitMix.hpp"
 #include "base/Show.hpp"
+#include "base/ShowReadList.hpp"
 
 static_assert(__cplusplus >= 202002L, "the qx targets must bring C++20 to their users");
 
@@ -112,6 +114,13 @@ int main() {
   TB::modifyStrict(cell, [](const int& x) { return x + 22; }).run();
   const int got = TB::get(cell).run().force();
   expect(got == 42, "tamberly modify", std::to_string(got));
+
+  // libcomonad.so: extend over a non-empty list gives the length of every suffix.
+  namespace CM = Control::Comonad;
+  const base::NonEmpty<int> ne(7, base::List<int>::fromVector({8, 9}));
+  const auto lengths = CM::extend([](const base::NonEmpty<int>& w) { return w.length(); }, ne);
+  const std::string lenText = base::show(lengths.toList());
+  expect(lenText == "[3,2,1]", "comonad extend", lenText);
 
   return failures == 0 ? 0 : 1;
 }

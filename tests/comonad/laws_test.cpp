@@ -70,10 +70,10 @@ RC_GTEST_PROP(ComonadLaws, PairArgIdentityTagged, (const std::string& e, int a))
   checkLaws(base::Tagged<struct Tag, int>{a});
 }
 
-RC_GTEST_PROP(ComonadLaws, FunctionFromMonoid, (int k)) {
-  checkLaws(base::Fn<int(std::string)>([k](std::string s) {
-    int h = k;
-    for (char c : s) h = h * 31 + c;
+RC_GTEST_PROP(ComonadLaws, FunctionFromMonoid, (unsigned k)) {
+  checkLaws(base::Fn<unsigned(std::string)>([k](std::string s) {
+    unsigned h = k;
+    for (char c : s) h = h * 31u + static_cast<unsigned char>(c);
     return h;
   }));
 }

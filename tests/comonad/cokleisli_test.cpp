@@ -176,6 +176,9 @@ TEST(Combinators, FixedPointsOverIdentityAndFunctions) {
   auto bad = C::cfix<base::Identity<Hole>, int>(
       [](const base::Identity<base::Lazy<int>>& self) { return self.value.force() + 1; });
   EXPECT_ANY_THROW(bad.value.force());
+  auto tagged = C::cfix<base::Tagged<struct T, Hole>, int>(
+      [](const base::Tagged<T, base::Lazy<int>>&) { return 5; });
+  EXPECT_EQ(tagged.value.force(), 5);
   auto u = C::kfix<int>(base::Identity<base::Fn<int(const base::Identity<base::Lazy<int>>&)>>{
       [](const base::Identity<base::Lazy<int>>&) { return 41; }});
   EXPECT_EQ(u.value.force(), 41);

@@ -139,35 +139,19 @@ T forced(const R& r) {
     return T(r);
 }
 
+// The wrappers whose extend and duplicate never look at the wrapped value, so a fixed point
+// over a deferred element can be one self-referring cell.
 template <class WH>
-struct Fixes;
-
+inline constexpr bool wrapsLazily = false;
 template <>
-struct Fixes<base::Identity<base::Hole>> {
-  template <class T>
-  using With = base::Identity<base::Lazy<T>>;
-  template <class T>
-  static With<T> wrap(base::Lazy<T> v) {
-    return {std::move(v)};
-  }
-  template <class T>
-  static const base::Lazy<T>& unwrap(const With<T>& w) {
-    return w.value;
-  }
-};
+inline constexpr bool wrapsLazily<base::Identity<base::Hole>> = true;
 template <class Tag>
-struct Fixes<base::Tagged<Tag, base::Hole>> {
-  template <class T>
-  using With = base::Tagged<Tag, base::Lazy<T>>;
-  template <class T>
-  static With<T> wrap(base::Lazy<T> v) {
+inline constexpr bool wrapsLazily<base::Tagged<Tag, base::Hole>> = true;
+
+template <class WH, class T>
+  requires wrapsLazily<WH> base::Rebind<WH, base::Lazy<T>> wrapLazy(base::Lazy<T> v) {
     return {std::move(v)};
   }
-  template <class T>
-  static const base::Lazy<T>& unwrap(const With<T>& w) {
-    return w.value;
-  }
-};
 
 }  // namespace detail
 
@@ -175,12 +159,11 @@ struct Fixes<base::Tagged<Tag, base::Hole>> {
 // base::Identity<base::Hole>): f takes the wrapper of a base::Lazy<T> and returns a
 // base::Lazy<T> (or a T).
 template <class WH, class T, class F>
-auto cfix(F f) {
-  using Fx = detail::Fixes<WH>;
-  return Fx::wrap(detail::knot<T>([f = std::move(f)](const base::Lazy<T>& self) -> T {
-    return detail::forced<T>(std::invoke(f, Fx::wrap(self)));
-  }));
-}
+  requires detail::wrapsLazily<WH> base::Rebind<WH, base::Lazy<T>> cfix(F f) {
+    return detail::wrapLazy<WH>(detail::knot<T>([f = std::move(f)](const base::Lazy<T>& self) -> T {
+      return detail::forced<T>(std::invoke(f, detail::wrapLazy<WH>(self)));
+    }));
+  }
 
 // The x with x == extend f x over the functions from a monoid M: f takes base::Fn<A(M)>.
 template <class A, class M, class F>
@@ -199,9 +182,9 @@ template <class A, class G, class M>
 // Identity of a base::Lazy<T> (u itself) and returns a base::Lazy<T> (or a T).
 template <class T, class G>
 base::Identity<base::Lazy<T>> kfix(const base::Identity<G>& w) {
-  using Fx = detail::Fixes<base::Identity<base::Hole>>;
-  return Fx::wrap(detail::knot<T>([g = w.value](const base::Lazy<T>& self) -> T {
-    return detail::forced<T>(std::invoke(g, Fx::wrap(self)));
+  using WH = base::Identity<base::Hole>;
+  return detail::wrapLazy<WH>(detail::knot<T>([g = w.value](const base::Lazy<T>& self) -> T {
+    return detail::forced<T>(std::invoke(g, detail::wrapLazy<WH>(self)));
   }));
 }
 

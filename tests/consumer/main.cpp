@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "Control/Comonad.hpp"
 #include "Data/Ardentine.hpp"
 #include "Data/Bifunctor/Pivolt.hpp"
 #include "Data/Brevetta.hpp"
@@ -26,6 +27,7 @@
 #include "System/Random/SplitMix.hpp"
 #include "Tarnel.hpp"
 #include "base/Show.hpp"
+#include "base/ShowReadList.hpp"
 
 static_assert(__cplusplus >= 202002L, "the qx targets must bring C++20 to their users");
 
@@ -146,6 +148,13 @@ int main() {
   expect(read && *read == -7 && written == "-007" &&
              Data::Time::Calendar::Private::show2(std::int64_t{-5}) == "-05",
          "almanar format", written);
+
+  // libcomonad.so: extend over a non-empty list gives the length of every suffix.
+  namespace CM = Control::Comonad;
+  const base::NonEmpty<int> ne(7, base::List<int>::fromVector({8, 9}));
+  const auto lengths = CM::extend([](const base::NonEmpty<int>& w) { return w.length(); }, ne);
+  const std::string lenText = base::show(lengths.toList());
+  expect(lenText == "[3,2,1]", "comonad extend", lenText);
 
   return failures == 0 ? 0 : 1;
 }

@@ -65,15 +65,15 @@ rc::Gen<T> genTree() {
   return rc::gen::map(
       rc::gen::resize(8, rc::gen::container<std::vector<std::pair<int, std::size_t>>>(rc::gen::pair(
                              rc::gen::inRange(-3, 4), rc::gen::arbitrary<std::size_t>()))),
-      [](const std::vector<std::pair<int, std::size_t>>& spec) {
-        const std::size_t n = spec.size() + 1;
+      [](const std::vector<std::pair<int, std::size_t>>& shape) {
+        const std::size_t n = shape.size() + 1;
         std::vector<std::vector<std::size_t>> kids(n);
-        for (std::size_t i = 1; i < n; ++i) kids[spec[i - 1].second % i].push_back(i);
+        for (std::size_t i = 1; i < n; ++i) kids[shape[i - 1].second % i].push_back(i);
         std::vector<std::optional<T>> built(n);
         for (std::size_t i = n; i-- > 0;) {
           std::vector<T> cs;
           for (std::size_t k : kids[i]) cs.push_back(*built[k]);
-          built[i].emplace(i == 0 ? 0 : spec[i - 1].first, F::fromRange(cs));
+          built[i].emplace(i == 0 ? 0 : shape[i - 1].first, F::fromRange(cs));
         }
         return *built[0];
       });

@@ -61,7 +61,8 @@ class FieldReader {
       }
       int width = 0;
       while (i < n && isDigit(fmt[i])) {
-        if (width < kMaxWidth) width = width * 10 + (fmt[i] - '0');
+        // Clamped before multiplying: a long run of digits must not overflow.
+        width = width > kMaxWidth / 10 ? kMaxWidth : width * 10 + (fmt[i] - '0');
         if (width > kMaxWidth) width = kMaxWidth;
         ++i;
       }

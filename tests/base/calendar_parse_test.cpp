@@ -167,6 +167,12 @@ TEST(CalendarParse, EntryPointsAndWhiteSpace) {
   EXPECT_EQ(r2[0].second, ":30");
 }
 
+// A width with more digits than any int holds is clamped, not overflowed.
+TEST(CalendarParse, HugeWidthIsClamped) {
+  EXPECT_EQ(parsed<Day>("%89012345678901234567Y-%m-%d", "2024-03-07", false), "2024-03-07");
+  EXPECT_EQ(parsed<Day>("%Y-%99999999999999999999m-%d", "2024-03-07", false), "2024-03-07");
+}
+
 // Locale layouts may not expand locale layouts again, so a self-referring one just fails.
 TEST(CalendarParse, SelfReferringLocaleLayoutFails) {
   base::TimeLocale l = en();

@@ -51,8 +51,11 @@ void dateTarget(Bytes in) {
       return;
     }
     const std::string shown = F::formatShow(dateLayout(), *r);
-    check(shown == s || (s == "never" || shown == "never"), "a parsed date renders to another text",
-          s);
+    // "-0000" reads as year 0, which renders without the sign.
+    check(shown == s || s == "-" + shown || (s == "never" || shown == "never"),
+          "a parsed date renders to another text", s);
+    const base::Result<Date> back = F::formatParseM(dateLayout(), shown);
+    check(back && *back == *r, "a rendered date reads back as another value", s);
   });
 }
 

@@ -90,7 +90,8 @@ auto splitList(F f, const base::List<Z>& zs) {
 
 // g(k), g(k + 1), ... without end, each element made when read.
 template <class G>
-auto positionsMapped(const std::shared_ptr<const G>& g, std::size_t k) {
+base::List<Result<G, std::size_t>> positionsMapped(const std::shared_ptr<const G>& g,
+                                                   std::size_t k) {
   using R = Result<G, std::size_t>;
   using L = base::List<R>;
   return L::defer([g, k] {
@@ -398,7 +399,8 @@ base::Tree<These<A, B>> alignTree(const base::Tree<A>& t, const base::Tree<B>& u
 }
 
 template <class G, class A, class B>
-auto zipTree(const std::shared_ptr<const G>& g, const base::Tree<A>& t, const base::Tree<B>& u) {
+base::Tree<Result<G, A, B>> zipTree(const std::shared_ptr<const G>& g, const base::Tree<A>& t,
+                                    const base::Tree<B>& u) {
   using C = Result<G, A, B>;
   const base::Lazy<A> a = t.rootLabelLazy();
   const base::Lazy<B> b = u.rootLabelLazy();
@@ -411,7 +413,9 @@ auto zipTree(const std::shared_ptr<const G>& g, const base::Tree<A>& t, const ba
 }
 
 template <class G, class A>
-auto unzipTree(const std::shared_ptr<const G>& g, const base::Tree<A>& t) {
+std::pair<base::Tree<typename Result<G, A>::first_type>,
+          base::Tree<typename Result<G, A>::second_type>>
+unzipTree(const std::shared_ptr<const G>& g, const base::Tree<A>& t) {
   using P = Result<G, A>;
   using X = typename P::first_type;
   using Y = typename P::second_type;
@@ -474,7 +478,9 @@ struct Unzip<base::Tree<A>> : UnzipDefaults<base::Tree<A>> {
 
 namespace detail {
 template <class G, class A, class B>
-auto lpadStep(const std::shared_ptr<const G>& g, const base::List<A>& xs, const base::List<B>& ys) {
+base::List<Result<G, std::optional<A>, B>> lpadStep(const std::shared_ptr<const G>& g,
+                                                    const base::List<A>& xs,
+                                                    const base::List<B>& ys) {
   using C = Result<G, std::optional<A>, B>;
   using L = base::List<C>;
   return L::defer([g, xs, ys]() -> L {

@@ -4,7 +4,9 @@
 //   alignWith g   the key-wise merge: every key of either map once, in key order; g(This x),
 //                 g(That y) or g(These x y) deferred until the value is read, so a result's
 //                 keys can be read while g is never called. Where keys compare equal the first
-//                 map's key object is kept.
+//                 map's key object is kept. The ordered map is built by one walk over both
+//                 maps in key order and a balanced build (linear time); the integer map by
+//                 its own merge.
 //   zip, zipWith  the intersection, values deferred; izipWith passes the common key.
 //   ialignWith    the mapping with key over align.
 //   unalign       two deferred halves, each its own filtering pass over the map when first
@@ -18,6 +20,7 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "Data/Pairwick/Internal/Classes.hpp"
 #include "base/IntMap.hpp"
@@ -27,6 +30,39 @@
 namespace Data::Pairwick::Internal {
 
 namespace detail {
+
+template <class M>
+struct IsOrderedMap : std::false_type {};
+template <class K, class V, class C>
+struct IsOrderedMap<base::Map<K, V, C>> : std::true_type {
+  using Cmp = C;
+};
+
+// A caller's function kept by the deferred values that call it: small trivially copyable
+// functions (function pointers, captureless lambdas) are copied into each value, others
+// shared behind one handle.
+template <class G>
+class Held {
+  static constexpr bool kInline = std::is_trivially_copyable_v<G> && sizeof(G) <= 16;
+
+ public:
+  explicit Held(G g) : g_(make(std::move(g))) {}
+  const G& operator*() const {
+    if constexpr (kInline)
+      return g_;
+    else
+      return *g_;
+  }
+
+ private:
+  static auto make(G g) {
+    if constexpr (kInline)
+      return g;
+    else
+      return std::make_shared<const G>(std::move(g));
+  }
+  std::conditional_t<kInline, G, std::shared_ptr<const G>> g_;
+};
 
 // The tables shared by both map kinds; M is the map of the first argument.
 template <class M>
@@ -41,22 +77,50 @@ struct MapTables {
     using V2 = base::ElementOf<M2>;
     using T = These<V, V2>;
     using C = Result<G, T>;
-    using LC = std::optional<base::Lazy<C>>;
-    auto fn = std::make_shared<const G>(std::move(g));
-    return M::merge(
-        [fn](const K&, const base::Lazy<V>& x) -> LC {
-          return base::Lazy<C>::deferAfter(x,
-                                           [fn, x] { return (*fn)(T(base::This<V>(x.force()))); });
-        },
-        [fn](const K&, const base::Lazy<V2>& y) -> LC {
-          return base::Lazy<C>::deferAfter(y,
-                                           [fn, y] { return (*fn)(T(base::That<V2>(y.force()))); });
-        },
-        [fn](const K&, const base::Lazy<V>& x, const base::Lazy<V2>& y) -> LC {
-          return base::Lazy<C>::deferAfter(x,
-                                           [fn, x, y] { return (*fn)(T(x.force(), y.force())); });
-        },
-        a, b);
+    const Held<G> fn(std::move(g));
+    auto onlyLeft = [fn](const base::Lazy<V>& x) {
+      return base::Lazy<C>::deferAfter(x, [fn, x] { return (*fn)(T(base::This<V>(x.force()))); });
+    };
+    auto onlyRight = [fn](const base::Lazy<V2>& y) {
+      return base::Lazy<C>::deferAfter(y, [fn, y] { return (*fn)(T(base::That<V2>(y.force()))); });
+    };
+    auto both = [fn](const base::Lazy<V>& x, const base::Lazy<V2>& y) {
+      return base::Lazy<C>::deferAfter(x, [fn, x, y] { return (*fn)(T(x.force(), y.force())); });
+    };
+    if constexpr (IsOrderedMap<M>::value) {
+      // One walk over both maps in key order, then a balanced build from the sorted entries:
+      // the same map as the split-and-join merge, in linear time.
+      using Cmp = typename IsOrderedMap<M>::Cmp;
+      const Cmp less{};
+      std::vector<std::pair<K, base::Lazy<C>>> es;
+      es.reserve(a.size() + b.size());
+      auto i = a.begin();
+      auto j = b.begin();
+      while (i != a.end() && j != b.end()) {
+        if (less(i->key, j->key)) {
+          es.emplace_back(i->key, onlyLeft(i->value));
+          ++i;
+        } else if (less(j->key, i->key)) {
+          es.emplace_back(j->key, onlyRight(j->value));
+          ++j;
+        } else {
+          es.emplace_back(i->key, both(i->value, j->value));
+          ++i;
+          ++j;
+        }
+      }
+      for (; i != a.end(); ++i) es.emplace_back(i->key, onlyLeft(i->value));
+      for (; j != b.end(); ++j) es.emplace_back(j->key, onlyRight(j->value));
+      return MapOf<C>::fromEntries(std::move(es));
+    } else {
+      using LC = std::optional<base::Lazy<C>>;
+      return M::merge([&](const K&, const base::Lazy<V>& x) -> LC { return onlyLeft(x); },
+                      [&](const K&, const base::Lazy<V2>& y) -> LC { return onlyRight(y); },
+                      [&](const K&, const base::Lazy<V>& x, const base::Lazy<V2>& y) -> LC {
+                        return both(x, y);
+                      },
+                      a, b);
+    }
   }
 
   // The halves of a map of These, each filtered when forced.

@@ -12,6 +12,8 @@
 
 #include "Data/Pairwick.hpp"
 #include "base/Monoids.hpp"
+#include "base/Show.hpp"
+#include "base/ShowReadList.hpp"
 
 namespace {
 
@@ -69,6 +71,7 @@ TEST(PairwickList, AlignTable) {
         c.want);
   }
   EXPECT_TRUE((P::nil<LH, int>().null()));
+  EXPECT_EQ(base::show(P::align(L{1, 2}, L{5})), "[These 1 5,This 2]");
 }
 
 TEST(PairwickList, EndlessListsAlignAndZip) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Data/Pairwick.hpp"
+#include "Model.hpp"
 #include "base/Monoids.hpp"
 #include "base/Show.hpp"
 #include "base/ShowReadList.hpp"
@@ -38,19 +39,7 @@ std::vector<T> firstN(const List<T>& xs, std::size_t n) {
   return xs.take(n).toVector();
 }
 
-// The model of align over vectors: one element per position of the longer one.
-std::vector<TI> modelAlign(const std::vector<int>& xs, const std::vector<int>& ys) {
-  std::vector<TI> out;
-  for (std::size_t i = 0; i < std::max(xs.size(), ys.size()); ++i) {
-    if (i < xs.size() && i < ys.size())
-      out.emplace_back(xs[i], ys[i]);
-    else if (i < xs.size())
-      out.emplace_back(This(xs[i]));
-    else
-      out.emplace_back(That(ys[i]));
-  }
-  return out;
-}
+using pairwick_test::modelAlign;
 
 TEST(PairwickList, AlignTable) {
   struct Case {
@@ -206,6 +195,22 @@ TEST(PairwickFree, PaddedZipsTable) {
   EXPECT_EQ(P::salign(LS{{1}, {2}, {3}}, LS{{10}}).toVector(), (std::vector<Sum>{{11}, {2}, {3}}));
   using S = List<std::string>;
   EXPECT_EQ(P::salign(S{"a"}, S{"b"}).toVector(), (std::vector<std::string>{"ab"}));
+}
+
+TEST(PairwickFree, UnzipDefaultDoesNotExamineTheContainer) {
+  using PL = List<std::pair<int, char>>;
+  int looks = 0;
+  const PL boom = PL::defer([&looks]() -> PL {
+    ++looks;
+    throw std::runtime_error("examined");
+  });
+  auto [a, b] = P::unzipDefault(boom);
+  const L first = a.force();  // a half of the list's shape, itself not yet examined
+  EXPECT_EQ(looks, 0);
+  EXPECT_THROW(first.null(), std::runtime_error);
+  auto [c, d] = P::unzipDefault(PL{{1, 'a'}, {2, 'b'}});
+  EXPECT_EQ(c.force().toVector(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(d.force().toVector(), (std::vector<char>{'a', 'b'}));
 }
 
 TEST(PairwickFree, PaddedZipsEndWithTheBoundedList) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Data/Pairwick.hpp"
+#include "Model.hpp"
 
 namespace {
 
@@ -28,18 +29,7 @@ static_assert(!P::RepeatType<S> && !P::UnalignType<S>);
 static_assert(P::RepeatType<Tree<int>> && P::UnzipType<Tree<int>>);
 static_assert(!P::PairwickWithIndexType<Tree<int>> && !P::AlignType<Tree<int>>);
 
-std::vector<TI> modelAlign(const std::vector<int>& xs, const std::vector<int>& ys) {
-  std::vector<TI> out;
-  for (std::size_t i = 0; i < std::max(xs.size(), ys.size()); ++i) {
-    if (i < xs.size() && i < ys.size())
-      out.emplace_back(xs[i], ys[i]);
-    else if (i < xs.size())
-      out.emplace_back(This(xs[i]));
-    else
-      out.emplace_back(That(ys[i]));
-  }
-  return out;
-}
+using pairwick_test::modelAlign;
 
 TEST(PairwickSeq, AlignTable) {
   EXPECT_EQ(P::align(S{1, 2, 3}, S{10}).toVector(),

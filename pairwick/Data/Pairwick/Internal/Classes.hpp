@@ -325,18 +325,27 @@ auto irepeat(G&& g) {
 
 // ---- Free operations -----------------------------------------------------------------------
 
+namespace detail {
+// The two halves of a (possibly deferred) container of pairs by two mappings, each made when
+// first forced; the container is forced only then, and once for both.
+template <class FA>
+auto splitByMapping(const base::Lazy<FA>& zs) {
+  using P = base::ElementOf<FA>;
+  using FX = base::Rebind<FA, typename P::first_type>;
+  using FY = base::Rebind<FA, typename P::second_type>;
+  return Halves<FX, FY>(
+      base::Lazy<FX>::deferAfter(
+          zs, [zs] { return base::fmap([](const P& p) { return p.first; }, zs.force()); }),
+      base::Lazy<FY>::deferAfter(
+          zs, [zs] { return base::fmap([](const P& p) { return p.second; }, zs.force()); }));
+}
+}  // namespace detail
+
 // The two halves of a container of pairs by two mappings, each made when first forced; the
 // container is not examined before.
 template <base::FunctorType FA>
 auto unzipDefault(const FA& zs) {
-  using P = base::ElementOf<FA>;
-  using A = typename P::first_type;
-  using B = typename P::second_type;
-  using FX = base::Rebind<FA, A>;
-  using FY = base::Rebind<FA, B>;
-  return Halves<FX, FY>(
-      base::Lazy<FX>::defer([zs] { return base::fmap([](const P& p) { return p.first; }, zs); }),
-      base::Lazy<FY>::defer([zs] { return base::fmap([](const P& p) { return p.second; }, zs); }));
+  return detail::splitByMapping(base::Lazy<FA>(zs));
 }
 
 // Aligns two containers of one semigroup element, combining where both have a value; the

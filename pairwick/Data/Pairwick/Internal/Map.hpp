@@ -149,21 +149,6 @@ struct MapTables {
               });
         }));
   }
-
-  // The halves of a map of pairs, each mapped when forced.
-  template <class MP>
-  static auto unzipShared(const base::Lazy<MP>& zs) {
-    using P = base::ElementOf<MP>;
-    using X = typename P::first_type;
-    using Y = typename P::second_type;
-    using MX = base::Rebind<MP, X>;
-    using MY = base::Rebind<MP, Y>;
-    return Halves<MX, MY>(
-        base::Lazy<MX>::deferAfter(
-            zs, [zs] { return zs.force().map([](const P& p) -> X { return p.first; }); }),
-        base::Lazy<MY>::deferAfter(
-            zs, [zs] { return zs.force().map([](const P& p) -> Y { return p.second; }); }));
-  }
 };
 
 }  // namespace detail
@@ -212,11 +197,11 @@ struct MapZip : ZipDefaults<M> {
 };
 template <class M>
 struct MapUnzip : UnzipDefaults<M> {
-  static auto unzip(const M& zs) { return detail::MapTables<M>::unzipShared(base::Lazy<M>(zs)); }
+  static auto unzip(const M& zs) { return detail::splitByMapping(base::Lazy<M>(zs)); }
   template <class G>
   static auto unzipWith(G g, const M& zs) {
     using MP = decltype(zs.map(g));
-    return detail::MapTables<M>::unzipShared(
+    return detail::splitByMapping(
         base::Lazy<MP>::defer([g = std::move(g), zs] { return zs.map(g); }));
   }
 };

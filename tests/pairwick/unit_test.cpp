@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Data/Align.hpp"
 #include "Data/Pairwick.hpp"
@@ -226,6 +227,16 @@ TEST(PairwickFunction, ResultsCallTheirPartsWhenApplied) {
   EXPECT_EQ(P::izipWith([](int x, int a, const std::string&) { return x - a; }, g, h)(5), -1);
   EXPECT_EQ(P::repeat<base::Fn<base::Hole(int)>>(std::string("k"))(99), "k");
   EXPECT_EQ(P::irepeat<base::Fn<base::Hole(int)>>([](int x) { return x * x; })(7), 49);
+}
+
+TEST(PairwickFunction, IndexedMappingPassesTheArgument) {
+  // base's indexed mapping of a function, on which the indexed tables of functions rest.
+  const FnI g([](int x) { return x * 2; });
+  EXPECT_EQ(base::imap([](int i, int v) { return i * 100 + v; }, g)(3), 306);
+  const base::ZipList<int> z{base::List<int>{5, 6}};
+  EXPECT_EQ(
+      base::imap([](std::size_t i, int v) { return static_cast<int>(i) + v; }, z).value.toVector(),
+      (std::vector<int>{5, 7}));
 }
 
 // ---- The free operations over optional values ------------------------------------------------

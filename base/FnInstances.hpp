@@ -5,6 +5,7 @@
 //                 x -> f(g(x), h(x)); ap(fg, g) is x -> fg(x)(g(x));
 //   Monad         bind(g, k) is x -> k(g(x))(x);
 //   Apply, Bind   the same as ap and bind;
+//   FunctorWithIndex  the index is the argument: imap(f, g) is x -> f(x, g(x));
 //   Distributive  distribute(fx) of an outer container of functions is the function that
 //                 reads every element at its argument: x -> fmap(g -> g(x), fx).
 // Every result is a new handle whose closure shares the handles it was made from; nothing is
@@ -20,6 +21,7 @@
 #include "base/Distributive.hpp"
 #include "base/Fn.hpp"
 #include "base/Functor.hpp"
+#include "base/WithIndex.hpp"
 
 namespace base {
 
@@ -34,6 +36,20 @@ struct Functor<Fn<A(E)>> : FunctorDefaults<Fn<A(E)>> {
   template <class B>
   static Fn<B(E)> as(const B& b, const Fn<A(E)>&) {
     return constFn<E>(b);
+  }
+};
+
+// The argument is the position: imap(f, g) is x -> f(x, g(x)).
+template <class A, class E>
+struct FunctorWithIndex<Fn<A(E)>> : FunctorWithIndexDefaults<Fn<A(E)>> {
+  using Index = std::decay_t<E>;
+  template <class F>
+  static auto imap(F&& f, const Fn<A(E)>& g) {
+    using B = std::decay_t<std::invoke_result_t<const std::decay_t<F>&, const Index&, const A&>>;
+    return Fn<B(E)>([f = std::forward<F>(f), g](E x) -> B {
+      const Index i(x);
+      return std::invoke(f, i, g(std::forward<E>(x)));
+    });
   }
 };
 

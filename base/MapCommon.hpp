@@ -108,7 +108,7 @@ void sortKeepingLast(std::vector<E>& es, Less less) {
     else
       es[w++] = std::move(es[i]);
   }
-  es.resize(w);
+  es.erase(es.begin() + static_cast<std::ptrdiff_t>(w), es.end());  // no default value needed
 }
 
 // Equality and ordering of two maps' (key, value) lists in key order.

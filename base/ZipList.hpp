@@ -1,6 +1,6 @@
 // base::ZipList<A>: a List whose applicative combination works position by position. The
 // list is `value`, read by getZipList(). Tables:
-//   Functor, Foldable, Traversable   those of the List;
+//   Functor, Foldable, Traversable   those of the List; FunctorWithIndex its positions from 0;
 //   Applicative   pure<ZipList<Hole>>(x) is the unbounded list of x; liftA2 and ap pair equal
 //                 positions and stop at the shorter side (lazily: an unbounded side is fine);
 //   Alternative   empty is the empty list; alt(xs, ys) is xs followed by the part of ys beyond
@@ -28,6 +28,7 @@
 #include "base/Show.hpp"
 #include "base/ShowReadList.hpp"
 #include "base/Traversable.hpp"
+#include "base/WithIndex.hpp"
 
 namespace base {
 
@@ -51,6 +52,17 @@ struct Functor<ZipList<A>> : FunctorDefaults<ZipList<A>> {
   template <class B>
   static ZipList<B> as(const B& b, const ZipList<A>& xs) {
     return {Functor<List<A>>::as(b, xs.value)};
+  }
+};
+
+// Positions counted from 0, as the list's; f runs when an element is read.
+template <class A>
+struct FunctorWithIndex<ZipList<A>> : FunctorWithIndexDefaults<ZipList<A>> {
+  using Index = std::size_t;
+  template <class F>
+  static auto imap(F&& f, const ZipList<A>& xs) {
+    auto r = FunctorWithIndex<List<A>>::imap(std::forward<F>(f), xs.value);
+    return ZipList<ElementOf<decltype(r)>>{std::move(r)};
   }
 };
 

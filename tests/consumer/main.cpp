@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Control/Comonad.hpp"
+#include "Data/Align.hpp"
 #include "Data/Ardentine.hpp"
 #include "Data/Bifunctor/Pivolt.hpp"
 #include "Data/Brevetta.hpp"
@@ -138,6 +139,11 @@ int main() {
   const auto hm = HM::fromList<int, int>(std::vector<std::pair<int, int>>{{1, 10}, {2, 20}});
   const int total = base::ifoldl_([](int k, int acc, int v) { return acc + k + v; }, 0, hm);
   expect(total == 33, "wendrix ifoldl'", std::to_string(total));
+
+  // libpairwick.so: two lists aligned, the shorter one padded with This.
+  namespace AL = Data::Align;
+  const auto aligned = AL::align(base::List<int>{1, 2}, base::List<int>{5});
+  expect(base::show(aligned) == "[These 1 5,This 2]", "pairwick align", base::show(aligned));
 
   // libalmanar.so: a number description reads a signed padded number and writes it back,
   // and the padded two-digit form keeps the sign outside the width.

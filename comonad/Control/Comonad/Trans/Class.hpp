@@ -7,7 +7,7 @@
 
 #include "Control/Comonad/Instances.hpp"
 #include "Control/Comonad/Interface.hpp"
-#include "Control/Comonad/Store/Class.hpp"
+#include "Control/Comonad/Store/Class/Interface.hpp"
 
 namespace Control::Comonad::Trans::Class {
 

@@ -102,6 +102,18 @@ auto experiment(F&& f, const StoreT<S, W, A>& t) {
 }
 
 namespace detail {
+// The inner comonad reached through the position with every value deferred: neither the
+// position nor a stored function is used until a value is read. For the capabilities that
+// pass through the store to its inner comonad and never read values (ask, pos).
+template <class S, class W, class A>
+base::Rebind<W, base::Lazy<A>> lowerDeferred(const StoreT<S, W, A>& t) {
+  return base::fmap(
+      [p = t.position](const base::Fn<A(S)>& g) {
+        return base::Lazy<A>::defer([p, g] { return g(p.force()); });
+      },
+      t.inner.force());
+}
+
 // q -> g(q)(h(q)): the applicative application of functions of the position.
 template <class S, class G, class X>
 auto pointwise(const base::Fn<G(S)>& g, const base::Fn<X(S)>& h) {

@@ -29,6 +29,7 @@
 #include "base/FnInstances.hpp"
 #include "base/Functor.hpp"
 #include "base/Identity.hpp"
+#include "base/Lazy.hpp"
 #include "base/Rebind.hpp"
 #include "base/Semigroup.hpp"
 #include "base/Types.hpp"
@@ -73,6 +74,17 @@ A trace(const std::type_identity_t<M>& q, const TracedT<M, W, A>& t) {
 }
 
 namespace detail {
+// The inner comonad reached through mempty with every value deferred, for the capabilities
+// that pass through to the inner comonad and never read values (ask, pos).
+template <class M, class W, class A>
+base::Rebind<W, base::Lazy<A>> lowerDeferred(const TracedT<M, W, A>& t) {
+  return base::fmap(
+      [](const base::Fn<A(M)>& g) {
+        return base::Lazy<A>::defer([g] { return g(base::mempty<M>()); });
+      },
+      t.value);
+}
+
 // Every stored function g replaced by step(g), over the inner mapping.
 template <class M, class W, class A, class Step>
 auto remap(const TracedT<M, W, A>& t, Step step) {

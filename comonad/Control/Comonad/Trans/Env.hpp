@@ -135,8 +135,8 @@ struct Control::Comonad::Comonad<Control::Comonad::Trans::Env::EnvT<E, W, A>>
     using B = std::decay_t<std::invoke_result_t<const F&, const T&>>;
     using Out = Control::Comonad::Trans::Env::EnvT<E, W, B>;
     // The inner extend may keep its function (a lazy container does), so it owns f and e.
-    auto k = [fp = std::make_shared<const F>(std::move(f)), e = t.environment](const Inner& y) {
-      return B(std::invoke(*fp, T{e, y}));
+    auto k = [f = std::move(f), e = t.environment](const Inner& y) {
+      return B(std::invoke(f, T{e, y}));
     };
     return Out{t.environment, t.inner.map([k = std::move(k)](const Inner& x) {
                  return base::Rebind<W, B>(Control::Comonad::extend(k, x));

@@ -164,6 +164,7 @@ struct Control::Comonad::ComonadApply<Control::Comonad::Trans::Env::EnvT<E, W, A
         })};
   }
 
+ private:
   static base::Lazy<E> combined(const base::Lazy<E>& e1, const base::Lazy<E>& e2) {
     return base::Lazy<E>::defer([e1, e2] { return E(base::sappend(e1.force(), e2.force())); });
   }

@@ -114,6 +114,21 @@ base::Rebind<W, base::Lazy<A>> lowerDeferred(const StoreT<S, W, A>& t) {
       t.inner.force());
 }
 
+// The store of two stores: both fields deferred, the inner structures combined by inner(x1,
+// x2) and the positions by position(p1, p2).
+template <class B, class S, class W, class X, class Y, class InnerOp, class PosOp>
+StoreT<S, W, B> combine(const StoreT<S, W, X>& t1, const StoreT<S, W, Y>& t2, InnerOp inner,
+                        PosOp position) {
+  using Inner = base::Rebind<W, base::Fn<B(S)>>;
+  auto x1 = t1.inner;
+  auto x2 = t2.inner;
+  auto p1 = t1.position;
+  auto p2 = t2.position;
+  return {
+      base::Lazy<Inner>::defer([x1, x2, inner] { return Inner(inner(x1.force(), x2.force())); }),
+      base::Lazy<S>::defer([p1, p2, position] { return S(position(p1.force(), p2.force())); })};
+}
+
 // q -> g(q)(h(q)): the applicative application of functions of the position.
 template <class S, class G, class X>
 auto pointwise(const base::Fn<G(S)>& g, const base::Fn<X(S)>& h) {
@@ -230,15 +245,12 @@ struct Control::Comonad::ComonadApply<Control::Comonad::Trans::Store::StoreT<S, 
   // StoreT (fmap pair x1 <@> x2) (p1 <> p2).
   template <class B, class X, class Y, class Pair>
   static T<B> combine(const T<X>& t1, const T<Y>& t2, Pair pair) {
-    auto x1 = t1.inner;
-    auto x2 = t2.inner;
-    auto p1 = t1.position;
-    auto p2 = t2.position;
-    return T<B>{
-        base::Lazy<Inner<B>>::defer([x1, x2, pair] {
-          return Inner<B>(Control::Comonad::coApply(base::fmap(pair, x1.force()), x2.force()));
-        }),
-        base::Lazy<S>::defer([p1, p2] { return S(base::sappend(p1.force(), p2.force())); })};
+    return Control::Comonad::Trans::Store::detail::combine<B>(
+        t1, t2,
+        [pair](const Inner<X>& x1, const Inner<Y>& x2) {
+          return Control::Comonad::coApply(base::fmap(pair, x1), x2);
+        },
+        [](const S& p1, const S& p2) { return base::sappend(p1, p2); });
   }
 };
 
@@ -289,16 +301,13 @@ struct base::Applicative<Control::Comonad::Trans::Store::StoreT<S, W, A>>
   }
 
  private:
+  // StoreT (liftA2 pair x1 x2) (mappend p1 p2).
   template <class B, class X, class Y, class Pair>
   static T<B> combine(const T<X>& t1, const T<Y>& t2, Pair pair) {
-    auto x1 = t1.inner;
-    auto x2 = t2.inner;
-    auto p1 = t1.position;
-    auto p2 = t2.position;
-    return T<B>{
-        base::Lazy<Inner<B>>::defer(
-            [x1, x2, pair] { return Inner<B>(base::liftA2(pair, x1.force(), x2.force())); }),
-        base::Lazy<S>::defer([p1, p2] { return S(base::mappend(p1.force(), p2.force())); })};
+    return Control::Comonad::Trans::Store::detail::combine<B>(
+        t1, t2,
+        [pair](const Inner<X>& x1, const Inner<Y>& x2) { return base::liftA2(pair, x1, x2); },
+        [](const S& p1, const S& p2) { return base::mappend(p1, p2); });
   }
 };
 

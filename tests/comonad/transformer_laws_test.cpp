@@ -33,7 +33,11 @@ base::NonEmpty<T> nonEmpty(const std::vector<int>& seeds, F make) {
 }
 
 base::Fn<int(int)> linear(int k) {
-  return base::Fn<int(int)>([k](int q) { return k * q + (k % 7); });
+  // Wrapping arithmetic: k and q are arbitrary.
+  return base::Fn<int(int)>([k](int q) {
+    return static_cast<int>(static_cast<unsigned>(k) * static_cast<unsigned>(q) +
+                            static_cast<unsigned>(k % 7));
+  });
 }
 base::Fn<int(std::string)> hashing(int k) {
   return base::Fn<int(std::string)>([k](std::string s) {
@@ -78,8 +82,12 @@ RC_GTEST_PROP(TransformerLaws, TraceOfExtendCombinesArguments,
 }
 
 RC_GTEST_PROP(TransformerLaws, StoreExtendReadsTheMovedStore, (int k, int p, int q)) {
+  p %= 1000000;
+  q %= 1000000;
   auto t = St::store(linear(k), p);
-  auto f = [](const decltype(t)& w) { return St::peek(St::pos(w) + 1, w) - C::extract(w); };
+  auto f = [](const decltype(t)& w) {
+    return static_cast<long long>(St::peek(St::pos(w) + 1, w)) - C::extract(w);
+  };
   auto e = C::extend(f, t);
   RC_ASSERT(C::extract(e) == f(t));
   RC_ASSERT(St::peek(q, e) == f(St::seek(q, t)));

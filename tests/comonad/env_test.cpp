@@ -286,6 +286,15 @@ TEST(EnvT, Reflection) {
   EXPECT_EQ(base::gmapQi(
                 1, [](const base::AnyData& d) { return d.toConstr().name(); }, t),
             "Identity");
+  // The generic maps visit the environment (field 0), then the inner structure (field 1).
+  auto typeNames = base::gmapQ([](const base::AnyData& d) { return d.dataTypeOf().name(); }, t);
+  ASSERT_EQ(typeNames.size(), 2u);
+  EXPECT_EQ(typeNames[1], "base::Identity");
+  EXPECT_EQ(contractText([&] {
+              (void)base::gmapQi(
+                  2, [](const base::AnyData&) { return 0; }, t);
+            }),
+            "gmapQi: index out of range");
   auto rebuilt = base::fromConstrFields<EnvI>(
       E::envTConstr(), {base::AnyData(std::string("z")), base::AnyData(base::Identity<int>{9})});
   EXPECT_EQ(E::ask(rebuilt), "z");

@@ -204,3 +204,46 @@ TEST(PassThrough, IdentityModulesReexport) {
   EXPECT_EQ(Env::extract(Env::env(1, 2)), 2);
   EXPECT_EQ(Store::extract(hundred(1)), 101);
 }
+
+// Three layers in each order: every capability is reached whichever layer holds it.
+TEST(PassThrough, ThreeLayersReachEveryCapability) {
+  using Fi = base::Fn<int(int)>;
+  using Fs = base::Fn<int(std::string)>;
+  auto size = [](const std::string& m) { return static_cast<int>(m.size()); };
+
+  using TI = Traced::TracedT<std::string, base::Identity<Hole>, Hole>;
+  using SI = Store::StoreT<int, base::Identity<Hole>, Hole>;
+  using EI = Env::EnvT<std::string, base::Identity<Hole>, Hole>;
+
+  // EnvT over StoreT over TracedT.
+  auto tracedFns = Traced::traced<std::string>(
+      [size](const std::string& m) { return Fi([m, size](int q) { return q * 100 + size(m); }); });
+  using EST = Env::EnvT<std::string, Store::StoreT<int, TI, Hole>, int>;
+  EST a{std::string("envA"), Store::StoreT<int, TI, int>{tracedFns, 5}};
+  EXPECT_EQ(Env::ask(a), "envA");
+  EXPECT_EQ(Store::pos(a), 5);
+  EXPECT_EQ(Traced::trace(std::string("ab"), a), 502);
+  EXPECT_EQ(Env::extract(a), 500);
+  EXPECT_EQ(Store::pos(Store::seek(7, a)), 7);
+
+  // TracedT over EnvT over StoreT.
+  auto storeFns = Store::store(
+      [size](int q) { return Fs([q, size](std::string m) { return q * 100 + size(m); }); }, 3);
+  using TES = Traced::TracedT<std::string, Env::EnvT<std::string, SI, Hole>, int>;
+  TES b{Env::EnvT<std::string, SI, Fs>{std::string("envB"), storeFns}};
+  EXPECT_EQ(Env::ask(b), "envB");
+  EXPECT_EQ(Store::pos(b), 3);
+  EXPECT_EQ(Traced::trace(std::string("xyz"), b), 303);
+  EXPECT_EQ(Store::peek(4, b), 400);
+
+  // StoreT over TracedT over EnvT.
+  auto envFns = Env::env(std::string("envC"), base::Fn<Fi(std::string)>([size](std::string m) {
+                           return Fi([m, size](int q) { return q * 100 + size(m); });
+                         }));
+  using STE = Store::StoreT<int, Traced::TracedT<std::string, EI, Hole>, int>;
+  STE c{Traced::TracedT<std::string, EI, Fi>{envFns}, 2};
+  EXPECT_EQ(Env::ask(c), "envC");
+  EXPECT_EQ(Store::pos(c), 2);
+  EXPECT_EQ(Traced::trace(std::string("q"), c), 201);
+  EXPECT_EQ(Store::peek(9, c), 900);
+}

@@ -1,8 +1,11 @@
 // Comonads: a moving average over a non-empty list with extend, the suffixes of a list,
-// and a co-Kleisli arrow composed with itself.
+// a co-Kleisli arrow composed with itself, and a store: squares around a position, and a
+// step of a blur computed by extend.
 #include <cstdio>
+#include <vector>
 
 #include "Control/Comonad.hpp"
+#include "Control/Comonad/Store.hpp"
 #include "base/ShowReadList.hpp"
 
 int main() {
@@ -20,4 +23,16 @@ int main() {
   // The same smoothing twice, as one arrow.
   auto k = C::cokleisli<base::NonEmpty<base::Hole>, double>(smooth);
   std::printf("twice, at the focus: %g\n", Control::Category::compose(k, k)(xs));
+  namespace S = Control::Comonad::Store;
+  const auto squares = S::store([](int q) { return q * q; }, 3);
+  auto around = S::experiment([](int q) { return std::vector<int>{q - 1, q, q + 1}; }, squares);
+  std::printf("squares around 3: %d %d %d\n", around[0], around[1], around[2]);
+  auto blur = C::extend(
+      [](const decltype(squares)& w) {
+        return (S::peeks([](int q) { return q - 1; }, w) +
+                S::peeks([](int q) { return q + 1; }, w)) /
+               2;
+      },
+      squares);
+  std::printf("blurred at 3 and 10: %d %d\n", C::extract(blur), S::peek(10, blur));
 }

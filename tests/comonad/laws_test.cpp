@@ -13,25 +13,9 @@
 
 namespace C = Control::Comonad;
 using base::Hole;
-using comonadtest::Observe;
+using comonadtest::checkLaws;
 
 namespace {
-
-template <class WA>
-void checkLaws(const WA& w) {
-  Observe obs;
-  auto d = C::duplicate(w);
-  RC_ASSERT(obs(C::extract(d)) == obs(w));
-  RC_ASSERT(obs(base::fmap([](const WA& x) { return C::extract(x); }, d)) == obs(w));
-  auto deep = [obs](const auto& www) {
-    return obs(base::fmap([obs](const auto& ww) { return obs(base::fmap(obs, ww)); }, www));
-  };
-  RC_ASSERT(deep(C::duplicate(d)) ==
-            deep(base::fmap([](const WA& x) { return C::duplicate(x); }, d)));
-  // extend f agrees with fmap f over duplicate.
-  auto f = [obs](const WA& x) { return obs(x); };
-  RC_ASSERT(obs(C::extend(f, w)) == obs(base::fmap(f, d)));
-}
 
 base::NonEmpty<int> nonEmpty(int h, const std::vector<int>& t) {
   return base::NonEmpty<int>(h, base::List<int>::fromVector(t));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Control/Comonad.hpp"
+#include "Control/Comonad/Env.hpp"
 #include "Data/Align.hpp"
 #include "Data/Ardentine.hpp"
 #include "Data/Bifunctor/Pivolt.hpp"
@@ -161,6 +162,11 @@ int main() {
   const auto lengths = CM::extend([](const base::NonEmpty<int>& w) { return w.length(); }, ne);
   const std::string lenText = base::show(lengths.toList());
   expect(lenText == "[3,2,1]", "comonad extend", lenText);
+  // The environment transformer's reflection descriptions are compiled into the library.
+  const auto envT = Control::Comonad::Trans::Env::env(std::string("cfg"), 4);
+  const std::string envTName = base::dataTypeOf(envT).name();
+  expect(envTName == "Control.Comonad.Trans.Env.EnvT" && CM::extract(envT) == 4, "comonad EnvT",
+         envTName);
 
   return failures == 0 ? 0 : 1;
 }

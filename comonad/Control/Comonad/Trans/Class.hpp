@@ -7,7 +7,7 @@
 
 #include "Control/Comonad/Instances.hpp"
 #include "Control/Comonad/Interface.hpp"
-#include "Control/Comonad/Store/Class.hpp"
+#include "Control/Comonad/Store/Class/Interface.hpp"
 
 namespace Control::Comonad::Trans::Class {
 
@@ -24,12 +24,14 @@ decltype(auto) lower(const TWA& w) {
   return ComonadTrans<TWA>::lower(w);
 }
 
+// By value: lower may return a temporary (a transformer that maps its inner container), and a
+// reference into it would dangle.
 template <ComonadTransType TWA>
-decltype(auto) lowerPos(const TWA& w) {
+auto lowerPos(const TWA& w) {
   return Control::Comonad::Store::Class::pos(lower(w));
 }
 template <ComonadTransType TWA, class S>
-decltype(auto) lowerPeek(const S& s, const TWA& w) {
+auto lowerPeek(const S& s, const TWA& w) {
   return Control::Comonad::Store::Class::peek(s, lower(w));
 }
 

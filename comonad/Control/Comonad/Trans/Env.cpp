@@ -1,0 +1,32 @@
+#include "Control/Comonad/Trans/Env.hpp"
+
+#include "base/Error.hpp"
+
+namespace Control::Comonad::Trans::Env {
+
+const base::DataType& envTDataType() {
+  static const base::DataType dt =
+      base::DataType::algebraic("Control.Comonad.Trans.Env.EnvT", {{"EnvT"}});
+  return dt;
+}
+
+const base::Constructor& envTConstr() {
+  static const base::Constructor c = envTDataType().indexConstr(1);
+  return c;
+}
+
+namespace detail {
+
+base::TyCon envTTyCon() { return base::TyCon{"comonad", "Control.Comonad.Trans.Env", "EnvT"}; }
+
+void gunfoldOtherIndex() {
+  // One shared failure: every use raises the same text at the same site.
+  static const base::ContractError failure(
+      "gunfold", {base::CallSite{"error", "comonad", "Control.Comonad.Trans.Env",
+                                 "src/Control/Comonad/Trans/Env", 80, 14, 80, 19}});
+  throw failure;
+}
+
+}  // namespace detail
+
+}  // namespace Control::Comonad::Trans::Env

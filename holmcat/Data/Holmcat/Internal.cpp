@@ -1,5 +1,9 @@
 #include "Data/Holmcat/Internal/Core.hpp"
 
+#include <atomic>
+#include <cstdint>
+#include <utility>
+
 namespace Data::Holmcat::Internal::detail {
 namespace {
 base::CallSite site(int line, int startCol, int endCol) {
@@ -11,7 +15,42 @@ thread_local std::vector<WalkItem> spareWalkStack;
 thread_local bool spareTaken = false;
 // Larger stacks are released rather than kept for the next walk.
 constexpr std::size_t keptWalkStack = std::size_t(1) << 22;
+
+// Owner marks are never reused, unlike thread ids.
+std::atomic<std::uint64_t> lastOwnerToken{0};
+
+// Gives back the credit when the thread ends; made when the thread first adopts a run.
+struct CreditReturn {
+  ~CreditReturn() { giveBackCredit(); }
+};
+thread_local CreditReturn creditReturn;
 }  // namespace
+
+thread_local constinit ThreadPieces threadPieces;
+
+void destroyPiece(void* p) noexcept { static_cast<PieceBase*>(p)->destroySelf(); }
+
+std::uint64_t makeOwnerToken() noexcept {
+  ThreadPieces& t = threadPieces;
+  if (t.token == 0) t.token = lastOwnerToken.fetch_add(1, std::memory_order_relaxed) + 1;
+  return t.token;
+}
+
+void giveBackCredit() noexcept {
+  ThreadPieces& t = threadPieces;
+  const PieceBase* p = std::exchange(t.biased, nullptr);
+  const std::uint32_t c = std::exchange(t.credit, 0);
+  if (p && c && p->refs.fetch_sub(c, std::memory_order_acq_rel) == c)
+    base::detail::destroyIteratively(const_cast<PieceBase*>(p), &destroyPiece);
+}
+
+void adoptRun(const PieceBase* run) noexcept {
+  (void)&creditReturn;  // registers the return at thread exit
+  giveBackCredit();
+  ThreadPieces& t = threadPieces;
+  t.biased = run;
+  t.credit = runCredit;
+}
 
 std::vector<WalkItem> takeWalkStack(bool& owner) noexcept {
   owner = !spareTaken;

@@ -39,7 +39,7 @@ std::uint64_t makeOwnerToken() noexcept {
 void giveBackCredit() noexcept {
   ThreadPieces& t = threadPieces;
   const PieceBase* p = std::exchange(t.biased, nullptr);
-  const std::uint32_t c = std::exchange(t.credit, 0);
+  const auto c = static_cast<std::uint32_t>(std::exchange(t.credit, 0));
   if (p && c && p->refs.fetch_sub(c, std::memory_order_acq_rel) == c)
     base::detail::destroyIteratively(const_cast<PieceBase*>(p), &destroyPiece);
 }

@@ -79,16 +79,17 @@ struct PieceBase : base::RefCounted {
 // The calling thread's share of the reference counts (see the header comment): the last run
 // it made, the references to that run it holds in advance, and its owner mark (0 until the
 // thread makes its first run).
+// (64-bit fields: a store of a 32-bit element cannot alias them.)
 struct ThreadPieces {
   const PieceBase* biased = nullptr;
-  std::uint32_t credit = 0;
+  std::uint64_t credit = 0;
   std::uint64_t token = 0;
 };
 extern thread_local constinit ThreadPieces threadPieces;
 
 // The credit taken with a new run, and the most a thread keeps.
-inline constexpr std::uint32_t runCredit = std::uint32_t(1) << 20;
-inline constexpr std::uint32_t maxCredit = runCredit * 2;
+inline constexpr std::uint64_t runCredit = std::uint64_t(1) << 20;
+inline constexpr std::uint64_t maxCredit = runCredit * 2;
 
 void destroyPiece(void* p) noexcept;
 // The calling thread's owner mark, made on first use.
@@ -111,9 +112,16 @@ inline void retainPiece(const PieceBase* p) noexcept {
 inline void releasePiece(const PieceBase* p) noexcept {
   ThreadPieces& t = threadPieces;
   if (p == t.biased) {
-    // When the count is the credit plus this reference, no other reference exists anywhere
-    // (so nothing can change the count meanwhile): the run goes now rather than with the
-    // thread's next run.
+    // The credit is back to what the run was adopted with once every reference the thread
+    // took from it is gone. Then, when the count is the credit plus this reference, no other
+    // reference exists anywhere (so nothing can change the count meanwhile), and the run goes
+    // now rather than with the thread's next run. (References handed to other threads and
+    // released there can leave the thread's last release below that mark: the run then goes
+    // with the thread's next run or its end.)
+    if (t.credit < runCredit) {
+      ++t.credit;
+      return;
+    }
     if (p->refs.load(std::memory_order_acquire) == t.credit + 1) {
       t.biased = nullptr;
       t.credit = 0;
@@ -278,7 +286,8 @@ template <class A, class S>
 struct RunPiece final : Piece<A> {
   Holmcat<A> prefix;
   std::uint64_t owner;
-  std::atomic<std::uint32_t> used{0};
+  // Written by the owner only; read by others only once they hold the last reference.
+  std::uint32_t used = 0;
   std::uint32_t capacity;
   // Set by the first value that continues this full run in a new one.
   mutable std::atomic<bool> continued{false};
@@ -305,8 +314,8 @@ struct RunPiece final : Piece<A> {
       r->destroySelf();
       throw;
     }
-    r->used.store(1, std::memory_order_relaxed);
-    r->refs.store(1 + runCredit, std::memory_order_relaxed);
+    r->used = 1;
+    r->refs.store(std::uint32_t(1 + runCredit), std::memory_order_relaxed);
     return r;
   }
 
@@ -320,8 +329,7 @@ struct RunPiece final : Piece<A> {
   ~RunPiece() override {
     if constexpr (!std::is_trivially_destructible_v<S>) {
       S* s = slots();
-      const std::uint32_t n = used.load(std::memory_order_acquire);
-      for (std::uint32_t i = 0; i < n; ++i) s[i].~S();
+      for (std::uint32_t i = 0; i < used; ++i) s[i].~S();
     }
   }
 
@@ -363,11 +371,10 @@ std::optional<Holmcat<A>> extendInPlace(const Holmcat<A>& d, X&& x) {
   Piece<A>* p = d.piece().get();
   auto& r = static_cast<RunPiece<A, S>&>(*p);
   const std::uint32_t n = d.count();
-  if (r.owner != threadPieces.token || r.used.load(std::memory_order_relaxed) != n ||
-      n == r.capacity)
-    return std::nullopt;
+  // Other threads stop at the owner test: they never read `used`.
+  if (r.owner != threadPieces.token || r.used != n || n == r.capacity) return std::nullopt;
   new (r.slots() + n) S(std::forward<X>(x));
-  r.used.store(n + 1, std::memory_order_release);
+  r.used = n + 1;
   return Holmcat<A>(PieceRef<A>(d.piece()), n + 1);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <utility>
 #include <vector>
 
 #include "Data/Holmcat.hpp"
@@ -17,6 +18,18 @@ void BM_HolmcatSnocToVector(benchmark::State& state) {
   for (auto _ : state) {
     DL::Holmcat<int> d;
     for (int i = 0; i < n; ++i) d = DL::snoc(d, i);
+    std::vector<int> v = DL::toVector(d);
+    benchmark::DoNotOptimize(v.data());
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+// The same, handing the old value on (it is not used again).
+void BM_HolmcatSnocMovedToVector(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    DL::Holmcat<int> d;
+    for (int i = 0; i < n; ++i) d = DL::snoc(std::move(d), i);
     std::vector<int> v = DL::toVector(d);
     benchmark::DoNotOptimize(v.data());
   }
@@ -99,6 +112,7 @@ void BM_ListWalkLazy(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_HolmcatSnocToVector)->RangeMultiplier(10)->Range(10000, 1000000);
+BENCHMARK(BM_HolmcatSnocMovedToVector)->RangeMultiplier(10)->Range(10000, 1000000);
 BENCHMARK(BM_VectorPushBack)->RangeMultiplier(10)->Range(10000, 1000000);
 BENCHMARK(BM_DequePushBack)->RangeMultiplier(10)->Range(10000, 1000000);
 BENCHMARK(BM_HolmcatLeftAppendToVector)->RangeMultiplier(10)->Range(10000, 1000000);

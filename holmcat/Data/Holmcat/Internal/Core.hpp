@@ -225,6 +225,8 @@ class Holmcat {
       : p_(std::move(p)), count_(count) {}
 
   const detail::PieceRef<A>& piece() const noexcept { return p_; }
+  // The piece, given up by this value.
+  detail::PieceRef<A> takePiece() && noexcept { return std::move(p_); }
   // For a run: how many of its slots this value covers.
   std::uint32_t count() const noexcept { return count_; }
   // Whether this is the empty piece itself (not whether the contents are empty).
@@ -276,9 +278,13 @@ struct RawPiece final : Piece<A> {
       : Piece<A>(Kind::Raw), f(std::move(g)) {}
 };
 
-// The smallest run, and the largest a full run is followed by.
+// The smallest run, and the most slot bytes a run grows to: small enough for the allocator to
+// serve from its heap (not from fresh mappings), large enough to make allocation rare.
 inline constexpr std::uint32_t firstRun = 8;
-inline constexpr std::uint32_t largestRun = std::uint32_t(1) << 16;
+inline constexpr std::size_t largestRunBytes = std::size_t(1) << 15;
+template <class S>
+inline constexpr std::uint32_t largestRun =
+    std::max<std::uint32_t>(firstRun, std::uint32_t(largestRunBytes / sizeof(S)));
 
 // A run: the prefix's contents, then the slots a value covers. S is A (Kind::Run) or
 // base::Lazy<A> (Kind::LazyRun). The slots follow the node in the same allocation.
@@ -365,9 +371,10 @@ Holmcat<A> node(Args&&... args) {
 }
 
 // Writes x into slot d.count() of d's run and returns the value covering it, when d is the
-// newest value of a run this thread made and the run has room; nothing otherwise.
-template <class A, class S, class X>
-std::optional<Holmcat<A>> extendInPlace(const Holmcat<A>& d, X&& x) {
+// newest value of a run this thread made and the run has room; nothing otherwise. A d given
+// as an rvalue hands its reference on to the result.
+template <class A, class S, class D, class X>
+std::optional<Holmcat<A>> extendInPlace(D&& d, X&& x) {
   Piece<A>* p = d.piece().get();
   auto& r = static_cast<RunPiece<A, S>&>(*p);
   const std::uint32_t n = d.count();
@@ -375,12 +382,16 @@ std::optional<Holmcat<A>> extendInPlace(const Holmcat<A>& d, X&& x) {
   if (r.owner != threadPieces.token || r.used != n || n == r.capacity) return std::nullopt;
   new (r.slots() + n) S(std::forward<X>(x));
   r.used = n + 1;
-  return Holmcat<A>(PieceRef<A>(d.piece()), n + 1);
+  if constexpr (std::is_rvalue_reference_v<D&&>)
+    return Holmcat<A>(std::move(d).takePiece(), n + 1);
+  else
+    return Holmcat<A>(PieceRef<A>(d.piece()), n + 1);
 }
 
-// A new run holding x, behind d. A full run's first continuation is twice as large.
-template <class A, class S, class X>
-Holmcat<A> startRun(const Holmcat<A>& d, X&& x) {
+// A new run holding x, behind d. A full run's first continuation is twice as large. (d and x
+// by value: a caller's variables whose addresses are never handed out stay in registers.)
+template <class A, class S>
+Holmcat<A> startRun(Holmcat<A> d, S x) {
   std::uint32_t cap = firstRun;
   if (const Piece<A>* p = d.piece().get(); p && isRun(p->kind)) {
     const std::uint32_t pc = p->kind == Kind::Run ? as<ValueRun<A>>(*p).capacity
@@ -389,34 +400,35 @@ Holmcat<A> startRun(const Holmcat<A>& d, X&& x) {
                                       : as<LazyRunPiece<A>>(*p).continued;
     if (d.count() == pc && !cont.load(std::memory_order_relaxed) &&
         !cont.exchange(true, std::memory_order_relaxed))
-      cap = std::min(pc * 2, largestRun);
+      cap = std::max(pc, std::min(pc * 2, largestRun<S>));
   }
   if (threadPieces.token == 0) makeOwnerToken();
-  auto* r = RunPiece<A, S>::make(d, cap, std::forward<X>(x));
+  auto* r = RunPiece<A, S>::make(std::move(d), cap, std::move(x));
   adoptRun(r);
   return Holmcat<A>(PieceRef<A>::adopt(r), 1);
 }
 
-// d followed by the element x (given evaluated).
-template <class A>
-Holmcat<A> snocValue(const Holmcat<A>& d, const A& x) {
+// d followed by the element x (given evaluated). D is Holmcat<A> as a const lvalue or an
+// rvalue.
+template <class A, class D>
+Holmcat<A> snocValue(D&& d, const A& x) {
   if (const Piece<A>* p = d.piece().get()) {
     if (p->kind == Kind::Run) {
-      if (auto e = extendInPlace<A, A>(d, x)) return std::move(*e);
+      if (auto e = extendInPlace<A, A>(std::forward<D>(d), x)) return std::move(*e);
     } else if (p->kind == Kind::LazyRun) {
-      if (auto e = extendInPlace<A, base::Lazy<A>>(d, x)) return std::move(*e);
+      if (auto e = extendInPlace<A, base::Lazy<A>>(std::forward<D>(d), x)) return std::move(*e);
     }
   }
-  return startRun<A, A>(d, x);
+  return startRun<A, A>(std::forward<D>(d), x);
 }
 
 // d followed by the element x, which may be deferred (and is then left so).
-template <class A>
-Holmcat<A> snocLazy(const Holmcat<A>& d, const base::Lazy<A>& x) {
-  if (const A* v = x.inlineValue()) return snocValue(d, *v);
+template <class A, class D>
+Holmcat<A> snocLazy(D&& d, const base::Lazy<A>& x) {
+  if (const A* v = x.inlineValue()) return snocValue<A>(std::forward<D>(d), *v);
   if (const Piece<A>* p = d.piece().get(); p && p->kind == Kind::LazyRun)
-    if (auto e = extendInPlace<A, base::Lazy<A>>(d, x)) return std::move(*e);
-  return startRun<A, base::Lazy<A>>(d, x);
+    if (auto e = extendInPlace<A, base::Lazy<A>>(std::forward<D>(d), x)) return std::move(*e);
+  return startRun<A, base::Lazy<A>>(std::forward<D>(d), base::Lazy<A>(x));
 }
 
 // One entry of the conversion stack: a value to enter, a plain list to yield, the remaining
@@ -731,24 +743,45 @@ Holmcat<A> cons(A x, const Holmcat<A>& d) {
   return cons(base::Lazy<A>(std::move(x)), d);
 }
 
-// In place when d is the newest value of a run with room (see Runs above).
+// In place when d is the newest value of a run with room (see Runs above); a d given as an
+// rvalue then also hands its reference on without touching any count.
 template <class A>
 Holmcat<A> snoc(const Holmcat<A>& d, const base::Lazy<A>& x) {
-  return detail::snocLazy(d, x);
+  return detail::snocLazy<A>(d, x);
+}
+template <class A>
+Holmcat<A> snoc(Holmcat<A>&& d, const base::Lazy<A>& x) {
+  return detail::snocLazy<A>(std::move(d), x);
 }
 template <class A>
 Holmcat<A> snoc(const Holmcat<A>& d, const A& x) {
-  return detail::snocValue(d, x);
+  return detail::snocValue<A>(d, x);
 }
+template <class A>
+Holmcat<A> snoc(Holmcat<A>&& d, const A& x) {
+  return detail::snocValue<A>(std::move(d), x);
+}
+
+namespace detail {
+template <class A, class D>
+Holmcat<A> appendTo(D&& a, const Holmcat<A>& b) {
+  if (!a.piece()) return b;
+  if (!b.piece()) return std::forward<D>(a);
+  // A single element is put at the back as snoc does (the element shared as it is).
+  if (b.piece()->kind == Kind::Single)
+    return snocLazy<A>(std::forward<D>(a), as<ElemPiece<A>>(*b.piece()).x);
+  return node<A, AppendPiece>(std::forward<D>(a), b);
+}
+}  // namespace detail
 
 template <class A>
 Holmcat<A> append(const Holmcat<A>& a, const Holmcat<A>& b) {
-  if (!a.piece()) return b;
-  if (!b.piece()) return a;
-  // A single element is put at the back as snoc does (the element shared as it is).
-  if (b.piece()->kind == detail::Kind::Single)
-    return detail::snocLazy(a, detail::as<detail::ElemPiece<A>>(*b.piece()).x);
-  return detail::node<A, detail::AppendPiece>(a, b);
+  return detail::appendTo<A>(a, b);
+}
+// An rvalue a hands its reference on (see snoc).
+template <class A>
+Holmcat<A> append(Holmcat<A>&& a, const Holmcat<A>& b) {
+  return detail::appendTo<A>(std::move(a), b);
 }
 
 // The pieces in order; the list of pieces is read only as far as the result is read.
@@ -802,12 +835,13 @@ void forEach(const Holmcat<A>& d, F&& f) {
   });
 }
 
+// (d by value, so that the caller's variable need not live in memory; see startRun.)
 template <class A>
-std::vector<A> toVector(const Holmcat<A>& d) {
+std::vector<A> toVector(const Holmcat<A> h) {
   std::vector<A> out;
-  out.reserve(detail::trailingRunLength(d));
+  out.reserve(detail::trailingRunLength(h));
   detail::walk(
-      d, [&out](const A& x) { out.push_back(x); },
+      h, [&out](const A& x) { out.push_back(x); },
       [&out](const A* first, const A* last) { out.insert(out.end(), first, last); });
   return out;
 }

@@ -65,16 +65,18 @@ TEST(HolmcatInstances, LiftA2WithOneArgumentAwaitsTheOther) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(contents(op(c.b)), c.want);
-    EXPECT_EQ(contents(op(c.b)), contents(base::liftA2([](int x, int y) { return 10 * x + y; },
-                                                        a, c.b)));
+    EXPECT_EQ(contents(op(c.b)),
+              contents(base::liftA2([](int x, int y) { return 10 * x + y; }, a, c.b)));
   }
   EXPECT_EQ(*conversions, 1 + 3);  // op's one, and one per full application above
   // The other argument may have another element type.
   auto pairs = base::Applicative<H>::liftA2(
       [](int x, char32_t c) { return std::u32string(std::size_t(x), c); }, fromList({1, 2}));
-  EXPECT_EQ(contents(pairs(fromList<char32_t>({U'a'}))), (std::vector<std::u32string>{U"a", U"aa"}));
+  EXPECT_EQ(contents(pairs(fromList<char32_t>({U'a'}))),
+            (std::vector<std::u32string>{U"a", U"aa"}));
   EXPECT_TRUE(contents(base::Applicative<H>::liftA2([](int x, int y) { return x + y; },
-                                                    empty<int>())(fromList({1}))).empty());
+                                                    empty<int>())(fromList({1})))
+                  .empty());
 }
 
 TEST(HolmcatInstances, Folding) {

@@ -260,8 +260,8 @@ struct Semigroup<Data::Holmcat::HolmcatNonEmpty::Internal::HolmcatNonEmpty<A>>
     const N& p = xs.head();
     const List<N>& rest = xs.tail();
     if (rest.isEvaluated() && !rest.node()) return p;
-    auto later = Data::Holmcat::Internal::concat(
-        rest.map([](const N& n) { return I::toHolmcat(n); }));
+    auto later =
+        Data::Holmcat::Internal::concat(rest.map([](const N& n) { return I::toHolmcat(n); }));
     return N(p.head, Data::Holmcat::Internal::append(p.tail, later));
   }
 };

@@ -299,8 +299,8 @@ struct RunPiece final : Piece<A> {
   mutable std::atomic<bool> continued{false};
 
   static constexpr std::size_t align = std::max(alignof(RunPiece), alignof(S));
-  static constexpr std::size_t slotsAt = (sizeof(RunPiece) + alignof(S) - 1) / alignof(S) *
-                                         alignof(S);
+  static constexpr std::size_t slotsAt =
+      (sizeof(RunPiece) + alignof(S) - 1) / alignof(S) * alignof(S);
   static constexpr bool overAligned = align > __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 
   S* slots() noexcept {
@@ -312,7 +312,8 @@ struct RunPiece final : Piece<A> {
   template <class X>
   static RunPiece* make(Holmcat<A> prefix, std::uint32_t cap, X&& x) {
     const std::size_t bytes = slotsAt + std::size_t(cap) * sizeof(S);
-    void* mem = overAligned ? ::operator new(bytes, std::align_val_t(align)) : ::operator new(bytes);
+    void* mem =
+        overAligned ? ::operator new(bytes, std::align_val_t(align)) : ::operator new(bytes);
     auto* r = new (mem) RunPiece(std::move(prefix), cap);
     try {
       new (r->slots()) S(std::forward<X>(x));
@@ -394,10 +395,10 @@ template <class A, class S>
 Holmcat<A> startRun(Holmcat<A> d, S x) {
   std::uint32_t cap = firstRun;
   if (const Piece<A>* p = d.piece().get(); p && isRun(p->kind)) {
-    const std::uint32_t pc = p->kind == Kind::Run ? as<ValueRun<A>>(*p).capacity
-                                                  : as<LazyRunPiece<A>>(*p).capacity;
-    auto& cont = p->kind == Kind::Run ? as<ValueRun<A>>(*p).continued
-                                      : as<LazyRunPiece<A>>(*p).continued;
+    const std::uint32_t pc =
+        p->kind == Kind::Run ? as<ValueRun<A>>(*p).capacity : as<LazyRunPiece<A>>(*p).capacity;
+    auto& cont =
+        p->kind == Kind::Run ? as<ValueRun<A>>(*p).continued : as<LazyRunPiece<A>>(*p).continued;
     if (d.count() == pc && !cont.load(std::memory_order_relaxed) &&
         !cont.exchange(true, std::memory_order_relaxed))
       cap = std::max(pc, std::min(pc * 2, largestRun<S>));
@@ -481,8 +482,7 @@ inline constexpr std::int64_t cellsPerStep = 64;
 
 // Slots [from, to) of a run as cells in front of rest.
 template <class A, class S>
-base::List<A> slotCells(const Piece<A>& p, std::int64_t from, std::int64_t to,
-                        base::List<A> rest) {
+base::List<A> slotCells(const Piece<A>& p, std::int64_t from, std::int64_t to, base::List<A> rest) {
   const S* s = as<RunPiece<A, S>>(p).slots();
   for (std::int64_t i = to; i-- > from;) rest = base::List<A>::cons(s[i], std::move(rest));
   return rest;
@@ -522,8 +522,9 @@ base::List<A> run(Stack<A> start) {
           const std::int64_t end = fr.h.count();
           const std::int64_t to = std::min(end, fr.left + cellsPerStep);
           L after = to == end ? rest(fr.next) : run(push(FrameKind::Slots, fr.h, fr.next, to));
-          return p.kind == Kind::Run ? slotCells<A, A>(p, fr.left, to, std::move(after))
-                                     : slotCells<A, base::Lazy<A>>(p, fr.left, to, std::move(after));
+          return p.kind == Kind::Run
+                     ? slotCells<A, A>(p, fr.left, to, std::move(after))
+                     : slotCells<A, base::Lazy<A>>(p, fr.left, to, std::move(after));
         }
         case FrameKind::Pieces: {
           const auto& c = fr.pieces.node();
@@ -559,8 +560,8 @@ base::List<A> run(Stack<A> start) {
             break;
           case Kind::Cons: {
             const auto& e = as<ElemPiece<A>>(p);
-            return L::cons(e.x, rest(e.a.piece() ? push(FrameKind::Enter, e.a, std::move(below))
-                                                 : below));
+            return L::cons(
+                e.x, rest(e.a.piece() ? push(FrameKind::Enter, e.a, std::move(below)) : below));
           }
           case Kind::Run:
           case Kind::LazyRun: {
@@ -696,8 +697,7 @@ void walk(const Holmcat<A>& d, Each&& each, Slots&& slots) {
 template <class A>
 std::size_t trailingRunLength(const Holmcat<A>& d) noexcept {
   std::size_t n = 0;
-  for (const Holmcat<A>* h = &d; h->piece() && isRun(h->piece()->kind);
-       h = &runPrefix(*h->piece()))
+  for (const Holmcat<A>* h = &d; h->piece() && isRun(h->piece()->kind); h = &runPrefix(*h->piece()))
     n += h->count();
   return n;
 }

@@ -92,8 +92,8 @@ base::List<Partial<std::decay_t<F>, X>> partials(F&& f, const base::List<X>& xs)
 // Every partial application of ps to every element of ys, ps outer.
 template <class P, class Y>
 auto applyPartials(const base::List<P>& ps, const base::List<Y>& ys) {
-  return base::Applicative<base::List<P>>::liftA2([](const P& p, const Y& y) { return p(y); },
-                                                  ps, ys);
+  return base::Applicative<base::List<P>>::liftA2([](const P& p, const Y& y) { return p(y); }, ps,
+                                                  ys);
 }
 }  // namespace detail
 

@@ -102,39 +102,23 @@ void giveBackCredit() noexcept;
 
 inline void retainPiece(const PieceBase* p) noexcept {
   ThreadPieces& t = threadPieces;
-  if (p == t.biased && t.credit != 0) {
+  if (p == t.biased && t.credit != 0) [[likely]] {
     --t.credit;
     return;
   }
   p->refs.fetch_add(1, std::memory_order_relaxed);
 }
 
+// The release of a reference not covered by the credit below its full amount (Internal.cpp).
+void releaseCounted(const PieceBase* p) noexcept;
+
 inline void releasePiece(const PieceBase* p) noexcept {
   ThreadPieces& t = threadPieces;
-  if (p == t.biased) {
-    // The credit is back to what the run was adopted with once every reference the thread
-    // took from it is gone. Then, when the count is the credit plus this reference, no other
-    // reference exists anywhere (so nothing can change the count meanwhile), and the run goes
-    // now rather than with the thread's next run. (References handed to other threads and
-    // released there can leave the thread's last release below that mark: the run then goes
-    // with the thread's next run or its end.)
-    if (t.credit < runCredit) {
-      ++t.credit;
-      return;
-    }
-    if (p->refs.load(std::memory_order_acquire) == t.credit + 1) {
-      t.biased = nullptr;
-      t.credit = 0;
-      base::detail::destroyIteratively(const_cast<PieceBase*>(p), &destroyPiece);
-      return;
-    }
-    if (t.credit < maxCredit) {
-      ++t.credit;
-      return;
-    }
+  if (p == t.biased && t.credit < runCredit) [[likely]] {
+    ++t.credit;
+    return;
   }
-  if (p->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
-    base::detail::destroyIteratively(const_cast<PieceBase*>(p), &destroyPiece);
+  releaseCounted(p);
 }
 
 // An owning pointer to a piece, counted as above. Null is allowed.

@@ -37,7 +37,9 @@ TEST(Threads, SnocOnOneOldValueFromSeveralThreads) {
       for (int k = 0; k < steps; ++k) {
         const int x = 1000 * (t + 1) + k;
         w = t % 2 ? snoc(w, x) : append(w, singleton(x));
-        if (k % 500 == 0) EXPECT_EQ(toVector(shared), range(0, 100));
+        if (k % 500 == 0) {
+          EXPECT_EQ(toVector(shared), range(0, 100));
+        }
       }
       got[t] = toVector(w);
     });

@@ -26,7 +26,7 @@ struct CreditReturn {
 thread_local CreditReturn creditReturn;
 }  // namespace
 
-thread_local constinit ThreadPieces threadPieces;
+thread_local constinit ThreadPieces threadPieces __attribute__((tls_model("initial-exec")));
 
 void destroyPiece(void* p) noexcept { static_cast<PieceBase*>(p)->destroySelf(); }
 
@@ -56,7 +56,15 @@ void releaseCounted(const PieceBase* p) noexcept {
       return;
     }
   }
-  if (p->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+  // The only reference (a temporary, most often): nobody else can change the count, so the
+  // piece goes without an atomic update.
+  if (p->refs.load(std::memory_order_acquire) != 1 &&
+      p->refs.fetch_sub(1, std::memory_order_acq_rel) != 1)
+    return;
+  // A single element holds no other piece, so freeing it at once cannot nest.
+  if (p->kind == Kind::Single)
+    destroyPiece(const_cast<PieceBase*>(p));
+  else
     base::detail::destroyIteratively(const_cast<PieceBase*>(p), &destroyPiece);
 }
 

@@ -85,7 +85,9 @@ struct ThreadPieces {
   std::uint64_t credit = 0;
   std::uint64_t token = 0;
 };
-extern thread_local constinit ThreadPieces threadPieces;
+// Initial-exec: reached with one instruction from the library's own code too, not through the
+// dynamic TLS lookup (24 bytes of the static TLS reserve).
+extern thread_local constinit ThreadPieces threadPieces __attribute__((tls_model("initial-exec")));
 
 // The credit taken with a new run, and the most a thread keeps.
 inline constexpr std::uint64_t runCredit = std::uint64_t(1) << 20;

@@ -92,4 +92,20 @@ TEST(Threads, ValuesOutliveTheThreadsThatMadeThem) {
   EXPECT_EQ(toVector(extended), range(0, 1100));
 }
 
+// More copies of a value than the thread holds references in advance, all released on
+// another thread: the run must stay alive until its maker lets go of it.
+TEST(Threads, CopiesBeyondTheCreditReleasedElsewhere) {
+  H d = snoc(snoc(H(), 1), 2);
+  std::vector<H> copies((std::size_t(1) << 20) + 16, d);
+  copies.push_back(std::move(d));
+  std::thread([c = std::move(copies)]() mutable { c.clear(); }).join();
+  // The run is still this thread's and alive, held by the thread's advance references alone.
+  const auto& mine = Data::Holmcat::Internal::detail::threadPieces;
+  ASSERT_NE(mine.biased, nullptr);
+  EXPECT_EQ(mine.biased->refs.load(), mine.credit);
+  H e;
+  for (int i = 0; i < 20; ++i) e = snoc(e, i);
+  EXPECT_EQ(toVector(e), range(0, 20));
+}
+
 }  // namespace

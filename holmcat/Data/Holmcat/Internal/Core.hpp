@@ -104,7 +104,9 @@ void giveBackCredit() noexcept;
 
 inline void retainPiece(const PieceBase* p) noexcept {
   ThreadPieces& t = threadPieces;
-  if (p == t.biased && t.credit != 0) [[likely]] {
+  // The last unit of credit is never spent: while the run is this thread's, its count stays
+  // above the real references, so no other thread can free it under the thread's record.
+  if (p == t.biased && t.credit > 1) [[likely]] {
     --t.credit;
     return;
   }

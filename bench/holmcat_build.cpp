@@ -1,9 +1,12 @@
 // Building a sequence by many appends, then reading it: the difference list against
 // std::vector and std::deque, and walking its lazy conversion against walking a base::List.
+// Each build is measured twice: keeping the old value (d = snoc(d, x)), and handing it on
+// (d = snoc(std::move(d), x)), which spares the copy's reference count update.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <deque>
+#include <utility>
 #include <vector>
 
 #include "Data/Holmcat.hpp"
@@ -17,6 +20,18 @@ void BM_HolmcatSnocToVector(benchmark::State& state) {
   for (auto _ : state) {
     DL::Holmcat<int> d;
     for (int i = 0; i < n; ++i) d = DL::snoc(d, i);
+    std::vector<int> v = DL::toVector(d);
+    benchmark::DoNotOptimize(v.data());
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+// The same, handing the old value on (it is not used again).
+void BM_HolmcatSnocMovedToVector(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    DL::Holmcat<int> d;
+    for (int i = 0; i < n; ++i) d = DL::snoc(std::move(d), i);
     std::vector<int> v = DL::toVector(d);
     benchmark::DoNotOptimize(v.data());
   }
@@ -49,6 +64,18 @@ void BM_HolmcatLeftAppendToVector(benchmark::State& state) {
   for (auto _ : state) {
     DL::Holmcat<int> d;
     for (int i = 0; i < n; ++i) d = DL::append(d, DL::singleton(i));
+    std::vector<int> v = DL::toVector(d);
+    benchmark::DoNotOptimize(v.data());
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+// The same, handing the old value on.
+void BM_HolmcatLeftAppendMovedToVector(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    DL::Holmcat<int> d;
+    for (int i = 0; i < n; ++i) d = DL::append(std::move(d), DL::singleton(i));
     std::vector<int> v = DL::toVector(d);
     benchmark::DoNotOptimize(v.data());
   }
@@ -99,9 +126,11 @@ void BM_ListWalkLazy(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_HolmcatSnocToVector)->RangeMultiplier(10)->Range(10000, 1000000);
+BENCHMARK(BM_HolmcatSnocMovedToVector)->RangeMultiplier(10)->Range(10000, 1000000);
 BENCHMARK(BM_VectorPushBack)->RangeMultiplier(10)->Range(10000, 1000000);
 BENCHMARK(BM_DequePushBack)->RangeMultiplier(10)->Range(10000, 1000000);
 BENCHMARK(BM_HolmcatLeftAppendToVector)->RangeMultiplier(10)->Range(10000, 1000000);
+BENCHMARK(BM_HolmcatLeftAppendMovedToVector)->RangeMultiplier(10)->Range(10000, 1000000);
 BENCHMARK(BM_VectorAppendSingletons)->RangeMultiplier(10)->Range(10000, 1000000);
 BENCHMARK(BM_HolmcatWalkToList)->RangeMultiplier(10)->Range(10000, 1000000);
 BENCHMARK(BM_ListWalkLazy)->RangeMultiplier(10)->Range(10000, 1000000);

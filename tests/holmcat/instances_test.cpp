@@ -1,12 +1,14 @@
 // The interface tables of Holmcat: combination, folding, combining, text forms, comparison.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Data/Holmcat.hpp"
+#include "Data/Holmcat/Unsafe.hpp"
 #include "base/Read.hpp"
 #include "base/Show.hpp"
 #include "holmcat/Support.hpp"
@@ -42,6 +44,39 @@ TEST(HolmcatInstances, MappingAndCombination) {
   auto m = contents(base::Alternative<H>::many(empty<int>()));
   ASSERT_EQ(m.size(), 1u);
   EXPECT_TRUE(m[0].null());
+}
+
+// liftA2 applied to its function and one argument: converting a once for every b.
+TEST(HolmcatInstances, LiftA2WithOneArgumentAwaitsTheOther) {
+  auto conversions = std::make_shared<int>(0);
+  H a = Data::Holmcat::Unsafe::UnsafeHolmcat<int>([conversions](base::List<int> t) {
+    ++*conversions;
+    return base::List<int>::cons(1, base::List<int>::cons(2, t));
+  });
+  auto op = base::Applicative<H>::liftA2([](int x, int y) { return 10 * x + y; }, a);
+  EXPECT_EQ(*conversions, 0);  // nothing is read before b is given
+  const struct {
+    H b;
+    V want;
+  } cases[] = {
+      {fromList({3, 4}), {13, 14, 23, 24}},
+      {singleton(5), {15, 25}},
+      {empty<int>(), {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(contents(op(c.b)), c.want);
+    EXPECT_EQ(contents(op(c.b)),
+              contents(base::liftA2([](int x, int y) { return 10 * x + y; }, a, c.b)));
+  }
+  EXPECT_EQ(*conversions, 1 + 3);  // op's one, and one per full application above
+  // The other argument may have another element type.
+  auto pairs = base::Applicative<H>::liftA2(
+      [](int x, char32_t c) { return std::u32string(std::size_t(x), c); }, fromList({1, 2}));
+  EXPECT_EQ(contents(pairs(fromList<char32_t>({U'a'}))),
+            (std::vector<std::u32string>{U"a", U"aa"}));
+  EXPECT_TRUE(contents(base::Applicative<H>::liftA2([](int x, int y) { return x + y; },
+                                                    empty<int>())(fromList({1})))
+                  .empty());
 }
 
 TEST(HolmcatInstances, Folding) {

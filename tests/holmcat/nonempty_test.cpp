@@ -1,6 +1,8 @@
 // The non-empty difference list: building, reading, its tables and its text form.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,6 +91,57 @@ TEST(HolmcatNonEmpty, Tables) {
             "stimes: positive multiplier expected");
   EXPECT_GT(NE::fromList(base::List<int>{1, 3}), NE::fromList(base::List<int>{1, 2, 9}));
   EXPECT_EQ(NE::fromList(base::List<int>{1, 2}), NE::cons(1, NE::singleton(2)));
+}
+
+TEST(HolmcatNonEmpty, LiftA2WithOneArgumentAwaitsTheOther) {
+  auto calls = std::make_shared<int>(0);
+  // The elements after the head are images of a map, counted as they are made.
+  N a = NE::map(
+      [calls](int x) {
+        ++*calls;
+        return x;
+      },
+      NE::snoc(NE::snoc(NE::singleton(1), 2), 3));
+  auto op = base::Applicative<N>::liftA2([](int x, int y) { return 10 * x + y; }, a);
+  EXPECT_EQ(contents(op(NE::singleton(4))), (V{14, 24, 34}));
+  EXPECT_EQ(contents(op(NE::snoc(NE::singleton(5), 6))), (V{15, 16, 25, 26, 35, 36}));
+  EXPECT_EQ(*calls, 3);
+}
+
+// sconcat keeps the first value's head and tail and reads later values only when the result
+// is read that far.
+TEST(HolmcatNonEmpty, SconcatReadsLaterValuesAsNeeded) {
+  auto reads = std::make_shared<int>(0);
+  auto later = [reads](int x) {
+    return base::Lazy<N>::defer([reads, x] {
+      ++*reads;
+      return NE::snoc(NE::singleton(x), x + 1);
+    });
+  };
+  const base::NonEmpty<N> xs(NE::snoc(NE::singleton(1), 2),
+                             base::List<N>::cons(later(3), base::List<N>::cons(later(5), {})));
+  N all = base::sconcat(xs);
+  EXPECT_EQ(*reads, 0);
+  EXPECT_EQ(NE::head(all), 1);
+  EXPECT_EQ(NE::toList(all).take(2).toVector(), (V{1, 2}));
+  EXPECT_EQ(*reads, 0);
+  EXPECT_EQ(NE::toList(all).take(3).toVector(), (V{1, 2, 3}));
+  EXPECT_EQ(*reads, 1);
+  EXPECT_EQ(contents(all), (V{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(*reads, 2);
+  // A value that throws is reached only by reading that far.
+  const base::NonEmpty<N> failing(
+      NE::singleton(7),
+      base::List<N>::cons(base::Lazy<N>::defer([]() -> N { throw std::runtime_error("read"); }),
+                          {}));
+  N f = base::sconcat(failing);
+  EXPECT_EQ(NE::head(f), 7);
+  EXPECT_THROW(contents(f), std::runtime_error);
+  // A lone value, and values whose tails are empty.
+  EXPECT_EQ(contents(base::sconcat(base::NonEmpty<N>(NE::singleton(9)))), (V{9}));
+  EXPECT_EQ(contents(base::sconcat(base::NonEmpty<N>(
+                NE::singleton(1), base::List<N>{NE::singleton(2), NE::singleton(3)}))),
+            (V{1, 2, 3}));
 }
 
 TEST(HolmcatNonEmpty, TextForm) {

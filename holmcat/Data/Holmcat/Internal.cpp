@@ -1,5 +1,9 @@
 #include "Data/Holmcat/Internal/Core.hpp"
 
+#include <atomic>
+#include <cstdint>
+#include <utility>
+
 namespace Data::Holmcat::Internal::detail {
 namespace {
 base::CallSite site(int line, int startCol, int endCol) {
@@ -11,7 +15,74 @@ thread_local std::vector<WalkItem> spareWalkStack;
 thread_local bool spareTaken = false;
 // Larger stacks are released rather than kept for the next walk.
 constexpr std::size_t keptWalkStack = std::size_t(1) << 22;
+
+// Owner marks are never reused, unlike thread ids.
+std::atomic<std::uint64_t> lastOwnerToken{0};
+
+// Gives back the credit when the thread ends; made when the thread first adopts a run.
+struct CreditReturn {
+  ~CreditReturn() { giveBackCredit(); }
+};
+thread_local CreditReturn creditReturn;
 }  // namespace
+
+thread_local constinit ThreadPieces threadPieces __attribute__((tls_model("initial-exec")));
+
+void destroyPiece(void* p) noexcept { static_cast<PieceBase*>(p)->destroySelf(); }
+
+std::uint64_t makeOwnerToken() noexcept {
+  ThreadPieces& t = threadPieces;
+  if (t.token == 0) t.token = lastOwnerToken.fetch_add(1, std::memory_order_relaxed) + 1;
+  return t.token;
+}
+
+void releaseCounted(const PieceBase* p) noexcept {
+  ThreadPieces& t = threadPieces;
+  if (p == t.biased) {
+    // The credit is back to what the run was adopted with once every reference the thread
+    // took from it is gone. Then, when the count is the credit plus this reference, no other
+    // reference exists anywhere (so nothing can change the count meanwhile), and the run goes
+    // now rather than with the thread's next run. (References handed to other threads and
+    // released there can leave the thread's last release below that mark: the run then goes
+    // with the thread's next run or its end.)
+    if (p->refs.load(std::memory_order_acquire) == t.credit + 1) {
+      t.biased = nullptr;
+      t.credit = 0;
+      base::detail::destroyIteratively(const_cast<PieceBase*>(p), &destroyPiece);
+      return;
+    }
+    if (t.credit < maxCredit) {
+      ++t.credit;
+      return;
+    }
+  }
+  // The only reference (a temporary, most often): nobody else can change the count, so the
+  // piece goes without an atomic update.
+  if (p->refs.load(std::memory_order_acquire) != 1 &&
+      p->refs.fetch_sub(1, std::memory_order_acq_rel) != 1)
+    return;
+  // A single element holds no other piece, so freeing it at once cannot nest.
+  if (p->kind == Kind::Single)
+    destroyPiece(const_cast<PieceBase*>(p));
+  else
+    base::detail::destroyIteratively(const_cast<PieceBase*>(p), &destroyPiece);
+}
+
+void giveBackCredit() noexcept {
+  ThreadPieces& t = threadPieces;
+  const PieceBase* p = std::exchange(t.biased, nullptr);
+  const auto c = static_cast<std::uint32_t>(std::exchange(t.credit, 0));
+  if (p && c && p->refs.fetch_sub(c, std::memory_order_acq_rel) == c)
+    base::detail::destroyIteratively(const_cast<PieceBase*>(p), &destroyPiece);
+}
+
+void adoptRun(const PieceBase* run) noexcept {
+  (void)&creditReturn;  // registers the return at thread exit
+  giveBackCredit();
+  ThreadPieces& t = threadPieces;
+  t.biased = run;
+  t.credit = runCredit;
+}
 
 std::vector<WalkItem> takeWalkStack(bool& owner) noexcept {
   owner = !spareTaken;

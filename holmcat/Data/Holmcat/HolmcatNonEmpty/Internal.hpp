@@ -193,6 +193,16 @@ struct Applicative<Data::Holmcat::HolmcatNonEmpty::Internal::HolmcatNonEmpty<A>>
     return I::fromList(
         Applicative<List<X>>::liftA2(std::forward<F>(f), I::toList(a), I::toList(b)));
   }
+  // Applied to f and a alone: the operation awaiting b, sharing the partial applications of f
+  // to the elements of a (made once, as they are read) across every b.
+  template <class F, class X>
+  static auto liftA2(F&& f, const N<X>& a) {
+    namespace I = Data::Holmcat::HolmcatNonEmpty::Internal;
+    auto ps = Data::Holmcat::Internal::detail::partials(std::forward<F>(f), I::toList(a));
+    return [ps](const auto& b) {
+      return I::fromList(Data::Holmcat::Internal::detail::applyPartials(ps, I::toList(b)));
+    };
+  }
 };
 
 template <class A>
@@ -242,6 +252,17 @@ struct Semigroup<Data::Holmcat::HolmcatNonEmpty::Internal::HolmcatNonEmpty<A>>
   using N = Data::Holmcat::HolmcatNonEmpty::Internal::HolmcatNonEmpty<A>;
   static N sappend(const N& a, const N& b) {
     return Data::Holmcat::HolmcatNonEmpty::Internal::append(a, b);
+  }
+  // p <> (q <> (r <> ...)): the head and tail of p, then the later values, each read only when
+  // the result is read that far. A lone value is returned itself.
+  static N sconcat(const NonEmpty<N>& xs) {
+    namespace I = Data::Holmcat::HolmcatNonEmpty::Internal;
+    const N& p = xs.head();
+    const List<N>& rest = xs.tail();
+    if (rest.isEvaluated() && !rest.node()) return p;
+    auto later =
+        Data::Holmcat::Internal::concat(rest.map([](const N& n) { return I::toHolmcat(n); }));
+    return N(p.head, Data::Holmcat::Internal::append(p.tail, later));
   }
 };
 

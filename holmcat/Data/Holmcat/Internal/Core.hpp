@@ -1,20 +1,44 @@
 // Data.Holmcat.Internal: the difference list Holmcat<A>, a sequence that is cheap to build by
 // putting elements or other difference lists at either end, and read once at the end.
 //
-// Representation: a value is one immutable piece node (empty is null): a single element, a
-// plain list, cons, snoc, append, concat of a lazy list of pieces, replicate, or a raw function
-// from a tail to a list (UnsafeHolmcat). Every builder makes one node in constant time and
-// reads nothing. Conversion (apply, toList) walks the pieces with an explicit persistent stack
-// of frames and yields a base::List lazily, one cell per forced step: O(elements + pieces),
-// constant C++ stack however the pieces nest. A raw function is applied to the lazily
-// produced rest. forEach and toVector walk the same tree eagerly, without lazy cells.
+// Representation: a value is an immutable piece node (empty is null) and a count: a single
+// element, a plain list, cons, append, concat of a lazy list of pieces, replicate, a deferred
+// value, a raw function from a tail to a list (UnsafeHolmcat), or a run: a shared chunk of
+// element slots behind a prefix value, of which the value covers the first `count`. Every
+// builder takes constant time and reads nothing. snoc (and append of a single element) writes
+// the element into the next free slot of the run in place when the value is the run's newest
+// (see Runs below), and starts a new run behind the value otherwise. Conversion (apply,
+// toList) walks the pieces with an explicit persistent stack of frames and yields a
+// base::List lazily: O(elements + pieces), constant C++ stack however the pieces nest. A raw
+// function is applied to the lazily produced rest. forEach and toVector walk the same tree
+// eagerly, without lazy cells.
+//
+// Runs. A run's slots [0, used) are written once and never changed; a value (run, n) reads
+// only its first n. Only the thread that made a run (its owner) writes into it, and only at
+// slot `used` from a value that covers all of [0, used), so two snocs on one old value, from
+// one thread or several, never share a slot: the second finds `used` moved on and starts a
+// run of its own. Readers on other threads receive a value only after the writes that made
+// it, so the slots they read were written before. A full run is followed by one twice as
+// large (for the first extender only), so n snocs make O(log n) runs.
+//
+// Reference counts. Pieces are counted by PieceRef handles. Counting every copy with an atomic
+// operation would cost more than the whole in-place snoc, so a thread keeps a credit of
+// references to the last run it made: the run's atomic count is its real references plus that
+// credit, copies and releases of a handle to it on that thread move the credit instead of the
+// count, and the credit is given back when the thread makes its next run, when the run's last
+// real reference goes away on that thread, or when the thread ends.
 //
 // map builds its images once per built value (a shared lazy list), so every later
 // conversion reads the same images. Interface tables are in Internal/Instances.hpp.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -35,7 +59,8 @@ enum class Kind : std::uint8_t {
   Single,
   FromList,
   Cons,
-  Snoc,
+  Run,      // slots hold evaluated elements
+  LazyRun,  // slots hold possibly deferred elements
   Append,
   Concat,
   Replicate,
@@ -43,64 +68,119 @@ enum class Kind : std::uint8_t {
   Raw
 };
 
-// A piece node; the kind tells which of the node types below it is.
-template <class A>
-struct Piece : base::RefCounted {
+// What every piece has: the count, the kind and how it is freed.
+struct PieceBase : base::RefCounted {
   Kind kind;
-  explicit Piece(Kind k) : kind(k) {}
-  virtual ~Piece() = default;
-};
-template <class A>
-using PieceRef = base::Ref<Piece<A>>;
-
-// Single (x), Cons (x, then a), Snoc (a, then x), Replicate (n times x).
-template <class A>
-struct ElemPiece final : Piece<A> {
-  base::Lazy<A> x;
-  PieceRef<A> a;
-  std::int64_t n = 0;
-  ElemPiece(Kind k, const base::Lazy<A>& x_, PieceRef<A> a_, std::int64_t n_ = 0)
-      : Piece<A>(k), x(x_), a(std::move(a_)), n(n_) {}
-};
-template <class A>
-struct ListPiece final : Piece<A> {
-  base::List<A> xs;
-  explicit ListPiece(base::List<A> l) : Piece<A>(Kind::FromList), xs(std::move(l)) {}
-};
-template <class A>
-struct AppendPiece final : Piece<A> {
-  PieceRef<A> a, b;
-  AppendPiece(PieceRef<A> a_, PieceRef<A> b_)
-      : Piece<A>(Kind::Append), a(std::move(a_)), b(std::move(b_)) {}
-};
-template <class A>
-struct ConcatPiece final : Piece<A> {
-  base::List<Holmcat<A>> pieces;
-  explicit ConcatPiece(base::List<Holmcat<A>> ps) : Piece<A>(Kind::Concat), pieces(std::move(ps)) {}
-};
-// A value made on first entry (the rest of an unfolding).
-template <class A>
-struct DeferredPiece final : Piece<A> {
-  base::Lazy<Holmcat<A>> later;
-  explicit DeferredPiece(base::Lazy<Holmcat<A>> l)
-      : Piece<A>(Kind::Deferred), later(std::move(l)) {}
-};
-template <class A>
-struct RawPiece final : Piece<A> {
-  base::Fn<base::List<A>(base::List<A>)> f;
-  explicit RawPiece(base::Fn<base::List<A>(base::List<A>)> g)
-      : Piece<A>(Kind::Raw), f(std::move(g)) {}
+  explicit PieceBase(Kind k) noexcept : kind(k) {}
+  virtual ~PieceBase() = default;
+  virtual void destroySelf() noexcept { delete this; }
 };
 
-template <class N, class A>
-const N& as(const Piece<A>& p) noexcept {
-  return static_cast<const N&>(p);
+// The calling thread's share of the reference counts (see the header comment): the last run
+// it made, the references to that run it holds in advance, and its owner mark (0 until the
+// thread makes its first run).
+// (64-bit fields: a store of a 32-bit element cannot alias them.)
+struct ThreadPieces {
+  const PieceBase* biased = nullptr;
+  std::uint64_t credit = 0;
+  std::uint64_t token = 0;
+};
+// Initial-exec: reached with one instruction from the library's own code too, not through the
+// dynamic TLS lookup (24 bytes of the static TLS reserve).
+extern thread_local constinit ThreadPieces threadPieces __attribute__((tls_model("initial-exec")));
+
+// The credit taken with a new run, and the most a thread keeps.
+inline constexpr std::uint64_t runCredit = std::uint64_t(1) << 20;
+inline constexpr std::uint64_t maxCredit = runCredit * 2;
+
+void destroyPiece(void* p) noexcept;
+// The calling thread's owner mark, made on first use.
+std::uint64_t makeOwnerToken() noexcept;
+// Makes `run` (fresh, its count already holding runCredit in advance) the thread's biased run,
+// giving back the credit held for the previous one.
+void adoptRun(const PieceBase* run) noexcept;
+// Gives back the credit of the thread's biased run and forgets it.
+void giveBackCredit() noexcept;
+
+inline void retainPiece(const PieceBase* p) noexcept {
+  ThreadPieces& t = threadPieces;
+  // The last unit of credit is never spent: while the run is this thread's, its count stays
+  // above the real references, so no other thread can free it under the thread's record.
+  if (p == t.biased && t.credit > 1) [[likely]] {
+    --t.credit;
+    return;
+  }
+  p->refs.fetch_add(1, std::memory_order_relaxed);
 }
-// The entries of forEach's stack, one word each: a piece to enter, the element of a snoc or
-// of a single, or the rest of a concat's pieces, told apart by the low bits of the (8-aligned)
-// address. Plain pointers: everything reached stays owned by the value walked.
+
+// The release of a reference not covered by the credit below its full amount (Internal.cpp).
+void releaseCounted(const PieceBase* p) noexcept;
+
+inline void releasePiece(const PieceBase* p) noexcept {
+  ThreadPieces& t = threadPieces;
+  if (p == t.biased && t.credit < runCredit) [[likely]] {
+    ++t.credit;
+    return;
+  }
+  releaseCounted(p);
+}
+
+// An owning pointer to a piece, counted as above. Null is allowed.
+template <class T>
+class PieceHandle {
+ public:
+  PieceHandle() noexcept = default;
+  PieceHandle(std::nullptr_t) noexcept {}
+  // Adopts a pointer that already carries one reference (fresh from new).
+  static PieceHandle adopt(T* p) noexcept {
+    PieceHandle h;
+    h.p_ = p;
+    return h;
+  }
+  PieceHandle(const PieceHandle& o) noexcept : p_(o.p_) {
+    if (p_) retainPiece(p_);
+  }
+  PieceHandle(PieceHandle&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  template <class U>
+    requires std::is_convertible_v<U*, T*> PieceHandle(PieceHandle<U> o)
+  noexcept : p_(o.leak()) {}
+  PieceHandle& operator=(const PieceHandle& o) noexcept {
+    PieceHandle(o).swap(*this);
+    return *this;
+  }
+  PieceHandle& operator=(PieceHandle&& o) noexcept {
+    PieceHandle(std::move(o)).swap(*this);
+    return *this;
+  }
+  ~PieceHandle() {
+    if (p_) releasePiece(p_);
+  }
+
+  void swap(PieceHandle& o) noexcept { std::swap(p_, o.p_); }
+  T* get() const noexcept { return p_; }
+  T* operator->() const noexcept { return p_; }
+  T& operator*() const noexcept { return *p_; }
+  explicit operator bool() const noexcept { return p_ != nullptr; }
+  T* leak() noexcept { return std::exchange(p_, nullptr); }
+
+  friend bool operator==(const PieceHandle& a, std::nullptr_t) noexcept { return !a.p_; }
+
+ private:
+  T* p_ = nullptr;
+};
+
+template <class A>
+struct Piece : PieceBase {
+  using PieceBase::PieceBase;
+};
+template <class A>
+using PieceRef = PieceHandle<Piece<A>>;
+
+// The entries of forEach's stack, one word each: a value to enter, the slots of a run, or the
+// rest of a concat's pieces, told apart by the low bits of the (8-aligned) address. Plain
+// pointers: everything reached stays owned by the value walked.
 struct WalkItem {
-  enum Tag : std::uintptr_t { Enter = 0, Element = 1, Pieces = 2 };
+  enum Tag : std::uintptr_t { Enter = 0, Slots = 1, Pieces = 2 };
   std::uintptr_t bits;
   static WalkItem make(const void* p, Tag t) noexcept {
     return WalkItem{reinterpret_cast<std::uintptr_t>(p) | t};
@@ -129,33 +209,226 @@ class Holmcat {
 
   // No contents.
   Holmcat() = default;
-  explicit Holmcat(base::Ref<detail::Piece<A>> p) : p_(std::move(p)) {}
+  explicit Holmcat(detail::PieceRef<A> p, std::uint32_t count = 0) noexcept
+      : p_(std::move(p)), count_(count) {}
 
-  const base::Ref<detail::Piece<A>>& piece() const noexcept { return p_; }
+  const detail::PieceRef<A>& piece() const noexcept { return p_; }
+  // The piece, given up by this value.
+  detail::PieceRef<A> takePiece() && noexcept { return std::move(p_); }
+  // For a run: how many of its slots this value covers.
+  std::uint32_t count() const noexcept { return count_; }
   // Whether this is the empty piece itself (not whether the contents are empty).
   bool isEmptyPiece() const noexcept { return !p_; }
 
  private:
-  base::Ref<detail::Piece<A>> p_;
+  detail::PieceRef<A> p_;
+  std::uint32_t count_ = 0;
 };
 
 namespace detail {
 
-// A new node as a piece reference.
-template <class A, template <class> class N, class... Args>
-PieceRef<A> node(Args&&... args) {
-  return PieceRef<A>::adopt(new N<A>(std::forward<Args>(args)...));
+// Single (x), Cons (x, then a), Replicate (n times x).
+template <class A>
+struct ElemPiece final : Piece<A> {
+  base::Lazy<A> x;
+  Holmcat<A> a;
+  std::int64_t n = 0;
+  ElemPiece(Kind k, const base::Lazy<A>& x_, Holmcat<A> a_, std::int64_t n_ = 0)
+      : Piece<A>(k), x(x_), a(std::move(a_)), n(n_) {}
+};
+template <class A>
+struct ListPiece final : Piece<A> {
+  base::List<A> xs;
+  explicit ListPiece(base::List<A> l) : Piece<A>(Kind::FromList), xs(std::move(l)) {}
+};
+template <class A>
+struct AppendPiece final : Piece<A> {
+  Holmcat<A> a, b;
+  AppendPiece(Holmcat<A> a_, Holmcat<A> b_)
+      : Piece<A>(Kind::Append), a(std::move(a_)), b(std::move(b_)) {}
+};
+template <class A>
+struct ConcatPiece final : Piece<A> {
+  base::List<Holmcat<A>> pieces;
+  explicit ConcatPiece(base::List<Holmcat<A>> ps) : Piece<A>(Kind::Concat), pieces(std::move(ps)) {}
+};
+// A value made on first entry (the rest of an unfolding).
+template <class A>
+struct DeferredPiece final : Piece<A> {
+  base::Lazy<Holmcat<A>> later;
+  explicit DeferredPiece(base::Lazy<Holmcat<A>> l)
+      : Piece<A>(Kind::Deferred), later(std::move(l)) {}
+};
+template <class A>
+struct RawPiece final : Piece<A> {
+  base::Fn<base::List<A>(base::List<A>)> f;
+  explicit RawPiece(base::Fn<base::List<A>(base::List<A>)> g)
+      : Piece<A>(Kind::Raw), f(std::move(g)) {}
+};
+
+// The smallest run, and the most slot bytes a run grows to: small enough for the allocator to
+// serve from its heap (not from fresh mappings), large enough to make allocation rare.
+inline constexpr std::uint32_t firstRun = 8;
+inline constexpr std::size_t largestRunBytes = std::size_t(1) << 15;
+template <class S>
+inline constexpr std::uint32_t largestRun =
+    std::max<std::uint32_t>(firstRun, std::uint32_t(largestRunBytes / sizeof(S)));
+
+// A run: the prefix's contents, then the slots a value covers. S is A (Kind::Run) or
+// base::Lazy<A> (Kind::LazyRun). The slots follow the node in the same allocation.
+template <class A, class S>
+struct RunPiece final : Piece<A> {
+  Holmcat<A> prefix;
+  std::uint64_t owner;
+  // Written by the owner only; read by others only once they hold the last reference.
+  std::uint32_t used = 0;
+  std::uint32_t capacity;
+  // Set by the first value that continues this full run in a new one.
+  mutable std::atomic<bool> continued{false};
+
+  static constexpr std::size_t align = std::max(alignof(RunPiece), alignof(S));
+  static constexpr std::size_t slotsAt =
+      (sizeof(RunPiece) + alignof(S) - 1) / alignof(S) * alignof(S);
+  static constexpr bool overAligned = align > __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+
+  S* slots() noexcept {
+    return std::launder(reinterpret_cast<S*>(reinterpret_cast<char*>(this) + slotsAt));
+  }
+  const S* slots() const noexcept { return const_cast<RunPiece*>(this)->slots(); }
+
+  // A run holding x alone, behind prefix; its count holds the thread's credit in advance.
+  template <class X>
+  static RunPiece* make(Holmcat<A> prefix, std::uint32_t cap, X&& x) {
+    const std::size_t bytes = slotsAt + std::size_t(cap) * sizeof(S);
+    void* mem =
+        overAligned ? ::operator new(bytes, std::align_val_t(align)) : ::operator new(bytes);
+    auto* r = new (mem) RunPiece(std::move(prefix), cap);
+    try {
+      new (r->slots()) S(std::forward<X>(x));
+    } catch (...) {
+      r->destroySelf();
+      throw;
+    }
+    r->used = 1;
+    r->refs.store(std::uint32_t(1 + runCredit), std::memory_order_relaxed);
+    return r;
+  }
+
+  void destroySelf() noexcept override {
+    this->~RunPiece();
+    if constexpr (overAligned)
+      ::operator delete(static_cast<void*>(this), std::align_val_t(align));
+    else
+      ::operator delete(static_cast<void*>(this));
+  }
+  ~RunPiece() override {
+    if constexpr (!std::is_trivially_destructible_v<S>) {
+      S* s = slots();
+      for (std::uint32_t i = 0; i < used; ++i) s[i].~S();
+    }
+  }
+
+ private:
+  RunPiece(Holmcat<A> p, std::uint32_t cap)
+      : Piece<A>(std::is_same_v<S, A> ? Kind::Run : Kind::LazyRun),
+        prefix(std::move(p)),
+        owner(threadPieces.token),
+        capacity(cap) {}
+};
+template <class A>
+using ValueRun = RunPiece<A, A>;
+template <class A>
+using LazyRunPiece = RunPiece<A, base::Lazy<A>>;
+
+inline bool isRun(Kind k) noexcept { return k == Kind::Run || k == Kind::LazyRun; }
+
+template <class N, class A>
+const N& as(const Piece<A>& p) noexcept {
+  return static_cast<const N&>(p);
 }
 
-// One entry of the conversion stack: a piece to enter, a plain list to yield, the remaining
-// count of a replicate, or the rest of a concat's pieces.
+// The prefix of a run value.
+template <class A>
+const Holmcat<A>& runPrefix(const Piece<A>& p) noexcept {
+  return p.kind == Kind::Run ? as<ValueRun<A>>(p).prefix : as<LazyRunPiece<A>>(p).prefix;
+}
+
+// A new node as a value.
+template <class A, template <class> class N, class... Args>
+Holmcat<A> node(Args&&... args) {
+  return Holmcat<A>(PieceRef<A>::adopt(new N<A>(std::forward<Args>(args)...)));
+}
+
+// Writes x into slot d.count() of d's run and returns the value covering it, when d is the
+// newest value of a run this thread made and the run has room; nothing otherwise. A d given
+// as an rvalue hands its reference on to the result.
+template <class A, class S, class D, class X>
+std::optional<Holmcat<A>> extendInPlace(D&& d, X&& x) {
+  Piece<A>* p = d.piece().get();
+  auto& r = static_cast<RunPiece<A, S>&>(*p);
+  const std::uint32_t n = d.count();
+  // Other threads stop at the owner test: they never read `used`.
+  if (r.owner != threadPieces.token || r.used != n || n == r.capacity) return std::nullopt;
+  new (r.slots() + n) S(std::forward<X>(x));
+  r.used = n + 1;
+  if constexpr (std::is_rvalue_reference_v<D&&>)
+    return Holmcat<A>(std::move(d).takePiece(), n + 1);
+  else
+    return Holmcat<A>(PieceRef<A>(d.piece()), n + 1);
+}
+
+// A new run holding x, behind d. A full run's first continuation is twice as large. (d and x
+// by value: a caller's variables whose addresses are never handed out stay in registers.)
+template <class A, class S>
+Holmcat<A> startRun(Holmcat<A> d, S x) {
+  std::uint32_t cap = firstRun;
+  if (const Piece<A>* p = d.piece().get(); p && isRun(p->kind)) {
+    const std::uint32_t pc =
+        p->kind == Kind::Run ? as<ValueRun<A>>(*p).capacity : as<LazyRunPiece<A>>(*p).capacity;
+    auto& cont =
+        p->kind == Kind::Run ? as<ValueRun<A>>(*p).continued : as<LazyRunPiece<A>>(*p).continued;
+    if (d.count() == pc && !cont.load(std::memory_order_relaxed) &&
+        !cont.exchange(true, std::memory_order_relaxed))
+      cap = std::max(pc, std::min(pc * 2, largestRun<S>));
+  }
+  if (threadPieces.token == 0) makeOwnerToken();
+  auto* r = RunPiece<A, S>::make(std::move(d), cap, std::move(x));
+  adoptRun(r);
+  return Holmcat<A>(PieceRef<A>::adopt(r), 1);
+}
+
+// d followed by the element x (given evaluated). D is Holmcat<A> as a const lvalue or an
+// rvalue.
+template <class A, class D>
+Holmcat<A> snocValue(D&& d, const A& x) {
+  if (const Piece<A>* p = d.piece().get()) {
+    if (p->kind == Kind::Run) {
+      if (auto e = extendInPlace<A, A>(std::forward<D>(d), x)) return std::move(*e);
+    } else if (p->kind == Kind::LazyRun) {
+      if (auto e = extendInPlace<A, base::Lazy<A>>(std::forward<D>(d), x)) return std::move(*e);
+    }
+  }
+  return startRun<A, A>(std::forward<D>(d), x);
+}
+
+// d followed by the element x, which may be deferred (and is then left so).
+template <class A, class D>
+Holmcat<A> snocLazy(D&& d, const base::Lazy<A>& x) {
+  if (const A* v = x.inlineValue()) return snocValue<A>(std::forward<D>(d), *v);
+  if (const Piece<A>* p = d.piece().get(); p && p->kind == Kind::LazyRun)
+    if (auto e = extendInPlace<A, base::Lazy<A>>(std::forward<D>(d), x)) return std::move(*e);
+  return startRun<A, base::Lazy<A>>(std::forward<D>(d), base::Lazy<A>(x));
+}
+
+// One entry of the conversion stack: a value to enter, a plain list to yield, the remaining
+// count of a replicate, the rest of a concat's pieces, or the slots of a run from `left` on.
 // (Internal to the conversion; values never hold frames.)
-enum class FrameKind : std::uint8_t { Enter, Emit, Repeat, Pieces };
+enum class FrameKind : std::uint8_t { Enter, Emit, Repeat, Pieces, Slots };
 
 template <class A>
 struct Frame : base::RefCounted {
   FrameKind kind;
-  base::Ref<Piece<A>> p;
+  Holmcat<A> h;
   base::List<A> list;
   base::List<Holmcat<A>> pieces;
   std::int64_t left = 0;
@@ -167,9 +440,10 @@ template <class A>
 using Stack = base::Ref<Frame<A>>;
 
 template <class A>
-Stack<A> push(FrameKind k, const base::Ref<Piece<A>>& p, Stack<A> next) {
+Stack<A> push(FrameKind k, const Holmcat<A>& h, Stack<A> next, std::int64_t left = 0) {
   auto f = Stack<A>::make(k, std::move(next));
-  f->p = p;
+  f->h = h;
+  f->left = left;
   return f;
 }
 template <class A>
@@ -177,15 +451,6 @@ Stack<A> pushList(base::List<A> l, Stack<A> next) {
   auto f = Stack<A>::make(FrameKind::Emit, std::move(next));
   f->list = std::move(l);
   return f;
-}
-
-// Whether the piece is a snoc, or an append whose right part is a single element.
-template <class A>
-bool endsInElement(const Piece<A>& p) noexcept {
-  if (p.kind == Kind::Snoc) return true;
-  if (p.kind != Kind::Append) return false;
-  const auto& b = static_cast<const AppendPiece<A>&>(p).b;
-  return b && b->kind == Kind::Single;
 }
 
 template <class A>
@@ -197,6 +462,18 @@ base::List<A> rest(const Stack<A>& st) {
   if (!st) return base::List<A>();
   if (st->kind == FrameKind::Emit && !st->next) return st->list;
   return run(st);
+}
+
+// The slots of a run made into cells at once, this many at a time, in front of the deferred
+// next step: one cell per element, and few frames.
+inline constexpr std::int64_t cellsPerStep = 64;
+
+// Slots [from, to) of a run as cells in front of rest.
+template <class A, class S>
+base::List<A> slotCells(const Piece<A>& p, std::int64_t from, std::int64_t to, base::List<A> rest) {
+  const S* s = as<RunPiece<A, S>>(p).slots();
+  for (std::int64_t i = to; i-- > from;) rest = base::List<A>::cons(s[i], std::move(rest));
+  return rest;
 }
 
 // One forced step of a conversion: pops frames until one yields a cell or a list to follow,
@@ -225,10 +502,17 @@ base::List<A> run(Stack<A> start) {
             st = Stack<A>(fr.next);
             continue;
           }
-          auto nx = Stack<A>::make(FrameKind::Repeat, fr.next);
-          nx->p = fr.p;
-          nx->left = fr.left - 1;
-          return L::cons(as<ElemPiece<A>>(*fr.p).x, run(std::move(nx)));
+          auto nx = push(FrameKind::Repeat, fr.h, fr.next, fr.left - 1);
+          return L::cons(as<ElemPiece<A>>(*fr.h.piece()).x, run(std::move(nx)));
+        }
+        case FrameKind::Slots: {
+          const Piece<A>& p = *fr.h.piece();
+          const std::int64_t end = fr.h.count();
+          const std::int64_t to = std::min(end, fr.left + cellsPerStep);
+          L after = to == end ? rest(fr.next) : run(push(FrameKind::Slots, fr.h, fr.next, to));
+          return p.kind == Kind::Run
+                     ? slotCells<A, A>(p, fr.left, to, std::move(after))
+                     : slotCells<A, base::Lazy<A>>(p, fr.left, to, std::move(after));
         }
         case FrameKind::Pieces: {
           const auto& c = fr.pieces.node();
@@ -243,19 +527,19 @@ base::List<A> run(Stack<A> start) {
             below = std::move(pf);
           }
           const auto& d = c->head.force();
-          st = d.piece() ? push(FrameKind::Enter, d.piece(), std::move(below)) : std::move(below);
+          st = d.piece() ? push(FrameKind::Enter, d, std::move(below)) : std::move(below);
           continue;
         }
         case FrameKind::Enter:
           break;
       }
-      // Enter the piece, and go straight on into its leftmost part (the left spine of
-      // snocs and appends, the value of a deferred piece) without a frame for each part:
-      // `st` keeps the entered piece, and with it the whole spine, alive meanwhile.
-      const PieceRef<A>* cur = &fr.p;
+      // Enter the value, and go straight on into its leftmost part (the prefixes of runs,
+      // the left parts of appends, the value of a deferred piece) without a frame for each:
+      // `st` keeps the entered value, and with it the whole spine, alive meanwhile.
+      const Holmcat<A>* cur = &fr.h;
       Stack<A> below = fr.next;
       for (;;) {
-        const Piece<A>& p = **cur;
+        const Piece<A>& p = *cur->piece();
         switch (p.kind) {
           case Kind::Single:
             return L::cons(as<ElemPiece<A>>(p).x, rest(below));
@@ -264,33 +548,24 @@ base::List<A> run(Stack<A> start) {
             break;
           case Kind::Cons: {
             const auto& e = as<ElemPiece<A>>(p);
-            return L::cons(e.x, rest(e.a ? push(FrameKind::Enter, e.a, std::move(below)) : below));
+            return L::cons(
+                e.x, rest(e.a.piece() ? push(FrameKind::Enter, e.a, std::move(below)) : below));
           }
-          case Kind::Snoc:
-          case Kind::Append: {
-            if (!endsInElement(p)) {
-              const auto& ap = as<AppendPiece<A>>(p);
-              below = push(FrameKind::Enter, ap.b, std::move(below));
-              cur = &ap.a;
+          case Kind::Run:
+          case Kind::LazyRun: {
+            below = push(FrameKind::Slots, *cur, std::move(below));
+            const Holmcat<A>& pre = runPrefix(p);
+            if (pre.piece()) {
+              cur = &pre;
               continue;
             }
-            // A run of snocs (and appends of a single element) is read from its last
-            // element backwards, so its elements become the result's cells at once, in
-            // front of what follows: one cell each, no frame and no deferred step.
-            L cells = rest(below);
-            while (*cur && endsInElement(**cur)) {
-              const Piece<A>& q = **cur;
-              if (q.kind == Kind::Snoc) {
-                cells = L::cons(as<ElemPiece<A>>(q).x, std::move(cells));
-                cur = &as<ElemPiece<A>>(q).a;
-              } else {
-                const auto& ap = as<AppendPiece<A>>(q);
-                cells = L::cons(as<ElemPiece<A>>(*ap.b).x, std::move(cells));
-                cur = &ap.a;
-              }
-            }
-            if (!*cur) return cells;
-            below = pushList(std::move(cells), Stack<A>());
+            st = std::move(below);
+            break;
+          }
+          case Kind::Append: {
+            const auto& ap = as<AppendPiece<A>>(p);
+            below = push(FrameKind::Enter, ap.b, std::move(below));
+            cur = &ap.a;
             continue;
           }
           case Kind::Concat: {
@@ -299,17 +574,13 @@ base::List<A> run(Stack<A> start) {
             st = std::move(pf);
             break;
           }
-          case Kind::Replicate: {
-            auto rf = Stack<A>::make(FrameKind::Repeat, std::move(below));
-            rf->p = *cur;
-            rf->left = as<ElemPiece<A>>(p).n;
-            st = std::move(rf);
+          case Kind::Replicate:
+            st = push(FrameKind::Repeat, *cur, std::move(below), as<ElemPiece<A>>(p).n);
             break;
-          }
           case Kind::Deferred: {
             const Holmcat<A>& d = as<DeferredPiece<A>>(p).later.force();
             if (d.piece()) {
-              cur = &d.piece();
+              cur = &d;
               continue;
             }
             st = std::move(below);
@@ -324,9 +595,103 @@ base::List<A> run(Stack<A> start) {
   });
 }
 
-}  // namespace detail
+// Walks d in order, eagerly, with a local stack: each(x) for an element, slots(first, last)
+// for the evaluated slots of a run. A raw function is taken as what it promises to be: it
+// prepends what it gives for the empty tail.
+template <class A, class Each, class Slots>
+void walk(const Holmcat<A>& d, Each&& each, Slots&& slots) {
+  struct Stack {
+    bool owner = false;
+    std::vector<WalkItem> items = takeWalkStack(owner);
+    ~Stack() { giveBackWalkStack(std::move(items), owner); }
+  } stack;
+  std::vector<WalkItem>& st = stack.items;
+  auto enter = [&st](const Holmcat<A>& h) {
+    if (h.piece()) st.push_back(WalkItem::make(&h, WalkItem::Enter));
+  };
+  enter(d);
+  while (!st.empty()) {
+    const WalkItem it = st.back();
+    st.pop_back();
+    if (it.tag() == WalkItem::Pieces) {
+      const auto& c = static_cast<const base::List<Holmcat<A>>*>(it.ptr())->node();
+      if (!c) continue;
+      st.push_back(WalkItem::make(&c->tail, WalkItem::Pieces));
+      enter(c->head.force());
+      continue;
+    }
+    const Holmcat<A>* cur = static_cast<const Holmcat<A>*>(it.ptr());
+    if (it.tag() == WalkItem::Slots) {
+      const Piece<A>& p = *cur->piece();
+      if (p.kind == Kind::Run) {
+        const A* s = as<ValueRun<A>>(p).slots();
+        slots(s, s + cur->count());
+      } else {
+        const base::Lazy<A>* s = as<LazyRunPiece<A>>(p).slots();
+        for (std::uint32_t i = 0; i < cur->count(); ++i) each(s[i].force());
+      }
+      continue;
+    }
+    // Down the leftmost parts without a stack entry for each.
+    while (cur && cur->piece()) {
+      const Piece<A>& p = *cur->piece();
+      const Holmcat<A>* next = nullptr;
+      switch (p.kind) {
+        case Kind::Single:
+          each(as<ElemPiece<A>>(p).x.force());
+          break;
+        case Kind::FromList:
+          for (const A& x : as<ListPiece<A>>(p).xs) each(x);
+          break;
+        case Kind::Cons: {
+          const auto& e = as<ElemPiece<A>>(p);
+          each(e.x.force());
+          next = &e.a;
+          break;
+        }
+        case Kind::Run:
+        case Kind::LazyRun:
+          st.push_back(WalkItem::make(cur, WalkItem::Slots));
+          next = &runPrefix(p);
+          break;
+        case Kind::Append: {
+          const auto& ap = as<AppendPiece<A>>(p);
+          enter(ap.b);
+          next = &ap.a;
+          break;
+        }
+        case Kind::Concat:
+          st.push_back(WalkItem::make(&as<ConcatPiece<A>>(p).pieces, WalkItem::Pieces));
+          break;
+        case Kind::Replicate: {
+          const auto& e = as<ElemPiece<A>>(p);
+          for (std::int64_t i = 0; i < e.n; ++i) each(e.x.force());
+          break;
+        }
+        case Kind::Deferred:
+          next = &as<DeferredPiece<A>>(p).later.force();
+          break;
+        case Kind::Raw:
+          for (const A& x : as<RawPiece<A>>(p).f(base::List<A>())) each(x);
+          break;
+      }
+      cur = next;
+    }
+  }
+}
 
-// ---- Building: one node each, nothing read -------------------------------------------------
+// The number of elements of the runs at the end of d (a lower bound of its length; a hint
+// for toVector's reservation).
+template <class A>
+std::size_t trailingRunLength(const Holmcat<A>& d) noexcept {
+  std::size_t n = 0;
+  for (const Holmcat<A>* h = &d; h->piece() && isRun(h->piece()->kind); h = &runPrefix(*h->piece()))
+    n += h->count();
+  return n;
+}
+
+}  // namespace detail
+// ---- Building: constant time, nothing read -------------------------------------------------
 
 template <class A>
 Holmcat<A> empty() {
@@ -335,7 +700,7 @@ Holmcat<A> empty() {
 
 template <class A>
 Holmcat<A> singleton(base::Lazy<A> x) {
-  return Holmcat<A>(detail::node<A, detail::ElemPiece>(detail::Kind::Single, x, nullptr));
+  return detail::node<A, detail::ElemPiece>(detail::Kind::Single, x, Holmcat<A>());
 }
 template <class A>
 Holmcat<A> singleton(A x) {
@@ -344,7 +709,7 @@ Holmcat<A> singleton(A x) {
 
 template <class A>
 Holmcat<A> fromList(base::List<A> xs) {
-  return Holmcat<A>(detail::node<A, detail::ListPiece>(std::move(xs)));
+  return detail::node<A, detail::ListPiece>(std::move(xs));
 }
 template <class A>
 Holmcat<A> fromList(std::initializer_list<A> xs) {
@@ -354,43 +719,68 @@ Holmcat<A> fromList(std::initializer_list<A> xs) {
 // The raw constructor: f is taken to prepend a fixed sequence to its argument, unchecked.
 template <class A>
 Holmcat<A> UnsafeHolmcat(base::Fn<base::List<A>(base::List<A>)> f) {
-  return Holmcat<A>(detail::node<A, detail::RawPiece>(std::move(f)));
+  return detail::node<A, detail::RawPiece>(std::move(f));
 }
 
 template <class A>
 Holmcat<A> cons(base::Lazy<A> x, const Holmcat<A>& d) {
-  return Holmcat<A>(detail::node<A, detail::ElemPiece>(detail::Kind::Cons, x, d.piece()));
+  return detail::node<A, detail::ElemPiece>(detail::Kind::Cons, x, d);
 }
 template <class A>
 Holmcat<A> cons(A x, const Holmcat<A>& d) {
   return cons(base::Lazy<A>(std::move(x)), d);
 }
 
+// In place when d is the newest value of a run with room (see Runs above); a d given as an
+// rvalue then also hands its reference on without touching any count.
 template <class A>
-Holmcat<A> snoc(const Holmcat<A>& d, base::Lazy<A> x) {
-  return Holmcat<A>(detail::node<A, detail::ElemPiece>(detail::Kind::Snoc, x, d.piece()));
+Holmcat<A> snoc(const Holmcat<A>& d, const base::Lazy<A>& x) {
+  return detail::snocLazy<A>(d, x);
 }
 template <class A>
-Holmcat<A> snoc(const Holmcat<A>& d, A x) {
-  return snoc(d, base::Lazy<A>(std::move(x)));
+Holmcat<A> snoc(Holmcat<A>&& d, const base::Lazy<A>& x) {
+  return detail::snocLazy<A>(std::move(d), x);
 }
+template <class A>
+Holmcat<A> snoc(const Holmcat<A>& d, const A& x) {
+  return detail::snocValue<A>(d, x);
+}
+template <class A>
+Holmcat<A> snoc(Holmcat<A>&& d, const A& x) {
+  return detail::snocValue<A>(std::move(d), x);
+}
+
+namespace detail {
+template <class A, class D>
+Holmcat<A> appendTo(D&& a, const Holmcat<A>& b) {
+  if (!a.piece()) return b;
+  if (!b.piece()) return std::forward<D>(a);
+  // A single element is put at the back as snoc does (the element shared as it is).
+  if (b.piece()->kind == Kind::Single)
+    return snocLazy<A>(std::forward<D>(a), as<ElemPiece<A>>(*b.piece()).x);
+  return node<A, AppendPiece>(std::forward<D>(a), b);
+}
+}  // namespace detail
 
 template <class A>
 Holmcat<A> append(const Holmcat<A>& a, const Holmcat<A>& b) {
-  if (!a.piece()) return b;
-  if (!b.piece()) return a;
-  return Holmcat<A>(detail::node<A, detail::AppendPiece>(a.piece(), b.piece()));
+  return detail::appendTo<A>(a, b);
+}
+// An rvalue a hands its reference on (see snoc).
+template <class A>
+Holmcat<A> append(Holmcat<A>&& a, const Holmcat<A>& b) {
+  return detail::appendTo<A>(std::move(a), b);
 }
 
 // The pieces in order; the list of pieces is read only as far as the result is read.
 template <class A>
 Holmcat<A> concat(base::List<Holmcat<A>> ds) {
-  return Holmcat<A>(detail::node<A, detail::ConcatPiece>(std::move(ds)));
+  return detail::node<A, detail::ConcatPiece>(std::move(ds));
 }
 
 template <class A>
 Holmcat<A> replicate(std::int64_t n, base::Lazy<A> x) {
-  return Holmcat<A>(detail::node<A, detail::ElemPiece>(detail::Kind::Replicate, x, nullptr, n));
+  return detail::node<A, detail::ElemPiece>(detail::Kind::Replicate, x, Holmcat<A>(), n);
 }
 template <class A>
 Holmcat<A> replicate(std::int64_t n, A x) {
@@ -400,7 +790,7 @@ Holmcat<A> replicate(std::int64_t n, A x) {
 // A value made from d when it is first entered by a conversion; nothing is read now.
 template <class A>
 Holmcat<A> deferred(base::Lazy<Holmcat<A>> d) {
-  return Holmcat<A>(detail::node<A, detail::DeferredPiece>(std::move(d)));
+  return detail::node<A, detail::DeferredPiece>(std::move(d));
 }
 
 // ---- Conversion -----------------------------------------------------------------------------
@@ -410,7 +800,7 @@ template <class A>
 base::List<A> apply(const Holmcat<A>& d, base::List<A> t) {
   if (!d.piece()) return t;
   using namespace detail;
-  return run(push(FrameKind::Enter, d.piece(), pushList(std::move(t), Stack<A>())));
+  return run(push(FrameKind::Enter, d, pushList(std::move(t), Stack<A>())));
 }
 
 // The field: the function that prepends the contents.
@@ -428,90 +818,19 @@ base::List<A> toList(const Holmcat<A>& d) {
 // function is taken as what it promises to be: it prepends what it gives for the empty tail.
 template <class A, class F>
 void forEach(const Holmcat<A>& d, F&& f) {
-  using namespace detail;
-  struct Stack {
-    bool owner = false;
-    std::vector<WalkItem> items = takeWalkStack(owner);
-    ~Stack() { giveBackWalkStack(std::move(items), owner); }
-  } stack;
-  std::vector<WalkItem>& st = stack.items;
-  auto enter = [&st](const PieceRef<A>& p) {
-    if (p) st.push_back(WalkItem::make(p.get(), WalkItem::Enter));
-  };
-  auto walk = [&f](const base::List<A>& l) {
-    for (const A& x : l) f(x);
-  };
-  enter(d.piece());
-  while (!st.empty()) {
-    const WalkItem it = st.back();
-    st.pop_back();
-    if (it.tag() == WalkItem::Pieces) {
-      const auto& c = static_cast<const base::List<Holmcat<A>>*>(it.ptr())->node();
-      if (!c) continue;
-      st.push_back(WalkItem::make(&c->tail, WalkItem::Pieces));
-      enter(c->head.force().piece());
-      continue;
-    }
-    const Piece<A>* cur = static_cast<const Piece<A>*>(it.ptr());
-    if (it.tag() == WalkItem::Element) {
-      f(as<ElemPiece<A>>(*cur).x.force());
-      continue;
-    }
-    // Down the leftmost parts without a stack entry for each.
-    while (cur) {
-      const Piece<A>& p = *cur;
-      cur = nullptr;
-      switch (p.kind) {
-        case Kind::Single:
-          f(as<ElemPiece<A>>(p).x.force());
-          break;
-        case Kind::FromList:
-          walk(as<ListPiece<A>>(p).xs);
-          break;
-        case Kind::Cons: {
-          const auto& e = as<ElemPiece<A>>(p);
-          f(e.x.force());
-          cur = e.a.get();
-          break;
-        }
-        case Kind::Snoc: {
-          const auto& e = as<ElemPiece<A>>(p);
-          st.push_back(WalkItem::make(&p, WalkItem::Element));
-          cur = e.a.get();
-          break;
-        }
-        case Kind::Append: {
-          const auto& ap = as<AppendPiece<A>>(p);
-          if (endsInElement(p))
-            st.push_back(WalkItem::make(ap.b.get(), WalkItem::Element));
-          else
-            enter(ap.b);
-          cur = ap.a.get();
-          break;
-        }
-        case Kind::Concat:
-          st.push_back(WalkItem::make(&as<ConcatPiece<A>>(p).pieces, WalkItem::Pieces));
-          break;
-        case Kind::Replicate: {
-          const auto& e = as<ElemPiece<A>>(p);
-          for (std::int64_t i = 0; i < e.n; ++i) f(e.x.force());
-          break;
-        }
-        case Kind::Deferred:
-          cur = as<DeferredPiece<A>>(p).later.force().piece().get();
-          break;
-        case Kind::Raw:
-          walk(as<RawPiece<A>>(p).f(base::List<A>()));
-          break;
-      }
-    }
-  }
+  detail::walk(d, f, [&f](const A* first, const A* last) {
+    for (; first != last; ++first) f(*first);
+  });
 }
 
+// (d by value, so that the caller's variable need not live in memory; see startRun.)
 template <class A>
-std::vector<A> toVector(const Holmcat<A>& d) {
+std::vector<A> toVector(const Holmcat<A> h) {
   std::vector<A> out;
-  forEach(d, [&out](const A& x) { out.push_back(x); });
+  out.reserve(detail::trailingRunLength(h));
+  detail::walk(
+      h, [&out](const A& x) { out.push_back(x); },
+      [&out](const A* first, const A* last) { out.insert(out.end(), first, last); });
   return out;
 }
 

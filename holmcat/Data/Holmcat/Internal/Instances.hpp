@@ -17,6 +17,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -67,6 +68,35 @@ Holmcat<A> stimes(const N& n, const Holmcat<A>& d) {
   return acc;
 }
 
+namespace detail {
+// f applied to x alone, awaiting its second argument (the partial form of liftA2).
+template <class F, class X>
+struct Partial {
+  std::shared_ptr<const F> f;
+  base::Lazy<X> x;
+  template <class Y>
+  auto operator()(const Y& y) const {
+    return (*f)(x.force(), y);
+  }
+};
+
+// The partial applications of f to the elements of xs, made as they are read and shared by
+// every later reading.
+template <class F, class X>
+base::List<Partial<std::decay_t<F>, X>> partials(F&& f, const base::List<X>& xs) {
+  using P = Partial<std::decay_t<F>, X>;
+  auto fn = std::make_shared<const std::decay_t<F>>(std::forward<F>(f));
+  return xs.mapLazy([fn](const base::Lazy<X>& x) { return base::Lazy<P>(P{fn, x}); });
+}
+
+// Every partial application of ps to every element of ys, ps outer.
+template <class P, class Y>
+auto applyPartials(const base::List<P>& ps, const base::List<Y>& ys) {
+  return base::Applicative<base::List<P>>::liftA2([](const P& p, const Y& y) { return p(y); }, ps,
+                                                  ys);
+}
+}  // namespace detail
+
 // String literals of character difference lists.
 inline Holmcat<char32_t> fromString(std::u32string_view s) {
   return fromList(base::List<char32_t>::fromRange(s));
@@ -102,6 +132,15 @@ struct Applicative<Data::Holmcat::Internal::Holmcat<A>>
   template <class F, class X, class Y>
   static auto liftA2(F&& f, const H<X>& a, const H<Y>& b) {
     return fromContents(Applicative<List<X>>::liftA2(std::forward<F>(f), toList(a), toList(b)));
+  }
+  // Applied to f and a alone: the operation awaiting b. The partial applications of f to the
+  // elements of a are made once (a is converted once) and shared by every b.
+  template <class F, class X>
+  static auto liftA2(F&& f, const H<X>& a) {
+    auto ps = Data::Holmcat::Internal::detail::partials(std::forward<F>(f), toList(a));
+    return [ps](const auto& b) {
+      return fromContents(Data::Holmcat::Internal::detail::applyPartials(ps, toList(b)));
+    };
   }
   template <class X, class Y>
   static H<Y> apRight(const H<X>& a, const H<Y>& b) {

@@ -1,0 +1,111 @@
+// Difference lists shared between threads: snoc on one old value from several threads at
+// once, while the thread that made its run goes on extending it in place, and values made on
+// one thread and released on another (run under the thread sanitizer in CI; the address
+// sanitizer's leak check covers the references a thread holds in advance).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "Data/Holmcat.hpp"
+
+using namespace Data::Holmcat;
+using V = std::vector<int>;
+using H = Holmcat<int>;
+
+namespace {
+
+V range(int from, int to) {
+  V v;
+  for (int i = from; i < to; ++i) v.push_back(i);
+  return v;
+}
+
+TEST(Threads, SnocOnOneOldValueFromSeveralThreads) {
+  H base;
+  for (int i = 0; i < 100; ++i) base = snoc(base, i);  // the newest value of a run with room
+  const H shared = base;
+  constexpr int threads = 4, steps = 2000;
+  std::atomic<bool> go{false};
+  std::vector<V> got(threads);
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t) {
+    pool.emplace_back([&, t] {
+      while (!go.load()) std::this_thread::yield();
+      H w = shared;
+      for (int k = 0; k < steps; ++k) {
+        const int x = 1000 * (t + 1) + k;
+        w = t % 2 ? snoc(w, x) : append(w, singleton(x));
+        if (k % 500 == 0) {
+          EXPECT_EQ(toVector(shared), range(0, 100));
+        }
+      }
+      got[t] = toVector(w);
+    });
+  }
+  // Meanwhile this thread, which made the run, extends the same old value in place.
+  go.store(true);
+  H mine = base;
+  for (int k = 0; k < steps; ++k) mine = snoc(std::move(mine), -k);
+  for (auto& th : pool) th.join();
+  V want = range(0, 100);
+  for (int k = 0; k < steps; ++k) want.push_back(-k);
+  EXPECT_EQ(toVector(mine), want);
+  for (int t = 0; t < threads; ++t) {
+    V w = range(0, 100);
+    for (int k = 0; k < steps; ++k) w.push_back(1000 * (t + 1) + k);
+    EXPECT_EQ(got[t], w) << "thread " << t;
+  }
+  EXPECT_EQ(toVector(shared), range(0, 100));
+}
+
+TEST(Threads, ValuesOutliveTheThreadsThatMadeThem) {
+  // A thread builds a value and hands it over; its advance references go back when it ends.
+  H handed;
+  std::thread([&handed] {
+    H d;
+    for (int i = 0; i < 1000; ++i) d = snoc(d, i);
+    handed = d;
+  }).join();
+  EXPECT_EQ(toVector(handed), range(0, 1000));
+  // Another thread extends it (not in place: the run's maker is gone) and drops its copies.
+  H extended;
+  std::thread([&] {
+    H d = handed;
+    for (int i = 1000; i < 1100; ++i) d = snoc(d, i);
+    extended = d;
+  }).join();
+  EXPECT_EQ(toVector(extended), range(0, 1100));
+  EXPECT_EQ(toVector(handed), range(0, 1000));
+  // Values made here and released only on other threads; and a thread whose own run dies
+  // with it.
+  std::vector<H> copies(4, extended);
+  std::vector<std::thread> pool;
+  for (H& c : copies) pool.emplace_back([d = std::move(c)]() mutable { d = H(); });
+  pool.emplace_back([] {
+    H d;
+    for (int i = 0; i < 100; ++i) d = snoc(d, i);
+    EXPECT_EQ(toVector(d).size(), 100u);
+  });
+  for (auto& th : pool) th.join();
+  EXPECT_EQ(toVector(extended), range(0, 1100));
+}
+
+// More copies of a value than the thread holds references in advance, all released on
+// another thread: the run must stay alive until its maker lets go of it.
+TEST(Threads, CopiesBeyondTheCreditReleasedElsewhere) {
+  H d = snoc(snoc(H(), 1), 2);
+  std::vector<H> copies((std::size_t(1) << 20) + 16, d);
+  copies.push_back(std::move(d));
+  std::thread([c = std::move(copies)]() mutable { c.clear(); }).join();
+  // The run is still this thread's and alive, held by the thread's advance references alone.
+  const auto& mine = Data::Holmcat::Internal::detail::threadPieces;
+  ASSERT_NE(mine.biased, nullptr);
+  EXPECT_EQ(mine.biased->refs.load(), mine.credit);
+  H e;
+  for (int i = 0; i < 20; ++i) e = snoc(e, i);
+  EXPECT_EQ(toVector(e), range(0, 20));
+}
+
+}  // namespace

@@ -134,7 +134,7 @@ inline constexpr std::size_t maxNodeLength = (std::size_t{1} << 23) - 1;
 [[noreturn]] void nodeTooLong();
 
 // Node storage. Blocks of up to poolLimit bytes with at most 8-byte alignment come in
-// classes of 8 bytes from per-thread free lists (Internal.cpp); others from operator new.
+// classes of 8 bytes from slabs kept per thread (Internal.cpp); others from operator new.
 // A node records its block's class, so its capacity is known and shrinking needs no
 // bookkeeping.
 inline constexpr std::size_t poolLimit = 512;

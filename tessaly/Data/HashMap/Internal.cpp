@@ -405,6 +405,18 @@ void poolFree(void* p, unsigned) noexcept {
 }
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+std::size_t pooledBytes() noexcept { return 0; }
+#else
+std::size_t pooledBytes() noexcept {
+  Reserve& r = reserve();
+  std::lock_guard<std::mutex> g(r.lock);
+  std::size_t paged = 0;
+  for (const Chunk& k : r.chunks) paged += k.paged;
+  return paged * chunkBytes;
+}
+#endif
+
 void* allocateUnpooled(std::size_t bytes, std::size_t align) {
   if (poolFlags & failureArmed) countDownToFailure();
   if (align > __STDCPP_DEFAULT_NEW_ALIGNMENT__)

@@ -149,6 +149,9 @@ void* allocateUnpooled(std::size_t bytes, std::size_t align);
 // nothing: it shares the one flag test that the pool already makes.
 void failNodeAllocationAfter(std::uint64_t n) noexcept;
 bool disarmNodeAllocationFailure() noexcept;
+// The bytes of node storage that the pools hold in memory the process has paged in, in
+// use or kept for reuse (0 in builds that take every node from operator new).
+std::size_t pooledBytes() noexcept;
 
 constexpr unsigned blockClass(std::size_t bytes, std::size_t align) noexcept {
   return align <= 8 && bytes <= poolLimit ? static_cast<unsigned>(bytes == 0 ? 0 : (bytes - 1) / 8)

@@ -44,10 +44,10 @@ void hitBogus() {
 // blocks, then from a slab of the shared reserve. A block freed by the slab's own thread
 // goes back onto the slab's list; one freed by another thread is queued on the owning heap
 // (under that heap's lock) and taken back when the owner next refills. A slab whose blocks
-// are all free goes back to the reserve, which keeps the pages of a few slabs and gives
-// the pages of the others back to the system. Heaps outlive their threads: a thread that
-// ends leaves its heap, slabs and all, to the next thread that starts allocating. Builds
-// with the address sanitizer take every block from operator new, so that every node stays
+// are all free goes back to the reserve, which keeps the pages of a few wholly empty
+// chunks and gives the pages of the others back to the system. Heaps outlive their threads: a
+// thread that ends leaves its heap, slabs and all, to the next thread that starts allocating.
+// Builds with the address sanitizer take every block from operator new, so that every node stays
 // checked.
 
 namespace {

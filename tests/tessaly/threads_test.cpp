@@ -68,8 +68,9 @@ TEST(Threads, SharedMapReadFoldedAndDerivedWhileTheOwnerLetsGo) {
   }
 }
 
-// Maps built on one thread and dropped on another: the freeing thread hands its surplus
-// node storage back for reuse, so the heap stays flat instead of growing by a map per round.
+// Maps built on one thread and dropped on another: the storage freed on the consumer goes
+// back to the building thread for reuse, so memory stays flat instead of growing by a map
+// per round (counted: glibc's heap and the node pools' paged memory).
 TEST(Threads, MapsFreedOnAnotherThreadDoNotGrowTheHeap) {
   using M = HM::HashMap<std::int64_t, std::int64_t>;
   std::deque<M> queue;
@@ -87,7 +88,7 @@ TEST(Threads, MapsFreedOnAnotherThreadDoNotGrowTheHeap) {
       m = M();  // the last reference goes on this thread
     }
   });
-  auto heapInUse = [] { return mallinfo2().uordblks; };
+  auto heapInUse = [] { return mallinfo2().uordblks + HM::detail::pooledBytes(); };
   std::size_t warm = 0;
   for (int round = 0; round < 60; ++round) {
     M m;
@@ -112,6 +113,40 @@ TEST(Threads, MapsFreedOnAnotherThreadDoNotGrowTheHeap) {
   // Fifty further rounds of 30,000 entries each would add far more than this if the freed
   // storage were kept away from the building thread.
   EXPECT_LT(heapInUse(), warm + (std::size_t{16} << 20));
+}
+
+// Maps that outlive the thread that built them: a later thread edits and drops them, so
+// its frees land in the storage of a thread that has ended and its allocations mix with
+// it; the next builder takes over the ended thread's storage. Every map keeps its contents
+// and memory stays flat over the rounds.
+TEST(Threads, MapsOutliveTheThreadThatBuiltThem) {
+  using M = HM::HashMap<std::int64_t, std::int64_t>;
+  constexpr std::int64_t n = 10000;
+  auto inUse = [] { return mallinfo2().uordblks + HM::detail::pooledBytes(); };
+  std::size_t warm = 0;
+  for (int round = 0; round < 24; ++round) {
+    M built;
+    std::thread builder([&] {
+      M m;
+      for (std::int64_t i = 0; i < n; ++i) m = HM::insert(i * 31 + round, i, std::move(m));
+      built = m;
+    });
+    builder.join();
+    std::thread editor([&] {
+      M m = std::move(built);
+      for (std::int64_t i = 0; i < n; i += 2) m = HM::delete_(i * 31 + round, m);
+      for (std::int64_t i = 0; i < n / 4; ++i) m = HM::insert(-i - 1, i, m);
+      bool good = D::valid(m).isValid() && HM::size(m) == n / 2 + n / 4;
+      for (std::int64_t i = 0; i < n && good; ++i) {
+        const std::int64_t v = HM::lookupDefault(std::int64_t{-1}, i * 31 + round, m);
+        good = v == (i % 2 == 0 ? -1 : i);
+      }
+      EXPECT_TRUE(good) << round;
+    });
+    editor.join();
+    if (round == 5) warm = inUse();
+  }
+  EXPECT_LT(inUse(), warm + (std::size_t{16} << 20));
 }
 
 }  // namespace

@@ -134,7 +134,7 @@ inline constexpr std::size_t maxNodeLength = (std::size_t{1} << 23) - 1;
 [[noreturn]] void nodeTooLong();
 
 // Node storage. Blocks of up to poolLimit bytes with at most 8-byte alignment come in
-// classes of 8 bytes from per-thread free lists (Internal.cpp); others from operator new.
+// classes of 8 bytes from slabs kept per thread (Internal.cpp); others from operator new.
 // A node records its block's class, so its capacity is known and shrinking needs no
 // bookkeeping.
 inline constexpr std::size_t poolLimit = 512;
@@ -149,6 +149,9 @@ void* allocateUnpooled(std::size_t bytes, std::size_t align);
 // nothing: it shares the one flag test that the pool already makes.
 void failNodeAllocationAfter(std::uint64_t n) noexcept;
 bool disarmNodeAllocationFailure() noexcept;
+// The bytes of node storage that the pools hold in memory the process has paged in, in
+// use or kept for reuse (0 in builds that take every node from operator new).
+std::size_t pooledBytes() noexcept;
 
 constexpr unsigned blockClass(std::size_t bytes, std::size_t align) noexcept {
   return align <= 8 && bytes <= poolLimit ? static_cast<unsigned>(bytes == 0 ? 0 : (bytes - 1) / 8)

@@ -15,9 +15,11 @@
 // A container with no element (empty list, absent value, This) gives F's nil; f is not called.
 // The sequence instances call f on every element first to last, then align from the last
 // result back to the first; the Vector instance works on a list and turns every list of the
-// result into a vector.
+// result into a vector. Into lists and sequences the rows are transposed directly (into lists
+// column by column as the result is read), so many rows need no deep recursion.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -66,9 +68,73 @@ base::Rebind<FB, X> nil() {
   return Pairwick::Internal::Align<FB>::template nil<X>();
 }
 
+template <class X>
+inline constexpr bool isList = false;
+template <class X>
+inline constexpr bool isList<base::List<X>> = true;
+
+// The columns of rows, made one per step: column k holds, in row order, the k-th element of
+// every row that reaches k (the element itself, unread). Each step looks at the rows still
+// going on, so a column costs no more than there are rows, however many rows there are, and
+// endless rows give endless columns.
+template <class B>
+base::List<base::List<B>> columns(std::shared_ptr<const std::vector<base::List<B>>> rows) {
+  return base::List<base::List<B>>::defer([rows]() {
+    std::vector<base::Lazy<B>> heads;
+    auto rest = std::make_shared<std::vector<base::List<B>>>();
+    for (const auto& row : *rows)
+      if (const auto& cell = row.node()) {
+        heads.push_back(cell->head);
+        rest->push_back(cell->tail);
+      }
+    if (heads.empty()) return base::List<base::List<B>>();
+    base::List<B> column;
+    for (auto it = heads.rbegin(); it != heads.rend(); ++it)
+      column = base::List<B>::cons(*it, std::move(column));
+    return base::List<base::List<B>>::cons(std::move(column), columns<B>(std::move(rest)));
+  });
+}
+
+template <class X>
+inline constexpr bool isSeq = false;
+template <class X>
+inline constexpr bool isSeq<base::Seq<X>> = true;
+
+// A List or Seq of the given elements, in order, unread.
+template <class TB, class B>
+TB fromLazies(const std::vector<base::Lazy<B>>& xs) {
+  TB out;
+  if constexpr (isList<TB>) {
+    for (auto it = xs.rbegin(); it != xs.rend(); ++it) out = TB::cons(*it, std::move(out));
+  } else {
+    for (const auto& x : xs) out = std::move(out).snoc(x);
+  }
+  return out;
+}
+
+// The columns of sequences, as a sequence: column k holds, in row order, the k-th element of
+// every row that reaches k (unread), made as a TB. One pass over the rows.
+template <class TB, class B>
+base::Seq<TB> seqColumns(const std::vector<base::Seq<B>>& rows) {
+  std::vector<std::vector<base::Lazy<B>>> cols;
+  for (const auto& row : rows) {
+    std::size_t k = 0;
+    for (auto it = row.begin(); it != row.end(); ++it, ++k) {
+      if (cols.size() <= k) cols.resize(k + 1);
+      cols[k].push_back(it.lazy());
+    }
+  }
+  base::Seq<TB> out;
+  for (const auto& col : cols) out = std::move(out).snoc(base::Lazy<TB>(fromLazies<TB>(col)));
+  return out;
+}
+
 // The list rule over a finite run of elements, first to last: f is called on each in order,
 // then the results are aligned from the last back to the first, each with the crosswalk of the
 // elements after it, through cons (These<B, TB> -> TB). No element gives F's nil.
+// With lists as F and as T, or sequences as F, the result is the columns of the rows f gives,
+// made directly: the same as the alignments nested one per row, which reading would have to
+// descend (one level per row).
 template <class TB, class A, class F, class Cons>
 auto alignRun(const std::vector<const A*>& xs, const F& f, const Cons& cons) {
   using FB = Result<F, A>;
@@ -76,10 +142,17 @@ auto alignRun(const std::vector<const A*>& xs, const F& f, const Cons& cons) {
   std::vector<FB> results;
   results.reserve(xs.size());
   for (const A* x : xs) results.push_back(f(*x));
-  R acc = nil<FB, TB>();
-  for (auto it = results.rbegin(); it != results.rend(); ++it)
-    acc = Pairwick::Internal::Pairwick<FB>::alignWith(cons, *it, acc);
-  return acc;
+  if constexpr (isList<FB> && std::is_same_v<TB, FB>) {
+    return R(
+        columns<base::ElementOf<FB>>(std::make_shared<const std::vector<FB>>(std::move(results))));
+  } else if constexpr (isSeq<FB> && (isList<TB> || isSeq<TB>)) {
+    return R(seqColumns<TB>(results));
+  } else {
+    R acc = nil<FB, TB>();
+    for (auto it = results.rbegin(); it != results.rend(); ++it)
+      acc = Pairwick::Internal::Pairwick<FB>::alignWith(cons, *it, acc);
+    return acc;
+  }
 }
 
 template <class Range>
@@ -212,8 +285,15 @@ template <class A>
 struct Crosswalk<base::Seq<A>> : CrosswalkDefaults<base::Seq<A>> {
   template <class F>
   static auto crosswalk(const F& f, const base::Seq<A>& xs) {
-    using B = base::ElementOf<detail::Result<F, A>>;
-    return detail::alignRun<base::Seq<B>>(detail::addresses(xs), f, detail::SeqCons<B>{});
+    using FB = detail::Result<F, A>;
+    using B = base::ElementOf<FB>;
+    if constexpr (detail::isList<FB>) {
+      // Into lists: the columns, each made a sequence.
+      auto lists = detail::alignRun<base::List<B>>(detail::addresses(xs), f, detail::ListCons<B>{});
+      return base::fmap([](const base::List<B>& l) { return base::Seq<B>::fromList(l); }, lists);
+    } else {
+      return detail::alignRun<base::Seq<B>>(detail::addresses(xs), f, detail::SeqCons<B>{});
+    }
   }
 };
 

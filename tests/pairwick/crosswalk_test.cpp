@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,6 +77,51 @@ RC_GTEST_PROP(CrosswalkProps, SequenceLMatchesTheTransposeModel,
   RC_ASSERT(fromS == transposeModel(rs));
 }
 
+RC_GTEST_PROP(CrosswalkProps, SequencesAsTheTargetTransposeToo,
+              (const std::vector<std::vector<int>>& rs)) {
+  using SI = base::Seq<int>;
+  std::vector<SI> seqRows;
+  for (const auto& r : rs) seqRows.push_back(SI::fromVector(r));
+  std::vector<std::vector<int>> fromList, fromSeq;
+  for (const auto& col : C::sequenceL(List<SI>::fromVector(seqRows)))
+    fromList.push_back(col.toVector());
+  for (const auto& col : C::sequenceL(base::Seq<SI>::fromVector(seqRows)))
+    fromSeq.push_back(col.toVector());
+  RC_ASSERT(fromList == transposeModel(rs));
+  RC_ASSERT(fromSeq == transposeModel(rs));
+}
+
+TEST(Crosswalk, ManyRowsAndEndlessRows) {
+  // Many short rows: reading the result descends no row by row.
+  const int n = 50000;
+  std::vector<LI> many;
+  std::vector<base::Seq<int>> manySeq;
+  for (int i = 0; i < n; ++i) {
+    many.push_back(LI{i, i});
+    manySeq.push_back(base::Seq<int>::fromVector({i, i}));
+  }
+  const auto cols = C::sequenceL(LLI::fromVector(many));
+  ASSERT_EQ(cols.length(), 2u);
+  EXPECT_EQ(cols.head().length(), static_cast<std::size_t>(n));
+  EXPECT_EQ(cols.tail().head().toVector().back(), n - 1);
+  const auto seqCols = C::sequenceL(List<base::Seq<int>>::fromVector(manySeq));
+  ASSERT_EQ(seqCols.length(), 2);
+  EXPECT_EQ(seqCols.index(1).length(), static_cast<std::size_t>(n));
+  // Endless rows give endless columns, read as far as asked.
+  const auto endless = C::sequenceL(LLI{LI::repeat(1), LI{5}, LI::repeat(2)});
+  EXPECT_EQ(plain(endless.take(3)), (std::vector<std::vector<int>>{{1, 5, 2}, {1, 2}, {1, 2}}));
+}
+
+TEST(Crosswalk, ElementsStayUnread) {
+  // A failing element fails only where its column is read.
+  const LI bad =
+      LI::cons(base::Lazy<int>::defer([]() -> int { throw std::runtime_error("x"); }), LI{7});
+  const auto cols = C::sequenceL(LLI{LI{1, 2}, bad});
+  ASSERT_EQ(cols.length(), 2u);
+  EXPECT_EQ(cols.tail().head().toVector(), (std::vector<int>{2, 7}));
+  EXPECT_THROW((void)cols.head().toVector(), std::runtime_error);
+}
+
 TEST(Crosswalk, ListFunctionResultsAndOptionalTarget) {
   const auto twice = [](int x) { return LI{x, 10 * x}; };
   EXPECT_EQ(plain(C::crosswalk(twice, LI{1, 2})),
@@ -94,7 +140,9 @@ TEST(Crosswalk, ListFunctionResultsAndOptionalTarget) {
   for (const auto& c : cases) {
     const std::optional<LI> r = C::sequenceL(List<Opt>::fromVector(c.xs));
     ASSERT_EQ(r.has_value(), c.want.has_value());
-    if (r) EXPECT_EQ(r->toVector(), *c.want);
+    if (r) {
+      EXPECT_EQ(r->toVector(), *c.want);
+    }
   }
 }
 

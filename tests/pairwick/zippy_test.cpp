@@ -226,6 +226,17 @@ TEST(Zippy, TextFormAndReading) {
   EXPECT_EQ(base::readMaybe<ZZ>(base::show(ZZ{z})), ZZ{z});
 }
 
+TEST(Zippy, ReadingTruncatedAndDeeplyParenthesisedText) {
+  using Z = Zippy<List<int>>;
+  const S text = "(Zippy {getZippy = [1,22,3]})";
+  // Every proper prefix is refused.
+  for (std::size_t n = 0; n < text.size(); ++n)
+    EXPECT_FALSE(base::readMaybe<Z>(text.substr(0, n))) << text.substr(0, n);
+  const S deep = S(200, '(') + "Zippy {getZippy = [5]}" + S(200, ')');
+  EXPECT_EQ(base::readMaybe<Z>(deep), (Z{List<int>{5}}));
+  EXPECT_FALSE(base::readMaybe<Z>(S(200, '(') + "Zippy {getZippy = [5]}" + S(199, ')')));
+}
+
 TEST(Zippy, EqualityAndOrderingAreTheWrappedValues) {
   using Z = Zippy<List<int>>;
   const Z a{List<int>{1, 2}}, b{List<int>{1, 3}}, c{List<int>{1}};

@@ -7,6 +7,7 @@
 
 #include "Data/Pairwick/Internal/Classes.hpp"
 #include "Data/Pairwick/Internal/Compose.hpp"
+#include "Data/Pairwick/Internal/HashMap.hpp"
 #include "Data/Pairwick/Internal/List.hpp"
 #include "Data/Pairwick/Internal/Map.hpp"
 #include "Data/Pairwick/Internal/Seq.hpp"

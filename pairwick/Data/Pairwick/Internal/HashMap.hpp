@@ -1,0 +1,232 @@
+// Alignment of the persistent hash map Data::HashMap::Internal::HashMap<K, V>: Pairwick,
+// Align, Unalign, Zip, Unzip, PairwickWithIndex and ZipWithIndex (the index is the key); no
+// Repeat.
+//   align         tags every value of the second map with That and of the first with This
+//                 (two walks that keep node kinds, bitmaps, hashes, keys and entry order),
+//                 then merges the tagged tries with the hash map's value-strict union walk
+//                 and alignMerge as combiner. Where keys share a full hash the collision
+//                 order is the union walk's: a Leaf of the first map meeting a Collision of
+//                 the second lands in the second's order (appended last when new), and so on.
+//   alignWith     the value-lazy map of g over align; ialignWith the mapping with key.
+//   zip, zipWith  the intersections: zip pairs the values (deferred while a value is);
+//                 zipWith and izipWith are value-strict, g runs while the map is built.
+//   unalign       two deferred halves, each one filter walk when first forced (the trie is
+//                 compacted: a lone Leaf or Collision moves up, a Full node that loses a
+//                 child becomes a BitmapIndexed node); unalignWith maps g lazily once,
+//                 shared by both halves.
+//   unzip         two deferred value-lazy maps of the first and second components;
+//                 unzipWith maps g lazily once, shared by both halves.
+// A value of the inputs is never evaluated by align: a tagged or combined These is made at
+// once from evaluated values, otherwise deferred until read.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "Data/HashMap/Internal.hpp"
+#include "Data/HashMap/Internal/Strict.hpp"
+#include "Data/Functor/WithIndex/Instances/HashMap.hpp"
+#include "Data/Pairwick/Internal/Classes.hpp"
+#include "base/Lazy.hpp"
+#include "base/These.hpp"
+
+namespace Data::Pairwick::Internal {
+
+// The broken contract of this module: "Data.Align: internal error: " and the message.
+[[noreturn]] void oops(std::string_view message);
+
+namespace detail {
+
+namespace HMI = Data::HashMap::Internal;
+
+// The one shared failure of the align combiner.
+[[noreturn]] void alignHashMapMerge();
+
+// The These of the first map's value (This) and the second's (That); any other pairing is the
+// combiner's broken contract. x is examined before y.
+template <class A, class B>
+These<A, B> mergeTagged(const These<A, B>& x, const base::Lazy<These<A, B>>& y) {
+  const A* a = x.isThis() ? x.here() : nullptr;
+  if (a == nullptr) alignHashMapMerge();
+  const These<A, B>& t = y.force();
+  const B* b = t.isThat() ? t.there() : nullptr;
+  if (b == nullptr) alignHashMapMerge();
+  return These<A, B>(*a, *b);
+}
+
+// A stored value wrapped by mk (This or That): at once when it is evaluated, else deferred.
+template <class T, class V, class Mk>
+base::Lazy<T> tagged(const base::Lazy<V>& v, Mk mk) {
+  if (v.isEvaluated()) return base::Lazy<T>(T(mk(v.force())));
+  return base::Lazy<T>::deferAfter(v, [v, mk] { return T(mk(v.force())); });
+}
+
+// The tagging walk: the same trie with every value v replaced by mk(v).
+template <class T, class K, class V, class Mk>
+HMI::HashMap<K, T> tagMap(const HMI::HashMap<K, V>& m, Mk mk) {
+  auto value = [&mk](const K&, const base::Lazy<V>& v) { return tagged<T>(v, mk); };
+  return HMI::HashMap<K, T>(HMI::walk::mapNode<T>(m.root(), value));
+}
+
+template <class M>
+struct IsHashMap : std::false_type {};
+template <class K, class V>
+struct IsHashMap<HMI::HashMap<K, V>> : std::true_type {};
+
+}  // namespace detail
+
+// The combiner of hash-map alignment, for a key both tagged maps hold: (This a, That b) gives
+// These a b; any other pairing raises "Data.Align: internal error: Align HashMap: merge".
+// The result is made at once when both values are evaluated, otherwise deferred.
+struct AlignMerge {
+  template <class K, class A, class B>
+  base::Lazy<These<A, B>> operator()(const K&, const base::Lazy<These<A, B>>& x,
+                                     const base::Lazy<These<A, B>>& y) const {
+    using T = These<A, B>;
+    if (x.isEvaluated() && y.isEvaluated()) return base::Lazy<T>(detail::mergeTagged(*x, y));
+    return base::Lazy<T>::deferAfter(x, [x, y] { return detail::mergeTagged(*x, y); });
+  }
+};
+
+// align m1 m2: the union of the keys, This for the first map only, That for the second only,
+// These for both.
+template <class K, class A, class B>
+HashMap::Internal::HashMap<K, These<A, B>> alignHashMap(
+    const HashMap::Internal::HashMap<K, A>& m1, const HashMap::Internal::HashMap<K, B>& m2) {
+  using T = These<A, B>;
+  auto right = detail::tagMap<T>(m2, [](const B& b) { return T(base::That<B>(b)); });
+  auto left = detail::tagMap<T>(m1, [](const A& a) { return T(base::This<A>(a)); });
+  return HashMap::Internal::Strict::unionWithKeyUsing(AlignMerge{}, left, right);
+}
+
+template <class M>
+struct HashMapPairwick : PairwickDefaults<M> {
+  template <class M2>
+  static auto align(const M& a, const M2& b) {
+    return alignHashMap(a, b);
+  }
+  template <class G, class M2>
+  static auto alignWith(G g, const M& a, const M2& b) {
+    return HashMap::Internal::map(std::move(g), alignHashMap(a, b));
+  }
+};
+template <class M>
+struct HashMapAlign : AlignDefaults<M> {
+  template <class X>
+  static base::Rebind<M, X> nil() {
+    return base::Rebind<M, X>();
+  }
+};
+template <class M>
+struct HashMapUnalign : UnalignDefaults<M> {
+  // The two filter walks over a map of These, each run when its half is first forced.
+  template <class MT>
+  static auto halves(const base::Lazy<MT>& zs) {
+    using T = base::ElementOf<MT>;
+    using X = typename T::this_type;
+    using Y = typename T::that_type;
+    using MX = base::Rebind<MT, X>;
+    using MY = base::Rebind<MT, Y>;
+    namespace S = HashMap::Internal::Strict;
+    return Halves<MX, MY>(base::Lazy<MX>::deferAfter(zs,
+                                                     [zs] {
+                                                       return S::mapMaybe(
+                                                           [](const T& t) -> std::optional<X> {
+                                                             if (const X* x = t.here()) return *x;
+                                                             return std::nullopt;
+                                                           },
+                                                           zs.force());
+                                                     }),
+                          base::Lazy<MY>::deferAfter(zs, [zs] {
+                            return S::mapMaybe(
+                                [](const T& t) -> std::optional<Y> {
+                                  if (const Y* y = t.there()) return *y;
+                                  return std::nullopt;
+                                },
+                                zs.force());
+                          }));
+  }
+  static auto unalign(const M& zs) { return halves(base::Lazy<M>(zs)); }
+  template <class G>
+  static auto unalignWith(G g, const M& zs) {
+    using MT = decltype(HashMap::Internal::map(g, zs));
+    return halves(
+        base::Lazy<MT>::defer([g = std::move(g), zs] { return HashMap::Internal::map(g, zs); }));
+  }
+};
+template <class M>
+struct HashMapZip : ZipDefaults<M> {
+  template <class M2>
+  static auto zip(const M& a, const M2& b) {
+    using A = base::ElementOf<M>;
+    using B = base::ElementOf<M2>;
+    using P = std::pair<A, B>;
+    return HashMap::Internal::intersectionWithKeyRaw(
+        [](const auto&, const base::Lazy<A>& x, const base::Lazy<B>& y) {
+          if (x.isEvaluated() && y.isEvaluated()) return base::Lazy<P>(P(*x, *y));
+          return base::Lazy<P>::deferAfter(x, [x, y] { return P(*x, *y); });
+        },
+        a, b);
+  }
+  template <class G, class M2>
+  static auto zipWith(G g, const M& a, const M2& b) {
+    return HashMap::Internal::Strict::intersectionWith(std::move(g), a, b);
+  }
+};
+template <class M>
+struct HashMapUnzip : UnzipDefaults<M> {
+  template <class MP>
+  static auto halves(const base::Lazy<MP>& zs) {
+    using P = base::ElementOf<MP>;
+    namespace H = HashMap::Internal;
+    return std::pair(
+        base::Lazy<decltype(H::map([](const P& p) { return p.first; }, zs.force()))>::deferAfter(
+            zs, [zs] { return H::map([](const P& p) { return p.first; }, zs.force()); }),
+        base::Lazy<decltype(H::map([](const P& p) { return p.second; }, zs.force()))>::deferAfter(
+            zs, [zs] { return H::map([](const P& p) { return p.second; }, zs.force()); }));
+  }
+  static auto unzip(const M& zs) { return halves(base::Lazy<M>(zs)); }
+  template <class G>
+  static auto unzipWith(G g, const M& zs) {
+    using MP = decltype(HashMap::Internal::map(g, zs));
+    return halves(
+        base::Lazy<MP>::defer([g = std::move(g), zs] { return HashMap::Internal::map(g, zs); }));
+  }
+};
+template <class M>
+struct HashMapPairwickWithIndex : PairwickWithIndexDefaults<M> {
+  template <class G, class M2>
+  static auto ialignWith(G g, const M& a, const M2& b) {
+    return HashMap::Internal::mapWithKey(std::move(g), alignHashMap(a, b));
+  }
+};
+template <class M>
+struct HashMapZipWithIndex : ZipWithIndexDefaults<M> {
+  template <class G, class M2>
+  static auto izipWith(G g, const M& a, const M2& b) {
+    return HashMap::Internal::Strict::intersectionWithKey(std::move(g), a, b);
+  }
+};
+
+template <class K, class V>
+struct Pairwick<HashMap::Internal::HashMap<K, V>>
+    : HashMapPairwick<HashMap::Internal::HashMap<K, V>> {};
+template <class K, class V>
+struct Align<HashMap::Internal::HashMap<K, V>> : HashMapAlign<HashMap::Internal::HashMap<K, V>> {};
+template <class K, class V>
+struct Unalign<HashMap::Internal::HashMap<K, V>>
+    : HashMapUnalign<HashMap::Internal::HashMap<K, V>> {};
+template <class K, class V>
+struct Zip<HashMap::Internal::HashMap<K, V>> : HashMapZip<HashMap::Internal::HashMap<K, V>> {};
+template <class K, class V>
+struct Unzip<HashMap::Internal::HashMap<K, V>> : HashMapUnzip<HashMap::Internal::HashMap<K, V>> {};
+template <class K, class V>
+struct PairwickWithIndex<HashMap::Internal::HashMap<K, V>>
+    : HashMapPairwickWithIndex<HashMap::Internal::HashMap<K, V>> {};
+template <class K, class V>
+struct ZipWithIndex<HashMap::Internal::HashMap<K, V>>
+    : HashMapZipWithIndex<HashMap::Internal::HashMap<K, V>> {};
+
+}  // namespace Data::Pairwick::Internal

@@ -29,6 +29,7 @@
 #include "Data/HashMap/Internal/Strict.hpp"
 #include "Data/Functor/WithIndex/Instances/HashMap.hpp"
 #include "Data/Pairwick/Internal/Classes.hpp"
+#include "Data/Pairwick/Internal/Map.hpp"
 #include "base/Lazy.hpp"
 #include "base/These.hpp"
 
@@ -113,40 +114,29 @@ struct HashMapPairwick : PairwickDefaults<M> {
   }
 };
 template <class M>
-struct HashMapAlign : AlignDefaults<M> {
-  template <class X>
-  static base::Rebind<M, X> nil() {
-    return base::Rebind<M, X>();
-  }
-};
-template <class M>
 struct HashMapUnalign : UnalignDefaults<M> {
+  // The filter walk keeping pick(These) where it is not null, run when first forced.
+  template <class X, class MT, class Pick>
+  static auto side(const base::Lazy<MT>& zs, Pick pick) {
+    using T = base::ElementOf<MT>;
+    return base::Lazy<base::Rebind<MT, X>>::deferAfter(zs, [zs, pick] {
+      return HashMap::Internal::Strict::mapMaybe(
+          [pick](const T& t) -> std::optional<X> {
+            if (const X* x = pick(t)) return *x;
+            return std::nullopt;
+          },
+          zs.force());
+    });
+  }
   // The two filter walks over a map of These, each run when its half is first forced.
   template <class MT>
   static auto halves(const base::Lazy<MT>& zs) {
     using T = base::ElementOf<MT>;
     using X = typename T::this_type;
     using Y = typename T::that_type;
-    using MX = base::Rebind<MT, X>;
-    using MY = base::Rebind<MT, Y>;
-    namespace S = HashMap::Internal::Strict;
-    return Halves<MX, MY>(base::Lazy<MX>::deferAfter(zs,
-                                                     [zs] {
-                                                       return S::mapMaybe(
-                                                           [](const T& t) -> std::optional<X> {
-                                                             if (const X* x = t.here()) return *x;
-                                                             return std::nullopt;
-                                                           },
-                                                           zs.force());
-                                                     }),
-                          base::Lazy<MY>::deferAfter(zs, [zs] {
-                            return S::mapMaybe(
-                                [](const T& t) -> std::optional<Y> {
-                                  if (const Y* y = t.there()) return *y;
-                                  return std::nullopt;
-                                },
-                                zs.force());
-                          }));
+    return Halves<base::Rebind<MT, X>, base::Rebind<MT, Y>>(
+        side<X>(zs, [](const T& t) { return t.here(); }),
+        side<Y>(zs, [](const T& t) { return t.there(); }));
   }
   static auto unalign(const M& zs) { return halves(base::Lazy<M>(zs)); }
   template <class G>
@@ -214,7 +204,7 @@ template <class K, class V>
 struct Pairwick<HashMap::Internal::HashMap<K, V>>
     : HashMapPairwick<HashMap::Internal::HashMap<K, V>> {};
 template <class K, class V>
-struct Align<HashMap::Internal::HashMap<K, V>> : HashMapAlign<HashMap::Internal::HashMap<K, V>> {};
+struct Align<HashMap::Internal::HashMap<K, V>> : MapAlign<HashMap::Internal::HashMap<K, V>> {};
 template <class K, class V>
 struct Unalign<HashMap::Internal::HashMap<K, V>>
     : HashMapUnalign<HashMap::Internal::HashMap<K, V>> {};

@@ -213,3 +213,28 @@ TEST(PairwickVector, UnmatchedCaseIsABrokenContract) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PairwickVector, StreamAndBundleMapping) {
+  int calls = 0;
+  const auto s = base::fmap(
+      [&calls](int x) {
+        ++calls;
+        return x * 2;
+      },
+      skipping({1, 2, 3}, {false, true}));
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(s.toStdVector(), (std::vector<int>{2, 4, 6}));
+  EXPECT_EQ(calls, 3);
+  const auto b = base::fmap([](int x) { return x + 1; }, Bundle<int>::fromVector(vec({1, 2})));
+  EXPECT_EQ(b.size, SizeHint::exact(2));
+  EXPECT_EQ(b.toVector().toVector(), (std::vector<int>{2, 3}));
+  // alignWith on bundles: the larger hint, the machine's elements.
+  const auto w = P::alignWith([](const T& t) { return t.isThese(); }, b,
+                              Bundle<int>::fromVector(vec({7, 8, 9})));
+  EXPECT_EQ(w.size, SizeHint::exact(3));
+  EXPECT_EQ(w.toVector().toVector(), (std::vector<bool>{true, true, false}));
+}
+
+}  // namespace

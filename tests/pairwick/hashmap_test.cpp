@@ -277,7 +277,7 @@ RC_GTEST_PROP(PairwickHashMap, AlignZipUnalignMatchTheModel,
                const std::vector<std::pair<std::uint8_t, int>>& ys)) {
   auto mk = [](std::uint8_t id) {
     // ids 0..255; hash from a few low bits and a high bit: collisions and long chains.
-    const std::uint64_t h = (id % 23) | (static_cast<std::uint64_t>(id % 3) << 62);
+    const std::uint64_t h = (id % 41) | (static_cast<std::uint64_t>(id % 3) << 62);
     return key(id, h);
   };
   std::unordered_map<std::int64_t, int> ma, mb;

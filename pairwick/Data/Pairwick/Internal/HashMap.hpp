@@ -20,6 +20,7 @@
 // once from evaluated values, otherwise deferred until read.
 #pragma once
 
+#include <bit>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -91,15 +92,125 @@ struct AlignMerge {
   }
 };
 
+namespace detail {
+
+// align as one walk over both tries: the tagging walks fused into the union walk. Where only
+// one side holds a subtree it is tagged whole; where both hold inner nodes the children are
+// merged over the union of the bitmaps; two leaves of different hashes split as the union
+// walk splits them; two leaves of one key combine in place. Everything that involves a
+// Collision node goes to the union walk itself over the two tagged subtrees, so collision
+// entries, their order and the stored keys are exactly the union walk's.
+template <class K, class A, class B>
+struct FusedAlign {
+  using T = These<A, B>;
+  using NT = HMI::Node<K, T>;
+  using OwnedT = HMI::detail::Owned<K, T>;
+
+  static NT* tagL(const HMI::Node<K, A>* t) {
+    auto value = [](const K&, const base::Lazy<A>& v) {
+      return tagged<T>(v, [](const A& a) { return T(base::This<A>(a)); });
+    };
+    return HMI::walk::mapNode<T>(t, value).leak();
+  }
+  static NT* tagR(const HMI::Node<K, B>* t) {
+    auto value = [](const K&, const base::Lazy<B>& v) {
+      return tagged<T>(v, [](const B& b) { return T(base::That<B>(b)); });
+    };
+    return HMI::walk::mapNode<T>(t, value).leak();
+  }
+  static bool leafy(HMI::Kind k) { return k == HMI::Kind::Leaf || k == HMI::Kind::Collision; }
+  template <class V>
+  static HMI::Hash hashOf(const HMI::Node<K, V>* t) {
+    return HMI::kindOf(t) == HMI::Kind::Leaf ? HMI::asLeaf(t)->hash : HMI::asCollision(t)->hash;
+  }
+
+  // The inner node `in` (of the side Inner) with the leafy node `leaf` of the other side:
+  // every child tagged, the one on leaf's path merged (or leaf's tagged form inserted).
+  template <bool LeafIsLeft, class VI, class VL>
+  static NT* intoInner(HMI::Shift s, const HMI::Node<K, VI>* in, const HMI::Node<K, VL>* leaf) {
+    const auto* a = HMI::asArray(in);
+    const HMI::Hash h = hashOf(leaf);
+    const HMI::Bitmap b = HMI::kindOf(in) == HMI::Kind::Full ? HMI::fullBitmap : a->bitmap;
+    const HMI::Bitmap m = HMI::mask(h, s);
+    const bool present = (b & m) != 0;
+    const HMI::Bitmap nb = b | m;
+    const auto n = static_cast<std::size_t>(std::popcount(nb));
+    OwnedT out = OwnedT::adopt(HMI::ArrayNode<K, T>::make(
+        nb == HMI::fullBitmap ? HMI::Kind::Full : HMI::Kind::BitmapIndexed, nb, n));
+    NT** d = HMI::asArray(out.get())->slots();
+    std::size_t i = 0, j = 0;
+    for (HMI::Bitmap rest = nb; rest != 0; rest &= rest - 1, ++i) {
+      const HMI::Bitmap bit = rest & (~rest + 1);
+      if (bit == m) {
+        if (!present)
+          d[i] = LeafIsLeft ? tagL(leaf) : tagR(leaf);
+        else if constexpr (LeafIsLeft)
+          d[i] = go(HMI::nextShift(s), leaf, a->child(j++));
+        else
+          d[i] = go(HMI::nextShift(s), a->child(j++), leaf);
+      } else {
+        d[i] = LeafIsLeft ? tagR(a->child(j++)) : tagL(a->child(j++));
+      }
+    }
+    return out.leak();
+  }
+
+  static NT* go(HMI::Shift s, const HMI::Node<K, A>* l, const HMI::Node<K, B>* r) {
+    const HMI::Kind kl = HMI::kindOf(l), kr = HMI::kindOf(r);
+    if (kr == HMI::Kind::Empty) return tagL(l);
+    if (kl == HMI::Kind::Empty) return tagR(r);
+    if (leafy(kl) && leafy(kr)) {
+      const HMI::Hash hl = hashOf(l), hr = hashOf(r);
+      if (hl != hr)
+        return HMI::Strict::detail::mergeDifferentHashes<K, T>(s, hl, hr, tagL(l), tagR(r));
+      if (kl == HMI::Kind::Leaf && kr == HMI::Kind::Leaf) {
+        const auto& x = HMI::asLeaf(l)->entry;
+        const auto& y = HMI::asLeaf(r)->entry;
+        if (x.key == y.key) {
+          auto tx = tagged<T>(x.value, [](const A& a) { return T(base::This<A>(a)); });
+          auto ty = tagged<T>(y.value, [](const B& b) { return T(base::That<B>(b)); });
+          return HMI::LeafNode<K, T>::make(hl, x.key, AlignMerge{}(x.key, tx, ty));
+        }
+      }
+      OwnedT tl = OwnedT::adopt(tagL(l)), tr = OwnedT::adopt(tagR(r));
+      AlignMerge c;
+      return HMI::Strict::detail::unionPath<K, T>(s, tl.get(), tr.get(), c);
+    }
+    if (leafy(kl)) return intoInner<true>(s, r, l);
+    if (leafy(kr)) return intoInner<false>(s, l, r);
+    const auto* al = HMI::asArray(l);
+    const auto* ar = HMI::asArray(r);
+    const HMI::Bitmap b1 = kl == HMI::Kind::Full ? HMI::fullBitmap : al->bitmap;
+    const HMI::Bitmap b2 = kr == HMI::Kind::Full ? HMI::fullBitmap : ar->bitmap;
+    const HMI::Bitmap b = b1 | b2;
+    const auto n = static_cast<std::size_t>(std::popcount(b));
+    OwnedT out = OwnedT::adopt(HMI::ArrayNode<K, T>::make(
+        b == HMI::fullBitmap ? HMI::Kind::Full : HMI::Kind::BitmapIndexed, b, n));
+    NT** d = HMI::asArray(out.get())->slots();
+    std::size_t i = 0, i1 = 0, i2 = 0;
+    for (HMI::Bitmap rest = b; rest != 0; rest &= rest - 1, ++i) {
+      const HMI::Bitmap m = rest & (~rest + 1);
+      if ((b1 & m) && (b2 & m))
+        d[i] = go(HMI::nextShift(s), al->child(i1++), ar->child(i2++));
+      else if (b1 & m)
+        d[i] = tagL(al->child(i1++));
+      else
+        d[i] = tagR(ar->child(i2++));
+    }
+    return out.leak();
+  }
+};
+
+}  // namespace detail
+
 // align m1 m2: the union of the keys, This for the first map only, That for the second only,
 // These for both.
 template <class K, class A, class B>
 HashMap::Internal::HashMap<K, These<A, B>> alignHashMap(
     const HashMap::Internal::HashMap<K, A>& m1, const HashMap::Internal::HashMap<K, B>& m2) {
   using T = These<A, B>;
-  auto right = detail::tagMap<T>(m2, [](const B& b) { return T(base::That<B>(b)); });
-  auto left = detail::tagMap<T>(m1, [](const A& a) { return T(base::This<A>(a)); });
-  return HashMap::Internal::Strict::unionWithKeyUsing(AlignMerge{}, left, right);
+  return HashMap::Internal::HashMap<K, T>(HashMap::Internal::NodeRef<K, T>::adopt(
+      detail::FusedAlign<K, A, B>::go(0, m1.root(), m2.root())));
 }
 
 template <class M>

@@ -1,12 +1,13 @@
 // Alignment of the persistent hash map Data::HashMap::Internal::HashMap<K, V>: Pairwick,
 // Align, Unalign, Zip, Unzip, PairwickWithIndex and ZipWithIndex (the index is the key); no
 // Repeat.
-//   align         tags every value of the second map with That and of the first with This
-//                 (two walks that keep node kinds, bitmaps, hashes, keys and entry order),
-//                 then merges the tagged tries with the hash map's value-strict union walk
-//                 and alignMerge as combiner. Where keys share a full hash the collision
-//                 order is the union walk's: a Leaf of the first map meeting a Collision of
-//                 the second lands in the second's order (appended last when new), and so on.
+//   align         one walk over both tries: every value of the first map tagged This, of the
+//                 second That, subtrees only one side holds tagged whole (node kinds, bitmaps,
+//                 hashes, keys and entry order kept), and where Collision nodes meet, the
+//                 hash map's value-strict union walk over the two tagged subtrees with
+//                 AlignMerge as combiner. So the collision order is the union walk's: a Leaf
+//                 of the first map meeting a Collision of the second lands in the second's
+//                 order (appended last when new), and so on.
 //   alignWith     the value-lazy map of g over align; ialignWith the mapping with key.
 //   zip, zipWith  the intersections: zip pairs the values (deferred while a value is);
 //                 zipWith and izipWith are value-strict, g runs while the map is built.
@@ -64,18 +65,6 @@ base::Lazy<T> tagged(const base::Lazy<V>& v, Mk mk) {
   if (v.isEvaluated()) return base::Lazy<T>(T(mk(v.force())));
   return base::Lazy<T>::deferAfter(v, [v, mk] { return T(mk(v.force())); });
 }
-
-// The tagging walk: the same trie with every value v replaced by mk(v).
-template <class T, class K, class V, class Mk>
-HMI::HashMap<K, T> tagMap(const HMI::HashMap<K, V>& m, Mk mk) {
-  auto value = [&mk](const K&, const base::Lazy<V>& v) { return tagged<T>(v, mk); };
-  return HMI::HashMap<K, T>(HMI::walk::mapNode<T>(m.root(), value));
-}
-
-template <class M>
-struct IsHashMap : std::false_type {};
-template <class K, class V>
-struct IsHashMap<HMI::HashMap<K, V>> : std::true_type {};
 
 }  // namespace detail
 

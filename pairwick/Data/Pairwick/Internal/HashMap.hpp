@@ -1,0 +1,322 @@
+// Alignment of the persistent hash map Data::HashMap::Internal::HashMap<K, V>: Pairwick,
+// Align, Unalign, Zip, Unzip, PairwickWithIndex and ZipWithIndex (the index is the key); no
+// Repeat.
+//   align         one walk over both tries: every value of the first map tagged This, of the
+//                 second That, subtrees only one side holds tagged whole (node kinds, bitmaps,
+//                 hashes, keys and entry order kept), and where Collision nodes meet, the
+//                 hash map's value-strict union walk over the two tagged subtrees with
+//                 AlignMerge as combiner. So the collision order is the union walk's: a Leaf
+//                 of the first map meeting a Collision of the second lands in the second's
+//                 order (appended last when new), and so on.
+//   alignWith     the value-lazy map of g over align; ialignWith the mapping with key.
+//   zip, zipWith  the intersections: zip pairs the values (deferred while a value is);
+//                 zipWith and izipWith are value-strict, g runs while the map is built.
+//   unalign       two deferred halves, each one filter walk when first forced (the trie is
+//                 compacted: a lone Leaf or Collision moves up, a Full node that loses a
+//                 child becomes a BitmapIndexed node); unalignWith maps g lazily once,
+//                 shared by both halves.
+//   unzip         two deferred value-lazy maps of the first and second components;
+//                 unzipWith maps g lazily once, shared by both halves.
+// A value of the inputs is never evaluated by align: a tagged or combined These is made at
+// once from evaluated values, otherwise deferred until read.
+#pragma once
+
+#include <bit>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "Data/HashMap/Internal.hpp"
+#include "Data/HashMap/Internal/Strict.hpp"
+#include "Data/Functor/WithIndex/Instances/HashMap.hpp"
+#include "Data/Pairwick/Internal/Classes.hpp"
+#include "Data/Pairwick/Internal/Map.hpp"
+#include "base/Lazy.hpp"
+#include "base/These.hpp"
+
+namespace Data::Pairwick::Internal {
+
+// The broken contract of this module: "Data.Align: internal error: " and the message.
+[[noreturn]] void oops(std::string_view message);
+
+namespace detail {
+
+namespace HMI = Data::HashMap::Internal;
+
+// The one shared failure of the align combiner.
+[[noreturn]] void alignHashMapMerge();
+
+// The These of the first map's value (This) and the second's (That); any other pairing is the
+// combiner's broken contract. x is examined before y.
+template <class A, class B>
+These<A, B> mergeTagged(const These<A, B>& x, const base::Lazy<These<A, B>>& y) {
+  const A* a = x.isThis() ? x.here() : nullptr;
+  if (a == nullptr) alignHashMapMerge();
+  const These<A, B>& t = y.force();
+  const B* b = t.isThat() ? t.there() : nullptr;
+  if (b == nullptr) alignHashMapMerge();
+  return These<A, B>(*a, *b);
+}
+
+// A stored value wrapped by mk (This or That): at once when it is evaluated, else deferred.
+template <class T, class V, class Mk>
+base::Lazy<T> tagged(const base::Lazy<V>& v, Mk mk) {
+  if (v.isEvaluated()) return base::Lazy<T>(T(mk(v.force())));
+  return base::Lazy<T>::deferAfter(v, [v, mk] { return T(mk(v.force())); });
+}
+
+}  // namespace detail
+
+// The combiner of hash-map alignment, for a key both tagged maps hold: (This a, That b) gives
+// These a b; any other pairing raises "Data.Align: internal error: Align HashMap: merge".
+// The result is made at once when both values are evaluated, otherwise deferred.
+struct AlignMerge {
+  template <class K, class A, class B>
+  base::Lazy<These<A, B>> operator()(const K&, const base::Lazy<These<A, B>>& x,
+                                     const base::Lazy<These<A, B>>& y) const {
+    using T = These<A, B>;
+    if (x.isEvaluated() && y.isEvaluated()) return base::Lazy<T>(detail::mergeTagged(*x, y));
+    return base::Lazy<T>::deferAfter(x, [x, y] { return detail::mergeTagged(*x, y); });
+  }
+};
+
+namespace detail {
+
+// align as one walk over both tries: the tagging walks fused into the union walk. Where only
+// one side holds a subtree it is tagged whole; where both hold inner nodes the children are
+// merged over the union of the bitmaps; two leaves of different hashes split as the union
+// walk splits them; two leaves of one key combine in place. Everything that involves a
+// Collision node goes to the union walk itself over the two tagged subtrees, so collision
+// entries, their order and the stored keys are exactly the union walk's.
+template <class K, class A, class B>
+struct FusedAlign {
+  using T = These<A, B>;
+  using NT = HMI::Node<K, T>;
+  using OwnedT = HMI::detail::Owned<K, T>;
+
+  static NT* tagL(const HMI::Node<K, A>* t) {
+    auto value = [](const K&, const base::Lazy<A>& v) {
+      return tagged<T>(v, [](const A& a) { return T(base::This<A>(a)); });
+    };
+    return HMI::walk::mapNode<T>(t, value).leak();
+  }
+  static NT* tagR(const HMI::Node<K, B>* t) {
+    auto value = [](const K&, const base::Lazy<B>& v) {
+      return tagged<T>(v, [](const B& b) { return T(base::That<B>(b)); });
+    };
+    return HMI::walk::mapNode<T>(t, value).leak();
+  }
+  static bool leafy(HMI::Kind k) { return k == HMI::Kind::Leaf || k == HMI::Kind::Collision; }
+  template <class V>
+  static HMI::Hash hashOf(const HMI::Node<K, V>* t) {
+    return HMI::kindOf(t) == HMI::Kind::Leaf ? HMI::asLeaf(t)->hash : HMI::asCollision(t)->hash;
+  }
+
+  // The inner node `in` (of the side Inner) with the leafy node `leaf` of the other side:
+  // every child tagged, the one on leaf's path merged (or leaf's tagged form inserted).
+  template <bool LeafIsLeft, class VI, class VL>
+  static NT* intoInner(HMI::Shift s, const HMI::Node<K, VI>* in, const HMI::Node<K, VL>* leaf) {
+    const auto* a = HMI::asArray(in);
+    const HMI::Hash h = hashOf(leaf);
+    const HMI::Bitmap b = HMI::kindOf(in) == HMI::Kind::Full ? HMI::fullBitmap : a->bitmap;
+    const HMI::Bitmap m = HMI::mask(h, s);
+    const bool present = (b & m) != 0;
+    const HMI::Bitmap nb = b | m;
+    const auto n = static_cast<std::size_t>(std::popcount(nb));
+    OwnedT out = OwnedT::adopt(HMI::ArrayNode<K, T>::make(
+        nb == HMI::fullBitmap ? HMI::Kind::Full : HMI::Kind::BitmapIndexed, nb, n));
+    NT** d = HMI::asArray(out.get())->slots();
+    std::size_t i = 0, j = 0;
+    for (HMI::Bitmap rest = nb; rest != 0; rest &= rest - 1, ++i) {
+      const HMI::Bitmap bit = rest & (~rest + 1);
+      if (bit == m) {
+        if (!present)
+          d[i] = LeafIsLeft ? tagL(leaf) : tagR(leaf);
+        else if constexpr (LeafIsLeft)
+          d[i] = go(HMI::nextShift(s), leaf, a->child(j++));
+        else
+          d[i] = go(HMI::nextShift(s), a->child(j++), leaf);
+      } else {
+        d[i] = LeafIsLeft ? tagR(a->child(j++)) : tagL(a->child(j++));
+      }
+    }
+    return out.leak();
+  }
+
+  static NT* go(HMI::Shift s, const HMI::Node<K, A>* l, const HMI::Node<K, B>* r) {
+    const HMI::Kind kl = HMI::kindOf(l), kr = HMI::kindOf(r);
+    if (kr == HMI::Kind::Empty) return tagL(l);
+    if (kl == HMI::Kind::Empty) return tagR(r);
+    if (leafy(kl) && leafy(kr)) {
+      const HMI::Hash hl = hashOf(l), hr = hashOf(r);
+      if (hl != hr)
+        return HMI::Strict::detail::mergeDifferentHashes<K, T>(s, hl, hr, tagL(l), tagR(r));
+      if (kl == HMI::Kind::Leaf && kr == HMI::Kind::Leaf) {
+        const auto& x = HMI::asLeaf(l)->entry;
+        const auto& y = HMI::asLeaf(r)->entry;
+        if (x.key == y.key) {
+          auto tx = tagged<T>(x.value, [](const A& a) { return T(base::This<A>(a)); });
+          auto ty = tagged<T>(y.value, [](const B& b) { return T(base::That<B>(b)); });
+          return HMI::LeafNode<K, T>::make(hl, x.key, AlignMerge{}(x.key, tx, ty));
+        }
+      }
+      OwnedT tl = OwnedT::adopt(tagL(l)), tr = OwnedT::adopt(tagR(r));
+      AlignMerge c;
+      return HMI::Strict::detail::unionPath<K, T>(s, tl.get(), tr.get(), c);
+    }
+    if (leafy(kl)) return intoInner<true>(s, r, l);
+    if (leafy(kr)) return intoInner<false>(s, l, r);
+    const auto* al = HMI::asArray(l);
+    const auto* ar = HMI::asArray(r);
+    const HMI::Bitmap b1 = kl == HMI::Kind::Full ? HMI::fullBitmap : al->bitmap;
+    const HMI::Bitmap b2 = kr == HMI::Kind::Full ? HMI::fullBitmap : ar->bitmap;
+    const HMI::Bitmap b = b1 | b2;
+    const auto n = static_cast<std::size_t>(std::popcount(b));
+    OwnedT out = OwnedT::adopt(HMI::ArrayNode<K, T>::make(
+        b == HMI::fullBitmap ? HMI::Kind::Full : HMI::Kind::BitmapIndexed, b, n));
+    NT** d = HMI::asArray(out.get())->slots();
+    std::size_t i = 0, i1 = 0, i2 = 0;
+    for (HMI::Bitmap rest = b; rest != 0; rest &= rest - 1, ++i) {
+      const HMI::Bitmap m = rest & (~rest + 1);
+      if ((b1 & m) && (b2 & m))
+        d[i] = go(HMI::nextShift(s), al->child(i1++), ar->child(i2++));
+      else if (b1 & m)
+        d[i] = tagL(al->child(i1++));
+      else
+        d[i] = tagR(ar->child(i2++));
+    }
+    return out.leak();
+  }
+};
+
+}  // namespace detail
+
+// align m1 m2: the union of the keys, This for the first map only, That for the second only,
+// These for both.
+template <class K, class A, class B>
+HashMap::Internal::HashMap<K, These<A, B>> alignHashMap(
+    const HashMap::Internal::HashMap<K, A>& m1, const HashMap::Internal::HashMap<K, B>& m2) {
+  using T = These<A, B>;
+  return HashMap::Internal::HashMap<K, T>(HashMap::Internal::NodeRef<K, T>::adopt(
+      detail::FusedAlign<K, A, B>::go(0, m1.root(), m2.root())));
+}
+
+template <class M>
+struct HashMapPairwick : PairwickDefaults<M> {
+  template <class M2>
+  static auto align(const M& a, const M2& b) {
+    return alignHashMap(a, b);
+  }
+  template <class G, class M2>
+  static auto alignWith(G g, const M& a, const M2& b) {
+    return HashMap::Internal::map(std::move(g), alignHashMap(a, b));
+  }
+};
+template <class M>
+struct HashMapUnalign : UnalignDefaults<M> {
+  // The filter walk keeping pick(These) where it is not null, run when first forced.
+  template <class X, class MT, class Pick>
+  static auto side(const base::Lazy<MT>& zs, Pick pick) {
+    using T = base::ElementOf<MT>;
+    return base::Lazy<base::Rebind<MT, X>>::deferAfter(zs, [zs, pick] {
+      return HashMap::Internal::Strict::mapMaybe(
+          [pick](const T& t) -> std::optional<X> {
+            if (const X* x = pick(t)) return *x;
+            return std::nullopt;
+          },
+          zs.force());
+    });
+  }
+  // The two filter walks over a map of These, each run when its half is first forced.
+  template <class MT>
+  static auto halves(const base::Lazy<MT>& zs) {
+    using T = base::ElementOf<MT>;
+    using X = typename T::this_type;
+    using Y = typename T::that_type;
+    return Halves<base::Rebind<MT, X>, base::Rebind<MT, Y>>(
+        side<X>(zs, [](const T& t) { return t.here(); }),
+        side<Y>(zs, [](const T& t) { return t.there(); }));
+  }
+  static auto unalign(const M& zs) { return halves(base::Lazy<M>(zs)); }
+  template <class G>
+  static auto unalignWith(G g, const M& zs) {
+    using MT = decltype(HashMap::Internal::map(g, zs));
+    return halves(
+        base::Lazy<MT>::defer([g = std::move(g), zs] { return HashMap::Internal::map(g, zs); }));
+  }
+};
+template <class M>
+struct HashMapZip : ZipDefaults<M> {
+  template <class M2>
+  static auto zip(const M& a, const M2& b) {
+    using A = base::ElementOf<M>;
+    using B = base::ElementOf<M2>;
+    using P = std::pair<A, B>;
+    return HashMap::Internal::intersectionWithKeyRaw(
+        [](const auto&, const base::Lazy<A>& x, const base::Lazy<B>& y) {
+          if (x.isEvaluated() && y.isEvaluated()) return base::Lazy<P>(P(*x, *y));
+          return base::Lazy<P>::deferAfter(x, [x, y] { return P(*x, *y); });
+        },
+        a, b);
+  }
+  template <class G, class M2>
+  static auto zipWith(G g, const M& a, const M2& b) {
+    return HashMap::Internal::Strict::intersectionWith(std::move(g), a, b);
+  }
+};
+template <class M>
+struct HashMapUnzip : UnzipDefaults<M> {
+  template <class MP>
+  static auto halves(const base::Lazy<MP>& zs) {
+    using P = base::ElementOf<MP>;
+    namespace H = HashMap::Internal;
+    return std::pair(
+        base::Lazy<decltype(H::map([](const P& p) { return p.first; }, zs.force()))>::deferAfter(
+            zs, [zs] { return H::map([](const P& p) { return p.first; }, zs.force()); }),
+        base::Lazy<decltype(H::map([](const P& p) { return p.second; }, zs.force()))>::deferAfter(
+            zs, [zs] { return H::map([](const P& p) { return p.second; }, zs.force()); }));
+  }
+  static auto unzip(const M& zs) { return halves(base::Lazy<M>(zs)); }
+  template <class G>
+  static auto unzipWith(G g, const M& zs) {
+    using MP = decltype(HashMap::Internal::map(g, zs));
+    return halves(
+        base::Lazy<MP>::defer([g = std::move(g), zs] { return HashMap::Internal::map(g, zs); }));
+  }
+};
+template <class M>
+struct HashMapPairwickWithIndex : PairwickWithIndexDefaults<M> {
+  template <class G, class M2>
+  static auto ialignWith(G g, const M& a, const M2& b) {
+    return HashMap::Internal::mapWithKey(std::move(g), alignHashMap(a, b));
+  }
+};
+template <class M>
+struct HashMapZipWithIndex : ZipWithIndexDefaults<M> {
+  template <class G, class M2>
+  static auto izipWith(G g, const M& a, const M2& b) {
+    return HashMap::Internal::Strict::intersectionWithKey(std::move(g), a, b);
+  }
+};
+
+template <class K, class V>
+struct Pairwick<HashMap::Internal::HashMap<K, V>>
+    : HashMapPairwick<HashMap::Internal::HashMap<K, V>> {};
+template <class K, class V>
+struct Align<HashMap::Internal::HashMap<K, V>> : MapAlign<HashMap::Internal::HashMap<K, V>> {};
+template <class K, class V>
+struct Unalign<HashMap::Internal::HashMap<K, V>>
+    : HashMapUnalign<HashMap::Internal::HashMap<K, V>> {};
+template <class K, class V>
+struct Zip<HashMap::Internal::HashMap<K, V>> : HashMapZip<HashMap::Internal::HashMap<K, V>> {};
+template <class K, class V>
+struct Unzip<HashMap::Internal::HashMap<K, V>> : HashMapUnzip<HashMap::Internal::HashMap<K, V>> {};
+template <class K, class V>
+struct PairwickWithIndex<HashMap::Internal::HashMap<K, V>>
+    : HashMapPairwickWithIndex<HashMap::Internal::HashMap<K, V>> {};
+template <class K, class V>
+struct ZipWithIndex<HashMap::Internal::HashMap<K, V>>
+    : HashMapZipWithIndex<HashMap::Internal::HashMap<K, V>> {};
+
+}  // namespace Data::Pairwick::Internal

@@ -13,6 +13,7 @@
 #include "Control/Comonad/Trans/Env.hpp"
 #include "base/GenericInstances.hpp"
 #include "base/Monoids.hpp"
+#include "support/Failures.hpp"
 
 namespace C = Control::Comonad;
 namespace E = Control::Comonad::Trans::Env;
@@ -42,15 +43,7 @@ base::Lazy<std::string> deferred(std::string s) {
   return base::Lazy<std::string>::defer([s] { return s; });
 }
 
-template <class F>
-std::string contractText(F&& f) {
-  try {
-    f();
-  } catch (const base::ContractError& e) {
-    return e.text();
-  }
-  return "(no failure)";
-}
+using testsupport::contractText;
 
 }  // namespace
 

@@ -393,7 +393,7 @@ struct Q {
 struct Z {
   std::int64_t v;
   friend bool operator==(const Z&, const Z&) = default;
-  // Only the ordering concepts look at it (never called), which clang reports as unneeded.
+  // Only the ordering concepts look at it (it is never called), so clang reports it as unneeded.
   [[maybe_unused]] friend auto operator<=>(const Z&, const Z&) = default;
 };
 

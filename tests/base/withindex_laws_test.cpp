@@ -16,6 +16,7 @@
 #include "base/NonEmpty.hpp"
 #include "base/Show.hpp"
 #include "base/ShowReadList.hpp"
+#include "IndexedKinds.hpp"
 #include "base/WithIndex.hpp"
 #include "support/IndexedLaws.hpp"
 
@@ -24,10 +25,7 @@ namespace {
 using base::Hole;
 using base::List;
 using base::NonEmpty;
-using Vec = std::vector<Hole>;
-using Opt = std::optional<Hole>;
-using PVO = base::Product<Vec, Opt, int>;
-using CVV = base::Compose<Vec, Vec, int>;
+using namespace indexedkinds;
 using CLO = base::Compose<List<Hole>, Opt, int>;
 
 rc::Gen<int> smallInt() { return rc::gen::inRange(-3, 4); }

@@ -18,6 +18,7 @@
 #include "base/NonEmpty.hpp"
 #include "base/Show.hpp"
 #include "base/ShowReadList.hpp"
+#include "IndexedKinds.hpp"
 #include "base/WithIndex.hpp"
 
 namespace {
@@ -25,10 +26,7 @@ namespace {
 using base::Hole;
 using base::List;
 using base::NonEmpty;
-using Vec = std::vector<Hole>;
-using Opt = std::optional<Hole>;
-using PVO = base::Product<Vec, Opt, int>;
-using CVV = base::Compose<Vec, Vec, int>;
+using namespace indexedkinds;
 
 // The indices each kind hands out, in fold order, rendered.
 template <class T>

@@ -72,7 +72,18 @@ endfunction()
 function(qx_tests name)
   set(dir ${PROJECT_SOURCE_DIR}/tests/${name})
   file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
-  if(QX_TSAN)
+  if(QX_TEST_FILES)
+    # Only the test files named in QX_TEST_FILES (paths below tests/), e.g. a thread sanitizer
+    # build that runs a few threaded suites compiles just the files that hold them.
+    set(chosen "")
+    foreach(src IN LISTS srcs)
+      get_filename_component(file ${src} NAME)
+      if("${name}/${file}" IN_LIST QX_TEST_FILES)
+        list(APPEND chosen ${src})
+      endif()
+    endforeach()
+    set(srcs ${chosen})
+  elseif(QX_TSAN)
     # The thread sanitizer build runs only the tests that share values between threads: it
     # compiles just the test files that include <thread>.
     set(threaded "")

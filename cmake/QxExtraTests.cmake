@@ -17,10 +17,12 @@ endforeach()
 # object library <deliverable>_compile_fail_<name>, excluded from every default build, and the
 # ctest test of the same name builds it through QxCompileFail.cmake: the test passes when the
 # compilation fails and the compiler's output contains the text of the file's "// expect: "
-# line. The expected texts are GCC's diagnostics, so the tests are registered in GCC builds
-# that build the whole suite (not the thread sanitizer build, which builds the threaded tests
-# only). They share the build directory, so they run one at a time.
-if(QX_TESTS AND NOT QX_TSAN AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+# line. The expected texts appear in both GCC's and clang's diagnostics, so the tests are
+# registered in GCC and clang builds that build the whole suite (not the thread sanitizer
+# build, nor one restricted by QX_TEST_FILES). They share the build directory, so they run one
+# at a time.
+if(QX_TESTS AND NOT QX_TSAN AND NOT QX_TEST_FILES
+   AND CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
   foreach(d IN LISTS QX_DELIVERABLES)
     file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${d}/compile_fail/*.cpp)
     foreach(src IN LISTS sources)

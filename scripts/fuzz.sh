@@ -2,10 +2,10 @@
 # Builds the fuzz programs (tests/fuzz) under the address and undefined behaviour sanitizers and
 # runs each for a bounded time on a copy of its seed corpus; nothing is written into the repo.
 #
-# With clang (installed through apt when missing) the programs are libFuzzer fuzzers run for
-# QX_FUZZ_TIME seconds each (default 20). clang 16 is used: clang 14 cannot compile
-# std::source_location from the Debian 12 standard library. Without clang they are built with
-# g++ as programs that replay the corpus and QX_FUZZ_RUNS (default 5000) inputs mutated from it.
+# With clang 16 (installed through apt when missing, scripts/clang.sh) the programs are
+# libFuzzer fuzzers run for QX_FUZZ_TIME seconds each (default 20). Without clang they are
+# built with g++ as programs that replay the corpus and QX_FUZZ_RUNS (default 5000) inputs
+# mutated from it.
 # A crash leaves its input in $BUILD_DIR/fuzz-artifacts/ and fails the script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,26 +21,10 @@ for f in tests/fuzz/*.cpp; do
   [ "$p" = Replay ] || PROGRAMS+=("$p")
 done
 
-have_clang() {
-  command -v clang++-16 >/dev/null && ls /usr/lib/llvm-16/lib/clang/16/lib/linux/ 2>/dev/null |
-    grep -q '^libclang_rt.fuzzer-x86_64.a$'
-}
-if ! have_clang; then
-  echo "installing clang-16 and libclang-rt-16-dev"
-  SUDO=""
-  if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
-  { $SUDO apt-get update -qq &&
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends \
-      clang-16 libclang-rt-16-dev; } || echo "clang could not be installed: replaying with g++"
-fi
-
-if have_clang; then
-  compilers=(-DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16)
-  libfuzzer=1
-else
-  compilers=(-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++)
-  libfuzzer=0
-fi
+# shellcheck source=scripts/clang.sh
+source scripts/clang.sh
+compilers=("${QX_CLANG_ARGS[@]}")
+libfuzzer=$QX_CLANG
 cmake -S . -B "$BUILD_DIR" -G Ninja "${compilers[@]}" -DQX_FUZZ=ON -DQX_TESTS=OFF -DQX_BENCH=OFF \
   -DQX_EXAMPLES=OFF -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 \
   -DCMAKE_C_FLAGS_RELEASE=-O1
@@ -50,9 +34,6 @@ artifacts="$BUILD_DIR/fuzz-artifacts"
 mkdir -p "$artifacts"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-if [ -x /usr/lib/llvm-16/bin/llvm-symbolizer ]; then
-  export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-16/bin/llvm-symbolizer
-fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 # The programs run side by side, JOBS at a time; each one's output is printed when it ends.

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/Either.hpp"
@@ -21,6 +24,19 @@
 #include "support/Laws.hpp"
 
 namespace texttest {
+
+// Every parse of s by p at precedence d, as (value, rest of the text), sorted by the rest.
+template <class T>
+std::vector<std::pair<T, std::string>> parses(const base::read::Parser<T>& p, std::string_view s,
+                                              int d = 0) {
+  std::vector<std::pair<T, std::string>> out;
+  for (auto& [x, rest] : base::read::toReadS(p, d, s)) {
+    out.emplace_back(std::move(x), std::string(rest));
+  }
+  std::sort(out.begin(), out.end(),
+            [](const auto& a, const auto& b) { return a.second < b.second; });
+  return out;
+}
 
 // Any double, by bit pattern half of the time: NaNs, infinities, subnormals and -0.0 included.
 inline rc::Gen<double> genDouble() {
@@ -69,6 +85,18 @@ bool sameValue(const T& a, const T& b) {
 template <class T>
 void checkRoundTrip(const T& x) {
   testsupport::assertReadsBack(x, [](const T& a, const T& b) { return sameValue(a, b); });
+}
+
+// Each text read as a T gives the value beside it, or nothing where that is empty.
+template <class T>
+void expectReads(const std::vector<std::pair<const char*, std::optional<T>>>& cases) {
+  for (const auto& [text, want] : cases) {
+    const auto got = base::readMaybe<T>(text);
+    EXPECT_EQ(got.has_value(), want.has_value()) << text;
+    if (got && want) {
+      EXPECT_TRUE(sameValue(*got, *want)) << text << " gave " << base::show(*got);
+    }
+  }
 }
 
 }  // namespace texttest

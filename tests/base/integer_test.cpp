@@ -122,7 +122,8 @@ TEST(Integer, CopiesShareAndMovesEmpty) {
   Integer c = std::move(b);
   EXPECT_EQ(b, 0);  // NOLINT: a moved-from Integer is zero
   EXPECT_EQ(c, a);
-  c = c;  // self-assignment keeps the value
+  const Integer& same = c;  // through a reference, so the self-assignment is deliberate
+  c = same;                 // self-assignment keeps the value
   EXPECT_EQ(c, a);
   c += 1;
   EXPECT_EQ(c - a, 1);

@@ -1,5 +1,5 @@
-// The shared law checks on base's own types: text forms, hashing, ordering, combining,
-// mapping, folding, traversal and deep evaluation.
+// The shared law checks on base's own types: text forms, hashing, ordering and combining.
+// Mapping, folding, traversal and deep evaluation are in laws_functor_test.cpp.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
 
@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "NumberSupport.hpp"
+#include "SmallGenerators.hpp"
 #include "TextSupport.hpp"
 #include "base/Either.hpp"
-#include "base/Identity.hpp"
 #include "base/Integer.hpp"
-#include "base/Lazy.hpp"
 #include "base/List.hpp"
 #include "base/NonEmpty.hpp"
 #include "base/Rational.hpp"
@@ -23,30 +22,12 @@
 namespace {
 
 using base::Integer;
-using base::Lazy;
 using base::List;
 using base::NonEmpty;
 using base::Rational;
 using namespace testsupport;
+using namespace lawgen;
 
-// Small elements, so that independently drawn values are often equal.
-rc::Gen<int> smallInt() { return rc::gen::inRange(-3, 4); }
-rc::Gen<std::vector<int>> smallVector() {
-  return rc::gen::resize(4, rc::gen::container<std::vector<int>>(smallInt()));
-}
-rc::Gen<List<int>> smallList() {
-  return rc::gen::map(smallVector(),
-                      [](const std::vector<int>& v) { return List<int>::fromRange(v); });
-}
-rc::Gen<NonEmpty<int>> smallNonEmpty() {
-  return rc::gen::map(rc::gen::pair(smallInt(), smallVector()), [](const auto& p) {
-    return NonEmpty<int>(p.first, List<int>::fromRange(p.second));
-  });
-}
-rc::Gen<std::optional<int>> smallOptional() {
-  return rc::gen::oneOf(rc::gen::just(std::optional<int>()),
-                        rc::gen::map(smallInt(), [](int x) { return std::optional<int>(x); }));
-}
 rc::Gen<Rational> genRational() {
   return rc::gen::map(rc::gen::pair(numtest::genInteger(), numtest::genNonZero()),
                       [](const auto& p) { return Rational(p.first, p.second); });
@@ -55,9 +36,6 @@ rc::Gen<Integer> integerOrSmall() {
   return rc::gen::oneOf(numtest::genInteger(),
                         rc::gen::map(smallInt(), [](int x) { return Integer(x); }));
 }
-
-const auto halve = [](int x) { return x / 2; };
-const auto shift = [](int x) { return x % 1000 * 3 - 1; };
 
 TEST(Laws, ShowRead) {
   checkShowRead(numtest::genInteger());
@@ -99,43 +77,6 @@ TEST(Laws, SemigroupAssoc) {
   checkSemigroupAssoc(smallList());
   checkSemigroupAssoc(smallNonEmpty());
   checkSemigroupAssoc(rc::gen::arbitrary<std::optional<std::string>>());
-}
-
-TEST(Laws, Functor) {
-  checkFunctorLaws(smallVector(), halve, shift);
-  checkFunctorLaws(smallList(), halve, shift);
-  checkFunctorLaws(smallNonEmpty(), halve, shift);
-  checkFunctorLaws(smallOptional(), halve, shift);
-  checkFunctorLaws(rc::gen::map(smallInt(), [](int x) { return base::Identity<int>{x}; }), halve,
-                   shift);
-  checkFunctorLaws(
-      rc::gen::map(smallInt(), [](int x) { return std::pair<std::string, int>("e", x); }), halve,
-      shift);
-}
-
-TEST(Laws, Foldable) {
-  checkFoldableLaws(smallVector());
-  checkFoldableLaws(smallList());
-  checkFoldableLaws(smallNonEmpty());
-  checkFoldableLaws(smallOptional());
-}
-
-TEST(Laws, Traversable) {
-  checkTraversableLaws(smallVector(), halve);
-  checkTraversableLaws(smallList(), halve);
-  checkTraversableLaws(smallNonEmpty(), halve);
-  checkTraversableLaws(smallOptional(), halve);
-}
-
-TEST(Laws, DeepEvaluationForcesAFailingPart) {
-  checkRnfForcesFailure([](Lazy<int> part) {
-    return List<int>::cons(Lazy<int>(1), List<int>::cons(std::move(part), List<int>{3}));
-  });
-  checkRnfForcesFailure([](Lazy<int> part) {
-    return std::vector<Lazy<int>>{Lazy<int>(1), std::move(part)};
-  });
-  checkRnfForcesFailure([](Lazy<int> part) { return std::optional<Lazy<int>>(std::move(part)); });
-  checkRnfForcesFailure([](Lazy<int> part) { return std::make_pair(std::string("k"), part); });
 }
 
 }  // namespace

@@ -187,7 +187,6 @@ TEST(FoldMapLazy, LongFiniteListsAreALoop) {
 struct Until {
   std::vector<int> seen;
   bool stop = false;
-  friend bool operator==(const Until&, const Until&) = default;
 };
 
 }  // namespace

@@ -393,7 +393,8 @@ struct Q {
 struct Z {
   std::int64_t v;
   friend bool operator==(const Z&, const Z&) = default;
-  friend auto operator<=>(const Z&, const Z&) = default;
+  // Only the ordering concepts look at it (it is never called), so clang reports it as unneeded.
+  [[maybe_unused]] friend auto operator<=>(const Z&, const Z&) = default;
 };
 
 }  // namespace

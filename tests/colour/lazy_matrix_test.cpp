@@ -13,7 +13,8 @@ int multiplications = 0;
 
 struct Counted {
   double v;
-  friend bool operator==(const Counted& a, const Counted& b) { return a.v == b.v; }
+  // Only compile-time checks look at it (it is never called), so clang reports it as unneeded.
+  [[maybe_unused]] friend bool operator==(const Counted& a, const Counted& b) { return a.v == b.v; }
 };
 
 }  // namespace

@@ -119,7 +119,6 @@ TEST(RiggetInstances, Folding) {
 struct Tagged {
   int key;
   char tag;
-  friend bool operator==(const Tagged& a, const Tagged& b) { return a.key == b.key; }
   friend auto operator<=>(const Tagged& a, const Tagged& b) { return a.key <=> b.key; }
 };
 

@@ -49,30 +49,6 @@ using Nat = Tarnel::Fix<std::optional<base::Hole>>;
 using TreeK = base::Compose<std::pair<int, base::Hole>, std::vector<base::Hole>, base::Hole>;
 using Tree = Tarnel::Fix<TreeK>;
 
-inline IntList nil() { return IntList(Nil<int, IntList>()); }
-inline IntList cons(int a, IntList rest) { return IntList(Cons(a, std::move(rest))); }
-inline IntList fromVector(const std::vector<int>& xs) {
-  IntList out = nil();
-  for (std::size_t i = xs.size(); i-- > 0;) out = cons(xs[i], out);
-  return out;
-}
-inline std::vector<int> toVector(IntList xs) {
-  std::vector<int> out;
-  while (const auto& c = xs.unFix().cell) {
-    out.push_back(c->first);
-    xs = c->second;
-  }
-  return out;
-}
-inline Nat nat(int n) {
-  Nat v(std::optional<Nat>{});
-  for (int i = 0; i < n; ++i) v = Nat(std::optional<Nat>(v));
-  return v;
-}
-inline Tree node(int label, std::vector<Tree> kids) {
-  return Tree(Tarnel::LayerOf<TreeK>{std::pair<int, std::vector<Tree>>(label, std::move(kids))});
-}
-
 // The length of a list as a natural number: a layer conversion for every slot type.
 struct ToNat {
   template <class X>
@@ -181,3 +157,33 @@ struct base::NFData1<tarnel_test::ListF<A, R>> : base::NFData1Defaults<tarnel_te
     if (l.cell) r(l.cell->second);
   }
 };
+
+// Values built after the lifted tables above are declared: building one instantiates Fix over
+// its layer, and the equality and ordering of Fix look the tables up.
+namespace tarnel_test {
+
+inline IntList nil() { return IntList(Nil<int, IntList>()); }
+inline IntList cons(int a, IntList rest) { return IntList(Cons(a, std::move(rest))); }
+inline IntList fromVector(const std::vector<int>& xs) {
+  IntList out = nil();
+  for (std::size_t i = xs.size(); i-- > 0;) out = cons(xs[i], out);
+  return out;
+}
+inline std::vector<int> toVector(IntList xs) {
+  std::vector<int> out;
+  while (const auto& c = xs.unFix().cell) {
+    out.push_back(c->first);
+    xs = c->second;
+  }
+  return out;
+}
+inline Nat nat(int n) {
+  Nat v(std::optional<Nat>{});
+  for (int i = 0; i < n; ++i) v = Nat(std::optional<Nat>(v));
+  return v;
+}
+inline Tree node(int label, std::vector<Tree> kids) {
+  return Tree(Tarnel::LayerOf<TreeK>{std::pair<int, std::vector<Tree>>(label, std::move(kids))});
+}
+
+}  // namespace tarnel_test

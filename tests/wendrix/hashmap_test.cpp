@@ -21,7 +21,6 @@ namespace {
 // Records how ifoldMap groups: mempty is "e", a <> b is "(a b)".
 struct Rec {
   std::string s;
-  friend bool operator==(const Rec&, const Rec&) = default;
 };
 // Keeps its left operand when that ends in "stop", and then never looks at the right one.
 struct Stop {

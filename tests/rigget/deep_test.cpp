@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/Sanitizer.hpp"
 #include "Rigget.hpp"
 #include "rigget/Support.hpp"
 
@@ -33,7 +34,7 @@ void onSmallStack(const std::function<void()>& body) {
   } job{&body, nullptr};
   pthread_attr_t attr;
   pthread_attr_init(&attr);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QX_ADDRESS_SANITIZER)
   pthread_attr_setstacksize(&attr, std::size_t(4) << 20);
 #else
   pthread_attr_setstacksize(&attr, std::size_t(1) << 20);

@@ -1,5 +1,7 @@
 #include "Data/HashMap/Internal/Core.hpp"
 
+#include "base/Sanitizer.hpp"
+
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -71,7 +73,7 @@ thread_local std::uint64_t allocationsBeforeFailure = 0;
   throw std::bad_alloc();
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(QX_ADDRESS_SANITIZER)
 
 constexpr std::size_t slabBytes = 64 * 1024;
 // Slabs come from the system in chunks of 2 MiB, asked to be backed by huge pages: a
@@ -376,7 +378,7 @@ thread_local HeapLease heapLease;
 
 }  // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QX_ADDRESS_SANITIZER)
 void* poolAllocate(unsigned cls) {
   if (poolFlags & failureArmed) countDownToFailure();
   return ::operator new(blockBytes(cls));
@@ -405,7 +407,7 @@ void poolFree(void* p, unsigned) noexcept {
 }
 #endif
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QX_ADDRESS_SANITIZER)
 std::size_t pooledBytes() noexcept { return 0; }
 #else
 std::size_t pooledBytes() noexcept {
@@ -427,7 +429,7 @@ void* allocateUnpooled(std::size_t bytes, std::size_t align) {
 void failNodeAllocationAfter(std::uint64_t n) noexcept {
   allocationsBeforeFailure = n;
   poolFlags |= failureArmed;
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(QX_ADDRESS_SANITIZER)
   fastHeap = nullptr;
 #endif
 }
@@ -435,7 +437,7 @@ bool disarmNodeAllocationFailure() noexcept {
   const bool armed = (poolFlags & failureArmed) != 0;
   poolFlags &= static_cast<std::uint8_t>(~failureArmed);
   allocationsBeforeFailure = 0;
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(QX_ADDRESS_SANITIZER)
   fastHeap = threadHeap;
 #endif
   return armed;

@@ -54,8 +54,6 @@ void hitBogus() {
 
 namespace {
 
-constexpr std::size_t classCount = unpooled;
-
 // What sends this thread's allocations off the fast path: failureArmed while a test has
 // asked for an allocation failure.
 constexpr std::uint8_t failureArmed = 2;
@@ -75,6 +73,7 @@ thread_local std::uint64_t allocationsBeforeFailure = 0;
 
 #if !defined(QX_ADDRESS_SANITIZER)
 
+constexpr std::size_t classCount = unpooled;
 constexpr std::size_t slabBytes = 64 * 1024;
 // Slabs come from the system in chunks of 2 MiB, asked to be backed by huge pages: a
 // fault per chunk instead of one per 4 KiB page (page faults are most of the cost of

@@ -63,7 +63,7 @@ TEST(HolmcatRuns, TwoExtensionsOfOneValueKeepTheirOwnElements) {
     const H b = snoc(a, 100);
     const H c1 = snoc(a, 200);
     const H b2 = append(b, singleton(101));
-    const H c2 = snoc(std::move(H(c1)), deferred(201));
+    const H c2 = snoc(H(c1), deferred(201));
     const H a2 = append(a, singleton(deferred(300)));
     const std::vector<Entry> pool{{a, m},
                                   {b, cat(m, {100})},

@@ -49,7 +49,10 @@ struct Pairwick<Row<A>> : PairwickDefaults<Row<A>> {
 };
 template <class A>
 struct Unalign<Row<A>> : UnalignDefaults<Row<A>> {
-  static auto unalign(const Row<A>& z) {
+  // Constrained to rows of These: the defaults' check for the other member names this one
+  // for any row, and clang then deduces its return type.
+  static auto unalign(const Row<A>& z) requires requires { typename A::this_type; }
+  {
     using X = typename A::this_type;
     using Y = typename A::that_type;
     const base::List<A> l = z.items;
@@ -78,7 +81,8 @@ struct Repeat<Row<A>> : RepeatDefaults<Row<A>> {
 };
 template <class A>
 struct Unzip<Row<A>> : UnzipDefaults<Row<A>> {
-  static auto unzip(const Row<A>& z) {
+  static auto unzip(const Row<A>& z) requires requires { typename A::first_type; }
+  {
     auto [l, r] = Internal::unzip(z.items);
     using X = base::ElementOf<typename decltype(l)::value_type>;
     using Y = base::ElementOf<typename decltype(r)::value_type>;

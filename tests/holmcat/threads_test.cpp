@@ -108,4 +108,30 @@ TEST(Threads, CopiesBeyondTheCreditReleasedElsewhere) {
   EXPECT_EQ(toVector(e), range(0, 20));
 }
 
+// Thread-local objects made before the thread's first difference list, so that they are
+// destroyed after the thread's own difference-list state; their destructors still build and
+// read difference lists.
+struct LateWalker {
+  int* sum = nullptr;
+  ~LateWalker() {
+    const H d = fromList({1, 2, 3});
+    const H e = append(cons(4, d), append(d, d));  // walks that need their stacks
+    int s = 0;
+    forEach(e, [&s](int x) { s += x; });
+    for (int x : toVector(e)) s += x;
+    *sum = s;
+  }
+};
+thread_local LateWalker lateWalker;
+
+TEST(Threads, WalksInDestructorsAtThreadEnd) {
+  int sum = 0;
+  std::thread([&sum] {
+    lateWalker.sum = &sum;  // made now, before any walk on this thread
+    const H d = append(fromList({1, 2}), cons(3, H()));
+    EXPECT_EQ(toVector(d), range(1, 4));
+  }).join();
+  EXPECT_EQ(sum, 2 * 22);
+}
+
 }  // namespace

@@ -27,9 +27,15 @@ constexpr std::size_t keptWalkStack = std::size_t(1) << 22;
 // Owner marks are never reused, unlike thread ids.
 std::atomic<std::uint64_t> lastOwnerToken{0};
 
-// Gives back the credit when the thread ends; made when the thread first adopts a run.
+// Gives back the credit when the thread ends; made when the thread first adopts a run. A run
+// made after that (by a later thread-local or a static destructor) is counted plainly, as
+// no credit could be given back for it.
+thread_local bool creditReturned = false;
 struct CreditReturn {
-  ~CreditReturn() { giveBackCredit(); }
+  ~CreditReturn() {
+    giveBackCredit();
+    creditReturned = true;
+  }
 };
 thread_local CreditReturn creditReturn;
 }  // namespace
@@ -87,6 +93,10 @@ void giveBackCredit() noexcept {
 void adoptRun(const PieceBase* run) noexcept {
   (void)&creditReturn;  // registers the return at thread exit
   giveBackCredit();
+  if (creditReturned) {
+    run->refs.fetch_sub(static_cast<std::uint32_t>(runCredit), std::memory_order_relaxed);
+    return;
+  }
   ThreadPieces& t = threadPieces;
   t.biased = run;
   t.credit = runCredit;

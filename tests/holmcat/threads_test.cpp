@@ -108,4 +108,69 @@ TEST(Threads, CopiesBeyondTheCreditReleasedElsewhere) {
   EXPECT_EQ(toVector(e), range(0, 20));
 }
 
+// Thread-local objects made before the thread's first difference list, so that they are
+// destroyed after the thread's own difference-list state; their destructors still build and
+// read difference lists.
+struct LateWalker {
+  int* sum = nullptr;
+  ~LateWalker() {
+    if (!sum) return;
+    const H d = fromList({1, 2, 3});
+    const H e = append(cons(4, d), append(d, d));  // walks that need their stacks
+    int s = 0;
+    forEach(e, [&s](int x) { s += x; });
+    for (int x : toVector(e)) s += x;
+    *sum = s;
+  }
+};
+thread_local LateWalker lateWalker;
+
+TEST(Threads, WalksInDestructorsAtThreadEnd) {
+  int sum = 0;
+  std::thread([&sum] {
+    lateWalker.sum = &sum;  // made now, before any walk on this thread
+    const H d = append(fromList({1, 2}), cons(3, H()));
+    EXPECT_EQ(toVector(d), range(1, 4));
+  }).join();
+  EXPECT_EQ(sum, 2 * 22);
+}
+
+// An element that counts its live copies.
+std::atomic<int> liveCounted{0};
+struct Counted {
+  int v = 0;
+  explicit Counted(int x) : v(x) { ++liveCounted; }
+  Counted(const Counted& o) : v(o.v) { ++liveCounted; }
+  Counted& operator=(const Counted&) = default;
+  ~Counted() { --liveCounted; }
+};
+
+// Builds runs after the thread gave back its credit at its end (as LateWalker), and hands
+// the value out.
+struct LateBuilder {
+  Holmcat<Counted>* out = nullptr;
+  ~LateBuilder() {
+    if (!out) return;  // (the thread-locals of one file are made together)
+    Holmcat<Counted> d;
+    for (int i = 0; i < 20; ++i) d = snoc(d, Counted(i));
+    *out = d;
+  }
+};
+thread_local LateBuilder lateBuilder;
+
+TEST(Threads, RunsMadeInDestructorsAtThreadEndAreFreed) {
+  {
+    Holmcat<Counted> handed;
+    std::thread([&handed] {
+      lateBuilder.out = &handed;  // made now, before any run on this thread
+      Holmcat<Counted> d;
+      for (int i = 0; i < 10; ++i) d = snoc(d, Counted(i));
+      EXPECT_EQ(toVector(d).size(), 10u);
+    }).join();
+    EXPECT_EQ(toVector(handed).size(), 20u);
+  }
+  // The last reference went on this thread: nothing else holds the runs.
+  EXPECT_EQ(liveCounted.load(), 0);
+}
+
 }  // namespace

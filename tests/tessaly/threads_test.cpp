@@ -149,4 +149,39 @@ TEST(Threads, MapsOutliveTheThreadThatBuiltThem) {
   EXPECT_LT(inUse(), warm + (std::size_t{16} << 20));
 }
 
+// A thread-local object made before the thread's first map, so that it is destroyed after
+// the thread's node storage was handed on; its destructor builds a map and hands it out.
+struct LateMapBuilder {
+  HM::HashMap<std::int64_t, std::int64_t>* out = nullptr;
+  std::int64_t round = 0;
+  ~LateMapBuilder() {
+    if (!out) return;
+    HM::HashMap<std::int64_t, std::int64_t> m;
+    for (std::int64_t i = 0; i < 40000; ++i) m = HM::insert(i * 17 + round, i, std::move(m));
+    *out = std::move(m);
+  }
+};
+thread_local LateMapBuilder lateMapBuilder;
+
+// Maps built by thread-local destructors at the thread's end and dropped on another thread:
+// the storage they took goes on to later threads like any other, so memory stays flat.
+TEST(Threads, MapsBuiltWhileTheThreadEnds) {
+  using M = HM::HashMap<std::int64_t, std::int64_t>;
+  auto inUse = [] { return mallinfo2().uordblks + HM::detail::pooledBytes(); };
+  std::size_t warm = 0;
+  for (int round = 0; round < 30; ++round) {
+    M built;
+    std::thread([&] {
+      lateMapBuilder.out = &built;  // made now, before any map on this thread
+      lateMapBuilder.round = round;
+      M m;
+      for (std::int64_t i = 0; i < 100; ++i) m = HM::insert(i, i, std::move(m));
+    }).join();
+    EXPECT_EQ(HM::size(built), 40000u) << round;
+    built = M();  // freed on this thread, into the ended thread's storage
+    if (round == 5) warm = inUse();
+  }
+  EXPECT_LT(inUse(), warm + (std::size_t{16} << 20));
+}
+
 }  // namespace

@@ -11,7 +11,15 @@ base::CallSite site(int line, int startCol, int endCol) {
       "error", "holmcat", "Data.Holmcat.Internal", "./Data/Holmcat/Internal", line, startCol,
       line,    endCol};
 }
-thread_local std::vector<WalkItem> spareWalkStack;
+// The thread's spare walk stack. Once it is destroyed at the thread's end, walks made by
+// later thread-local destructors (or, on the main thread, by static destructors) use stacks
+// of their own.
+thread_local bool spareGone = false;
+struct SpareWalkStack {
+  std::vector<WalkItem> items;
+  ~SpareWalkStack() { spareGone = true; }
+};
+thread_local SpareWalkStack spareWalkStack;
 thread_local bool spareTaken = false;
 // Larger stacks are released rather than kept for the next walk.
 constexpr std::size_t keptWalkStack = std::size_t(1) << 22;
@@ -19,9 +27,15 @@ constexpr std::size_t keptWalkStack = std::size_t(1) << 22;
 // Owner marks are never reused, unlike thread ids.
 std::atomic<std::uint64_t> lastOwnerToken{0};
 
-// Gives back the credit when the thread ends; made when the thread first adopts a run.
+// Gives back the credit when the thread ends; made when the thread first adopts a run. A run
+// made after that (by a later thread-local or a static destructor) is counted plainly, as
+// no credit could be given back for it.
+thread_local bool creditReturned = false;
 struct CreditReturn {
-  ~CreditReturn() { giveBackCredit(); }
+  ~CreditReturn() {
+    giveBackCredit();
+    creditReturned = true;
+  }
 };
 thread_local CreditReturn creditReturn;
 }  // namespace
@@ -79,22 +93,26 @@ void giveBackCredit() noexcept {
 void adoptRun(const PieceBase* run) noexcept {
   (void)&creditReturn;  // registers the return at thread exit
   giveBackCredit();
+  if (creditReturned) {
+    run->refs.fetch_sub(static_cast<std::uint32_t>(runCredit), std::memory_order_relaxed);
+    return;
+  }
   ThreadPieces& t = threadPieces;
   t.biased = run;
   t.credit = runCredit;
 }
 
 std::vector<WalkItem> takeWalkStack(bool& owner) noexcept {
-  owner = !spareTaken;
+  owner = !spareTaken && !spareGone;
   if (!owner) return {};
   spareTaken = true;
-  return std::move(spareWalkStack);
+  return std::move(spareWalkStack.items);
 }
 
 void giveBackWalkStack(std::vector<WalkItem>&& st, bool owner) noexcept {
   if (!owner) return;
   st.clear();
-  if (st.capacity() <= keptWalkStack) spareWalkStack = std::move(st);
+  if (st.capacity() <= keptWalkStack) spareWalkStack.items = std::move(st);
   spareTaken = false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/Sanitizer.hpp"
 
+#include <pthread.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -48,7 +50,8 @@ void hitBogus() {
 // (under that heap's lock) and taken back when the owner next refills. A slab whose blocks
 // are all free goes back to the reserve, which keeps the pages of a few wholly empty
 // chunks and gives the pages of the others back to the system. Heaps outlive their threads: a
-// thread that ends leaves its heap, slabs and all, to the next thread that starts allocating.
+// thread that ends leaves its heap, slabs and all, to the next thread that starts allocating
+// (also a heap it took in a thread-local destructor after leaving its first one).
 // Builds with the address sanitizer take every block from operator new, so that every node stays
 // checked.
 
@@ -307,35 +310,52 @@ thread_local Heap* fastHeap = nullptr;
 thread_local Heap* threadHeap = nullptr;
 thread_local bool heapLeft = false;
 
+// Hands this thread's heap h on to a later thread; the thread allocates no more from it.
+void handOver(Heap* h) noexcept {
+  collectRemote(h);
+  fastHeap = threadHeap = nullptr;
+  heapLeft = true;
+  Reserve& r = reserve();
+  std::lock_guard<std::mutex> g(r.lock);
+  h->nextIdle = r.idle;
+  r.idle = h;
+}
+
 // Hands the heap on to a later thread when this one ends.
 struct HeapLease {
   ~HeapLease() {
-    Heap* h = threadHeap;
-    if (!h) return;
-    collectRemote(h);
-    fastHeap = threadHeap = nullptr;
-    heapLeft = true;
-    Reserve& r = reserve();
-    std::lock_guard<std::mutex> g(r.lock);
-    h->nextIdle = r.idle;
-    r.idle = h;
+    if (Heap* h = threadHeap) handOver(h);
   }
 };
 thread_local HeapLease heapLease;
 
-// A heap for this thread: one an ended thread left, or a new one. A thread that allocates
-// after its heap was handed on (from a thread-local destructor) gets a heap of its own
-// that it keeps.
+// A heap taken after the lease was handed on (by a thread-local destructor) is handed on at
+// the thread's very end: thread-specific data is released after every thread-local object.
+// Where no key can be had, the thread keeps that heap.
+void leaseLate(Heap* h) noexcept {
+  static const std::optional<pthread_key_t> key = []() -> std::optional<pthread_key_t> {
+    pthread_key_t k;
+    if (pthread_key_create(&k, [](void* p) { handOver(static_cast<Heap*>(p)); }) != 0)
+      return std::nullopt;
+    return k;
+  }();
+  if (key) pthread_setspecific(*key, h);
+}
+
+// A heap for this thread: one an ended thread left, or a new one.
 [[gnu::noinline]] Heap* adoptHeap() {
   Heap* h = nullptr;
-  if (!heapLeft) {
+  {
     Reserve& r = reserve();
     std::lock_guard<std::mutex> g(r.lock);
     if ((h = r.idle)) r.idle = h->nextIdle;
   }
   if (!h) h = new Heap;
   threadHeap = h;
-  if (!heapLeft) (void)&heapLease;  // registers the hand-over at thread exit
+  if (!heapLeft)
+    (void)&heapLease;  // registers the hand-over at thread exit
+  else
+    leaseLate(h);
   return h;
 }
 

@@ -97,7 +97,8 @@ void destroyPiece(void* p) noexcept;
 // The calling thread's owner mark, made on first use.
 std::uint64_t makeOwnerToken() noexcept;
 // Makes `run` (fresh, its count already holding runCredit in advance) the thread's biased run,
-// giving back the credit held for the previous one.
+// giving back the credit held for the previous one (once the thread has given back its
+// credit at its end, it gives back the new run's advance references at once instead).
 void adoptRun(const PieceBase* run) noexcept;
 // Gives back the credit of the thread's biased run and forgets it.
 void giveBackCredit() noexcept;

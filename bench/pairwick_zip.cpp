@@ -24,41 +24,34 @@ std::vector<I> valuesOf(std::size_t n, I from) {
   return v;
 }
 
+// Times zipInto(xs, ys, out) over two inputs of state.range(0) elements, made by `make` from
+// 0, 1, ... and 1, 2, ...; out is reserved for every pair.
+template <class Make, class ZipInto>
+void timeZip(benchmark::State& state, const Make& make, const ZipInto& zipInto) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const auto xs = make(valuesOf(n, 0));
+  const auto ys = make(valuesOf(n, 1));
+  for (auto _ : state) {
+    Pairs out;
+    out.reserve(n);
+    zipInto(xs, ys, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+
+const auto asList = [](const std::vector<I>& v) { return base::List<I>::fromVector(v); };
+const auto asVector = [](const std::vector<I>& v) { return v; };
+const auto rangeV3Zip = [](const auto& xs, const auto& ys, Pairs& out) {
+  for (auto&& [a, b] : ranges::views::zip(xs, ys)) out.emplace_back(a, b);
+};
+
 void BM_ListZip_Pairwick(benchmark::State& state) {
-  const auto n = static_cast<std::size_t>(state.range(0));
-  const auto xs = base::List<I>::fromVector(valuesOf(n, 0));
-  const auto ys = base::List<I>::fromVector(valuesOf(n, 1));
-  for (auto _ : state) {
-    Pairs out;
-    out.reserve(n);
+  timeZip(state, asList, [](const base::List<I>& xs, const base::List<I>& ys, Pairs& out) {
     for (const auto& p : P::zip(xs, ys)) out.push_back(p);
-    benchmark::DoNotOptimize(out.data());
-  }
+  });
 }
-
-void BM_ListZip_RangeV3Lists(benchmark::State& state) {
-  const auto n = static_cast<std::size_t>(state.range(0));
-  const auto xs = base::List<I>::fromVector(valuesOf(n, 0));
-  const auto ys = base::List<I>::fromVector(valuesOf(n, 1));
-  for (auto _ : state) {
-    Pairs out;
-    out.reserve(n);
-    for (auto&& [a, b] : ranges::views::zip(xs, ys)) out.emplace_back(a, b);
-    benchmark::DoNotOptimize(out.data());
-  }
-}
-
-void BM_ListZip_RangeV3Vectors(benchmark::State& state) {
-  const auto n = static_cast<std::size_t>(state.range(0));
-  const auto xs = valuesOf(n, 0);
-  const auto ys = valuesOf(n, 1);
-  for (auto _ : state) {
-    Pairs out;
-    out.reserve(n);
-    for (auto&& [a, b] : ranges::views::zip(xs, ys)) out.emplace_back(a, b);
-    benchmark::DoNotOptimize(out.data());
-  }
-}
+void BM_ListZip_RangeV3Lists(benchmark::State& state) { timeZip(state, asList, rangeV3Zip); }
+void BM_ListZip_RangeV3Vectors(benchmark::State& state) { timeZip(state, asVector, rangeV3Zip); }
 
 }  // namespace
 

@@ -16,8 +16,8 @@
 // The sequence instances call f on every element first to last, then align the results; the
 // Vector instance works on a list and turns every list of the result into a vector. Into lists
 // and sequences the rows are transposed directly (into lists column by column as the result is
-// read); into any other F (maps, zip lists, vectors, ...) the rows are aligned in pairs, then
-// the pairs in pairs, so a value of the result is read through about log2(rows) alignments:
+// read; zip lists likewise); into any other F (maps, vectors, ...) the rows are aligned in pairs,
+// then the pairs in pairs, so a value of the result is read through about log2(rows) alignments:
 // many rows need no deep recursion. Each value of the result is made when it is read, as F's
 // alignment defers it.
 #pragma once
@@ -42,6 +42,7 @@
 #include "base/Seq.hpp"
 #include "base/These.hpp"
 #include "base/Vector.hpp"
+#include "base/ZipList.hpp"
 
 namespace Data::Crosswalk {
 
@@ -97,6 +98,11 @@ base::List<base::List<B>> columns(std::shared_ptr<const std::vector<base::List<B
     return base::List<base::List<B>>::cons(std::move(column), columns<B>(std::move(rest)));
   });
 }
+
+template <class X>
+inline constexpr bool isZipList = false;
+template <class X>
+inline constexpr bool isZipList<base::ZipList<X>> = true;
 
 template <class X>
 inline constexpr bool isSeq = false;
@@ -188,12 +194,12 @@ struct RowOf {
 // The list rule over a finite run of elements, first to last: f is called on each in order,
 // and each position of the result collects, in row order, the elements of the rows that have
 // it (a row container TB, a List or Seq); no element gives F's nil.
-// With lists as F and as T, or sequences as F, the result is the columns of the rows f gives,
-// made directly. Otherwise the rows are aligned in pairs, then the pairs in pairs, and so on:
-// the same result as aligning each row with the alignment of the rows after it (alignment
-// by position or key is associative), with as many alignments, but a value of the result is
-// read through about log2(rows) alignments instead of one per row, so many rows need no
-// deep recursion. Each value is made a TB when it is read.
+// With lists or zip lists as F and lists as T, or sequences as F, the result is the columns of
+// the rows f gives, made directly. Otherwise the rows are aligned in pairs, then the pairs in
+// pairs, and so on: the same result as aligning each row with the alignment of the rows after it
+// (alignment by position or key is associative), with as many alignments, but a value of the result
+// is read through about log2(rows) alignments instead of one per row, so many rows need no deep
+// recursion. Each value is made a TB when it is read.
 template <class TB, class A, class F>
 auto alignRun(const std::vector<const A*>& xs, const F& f) {
   using FB = Result<F, A>;
@@ -204,6 +210,11 @@ auto alignRun(const std::vector<const A*>& xs, const F& f) {
   for (const A* x : xs) results.push_back(f(*x));
   if constexpr (isList<FB> && std::is_same_v<TB, FB>) {
     return R(columns<B>(std::make_shared<const std::vector<FB>>(std::move(results))));
+  } else if constexpr (isZipList<FB> && std::is_same_v<TB, base::List<B>>) {
+    auto lists = std::make_shared<std::vector<base::List<B>>>();
+    lists->reserve(results.size());
+    for (const auto& r : results) lists->push_back(r.getZipList());
+    return R{columns<B>(std::move(lists))};
   } else if constexpr (isSeq<FB> && (isList<TB> || isSeq<TB>)) {
     return R(seqColumns<TB>(results));
   } else {
@@ -340,8 +351,8 @@ struct Crosswalk<base::Seq<A>> : CrosswalkDefaults<base::Seq<A>> {
   static auto crosswalk(const F& f, const base::Seq<A>& xs) {
     using FB = detail::Result<F, A>;
     using B = base::ElementOf<FB>;
-    if constexpr (detail::isList<FB>) {
-      // Into lists: the columns, each made a sequence.
+    if constexpr (detail::isList<FB> || detail::isZipList<FB>) {
+      // Into lists and zip lists: the columns, each made a sequence.
       auto lists = detail::alignRun<base::List<B>>(detail::addresses(xs), f);
       return base::fmap([](const base::List<B>& l) { return base::Seq<B>::fromList(l); }, lists);
     } else {

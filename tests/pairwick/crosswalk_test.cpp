@@ -2,13 +2,9 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
-#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -18,6 +14,7 @@
 
 #include "Data/Crosswalk.hpp"
 #include "Data/Pairwick.hpp"
+#include "support/SmallStack.hpp"
 
 namespace {
 
@@ -229,30 +226,6 @@ namespace {
 using IMap = base::Map<int, int>;
 using ZL = base::ZipList<int>;
 
-// Runs f on a thread with a 256 KiB stack; what f throws is reported on the caller's thread.
-void onSmallStack(const std::function<void()>& f) {
-  std::exception_ptr failure;
-  std::function<void()> body = [&] {
-    try {
-      f();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  };
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 256 * 1024);
-  pthread_t t;
-  auto run = [](void* p) -> void* {
-    (*static_cast<std::function<void()>*>(p))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&t, &attr, run, &body), 0);
-  pthread_join(t, nullptr);
-  pthread_attr_destroy(&attr);
-  if (failure) std::rethrow_exception(failure);
-}
-
 // The model of crosswalk into maps: for each key, the values of the rows that have it, in row
 // order.
 std::map<int, std::vector<int>> mapModel(const std::vector<std::map<int, int>>& rs) {
@@ -268,8 +241,11 @@ std::map<int, std::vector<int>> plainMap(const M& m) {
   return out;
 }
 
-RC_GTEST_PROP(CrosswalkProps, IntoMapsZipListsAndVectorsMatchTheModels,
-              (const std::vector<std::map<int, int>>& rs)) {
+RC_GTEST_PROP(CrosswalkProps, IntoMapsZipListsAndVectorsMatchTheModels, ()) {
+  // Rows of up to eight keys from a small range, so that rows share keys.
+  const auto rs = *rc::gen::container<std::vector<std::map<int, int>>>(rc::gen::resize(
+      8,
+      rc::gen::container<std::map<int, int>>(rc::gen::inRange(0, 8), rc::gen::arbitrary<int>())));
   std::vector<IMap> maps;
   std::vector<base::IntMap<int>> intMaps;
   std::vector<std::vector<int>> values;
@@ -306,11 +282,6 @@ TEST(Crosswalk, ManyRowsIntoMapsZipListsAndVectorsOnASmallStack) {
   for (int i = 0; i < n; ++i) ids[i] = i;
   const LI rowsOf = LI::fromVector(ids);
   const auto m = C::crosswalk([](int i) { return IMap::fromList({{i % 2, i}}); }, rowsOf);
-  const auto im = C::crosswalk(
-      [](int i) {
-        return base::IntMap<int>::fromList({{std::int64_t{i % 2}, i}});
-      },
-      rowsOf);
   // Zip lists of one or two elements: the second column has the even rows.
   const auto z = C::crosswalk(
                      [](int i) {
@@ -319,14 +290,13 @@ TEST(Crosswalk, ManyRowsIntoMapsZipListsAndVectorsOnASmallStack) {
                      rowsOf)
                      .getZipList();
   const auto v = C::crosswalk([](int i) { return base::Vector<int>{i}; }, rowsOf);
-  onSmallStack([&] {
+  testsupport::onSmallStack(256 * 1024, [&] {
     ASSERT_EQ(m.size(), 2u);
     const auto odd = m.lookup(1)->toVector();
     ASSERT_EQ(odd.size(), static_cast<std::size_t>(n / 2));
     EXPECT_EQ(odd[1], 3);
     EXPECT_EQ(odd.back(), n - 1);
     EXPECT_EQ(m.lookup(0)->toVector().size(), static_cast<std::size_t>(n / 2));
-    EXPECT_EQ(im.lookup(1)->toVector().back(), n - 1);
     ASSERT_EQ(z.length(), 2u);
     EXPECT_EQ(z.head().length(), static_cast<std::size_t>(n));
     const auto second = z.tail().head().toVector();

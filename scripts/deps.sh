@@ -4,7 +4,7 @@ set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config libgmp-dev libgtest-dev libgmock-dev libbenchmark-dev
       librapidcheck-dev libxxhash-dev libfmt-dev libabsl-dev uuid-dev libicu-dev clang-format
       liblcms2-dev libboost-url1.81-dev liburiparser-dev libutfcpp-dev libfast-float-dev
-      libcctz-dev libhowardhinnant-date-dev
+      libcctz-dev libhowardhinnant-date-dev librange-v3-dev
       python3)
 missing=()
 for p in "${pkgs[@]}"; do

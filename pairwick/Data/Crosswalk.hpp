@@ -13,10 +13,13 @@
 // Instances: Identity, std::optional, List, Seq, Vector, These<C, A> and std::pair<C, A> (over
 // the second component), Compose of two Crosswalk kinds; Bicrosswalk of Either and These.
 // A container with no element (empty list, absent value, This) gives F's nil; f is not called.
-// The sequence instances call f on every element first to last, then align from the last
-// result back to the first; the Vector instance works on a list and turns every list of the
-// result into a vector. Into lists and sequences the rows are transposed directly (into lists
-// column by column as the result is read), so many rows need no deep recursion.
+// The sequence instances call f on every element first to last, then align the results; the
+// Vector instance works on a list and turns every list of the result into a vector. Into lists
+// and sequences the rows are transposed directly (into lists column by column as the result is
+// read; zip lists likewise); into any other F (maps, vectors, ...) the rows are aligned in pairs,
+// then the pairs in pairs, so a value of the result is read through about log2(rows) alignments:
+// many rows need no deep recursion. Each value of the result is made when it is read, as F's
+// alignment defers it.
 #pragma once
 
 #include <memory>
@@ -39,6 +42,7 @@
 #include "base/Seq.hpp"
 #include "base/These.hpp"
 #include "base/Vector.hpp"
+#include "base/ZipList.hpp"
 
 namespace Data::Crosswalk {
 
@@ -96,6 +100,11 @@ base::List<base::List<B>> columns(std::shared_ptr<const std::vector<base::List<B
 }
 
 template <class X>
+inline constexpr bool isZipList = false;
+template <class X>
+inline constexpr bool isZipList<base::ZipList<X>> = true;
+
+template <class X>
 inline constexpr bool isSeq = false;
 template <class X>
 inline constexpr bool isSeq<base::Seq<X>> = true;
@@ -129,29 +138,102 @@ base::Seq<TB> seqColumns(const std::vector<base::Seq<B>>& rows) {
   return out;
 }
 
+// One position of the alignment of a run of rows: the elements of the rows that have the
+// position, in row order, as a leaf (one row's element) or the elements of two adjacent runs,
+// the earlier first. Joining two is one node, whatever the runs hold.
+template <class B>
+struct Gathered {
+  struct Node {
+    std::optional<B> leaf;
+    std::shared_ptr<const Node> first, second;
+  };
+  std::shared_ptr<const Node> node;
+};
+
+// A row's element as the gathering of one row.
+template <class B>
+struct GatherOne {
+  Gathered<B> operator()(const B& b) const {
+    using N = typename Gathered<B>::Node;
+    return Gathered<B>{std::make_shared<const N>(N{b, nullptr, nullptr})};
+  }
+};
+// Two adjacent runs at one position: what either has, the earlier run first.
+template <class B>
+struct GatherBoth {
+  Gathered<B> operator()(const These<Gathered<B>, Gathered<B>>& t) const {
+    using N = typename Gathered<B>::Node;
+    return t.these([](const Gathered<B>& l) { return l; }, [](const Gathered<B>& r) { return r; },
+                   [](const Gathered<B>& l, const Gathered<B>& r) {
+                     return Gathered<B>{std::make_shared<const N>(N{std::nullopt, l.node, r.node})};
+                   });
+  }
+};
+// The row container (List or Seq) of a gathering's elements, in row order; an explicit stack,
+// no recursion.
+template <class TB, class B>
+struct RowOf {
+  TB operator()(const Gathered<B>& g) const {
+    using N = typename Gathered<B>::Node;
+    std::vector<base::Lazy<B>> xs;
+    std::vector<const N*> pending{g.node.get()};
+    while (!pending.empty()) {
+      const N* n = pending.back();
+      pending.pop_back();
+      if (n->leaf) {
+        xs.emplace_back(*n->leaf);
+      } else {
+        pending.push_back(n->second.get());
+        pending.push_back(n->first.get());
+      }
+    }
+    return fromLazies<TB>(xs);
+  }
+};
+
 // The list rule over a finite run of elements, first to last: f is called on each in order,
-// then the results are aligned from the last back to the first, each with the crosswalk of the
-// elements after it, through cons (These<B, TB> -> TB). No element gives F's nil.
-// With lists as F and as T, or sequences as F, the result is the columns of the rows f gives,
-// made directly: the same as the alignments nested one per row, which reading would have to
-// descend (one level per row).
-template <class TB, class A, class F, class Cons>
-auto alignRun(const std::vector<const A*>& xs, const F& f, const Cons& cons) {
+// and each position of the result collects, in row order, the elements of the rows that have
+// it (a row container TB, a List or Seq); no element gives F's nil.
+// With lists or zip lists as F and lists as T, or sequences as F, the result is the columns of
+// the rows f gives, made directly. Otherwise the rows are aligned in pairs, then the pairs in
+// pairs, and so on: the same result as aligning each row with the alignment of the rows after it
+// (alignment by position or key is associative), with as many alignments, but a value of the result
+// is read through about log2(rows) alignments instead of one per row, so many rows need no deep
+// recursion. Each value is made a TB when it is read.
+template <class TB, class A, class F>
+auto alignRun(const std::vector<const A*>& xs, const F& f) {
   using FB = Result<F, A>;
+  using B = base::ElementOf<FB>;
   using R = base::Rebind<FB, TB>;
   std::vector<FB> results;
   results.reserve(xs.size());
   for (const A* x : xs) results.push_back(f(*x));
   if constexpr (isList<FB> && std::is_same_v<TB, FB>) {
-    return R(
-        columns<base::ElementOf<FB>>(std::make_shared<const std::vector<FB>>(std::move(results))));
+    return R(columns<B>(std::make_shared<const std::vector<FB>>(std::move(results))));
+  } else if constexpr (isZipList<FB> && std::is_same_v<TB, base::List<B>>) {
+    auto lists = std::make_shared<std::vector<base::List<B>>>();
+    lists->reserve(results.size());
+    for (const auto& r : results) lists->push_back(r.getZipList());
+    return R{columns<B>(std::move(lists))};
   } else if constexpr (isSeq<FB> && (isList<TB> || isSeq<TB>)) {
     return R(seqColumns<TB>(results));
   } else {
-    R acc = nil<FB, TB>();
-    for (auto it = results.rbegin(); it != results.rend(); ++it)
-      acc = Pairwick::Internal::Pairwick<FB>::alignWith(cons, *it, acc);
-    return acc;
+    if (results.empty()) return R(nil<FB, TB>());
+    using FG = base::Rebind<FB, Gathered<B>>;
+    std::vector<FG> level;
+    level.reserve(results.size());
+    for (const auto& r : results) level.push_back(FG(base::fmap(GatherOne<B>{}, r)));
+    results.clear();
+    while (level.size() > 1) {
+      std::vector<FG> next;
+      next.reserve(level.size() / 2 + 1);
+      for (std::size_t i = 0; i + 1 < level.size(); i += 2)
+        next.push_back(FG(
+            Pairwick::Internal::Pairwick<FG>::alignWith(GatherBoth<B>{}, level[i], level[i + 1])));
+      if (level.size() % 2 == 1) next.push_back(std::move(level.back()));
+      level = std::move(next);
+    }
+    return R(base::fmap(RowOf<TB, B>{}, level.front()));
   }
 }
 
@@ -163,24 +245,6 @@ auto addresses(const Range& xs) {
   return out;
 }
 
-// Cons of the list rule for base::List.
-template <class B>
-struct ListCons {
-  base::List<B> operator()(const These<B, base::List<B>>& t) const {
-    return t.these([](const B& b) { return base::List<B>{b}; },
-                   [](const base::List<B>& bs) { return bs; },
-                   [](const B& b, const base::List<B>& bs) { return base::List<B>::cons(b, bs); });
-  }
-};
-// Cons of the list rule for base::Seq.
-template <class B>
-struct SeqCons {
-  base::Seq<B> operator()(const These<B, base::Seq<B>>& t) const {
-    return t.these([](const B& b) { return base::Seq<B>::singleton(b); },
-                   [](const base::Seq<B>& bs) { return bs; },
-                   [](const B& b, const base::Seq<B>& bs) { return bs.cons(base::Lazy<B>(b)); });
-  }
-};
 }  // namespace detail
 
 // ---- Defaults ------------------------------------------------------------------------------
@@ -277,7 +341,7 @@ struct Crosswalk<base::List<A>> : CrosswalkDefaults<base::List<A>> {
   template <class F>
   static auto crosswalk(const F& f, const base::List<A>& xs) {
     using B = base::ElementOf<detail::Result<F, A>>;
-    return detail::alignRun<base::List<B>>(detail::addresses(xs), f, detail::ListCons<B>{});
+    return detail::alignRun<base::List<B>>(detail::addresses(xs), f);
   }
 };
 
@@ -287,12 +351,12 @@ struct Crosswalk<base::Seq<A>> : CrosswalkDefaults<base::Seq<A>> {
   static auto crosswalk(const F& f, const base::Seq<A>& xs) {
     using FB = detail::Result<F, A>;
     using B = base::ElementOf<FB>;
-    if constexpr (detail::isList<FB>) {
-      // Into lists: the columns, each made a sequence.
-      auto lists = detail::alignRun<base::List<B>>(detail::addresses(xs), f, detail::ListCons<B>{});
+    if constexpr (detail::isList<FB> || detail::isZipList<FB>) {
+      // Into lists and zip lists: the columns, each made a sequence.
+      auto lists = detail::alignRun<base::List<B>>(detail::addresses(xs), f);
       return base::fmap([](const base::List<B>& l) { return base::Seq<B>::fromList(l); }, lists);
     } else {
-      return detail::alignRun<base::Seq<B>>(detail::addresses(xs), f, detail::SeqCons<B>{});
+      return detail::alignRun<base::Seq<B>>(detail::addresses(xs), f);
     }
   }
 };
@@ -302,7 +366,7 @@ struct Crosswalk<base::Vector<A>> : CrosswalkDefaults<base::Vector<A>> {
   template <class F>
   static auto crosswalk(const F& f, const base::Vector<A>& xs) {
     using B = base::ElementOf<detail::Result<F, A>>;
-    auto lists = detail::alignRun<base::List<B>>(detail::addresses(xs), f, detail::ListCons<B>{});
+    auto lists = detail::alignRun<base::List<B>>(detail::addresses(xs), f);
     return base::fmap([](const base::List<B>& l) { return base::Vector<B>::fromList(l); }, lists);
   }
 };

@@ -3,7 +3,6 @@
 // appending at every position of trees of many shapes; indexing; large values built and
 // dropped on a small stack.
 #include <gtest/gtest.h>
-#include <pthread.h>
 #include <rapidcheck/gtest.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 
 #include "base/Seq.hpp"
 #include "support/Failures.hpp"
+#include "support/SmallStack.hpp"
 
 using base::Seq;
 
@@ -259,20 +259,7 @@ TEST(SeqBuild, InPlaceOnlyWhenUnique) {
   EXPECT_TRUE(agrees(c, modelOf(0, 22)));
 }
 
-// Runs f on a thread with a 512 KiB stack.
-void onSmallStack(std::function<void()> f) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 512 * 1024);
-  pthread_t t;
-  auto run = [](void* p) -> void* {
-    (*static_cast<std::function<void()>*>(p))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&t, &attr, run, &f), 0);
-  pthread_join(t, nullptr);
-  pthread_attr_destroy(&attr);
-}
+void onSmallStack(const std::function<void()>& f) { testsupport::onSmallStack(512 * 1024, f); }
 
 TEST(SeqLarge, MillionBuiltMappedSplitAndDroppedOnASmallStack) {
   bool ok = false;

@@ -3,7 +3,6 @@
 // recursed once per element (building, walking, rendering, reading a million nested groups,
 // dropping) would overflow it.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <cstdint>
 #include <functional>
@@ -16,6 +15,7 @@
 #include "base/Sanitizer.hpp"
 #include "Rigget.hpp"
 #include "rigget/Support.hpp"
+#include "support/SmallStack.hpp"
 
 using namespace Rigget;
 using L = List<std::int64_t>;
@@ -26,36 +26,13 @@ namespace {
 constexpr std::int64_t n = 1000000;
 
 // Runs body on a thread with a 1 MiB stack (4 MiB under the address sanitizer, whose frames
-// are larger); a failure inside it is rethrown here.
+// are larger).
 void onSmallStack(const std::function<void()>& body) {
-  struct Job {
-    const std::function<void()>* body;
-    std::exception_ptr error;
-  } job{&body, nullptr};
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
 #if defined(QX_ADDRESS_SANITIZER)
-  pthread_attr_setstacksize(&attr, std::size_t(4) << 20);
+  testsupport::onSmallStack(std::size_t(4) << 20, body);
 #else
-  pthread_attr_setstacksize(&attr, std::size_t(1) << 20);
+  testsupport::onSmallStack(std::size_t(1) << 20, body);
 #endif
-  pthread_t t;
-  const int rc = pthread_create(
-      &t, &attr,
-      [](void* p) -> void* {
-        auto* j = static_cast<Job*>(p);
-        try {
-          (*j->body)();
-        } catch (...) {
-          j->error = std::current_exception();
-        }
-        return nullptr;
-      },
-      &job);
-  pthread_attr_destroy(&attr);
-  ASSERT_EQ(rc, 0);
-  pthread_join(t, nullptr);
-  if (job.error) std::rethrow_exception(job.error);
 }
 
 L countdown() {

@@ -94,8 +94,10 @@ auto unfoldMu(Coalg coalg, S seed) {
 
 template <class F>
 Mu<F> wrapMu(const base::Rebind<F, Mu<F>>& layer) {
+  // A lazy mapping folds an element when it is read, which may be after this fold has
+  // returned, so each element holds the algebra (a shared handle).
   return Mu<F>(typename Mu<F>::Run([layer](const typename Mu<F>::Algebra& alg) {
-    return alg(base::fmap([&alg](const Mu<F>& m) { return m.unMu(alg); }, layer));
+    return alg(base::fmap([alg](const Mu<F>& m) { return m.unMu(alg); }, layer));
   }));
 }
 template <class L>

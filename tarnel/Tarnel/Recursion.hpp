@@ -318,27 +318,29 @@ auto hoistFix_(N n, const Fix<F>& v) {
 // ---- Sequencing forms -----------------------------------------------------------------
 
 namespace detail {
+// The context may keep the continuations and run them after the walk has returned (a reader
+// runs everything when it is applied), so they share the caller's functions, never refer to
+// the walk's own copies.
 template <class MA, class F, class Alg>
-MA foldFixMGo(Alg& alg, const Fix<F>& v) {
+MA foldFixMGo(const std::shared_ptr<Alg>& alg, const Fix<F>& v) {
   return base::bind(
-      base::traverse([&alg](const Fix<F>& c) { return foldFixMGo<MA, F>(alg, c); }, v.unFix()),
-      [&alg](const auto& layer) { return alg(layer); });
+      base::traverse([alg](const Fix<F>& c) { return foldFixMGo<MA, F>(alg, c); }, v.unFix()),
+      [alg](const auto& layer) { return (*alg)(layer); });
 }
 template <class F, class S, class Coalg, class MFix>
-MFix unfoldFixMGo(Coalg& coalg, const S& seed) {
-  return base::bind(coalg(seed), [&coalg](const base::Rebind<F, S>& layer) {
+MFix unfoldFixMGo(const std::shared_ptr<Coalg>& coalg, const S& seed) {
+  return base::bind((*coalg)(seed), [coalg](const base::Rebind<F, S>& layer) {
     return base::fmap(
         [](const LayerOf<F>& l) { return Fix<F>(l); },
-        base::traverse([&coalg](const S& c) { return unfoldFixMGo<F, S, Coalg, MFix>(coalg, c); },
+        base::traverse([coalg](const S& c) { return unfoldFixMGo<F, S, Coalg, MFix>(coalg, c); },
                        layer));
   });
 }
 template <class MA, class F, class S, class Alg, class Coalg>
-MA refoldMGo(Alg& alg, Coalg& coalg, const S& seed) {
-  return base::bind(coalg(seed), [&](const base::Rebind<F, S>& layer) {
-    return base::bind(
-        base::traverse([&](const S& c) { return refoldMGo<MA, F>(alg, coalg, c); }, layer),
-        [&alg](const auto& results) { return alg(results); });
+MA refoldMGo(const std::shared_ptr<std::pair<Alg, Coalg>>& fs, const S& seed) {
+  return base::bind(fs->second(seed), [fs](const base::Rebind<F, S>& layer) {
+    return base::bind(base::traverse([fs](const S& c) { return refoldMGo<MA, F>(fs, c); }, layer),
+                      [fs](const auto& results) { return fs->first(results); });
   });
 }
 }  // namespace detail
@@ -349,7 +351,7 @@ template <class A = void, class F, class Alg>
 auto foldFixM(Alg alg, const Fix<F>& v) {
   using A2 = typename detail::NamedOrRead<A, Alg>::type;
   using MA = std::decay_t<std::invoke_result_t<Alg&, const base::Rebind<F, A2>&>>;
-  return detail::foldFixMGo<MA, F>(alg, v);
+  return detail::foldFixMGo<MA, F>(std::make_shared<Alg>(std::move(alg)), v);
 }
 
 template <class Coalg, class S>
@@ -357,7 +359,7 @@ auto unfoldFixM(Coalg coalg, const S& seed) {
   using MFS = std::decay_t<std::invoke_result_t<Coalg&, const S&>>;
   using F = base::Rebind<base::ElementOf<MFS>, base::Hole>;
   using MFix = base::Rebind<MFS, Fix<F>>;
-  return detail::unfoldFixMGo<F, S, Coalg, MFix>(coalg, seed);
+  return detail::unfoldFixMGo<F, S, Coalg, MFix>(std::make_shared<Coalg>(std::move(coalg)), seed);
 }
 
 template <class Alg, class Coalg, class S>
@@ -366,7 +368,8 @@ auto refoldM(Alg alg, Coalg coalg, const S& seed) {
   using F = base::Rebind<base::ElementOf<MFS>, base::Hole>;
   using A = base::ElementOf<detail::AlgebraLayer<Alg>>;
   using MA = std::decay_t<std::invoke_result_t<Alg&, const base::Rebind<F, A>&>>;
-  return detail::refoldMGo<MA, F>(alg, coalg, seed);
+  return detail::refoldMGo<MA, F>(
+      std::make_shared<std::pair<Alg, Coalg>>(std::move(alg), std::move(coalg)), seed);
 }
 
 // ---- The other names ------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // counters, the fixed points over Identity and functions, liftW2/liftW3 orders.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,25 @@ TEST(Combinators, WfixSuffixSums) {
     fs.push_back(F(
         [x](const base::NonEmpty<R>& rs) { return rs.tail().null() ? x : x + rs.tail().head(); }));
   EXPECT_EQ(C::wfix(ne<F>(fs)), 6);
+}
+
+// A fixed point over Identity that is never read, or whose function fails, is released with
+// its function.
+TEST(Combinators, AnUnreadFixedPointIsReleased) {
+  using LI = base::Identity<base::Lazy<int>>;
+  auto token = std::make_shared<int>(3);
+  {
+    auto x = C::cfix<base::Identity<Hole>, int>([token](const LI&) { return *token; });
+    auto u =
+        C::kfix<int>(base::Identity<base::Fn<int(const LI&)>>{[token](const LI&) { return 1; }});
+    auto bad = C::cfix<base::Identity<Hole>, int>(
+        [token](const LI& self) { return self.value.force() + *token; });
+    EXPECT_EQ(token.use_count(), 4);
+    EXPECT_ANY_THROW(bad.value.force());
+  }
+  EXPECT_EQ(token.use_count(), 1);
+  auto y = C::cfix<base::Identity<Hole>, int>([token](const LI&) { return *token + 1; });
+  EXPECT_EQ(y.value.force(), 4);
 }
 
 TEST(Combinators, FixedPointsOverIdentityAndFunctions) {

@@ -139,6 +139,17 @@ TEST(TracedT, DistributeReadsEveryElementAtTheArgument) {
   EXPECT_EQ(Tr::trace("q", c), (std::vector<int>{1, 2}));
 }
 
+// A lazy outer container reads its elements after trace has returned: the argument must still
+// be alive then.
+TEST(TracedT, DistributeOverALazyListKeepsTheArgument) {
+  const std::string q(40, 'q');
+  base::List<TracedS> ts = base::List<TracedS>::fromVector(
+      {brackets(), Tr::censor([](const std::string& s) { return s + "!"; }, brackets())});
+  auto d = base::distribute(ts);
+  base::List<std::string> r = Tr::trace(q, d);
+  EXPECT_EQ(r.toVector(), (std::vector<std::string>{"<" + q + ">", "<" + q + "!>"}));
+}
+
 TEST(TracedT, IndexedMappingPairsTheArgumentWithTheInnerIndex) {
   TracedS t = brackets();
   auto m = base::imap([](const std::pair<std::string, base::Unit>& i,

@@ -53,6 +53,17 @@ TEST(Mu, WrapAndUnwrap) {
   EXPECT_TRUE(Tarnel::unwrapMu(muOf({})).isNil());
 }
 
+// Over a layer kind whose mapping is lazy (a list of children) the elements of a wrapped
+// layer are folded when they are read, after the fold that made the layer has returned.
+TEST(Mu, WrapOverALayerKindWithALazyMapping) {
+  using K = base::List<base::Hole>;
+  using Rose = Tarnel::Fix<K>;
+  const Mu<K> leaf = Tarnel::wrapMu(base::List<Mu<K>>());
+  const Mu<K> m = Tarnel::wrapMu(base::List<Mu<K>>::fromVector({leaf, leaf, leaf}));
+  const Rose rleaf{base::List<Rose>()};
+  EXPECT_EQ(Tarnel::toFix(m), Rose(base::List<Rose>::fromVector({rleaf, rleaf, rleaf})));
+}
+
 TEST(Mu, HoistConvertsEveryLayer) {
   const auto n = Tarnel::hoistMu(ToNat{}, muOf({7, 8, 9}));
   static_assert(std::is_same_v<decltype(n), const Mu<std::optional<base::Hole>>>);

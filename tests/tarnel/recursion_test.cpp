@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "base/Error.hpp"
+#include "base/Fn.hpp"
+#include "base/FnInstances.hpp"
 #include "base/List.hpp"
 #include "tarnel/Layers.hpp"
 
@@ -194,6 +196,38 @@ TEST(Recursion, UnfoldFixMRunsAParentBeforeItsChildren) {
       },
       fromVector({1, 2, 3}));
   EXPECT_EQ(none, std::nullopt);
+}
+
+// A factor that is visibly spoilt once destroyed.
+struct Scale {
+  volatile int k = 1;
+  Scale() = default;
+  Scale(const Scale& o) : k(o.k) {}
+  Scale& operator=(const Scale&) = delete;
+  ~Scale() { k = -1000; }
+};
+
+// In a reader context the walk only builds the function; the algebra and the coalgebra run
+// when it is applied, after the walk has returned, so the walk must keep them.
+TEST(Recursion, SequencingWalksInAReaderContextKeepTheirFunctions) {
+  using Reader = base::Fn<int(int)>;
+  using LayerReader = base::Fn<ListF<int, int>(int)>;
+  const Scale scale;
+  auto alg = [scale](const ListF<int, int>& l) {
+    return Reader([l, k = scale.k](int env) {
+      return l.cell ? k * env * l.cell->first + l.cell->second : 0;
+    });
+  };
+  auto coalg = [scale](const int& n) {
+    return LayerReader(
+        [n, k = scale.k](int env) { return n == 0 ? Nil<int, int>() : Cons(k * env * n, n - 1); });
+  };
+  const auto folded = Tarnel::foldFixM(alg, fromVector({1, 2, 3}));
+  const auto grown = Tarnel::unfoldFixM(coalg, 3);
+  const auto both = Tarnel::refoldM(alg, coalg, 2);
+  EXPECT_EQ(folded(10), 60);
+  EXPECT_EQ(toVector(grown(10)), (std::vector<int>{30, 20, 10}));
+  EXPECT_EQ(both(10), 2 * 10 * 1 * 10 + 1 * 10 * 1 * 10);
 }
 
 TEST(Recursion, AlgebraFailuresPropagate) {

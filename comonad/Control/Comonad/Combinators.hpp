@@ -12,8 +12,7 @@
 //                             whose extend and duplicate need not look at the container being
 //                             defined: functions from a monoid (built by recursion, no shared cell)
 //                             and Identity and Tagged over a base::Lazy element, whose value is one
-//                             deferred cell that refers to itself until it is forced (forcing
-//                             drops the computation, and the cycle with it). A function that
+//                             deferred cell whose computation is handed that cell. A function that
 //                             needs the value being defined gets the Lazy re-entrance error.
 #pragma once
 
@@ -27,6 +26,7 @@
 #include "Control/Comonad/Interface.hpp"
 #include "base/Fn.hpp"
 #include "base/Lazy.hpp"
+#include "base/RefCount.hpp"
 #include "base/Semigroup.hpp"
 
 namespace Control::Comonad {
@@ -97,13 +97,18 @@ typename base::ElementOf<WF>::result_type wfix(const WF& w) {
 
 namespace detail {
 
-// A deferred T computed by make(self), where self is this very cell.
+// A deferred T computed by make(self), where self is this very cell. The computation reaches
+// its cell by a plain pointer: a handle there would hold the cell from inside itself, and a
+// value never forced would never be released. While the computation runs, whoever forces the
+// cell holds it.
 template <class T, class Make>
 base::Lazy<T> knot(Make make) {
-  auto slot = std::make_shared<std::optional<base::Lazy<T>>>();
-  base::Lazy<T> v =
-      base::Lazy<T>::defer([slot, make = std::move(make)]() -> T { return make(**slot); });
-  *slot = v;
+  using Cell = typename base::Lazy<T>::Cell;
+  auto cell = std::make_shared<Cell*>(nullptr);
+  base::Lazy<T> v = base::Lazy<T>::defer([cell, make = std::move(make)]() -> T {
+    return make(base::Lazy<T>::fromCell(base::Ref<Cell>::share(*cell)));
+  });
+  *cell = v.cell();
   return v;
 }
 

@@ -330,8 +330,10 @@ struct base::Distributive<Control::Comonad::Trans::Traced::TracedT<M, W, A>>
     using FA = base::Rebind<FG, A>;
     auto r = base::fmap(
         [](const FG& y) {
+          // The outer mapping may be lazy and read its elements after this call returns, so
+          // it owns the argument.
           return base::Fn<FA(M)>([y](M q) -> FA {
-            return base::fmap([&q](const base::Fn<A(M)>& g) { return g(q); }, y);
+            return base::fmap([q = std::move(q)](const base::Fn<A(M)>& g) { return g(q); }, y);
           });
         },
         collected);

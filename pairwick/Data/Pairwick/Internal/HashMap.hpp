@@ -67,15 +67,26 @@ base::Lazy<T> tagged(const base::Lazy<V>& v, Mk mk) {
   return base::Lazy<T>::deferAfter(v, [v, mk] { return T(mk(v.force())); });
 }
 
+// Starts loading the cache line at p. Written out for x86-64: g++ deletes a loop whose
+// only statements are __builtin_prefetch calls, as it deletes a loop without effect.
+inline void prefetchLine(const void* p) noexcept {
+#if defined(__x86_64__)
+  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+#else
+  __builtin_prefetch(p);
+#endif
+}
+
 // Starts the loads of an inner node's children before the walk visits them one by one: the
 // nodes of a large trie lie scattered, so the walk would otherwise wait on each in turn.
+// Both ends of a leaf-sized block: a leaf may straddle two cache lines.
 template <class K, class V>
 inline void prefetchChildren(const HMI::Node<K, V>* t) noexcept {
-  // Both ends of a leaf-sized block: a leaf may straddle two cache lines.
-  for (const auto* c : HMI::asArray(t)->children()) {
-    __builtin_prefetch(c);
-    __builtin_prefetch(reinterpret_cast<const char*>(c) + sizeof(HMI::LeafNode<K, V>) - 1);
-  }
+  for (const auto* c : HMI::asArray(t)->children())
+    if (c) {
+      prefetchLine(c);
+      prefetchLine(reinterpret_cast<const char*>(c) + sizeof(HMI::LeafNode<K, V>) - 1);
+    }
 }
 
 }  // namespace detail
@@ -110,27 +121,34 @@ struct FusedAlign {
   // The tagging walk: the same node kinds, bitmaps, hashes, keys and entry order, every
   // value wrapped (This on the left, That on the right); each array made at its final size.
   template <bool Left, class V>
+  static base::Lazy<T> wrap(const base::Lazy<V>& v) {
+    if constexpr (Left)
+      return tagged<T>(v, [](const V& a) { return T(base::This<A>(a)); });
+    else
+      return tagged<T>(v, [](const V& b) { return T(base::That<B>(b)); });
+  }
+  template <bool Left, class V>
+  static NT* tagLeaf(const HMI::Node<K, V>* t) {
+    const auto* l = HMI::asLeaf(t);
+    return HMI::LeafNode<K, T>::make(l->hash, l->entry.key, wrap<Left>(l->entry.value));
+  }
+  template <bool Left, class V>
   static NT* tag(const HMI::Node<K, V>* t) {
-    const auto wrap = [](const base::Lazy<V>& v) {
-      if constexpr (Left)
-        return tagged<T>(v, [](const V& a) { return T(base::This<A>(a)); });
-      else
-        return tagged<T>(v, [](const V& b) { return T(base::That<B>(b)); });
-    };
     switch (HMI::kindOf(t)) {
       case HMI::Kind::Empty:
         return nullptr;
-      case HMI::Kind::Leaf: {
-        const auto* l = HMI::asLeaf(t);
-        return HMI::LeafNode<K, T>::make(l->hash, l->entry.key, wrap(l->entry.value));
-      }
+      case HMI::Kind::Leaf:
+        return tagLeaf<Left>(t);
       case HMI::Kind::BitmapIndexed:
       case HMI::Kind::Full: {
         const auto* a = HMI::asArray(t);
         prefetchChildren(t);
         OwnedT out = OwnedT::adopt(HMI::ArrayNode<K, T>::make(t->kind(), a->bitmap, a->length()));
         NT** d = HMI::asArray(out.get())->slots();
-        for (std::size_t i = 0; i < a->length(); ++i) d[i] = tag<Left>(a->child(i));
+        for (std::size_t i = 0; i < a->length(); ++i) {
+          const auto* ch = a->child(i);
+          d[i] = HMI::kindOf(ch) == HMI::Kind::Leaf ? tagLeaf<Left>(ch) : tag<Left>(ch);
+        }
         return out.leak();
       }
       case HMI::Kind::Collision: {
@@ -138,7 +156,7 @@ struct FusedAlign {
         return HMI::CollisionNode<K, T>::build(c->hash, c->length(),
                                                [&](std::size_t i, HMI::L<K, T>* p) {
                                                  const auto& e = c->entry(i);
-                                                 new (p) HMI::L<K, T>{e.key, wrap(e.value)};
+                                                 new (p) HMI::L<K, T>{e.key, wrap<Left>(e.value)};
                                                });
       }
     }
@@ -242,16 +260,19 @@ struct FusedAlign {
 // (none: Empty; one Leaf or Collision: that child in the node's place; 32: Full); a
 // Collision keeps its entries in order (none: Empty; one: a Leaf with the collision's hash).
 template <class X, class K, class T, class Pick>
+HMI::Node<K, X>* unalignLeaf(const HMI::Node<K, T>* t, const Pick& pick) {
+  const auto* l = HMI::asLeaf(t);
+  const X* x = pick(l->entry.value.force());
+  return x ? HMI::LeafNode<K, X>::make(l->hash, l->entry.key, base::Lazy<X>(*x)) : nullptr;
+}
+template <class X, class K, class T, class Pick>
 HMI::Node<K, X>* unalignSide(const HMI::Node<K, T>* t, const Pick& pick) {
   using NX = HMI::Node<K, X>;
   switch (HMI::kindOf(t)) {
     case HMI::Kind::Empty:
       return nullptr;
-    case HMI::Kind::Leaf: {
-      const auto* l = HMI::asLeaf(t);
-      const X* x = pick(l->entry.value.force());
-      return x ? HMI::LeafNode<K, X>::make(l->hash, l->entry.key, base::Lazy<X>(*x)) : nullptr;
-    }
+    case HMI::Kind::Leaf:
+      return unalignLeaf<X>(t, pick);
     case HMI::Kind::BitmapIndexed:
     case HMI::Kind::Full: {
       const auto* a = HMI::asArray(t);
@@ -265,7 +286,10 @@ HMI::Node<K, X>* unalignSide(const HMI::Node<K, T>* t, const Pick& pick) {
       std::size_t i = 0, j = 0;
       for (HMI::Bitmap bit = 1; i < n; bit <<= 1) {
         if ((bit & b) == 0) continue;
-        if (NX* r = unalignSide<X>(a->child(i), pick))
+        // Leaves, the most of the children, without another call of the walk.
+        const auto* ch = a->child(i);
+        if (NX* r = HMI::kindOf(ch) == HMI::Kind::Leaf ? unalignLeaf<X>(ch, pick)
+                                                       : unalignSide<X>(ch, pick))
           d[j++] = r;
         else
           b &= ~bit;

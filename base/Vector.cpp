@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "base/Error.hpp"
 
@@ -19,22 +18,7 @@ void vectorUnwritten(const char* text) { raise(text); }
 
 void vectorSelfDependent() { raise("Vector: an element depends on itself"); }
 
-namespace {
-std::vector<const void*>& computing() {
-  static thread_local std::vector<const void*> places;
-  return places;
-}
-}  // namespace
-
-void vectorEnterPlace(const void* place) { computing().push_back(place); }
-
-void vectorLeavePlace() noexcept { computing().pop_back(); }
-
-bool vectorComputingPlace(const void* place) noexcept {
-  for (const void* p : computing())
-    if (p == place) return true;
-  return false;
-}
+constinit thread_local const VectorPlaceFrame* vectorTopPlace = nullptr;
 
 void vectorWaitTurn() noexcept { std::this_thread::yield(); }
 

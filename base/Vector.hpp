@@ -67,11 +67,20 @@ namespace detail {
 [[noreturn]] void vectorIndexError(const char* operation);
 [[noreturn]] void vectorUnwritten(const char* operation);
 [[noreturn]] void vectorSelfDependent();
-// The places whose computation runs on this thread, innermost last.
-void vectorEnterPlace(const void* place);
-void vectorLeavePlace() noexcept;
-bool vectorComputingPlace(const void* place) noexcept;
 void vectorWaitTurn() noexcept;
+
+// The places whose computation runs on this thread: a chain of frames on the computing
+// calls' own stacks, innermost on top, so entering and leaving a place costs two stores.
+struct VectorPlaceFrame {
+  const void* place;
+  const VectorPlaceFrame* below;
+};
+constinit extern thread_local const VectorPlaceFrame* vectorTopPlace;
+inline bool vectorComputingPlace(const void* place) noexcept {
+  for (const VectorPlaceFrame* f = vectorTopPlace; f; f = f->below)
+    if (f->place == place) return true;
+  return false;
+}
 // The allocation of an array of n places of the given size, refused with std::length_error
 // when the size cannot be held.
 std::size_t vectorBytes(std::size_t header, std::size_t n, std::size_t place);
@@ -93,22 +102,22 @@ struct VectorArrayBase : RefCounted {
 // that reads one place of another array first (map, imap, zipWith) names it with source(i).
 template <class A>
 struct VectorGen : RefCounted {
+  VectorArrayBase* from;  // kept alive by the derived generator's function
+  std::size_t fromOffset;
+  VectorGen(VectorArrayBase* src, std::size_t off) noexcept : from(src), fromOffset(off) {}
   virtual ~VectorGen() = default;
   virtual A make(std::size_t i) const = 0;
-  virtual VectorArrayBase::Source source(std::size_t i) const noexcept = 0;
+  VectorArrayBase::Source source(std::size_t i) const noexcept {
+    return {from, from ? fromOffset + i : 0};
+  }
   static void destroy(VectorGen* p) noexcept { delete p; }
 };
 template <class A, class F>
 struct VectorGenFn final : VectorGen<A> {
   F f;
-  VectorArrayBase* from;  // kept alive by f
-  std::size_t fromOffset;
   VectorGenFn(F fn, VectorArrayBase* src, std::size_t off)
-      : f(std::move(fn)), from(src), fromOffset(off) {}
+      : VectorGen<A>(src, off), f(std::move(fn)) {}
   A make(std::size_t i) const override { return f(i); }
-  VectorArrayBase::Source source(std::size_t i) const noexcept override {
-    return {from, from ? fromOffset + i : 0};
-  }
 };
 
 // The value of one element place, constructed only in the states that hold one: a Lazy<A>
@@ -168,7 +177,9 @@ struct VectorArray final : VectorArrayBase {
     return Ref<VectorArray>::adopt(a);
   }
   static void destroy(VectorArray* a) noexcept {
-    for (std::size_t i = 0; i < a->size; ++i) a->clear(i);
+    // A generated array none of whose places was read holds no value.
+    if (a->pending.load(std::memory_order_acquire) < a->size)
+      for (std::size_t i = 0; i < a->size; ++i) a->clear(i);
     a->~VectorArray();
     ::operator delete(static_cast<void*>(a), std::align_val_t(align));
   }
@@ -176,7 +187,8 @@ struct VectorArray final : VectorArrayBase {
   // Ends the value of place i, which becomes unwritten.
   void clear(std::size_t i) noexcept {
     const auto s = state(i).load(std::memory_order_relaxed);
-    if (s == Ready)
+    // An evaluated value of a trivially destructible type needs no destructor call.
+    if (s == Ready && (!std::is_trivially_destructible_v<A> || value(i).lazy.isDeferred()))
       value(i).lazy.~Lazy<A>();
     else if (s == Failed)
       value(i).error.~exception_ptr();
@@ -219,8 +231,11 @@ struct VectorArray final : VectorArrayBase {
           vectorWaitTurn();
           break;
         case Pending:
-          if (state(i).compare_exchange_strong(s, Running, std::memory_order_acq_rel))
+          if (state(i).compare_exchange_strong(s, Running, std::memory_order_acq_rel)) {
             runClaimed(i);
+            // Settled by this thread: read it without another turn of the loop.
+            if (state(i).load(std::memory_order_relaxed) == Ready) return value(i).lazy.force();
+          }
           break;
       }
     }
@@ -231,13 +246,16 @@ struct VectorArray final : VectorArrayBase {
   // thread, and computed from the deepest up: each computation then finds its input ready,
   // so no layer of mapping costs a nested call.
   void runClaimed(std::size_t i) {
-    std::vector<Source> chain;
     Source s = gen->source(i);
-    while (s.first && s.first->claim(s.second)) {
-      chain.push_back(s);
-      s = s.first->sourceOf(s.second);
+    if (s.first && s.first->claim(s.second)) {
+      std::vector<Source> chain;
+      do {
+        chain.push_back(s);
+        s = s.first->sourceOf(s.second);
+      } while (s.first && s.first->claim(s.second));
+      for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        it->first->computeClaimed(it->second);
     }
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) it->first->computeClaimed(it->second);
     computeClaimed(i);
   }
 
@@ -251,14 +269,15 @@ struct VectorArray final : VectorArrayBase {
 
   void computeClaimed(std::size_t i) noexcept override {
     Value& v = value(i);
-    vectorEnterPlace(&v);
+    const VectorPlaceFrame frame{&v, vectorTopPlace};
+    vectorTopPlace = &frame;
     try {
       A x = gen->make(i);
       new (&v.lazy) Lazy<A>(std::move(x));
-      vectorLeavePlace();
+      vectorTopPlace = frame.below;
       state(i).store(Ready, std::memory_order_release);
     } catch (...) {
-      vectorLeavePlace();
+      vectorTopPlace = frame.below;
       new (&v.error) std::exception_ptr(std::current_exception());
       state(i).store(Failed, std::memory_order_release);
     }

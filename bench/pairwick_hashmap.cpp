@@ -4,8 +4,9 @@
 //   HashMapUnalign   both halves of unalign of the aligned map, against two filter calls that
 //                    keep the same entries of it;
 //   VectorAlignWith  alignWith of two 10^6-element vectors, every result element read,
-//                    against a hand loop filling a std::vector of These;
-//   VectorIzipWith   izipWith of the same vectors, read, against a hand loop.
+//                    against a hand loop filling a std::vector of These; ...Build is the
+//                    operation alone (the result built, its elements left deferred);
+//   VectorIzipWith   izipWith of the same vectors, read, against a hand loop; ...Build alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -81,15 +82,19 @@ base::Vector<I> iota(std::size_t n, I from) {
   return base::Vector<I>::fromRange(std::views::iota(from, from + static_cast<I>(n)));
 }
 
+constexpr auto sumThese = [](const T& t) {
+  return t.these([](I x) { return x; }, [](I y) { return y; }, [](I x, I y) { return x + y; });
+};
+constexpr auto izipCell = [](std::size_t i, I x, I y) { return static_cast<I>(i) + x * y; };
+
+void VectorAlignWithBuild(benchmark::State& st) {
+  const auto a = iota(kVec, 0), b = iota(kVec / 2, 7);
+  for (auto _ : st) benchmark::DoNotOptimize(P::alignWith(sumThese, a, b).length());
+}
 void VectorAlignWith(benchmark::State& st) {
   const auto a = iota(kVec, 0), b = iota(kVec / 2, 7);
   for (auto _ : st) {
-    const auto v = P::alignWith(
-        [](const T& t) {
-          return t.these([](I x) { return x; }, [](I y) { return y; },
-                         [](I x, I y) { return x + y; });
-        },
-        a, b);
+    const auto v = P::alignWith(sumThese, a, b);
     I s = 0;
     for (std::size_t i = 0; i < v.length(); ++i) s += v[i];
     benchmark::DoNotOptimize(s);
@@ -111,16 +116,18 @@ void VectorAlignHandLoop(benchmark::State& st) {
         out.emplace_back(base::That(b[i]));
     }
     I s = 0;
-    for (const auto& t : out)
-      s += t.these([](I x) { return x; }, [](I y) { return y; }, [](I x, I y) { return x + y; });
+    for (const auto& t : out) s += sumThese(t);
     benchmark::DoNotOptimize(s);
   }
+}
+void VectorIzipWithBuild(benchmark::State& st) {
+  const auto a = iota(kVec, 0), b = iota(kVec, 7);
+  for (auto _ : st) benchmark::DoNotOptimize(P::izipWith(izipCell, a, b).length());
 }
 void VectorIzipWith(benchmark::State& st) {
   const auto a = iota(kVec, 0), b = iota(kVec, 7);
   for (auto _ : st) {
-    const auto v =
-        P::izipWith([](std::size_t i, I x, I y) { return static_cast<I>(i) + x * y; }, a, b);
+    const auto v = P::izipWith(izipCell, a, b);
     I s = 0;
     for (std::size_t i = 0; i < v.length(); ++i) s += v[i];
     benchmark::DoNotOptimize(s);
@@ -131,14 +138,16 @@ void VectorIzipHandLoop(benchmark::State& st) {
   for (std::size_t i = 0; i < kVec; ++i) a[i] = static_cast<I>(i), b[i] = static_cast<I>(i) + 7;
   for (auto _ : st) {
     std::vector<I> out(kVec);
-    for (std::size_t i = 0; i < kVec; ++i) out[i] = static_cast<I>(i) + a[i] * b[i];
+    for (std::size_t i = 0; i < kVec; ++i) out[i] = izipCell(i, a[i], b[i]);
     I s = 0;
     for (I x : out) s += x;
     benchmark::DoNotOptimize(s);
   }
 }
+BENCHMARK(VectorAlignWithBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(VectorAlignWith)->Unit(benchmark::kMillisecond);
 BENCHMARK(VectorAlignHandLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(VectorIzipWithBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(VectorIzipWith)->Unit(benchmark::kMillisecond);
 BENCHMARK(VectorIzipHandLoop)->Unit(benchmark::kMillisecond);
 

@@ -196,6 +196,13 @@ TEST(PairwickHashMap, UnalignCompactsTheTrie) {
   EXPECT_EQ(HM::asLeaf(cl.force().root())->hash, 7u);
   EXPECT_EQ(entries(cr.force()),
             (std::vector<std::tuple<std::int64_t, int, int>>{{1, 0, 1}, {2, 0, 20}, {3, 0, 3}}));
+  // Keeping two of four: a Collision of those two in their order.
+  const MT coll4 =
+      build<T>({{c(1, 0), l(1)}, {c(2, 0), r(2)}, {c(3, 0), T(3, 30)}, {c(4, 0), r(4)}});
+  const auto cl4 = P::unalign(coll4).first.force();
+  expectValid(cl4);
+  EXPECT_EQ(rootKind(cl4), Kind::Collision);
+  EXPECT_EQ(entries(cl4), (std::vector<std::tuple<std::int64_t, int, int>>{{1, 0, 1}, {3, 0, 3}}));
 
   // Empty, all This.
   const auto [el, er] = P::unalign(MT());
@@ -205,6 +212,32 @@ TEST(PairwickHashMap, UnalignCompactsTheTrie) {
   EXPECT_EQ(entries(al.force()),
             (std::vector<std::tuple<std::int64_t, int, int>>{{1, 0, 1}, {40, 0, 2}}));
   EXPECT_TRUE(HM::null(ar.force()));
+}
+
+TEST(PairwickHashMap, UnalignRaisesAFailingValueWhenAHalfIsUsed) {
+  // The failing value sits after entries already kept: in a leaf below built siblings, and
+  // inside a collision; a deferred value that succeeds is read as it is.
+  const base::Lazy<T> bad = base::Lazy<T>::defer([]() -> T { throw Boom(); });
+  const base::Lazy<T> later = base::Lazy<T>::defer([] { return T(8, 80); });
+  std::vector<std::vector<std::pair<Key, base::Lazy<T>>>> cases = {
+      {{key(1, 1), l(1)}, {key(2, 33), r(2)}, {key(3, 65), bad}, {key(4, 2), later}},
+      {{c(1, 0), l(1)}, {c(2, 0), T(2, 20)}, {c(3, 0), bad}, {key(9), later}},
+  };
+  for (const auto& kvs : cases) {
+    MT m;
+    for (const auto& [k, v] : kvs) m = HM::insert<Key, T>(k, v, std::move(m));
+    auto [left, right] = P::unalign(m);
+    EXPECT_THROW((void)left.force(), Boom);
+    EXPECT_THROW((void)right.force(), Boom);
+    EXPECT_THROW((void)left.force(), Boom);  // the kept failure, not a second walk's
+  }
+  MT ok;
+  ok = HM::insert<Key, T>(key(4), later, std::move(ok));
+  ok = HM::insert<Key, T>(key(5), l(5), std::move(ok));
+  const auto [ol, orr] = P::unalign(ok);
+  EXPECT_EQ(entries(ol.force()),
+            (std::vector<std::tuple<std::int64_t, int, int>>{{4, 0, 8}, {5, 0, 5}}));
+  EXPECT_EQ(entries(orr.force()), (std::vector<std::tuple<std::int64_t, int, int>>{{4, 0, 80}}));
 }
 
 TEST(PairwickHashMap, HalvesAreComputedOnceAndOnlyWhenUsed) {

@@ -23,6 +23,7 @@
 
 #include <bit>
 #include <optional>
+#include <vector>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -66,6 +67,28 @@ base::Lazy<T> tagged(const base::Lazy<V>& v, Mk mk) {
   return base::Lazy<T>::deferAfter(v, [v, mk] { return T(mk(v.force())); });
 }
 
+// Starts loading the cache line at p. Written out for x86-64: g++ deletes a loop whose
+// only statements are __builtin_prefetch calls, as it deletes a loop without effect.
+inline void prefetchLine(const void* p) noexcept {
+#if defined(__x86_64__)
+  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+#else
+  __builtin_prefetch(p);
+#endif
+}
+
+// Starts the loads of an inner node's children before the walk visits them one by one: the
+// nodes of a large trie lie scattered, so the walk would otherwise wait on each in turn.
+// Both ends of a leaf-sized block: a leaf may straddle two cache lines.
+template <class K, class V>
+inline void prefetchChildren(const HMI::Node<K, V>* t) noexcept {
+  for (const auto* c : HMI::asArray(t)->children())
+    if (c) {
+      prefetchLine(c);
+      prefetchLine(reinterpret_cast<const char*>(c) + sizeof(HMI::LeafNode<K, V>) - 1);
+    }
+}
+
 }  // namespace detail
 
 // The combiner of hash-map alignment, for a key both tagged maps hold: (This a, That b) gives
@@ -95,18 +118,52 @@ struct FusedAlign {
   using NT = HMI::Node<K, T>;
   using OwnedT = HMI::detail::Owned<K, T>;
 
-  static NT* tagL(const HMI::Node<K, A>* t) {
-    auto value = [](const K&, const base::Lazy<A>& v) {
-      return tagged<T>(v, [](const A& a) { return T(base::This<A>(a)); });
-    };
-    return HMI::walk::mapNode<T>(t, value).leak();
+  // The tagging walk: the same node kinds, bitmaps, hashes, keys and entry order, every
+  // value wrapped (This on the left, That on the right); each array made at its final size.
+  template <bool Left, class V>
+  static base::Lazy<T> wrap(const base::Lazy<V>& v) {
+    if constexpr (Left)
+      return tagged<T>(v, [](const V& a) { return T(base::This<A>(a)); });
+    else
+      return tagged<T>(v, [](const V& b) { return T(base::That<B>(b)); });
   }
-  static NT* tagR(const HMI::Node<K, B>* t) {
-    auto value = [](const K&, const base::Lazy<B>& v) {
-      return tagged<T>(v, [](const B& b) { return T(base::That<B>(b)); });
-    };
-    return HMI::walk::mapNode<T>(t, value).leak();
+  template <bool Left, class V>
+  static NT* tagLeaf(const HMI::Node<K, V>* t) {
+    const auto* l = HMI::asLeaf(t);
+    return HMI::LeafNode<K, T>::make(l->hash, l->entry.key, wrap<Left>(l->entry.value));
   }
+  template <bool Left, class V>
+  static NT* tag(const HMI::Node<K, V>* t) {
+    switch (HMI::kindOf(t)) {
+      case HMI::Kind::Empty:
+        return nullptr;
+      case HMI::Kind::Leaf:
+        return tagLeaf<Left>(t);
+      case HMI::Kind::BitmapIndexed:
+      case HMI::Kind::Full: {
+        const auto* a = HMI::asArray(t);
+        prefetchChildren(t);
+        OwnedT out = OwnedT::adopt(HMI::ArrayNode<K, T>::make(t->kind(), a->bitmap, a->length()));
+        NT** d = HMI::asArray(out.get())->slots();
+        for (std::size_t i = 0; i < a->length(); ++i) {
+          const auto* ch = a->child(i);
+          d[i] = HMI::kindOf(ch) == HMI::Kind::Leaf ? tagLeaf<Left>(ch) : tag<Left>(ch);
+        }
+        return out.leak();
+      }
+      case HMI::Kind::Collision: {
+        const auto* c = HMI::asCollision(t);
+        return HMI::CollisionNode<K, T>::build(c->hash, c->length(),
+                                               [&](std::size_t i, HMI::L<K, T>* p) {
+                                                 const auto& e = c->entry(i);
+                                                 new (p) HMI::L<K, T>{e.key, wrap<Left>(e.value)};
+                                               });
+      }
+    }
+    return nullptr;
+  }
+  static NT* tagL(const HMI::Node<K, A>* t) { return tag<true>(t); }
+  static NT* tagR(const HMI::Node<K, B>* t) { return tag<false>(t); }
   static bool leafy(HMI::Kind k) { return k == HMI::Kind::Leaf || k == HMI::Kind::Collision; }
   template <class V>
   static HMI::Hash hashOf(const HMI::Node<K, V>* t) {
@@ -118,6 +175,7 @@ struct FusedAlign {
   template <bool LeafIsLeft, class VI, class VL>
   static NT* intoInner(HMI::Shift s, const HMI::Node<K, VI>* in, const HMI::Node<K, VL>* leaf) {
     const auto* a = HMI::asArray(in);
+    prefetchChildren(in);
     const HMI::Hash h = hashOf(leaf);
     const HMI::Bitmap b = HMI::kindOf(in) == HMI::Kind::Full ? HMI::fullBitmap : a->bitmap;
     const HMI::Bitmap m = HMI::mask(h, s);
@@ -156,6 +214,9 @@ struct FusedAlign {
         const auto& x = HMI::asLeaf(l)->entry;
         const auto& y = HMI::asLeaf(r)->entry;
         if (x.key == y.key) {
+          // Both evaluated: the combiner's result, These a b, made at once.
+          if (x.value.isEvaluated() && y.value.isEvaluated())
+            return HMI::LeafNode<K, T>::make(hl, x.key, T(x.value.force(), y.value.force()));
           auto tx = tagged<T>(x.value, [](const A& a) { return T(base::This<A>(a)); });
           auto ty = tagged<T>(y.value, [](const B& b) { return T(base::That<B>(b)); });
           return HMI::LeafNode<K, T>::make(hl, x.key, AlignMerge{}(x.key, tx, ty));
@@ -169,6 +230,8 @@ struct FusedAlign {
     if (leafy(kr)) return intoInner<false>(s, l, r);
     const auto* al = HMI::asArray(l);
     const auto* ar = HMI::asArray(r);
+    prefetchChildren(l);
+    prefetchChildren(r);
     const HMI::Bitmap b1 = kl == HMI::Kind::Full ? HMI::fullBitmap : al->bitmap;
     const HMI::Bitmap b2 = kr == HMI::Kind::Full ? HMI::fullBitmap : ar->bitmap;
     const HMI::Bitmap b = b1 | b2;
@@ -189,6 +252,79 @@ struct FusedAlign {
     return out.leak();
   }
 };
+
+// The filter walk of one half of unalign over a map of These values: pick(These) is the
+// kept component or null. A leaf keeps its hash and key with the component (evaluated, as
+// the These is); an inner node is filled left to right with the children that keep
+// anything, its bitmap losing the bits of the others, then cut in place to the kept count
+// (none: Empty; one Leaf or Collision: that child in the node's place; 32: Full); a
+// Collision keeps its entries in order (none: Empty; one: a Leaf with the collision's hash).
+template <class X, class K, class T, class Pick>
+HMI::Node<K, X>* unalignLeaf(const HMI::Node<K, T>* t, const Pick& pick) {
+  const auto* l = HMI::asLeaf(t);
+  const X* x = pick(l->entry.value.force());
+  return x ? HMI::LeafNode<K, X>::make(l->hash, l->entry.key, base::Lazy<X>(*x)) : nullptr;
+}
+template <class X, class K, class T, class Pick>
+HMI::Node<K, X>* unalignSide(const HMI::Node<K, T>* t, const Pick& pick) {
+  using NX = HMI::Node<K, X>;
+  switch (HMI::kindOf(t)) {
+    case HMI::Kind::Empty:
+      return nullptr;
+    case HMI::Kind::Leaf:
+      return unalignLeaf<X>(t, pick);
+    case HMI::Kind::BitmapIndexed:
+    case HMI::Kind::Full: {
+      const auto* a = HMI::asArray(t);
+      const std::size_t n = a->length();
+      prefetchChildren(t);
+      HMI::Bitmap b = t->kind() == HMI::Kind::Full ? HMI::fullBitmap : a->bitmap;
+      auto out =
+          HMI::NodeRef<K, X>::adopt(HMI::ArrayNode<K, X>::make(HMI::Kind::BitmapIndexed, 0, n));
+      auto* o = HMI::asArray(out.get());
+      NX** d = o->slots();
+      std::size_t i = 0, j = 0;
+      for (HMI::Bitmap bit = 1; i < n; bit <<= 1) {
+        if ((bit & b) == 0) continue;
+        // Leaves, the most of the children, without another call of the walk.
+        const auto* ch = a->child(i);
+        if (NX* r = HMI::kindOf(ch) == HMI::Kind::Leaf ? unalignLeaf<X>(ch, pick)
+                                                       : unalignSide<X>(ch, pick))
+          d[j++] = r;
+        else
+          b &= ~bit;
+        ++i;
+      }
+      if (j == 0) return nullptr;
+      if (j == 1 && HMI::isLeafOrCollision(d[0])) return std::exchange(d[0], nullptr);
+      o->shrinkTo(j);
+      o->bitmap = b;
+      o->becomeKind(j == static_cast<std::size_t>(HMI::maxChildren) ? HMI::Kind::Full
+                                                                    : HMI::Kind::BitmapIndexed);
+      return out.leak();
+    }
+    case HMI::Kind::Collision: {
+      const auto* c = HMI::asCollision(t);
+      std::vector<const HMI::L<K, T>*> kept;
+      std::vector<const X*> parts;
+      kept.reserve(c->length());
+      parts.reserve(c->length());
+      for (const auto& e : c->entries())
+        if (const X* x = pick(e.value.force())) {
+          kept.push_back(&e);
+          parts.push_back(x);
+        }
+      if (kept.empty()) return nullptr;
+      if (kept.size() == 1)
+        return HMI::LeafNode<K, X>::make(c->hash, kept[0]->key, base::Lazy<X>(*parts[0]));
+      return HMI::CollisionNode<K, X>::build(
+          c->hash, kept.size(), [&](std::size_t i, HMI::L<K, X>* p) {
+            new (p) HMI::L<K, X>{kept[i]->key, base::Lazy<X>(*parts[i])};
+          });
+    }
+  }
+  return nullptr;
+}
 
 }  // namespace detail
 
@@ -218,14 +354,11 @@ struct HashMapUnalign : UnalignDefaults<M> {
   // The filter walk keeping pick(These) where it is not null, run when first forced.
   template <class X, class MT, class Pick>
   static auto side(const base::Lazy<MT>& zs, Pick pick) {
-    using T = base::ElementOf<MT>;
-    return base::Lazy<base::Rebind<MT, X>>::deferAfter(zs, [zs, pick] {
-      return HashMap::Internal::Strict::mapMaybe(
-          [pick](const T& t) -> std::optional<X> {
-            if (const X* x = pick(t)) return *x;
-            return std::nullopt;
-          },
-          zs.force());
+    using MX = base::Rebind<MT, X>;
+    using K = typename MT::key_type;
+    return base::Lazy<MX>::deferAfter(zs, [zs, pick] {
+      return MX(
+          HashMap::Internal::NodeRef<K, X>::adopt(detail::unalignSide<X>(zs.force().root(), pick)));
     });
   }
   // The two filter walks over a map of These, each run when its half is first forced.

@@ -99,26 +99,60 @@ inline std::size_t externalBytes(const std::string& s) {
 }
 
 // The memory of a trie: its nodes' storage blocks (which come from the trie's own block
-// pools, not from malloc, room included) and what its keys hold on the heap.
+// pools, not from malloc, room included) and what its keys hold on the heap, split by where
+// the bytes go: the blocks of leaf and collision nodes; the child pointers of inner nodes;
+// the inner nodes' headers (count, kind word and bitmap); the room inner nodes keep for
+// children they may gain when built in place; the keys' heap.
+struct TrieBytes {
+  std::size_t leaves = 0, slots = 0, headers = 0, spare = 0, keys = 0;
+  std::size_t total() const { return leaves + slots + headers + spare + keys; }
+};
+
 template <class K, class V>
-std::size_t trieBytes(const HM::Node<K, V>* n) {
-  if (!n) return 0;
-  std::size_t bytes = n->storageBytes();
+void addTrieBytes(const HM::Node<K, V>* n, TrieBytes& b) {
+  if (!n) return;
   switch (n->kind()) {
     case HM::Kind::BitmapIndexed:
-    case HM::Kind::Full:
-      for (const auto* c : HM::asArray(n)->children()) bytes += trieBytes(c);
+    case HM::Kind::Full: {
+      using A = HM::ArrayNode<K, V>;
+      b.headers += sizeof(A);
+      b.slots += n->length() * sizeof(void*);
+      b.spare += n->storageBytes() - A::bytesFor(n->length());
+      for (const auto* c : HM::asArray(n)->children()) addTrieBytes(c, b);
       break;
+    }
     case HM::Kind::Leaf:
-      bytes += externalBytes(HM::asLeaf(n)->entry.key);
+      b.leaves += n->storageBytes();
+      b.keys += externalBytes(HM::asLeaf(n)->entry.key);
       break;
     case HM::Kind::Collision:
-      for (const auto& e : HM::asCollision(n)->entries()) bytes += externalBytes(e.key);
+      b.leaves += n->storageBytes();
+      for (const auto& e : HM::asCollision(n)->entries()) b.keys += externalBytes(e.key);
       break;
     case HM::Kind::Empty:
       break;
   }
-  return bytes;
+}
+
+template <class K, class V>
+std::size_t trieBytes(const HM::Node<K, V>* n) {
+  TrieBytes b;
+  addTrieBytes(n, b);
+  return b.total();
+}
+
+// The split above as counters, per entry (the leaf_, slot_, header_, spare_ and
+// key_heap_bytes columns).
+template <class K, class V>
+void countTrieBytes(benchmark::State& state, const HM::Node<K, V>* root, std::size_t n) {
+  TrieBytes b;
+  addTrieBytes(root, b);
+  const auto per = [&](std::size_t x) { return static_cast<double>(x) / static_cast<double>(n); };
+  state.counters["leaf_bytes"] = per(b.leaves);
+  state.counters["slot_bytes"] = per(b.slots);
+  state.counters["header_bytes"] = per(b.headers);
+  state.counters["spare_bytes"] = per(b.spare);
+  state.counters["key_heap_bytes"] = per(b.keys);
 }
 
 // Deleting every key one at a time from a copy of a mutable table (the copy is not timed).

@@ -12,7 +12,9 @@
 // insertion write the nodes it alone holds. Delete/HashMap likewise keeps the previous
 // version alive. The counter bytes_per_entry is the heap in use per entry after building
 // (glibc's allocator statistics, allocator overhead included; for the persistent map, whose
-// nodes come from its own node allocator, the sum of its nodes' blocks and its keys' heap).
+// nodes come from its own node allocator, the sum of its nodes' blocks and its keys' heap,
+// split by the counters leaf_bytes, slot_bytes, header_bytes, spare_bytes and key_heap_bytes
+// as HashBench.hpp says).
 //
 // Churn/<Operation>/<Implementation>/<Fresh|AfterDrop> looks up every key of, or walks, a map
 // of 10^5 keys built once per process: Fresh builds it first thing, AfterDrop right after
@@ -134,19 +136,22 @@ void lookup(benchmark::State& state, bool hit) {
 }
 
 // Memory per entry of what make() builds, measured once outside the timed loop.
+// For the persistent map, the split of its bytes as counters too.
 template <class K, class V>
-std::size_t memoryOf(const HM::HashMap<K, V>& m, std::size_t) {
+std::size_t memoryOf(const HM::HashMap<K, V>& m, std::size_t, benchmark::State& state,
+                     std::size_t n) {
+  countTrieBytes(state, m.root(), n);
   return trieBytes(m.root());
 }
 template <class M>
-std::size_t memoryOf(const M&, std::size_t heapDelta) {
+std::size_t memoryOf(const M&, std::size_t heapDelta, benchmark::State&, std::size_t) {
   return heapDelta;
 }
 template <class F>
-double bytesPerEntry(F&& make, std::size_t n) {
+double bytesPerEntry(benchmark::State& state, F&& make, std::size_t n) {
   const std::size_t before = heapInUse();
   auto m = make();
-  const std::size_t bytes = memoryOf(m, heapInUse() - before);
+  const std::size_t bytes = memoryOf(m, heapInUse() - before, state, n);
   benchmark::DoNotOptimize(m);
   return static_cast<double>(bytes) / static_cast<double>(n);
 }
@@ -155,7 +160,8 @@ template <class Impl, class K>
 void build(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   const Keys<K>& keys = keysFor<K>(n);
-  state.counters["bytes_per_entry"] = bytesPerEntry([&] { return Impl::build(keys.present); }, n);
+  state.counters["bytes_per_entry"] = bytesPerEntry(
+      state, [&] { return Impl::build(keys.present); }, n);
   for (auto _ : state) {
     auto m = Impl::build(keys.present);
     benchmark::DoNotOptimize(m);
@@ -207,8 +213,8 @@ void fromList(benchmark::State& state) {
   std::vector<std::pair<K, std::int64_t>> pairs;
   std::int64_t i = 0;
   for (const K& k : keys.present) pairs.emplace_back(k, i++);
-  state.counters["bytes_per_entry"] =
-      bytesPerEntry([&] { return HM::fromList<K, std::int64_t>(pairs); }, n);
+  state.counters["bytes_per_entry"] = bytesPerEntry(
+      state, [&] { return HM::fromList<K, std::int64_t>(pairs); }, n);
   for (auto _ : state) {
     auto m = HM::fromList<K, std::int64_t>(pairs);
     benchmark::DoNotOptimize(m);

@@ -17,7 +17,8 @@
 // overhead included). The persistent set takes its nodes from per-thread block pools that
 // keep freed blocks for reuse, so the heap in use does not move once the pools are warm;
 // its figure is instead the sum over the trie of each node's storage block, plus the heap
-// chunk of every string element whose characters live out of line.
+// chunk of every string element whose characters live out of line, and the counters
+// leaf_bytes, slot_bytes, header_bytes, spare_bytes and key_heap_bytes split it (HashBench.hpp).
 #include <benchmark/benchmark.h>
 #include "HashBench.hpp"
 
@@ -64,8 +65,9 @@ struct PersistentSet {
     for (const K& x : s) acc += touch(x);
     return acc;
   }
-  static double bytesPerElement(const std::vector<K>& ks) {
+  static double bytesPerElement(benchmark::State& state, const std::vector<K>& ks) {
     const Set s = build(ks);
+    countTrieBytes(state, s.asMap.root(), ks.size());
     return static_cast<double>(trieBytes(s.asMap.root())) / static_cast<double>(ks.size());
   }
 };
@@ -89,7 +91,7 @@ struct MutableSet {
     for (const K& x : s) acc += touch(x);
     return acc;
   }
-  static double bytesPerElement(const std::vector<K>& ks) {
+  static double bytesPerElement(benchmark::State&, const std::vector<K>& ks) {
     const std::size_t before = heapInUse();
     Set s = build(ks);
     const std::size_t bytes = heapInUse() - before;
@@ -130,7 +132,7 @@ template <class Impl, class K>
 void build(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   const Keys<K>& keys = keysFor<K>(n);
-  state.counters["bytes_per_element"] = Impl::bytesPerElement(keys.present);
+  state.counters["bytes_per_element"] = Impl::bytesPerElement(state, keys.present);
   for (auto _ : state) {
     auto s = Impl::build(keys.present);
     benchmark::DoNotOptimize(s);
@@ -154,7 +156,7 @@ template <class K>
 void fromList(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   const Keys<K>& keys = keysFor<K>(n);
-  state.counters["bytes_per_element"] = PersistentSet<K>::bytesPerElement(keys.present);
+  state.counters["bytes_per_element"] = PersistentSet<K>::bytesPerElement(state, keys.present);
   for (auto _ : state) {
     auto s = HS::fromList<K>(keys.present);
     benchmark::DoNotOptimize(s);

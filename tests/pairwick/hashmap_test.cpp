@@ -4,7 +4,9 @@
 #include <rapidcheck/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -277,6 +279,61 @@ TEST(PairwickHashMap, HalvesAreComputedOnceAndOnlyWhenUsed) {
   EXPECT_EQ(rootKind(pa.force()), rootKind(pairs));
   EXPECT_EQ(entries(pb.force()),
             (std::vector<std::tuple<std::int64_t, int, int>>{{3, 0, 30}, {1, 0, 10}, {2, 0, 20}}));
+}
+
+// A node allocation that fails part way through align, zip or unalign leaves nothing behind:
+// every subtree already built is released (the values hold a shared token, so a lost node
+// shows as a holder too many). Leaves of different hashes meet at the root and deeper, and
+// collide.
+TEST(PairwickHashMap, WalksReleaseWhatTheyBuiltWhenAnAllocationFails) {
+  using Token = std::shared_ptr<int>;
+  using SM = HM::HashMap<Key, Token>;
+  const Token token = std::make_shared<int>(0);
+  const auto mapOf = [&token](std::vector<Key> keys) {
+    SM m;
+    for (const Key& k : keys) m = HM::insert<Key, Token>(k, base::Lazy<Token>(token), std::move(m));
+    return m;
+  };
+  const std::vector<std::pair<SM, SM>> cases = {
+      {mapOf({key(1)}), mapOf({key(2)})},
+      {mapOf({key(1), key(33)}), mapOf({key(65), key(2), key(33)})},
+      {mapOf({c(1, 0), c(2, 0), key(5)}), mapOf({c(3, 1), c(2, 1), key(6), key(40)})},
+  };
+  using Aligned = HM::HashMap<Key, These<Token, Token>>;
+  using Walk = std::function<void(const SM&, const SM&, const Aligned&)>;
+  const std::vector<std::pair<const char*, Walk>> walks = {
+      {"align", [](const SM& a, const SM& b, const Aligned&) { (void)P::align(a, b); }},
+      {"zip", [](const SM& a, const SM& b, const Aligned&) { (void)P::zip(a, b); }},
+      {"unalign",
+       [](const SM&, const SM&, const Aligned& t) {
+         const auto [l, r] = P::unalign(t);
+         (void)l.force();
+         (void)r.force();
+       }},
+  };
+  for (const auto& [m1, m2] : cases) {
+    const Aligned aligned = P::align(m1, m2);
+    const long holders = token.use_count();
+    for (const auto& [name, walk] : walks) {
+      for (std::uint64_t n = 0;; ++n) {
+        SCOPED_TRACE(std::string(name) + ", allocation failure at " + std::to_string(n));
+        HM::detail::failNodeAllocationAfter(n);
+        bool threw = false;
+        try {
+          walk(m1, m2, aligned);
+        } catch (const std::bad_alloc&) {
+          threw = true;
+        }
+        const bool pending = HM::detail::disarmNodeAllocationFailure();
+        EXPECT_EQ(token.use_count(), holders);
+        if (!threw) {
+          EXPECT_TRUE(pending);
+          break;
+        }
+        ASSERT_LT(n, 200u);
+      }
+    }
+  }
 }
 
 TEST(PairwickHashMap, ZipsAndIndexedForms) {

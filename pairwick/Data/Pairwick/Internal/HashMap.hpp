@@ -208,8 +208,12 @@ struct FusedAlign {
     if (kl == HMI::Kind::Empty) return tagR(r);
     if (leafy(kl) && leafy(kr)) {
       const HMI::Hash hl = hashOf(l), hr = hashOf(r);
-      if (hl != hr)
-        return HMI::Strict::detail::mergeDifferentHashes<K, T>(s, hl, hr, tagL(l), tagR(r));
+      if (hl != hr) {
+        // One side at a time, so that a failure tagging the second releases the first.
+        OwnedT tl = OwnedT::adopt(tagL(l));
+        NT* tr = tagR(r);
+        return HMI::Strict::detail::mergeDifferentHashes<K, T>(s, hl, hr, tl.leak(), tr);
+      }
       if (kl == HMI::Kind::Leaf && kr == HMI::Kind::Leaf) {
         const auto& x = HMI::asLeaf(l)->entry;
         const auto& y = HMI::asLeaf(r)->entry;

@@ -4,7 +4,7 @@
 //                           (the table's own hash; hashWithSalt with the default salt when
 //                           the type defines none), so it can key std::unordered_map;
 //   os << x                 base::show(x), for a type with a rendering table;
-//   fmt::format("{}", x)    base::show(x) likewise; a format spec other than "{}" is refused.
+//   fmt::format("{}", x)    base::show(x) likewise; any format string other than "{}" is refused.
 // A type opts in beside its definition by setting base::enableInterop:
 //   template <> inline constexpr bool base::enableInterop<My::Type> = true;
 //   template <class A> inline constexpr bool base::enableInterop<My::Box<A>> = true;

@@ -52,7 +52,7 @@ struct IntegerBig : RefCounted {
 void freeIntegerBig(IntegerBig* p) noexcept;
 
 inline void releaseIntegerBig(IntegerBig* p) noexcept {
-  if (p->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) freeIntegerBig(p);
+  if (dropRef(p)) freeIntegerBig(p);
 }
 
 // The number of bits of |z| (0 for zero); cheaper than mpz_sizeinbase(z, 2).

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <utility>
 
+#include <sys/single_threaded.h>
+
 namespace base {
 
 // Embed as the first member (or base) of a node type. Starts at one reference.
@@ -36,15 +38,41 @@ void destroyNode(void* p) noexcept {
 }
 }  // namespace detail
 
+namespace detail {
+// True while the process has a single thread. The C library clears the flag before it
+// starts a second thread and does not set it again, and starting a thread orders
+// everything the starting thread did before it; so while the flag is set no other thread
+// can touch a count, and counts change by plain reads and writes instead of locked
+// instructions (the locked ones cost about twenty cycles each, and copying a node takes
+// one per shared child).
+inline bool singleThreaded() noexcept { return __libc_single_threaded != 0; }
+}  // namespace detail
+
 template <class T>
 inline void retain(const T* p) noexcept {
-  p->refs.fetch_add(1, std::memory_order_relaxed);
+  if (detail::singleThreaded())
+    p->refs.store(p->refs.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  else
+    p->refs.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Drops one reference and tells whether it was the last (the caller then frees the node).
+// A count that reads 1 belongs to the caller alone, so it is dropped without a write.
+template <class T>
+inline bool dropRef(const T* p) noexcept {
+  if (detail::singleThreaded()) {
+    const std::uint32_t n = p->refs.load(std::memory_order_relaxed);
+    if (n == 1) return true;
+    p->refs.store(n - 1, std::memory_order_relaxed);
+    return false;
+  }
+  return p->refs.load(std::memory_order_acquire) == 1 ||
+         p->refs.fetch_sub(1, std::memory_order_acq_rel) == 1;
 }
 
 template <class T>
 inline void release(const T* p) noexcept {
-  if (p->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
-    detail::destroyIteratively(const_cast<T*>(p), &detail::destroyNode<T>);
+  if (dropRef(p)) detail::destroyIteratively(const_cast<T*>(p), &detail::destroyNode<T>);
 }
 
 template <class T>

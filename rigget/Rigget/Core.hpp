@@ -54,9 +54,7 @@ struct Cell : base::RefCounted {
 template <class A>
 void releaseChain(Cell<A>* c) noexcept {
   while (c) {
-    if (c->refs.load(std::memory_order_acquire) != 1 &&
-        c->refs.fetch_sub(1, std::memory_order_acq_rel) != 1)
-      return;
+    if (!base::dropRef(c)) return;
     Cell<A>* next = c->tail;
     delete c;
     c = next;

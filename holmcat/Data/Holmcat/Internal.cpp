@@ -72,9 +72,7 @@ void releaseCounted(const PieceBase* p) noexcept {
   }
   // The only reference (a temporary, most often): nobody else can change the count, so the
   // piece goes without an atomic update.
-  if (p->refs.load(std::memory_order_acquire) != 1 &&
-      p->refs.fetch_sub(1, std::memory_order_acq_rel) != 1)
-    return;
+  if (!base::dropRef(p)) return;
   // A single element holds no other piece, so freeing it at once cannot nest.
   if (p->kind == Kind::Single)
     destroyPiece(const_cast<PieceBase*>(p));

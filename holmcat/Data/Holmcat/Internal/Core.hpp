@@ -111,7 +111,7 @@ inline void retainPiece(const PieceBase* p) noexcept {
     --t.credit;
     return;
   }
-  p->refs.fetch_add(1, std::memory_order_relaxed);
+  base::retain(p);
 }
 
 // The release of a reference not covered by the credit below its full amount (Internal.cpp).

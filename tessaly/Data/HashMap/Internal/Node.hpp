@@ -218,12 +218,10 @@ inline Kind kindOf(const Node<K, V>* n) noexcept {
   return n ? n->kind() : Kind::Empty;
 }
 
-// Drops one reference and tells whether it was the last. A count that reads 1 belongs to
-// the caller alone, so it is dropped without the atomic decrement.
+// Drops one reference and tells whether it was the last.
 template <class K, class V>
 inline bool dropRef(Node<K, V>* n) noexcept {
-  return n->refs.load(std::memory_order_acquire) == 1 ||
-         n->refs.fetch_sub(1, std::memory_order_acq_rel) == 1;
+  return base::dropRef(n);
 }
 
 // Drops one reference; frees the node when it was the last.

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "base/Calendar.hpp"
+#include "qxbase/Calendar.hpp"
 
 #if __has_include(<date/date.h>)
 #include <date/date.h>

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "base/Utf8Codec.hpp"
+#include "qxbase/Utf8Codec.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "base/Fn.hpp"
+#include "qxbase/Fn.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <numeric>
 #include <vector>
 
-#include "base/WithIndex.hpp"
+#include "qxbase/WithIndex.hpp"
 
 namespace {
 

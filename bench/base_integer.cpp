@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "base/Integer.hpp"
+#include "qxbase/Integer.hpp"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <numeric>
 #include <vector>
 
-#include "base/Lazy.hpp"
-#include "base/List.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/List.hpp"
 
 namespace {
 

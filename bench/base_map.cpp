@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "base/IntMap.hpp"
-#include "base/Map.hpp"
+#include "qxbase/IntMap.hpp"
+#include "qxbase/Map.hpp"
 
 namespace {
 

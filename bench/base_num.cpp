@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "base/Num.hpp"
+#include "qxbase/Num.hpp"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <numeric>
 #include <vector>
 
-#include "base/Seq.hpp"
+#include "qxbase/Seq.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "base/Read.hpp"
-#include "base/Show.hpp"
+#include "qxbase/Read.hpp"
+#include "qxbase/Show.hpp"
 
 namespace {
 

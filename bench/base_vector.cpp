@@ -11,7 +11,7 @@
 #include <numeric>
 #include <vector>
 
-#include "base/Vector.hpp"
+#include "qxbase/Vector.hpp"
 
 namespace {
 

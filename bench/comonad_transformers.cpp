@@ -18,7 +18,7 @@
 #include "Control/Comonad/Trans/Env.hpp"
 #include "Control/Comonad/Trans/Store.hpp"
 #include "Control/Comonad/Trans/Traced.hpp"
-#include "base/Monoids.hpp"
+#include "qxbase/Monoids.hpp"
 
 namespace {
 

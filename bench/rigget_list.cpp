@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Rigget.hpp"
-#include "base/Hash.hpp"
+#include "qxbase/Hash.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Data/Scientific.hpp"
-#include "base/Rational.hpp"
+#include "qxbase/Rational.hpp"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "Tarnel.hpp"
-#include "base/Foldable.hpp"
-#include "base/Functor.hpp"
+#include "qxbase/Foldable.hpp"
+#include "qxbase/Functor.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "Data/Functor/WithIndex/Instances.hpp"
 #include "Data/HashMap/Internal.hpp"
-#include "base/Monoids.hpp"
+#include "qxbase/Monoids.hpp"
 
 namespace {
 std::atomic<std::int64_t> allocations{0};

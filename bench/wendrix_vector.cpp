@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Data/Functor/WithIndex/Instances.hpp"
-#include "base/Identity.hpp"
+#include "qxbase/Identity.hpp"
 
 namespace {
 

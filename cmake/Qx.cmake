@@ -62,9 +62,9 @@ function(qx_test_pch)
   target_precompile_headers(qx_test_pch PRIVATE
     <gtest/gtest.h> <rapidcheck.h> <rapidcheck/gtest.h>
     <algorithm> <cstdint> <functional> <optional> <string> <utility> <vector>
-    ${PROJECT_SOURCE_DIR}/base/Error.hpp ${PROJECT_SOURCE_DIR}/base/Hash.hpp
-    ${PROJECT_SOURCE_DIR}/base/Lazy.hpp ${PROJECT_SOURCE_DIR}/base/List.hpp
-    ${PROJECT_SOURCE_DIR}/base/Show.hpp)
+    ${PROJECT_SOURCE_DIR}/qxbase/Error.hpp ${PROJECT_SOURCE_DIR}/qxbase/Hash.hpp
+    ${PROJECT_SOURCE_DIR}/qxbase/Lazy.hpp ${PROJECT_SOURCE_DIR}/qxbase/List.hpp
+    ${PROJECT_SOURCE_DIR}/qxbase/Show.hpp)
 endfunction()
 
 # qx_tests(name): tests/<name>/*.cpp become one binary <name>_tests, run by ctest in shards

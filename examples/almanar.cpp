@@ -7,7 +7,7 @@
 
 #include "Data/Format.hpp"
 #include "Data/Time/Calendar/Private.hpp"
-#include "base/Fixed.hpp"
+#include "qxbase/Fixed.hpp"
 
 int main() {
   namespace F = Data::Format;

@@ -6,7 +6,7 @@
 
 #include "Control/Comonad.hpp"
 #include "Control/Comonad/Store.hpp"
-#include "base/ShowReadList.hpp"
+#include "qxbase/ShowReadList.hpp"
 
 int main() {
   namespace C = Control::Comonad;

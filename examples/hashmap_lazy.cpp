@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Data/HashMap/Lazy.hpp"
-#include "base/Show.hpp"
+#include "qxbase/Show.hpp"
 
 int main() {
   namespace M = Data::HashMap::Lazy;

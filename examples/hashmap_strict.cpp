@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Data/HashMap/Strict.hpp"
-#include "base/Show.hpp"
+#include "qxbase/Show.hpp"
 
 int main() {
   namespace M = Data::HashMap::Strict;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Data/HashSet.hpp"
-#include "base/Show.hpp"
+#include "qxbase/Show.hpp"
 
 int main() {
   namespace S = Data::HashSet;

@@ -3,7 +3,7 @@
 
 #include "Data/Holmcat.hpp"
 #include "Data/Holmcat/HolmcatNonEmpty.hpp"
-#include "base/Show.hpp"
+#include "qxbase/Show.hpp"
 
 int main() {
   namespace DL = Data::Holmcat;

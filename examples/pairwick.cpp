@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "Data/Align.hpp"
-#include "base/List.hpp"
-#include "base/Map.hpp"
-#include "base/Show.hpp"
-#include "base/ShowReadList.hpp"
+#include "qxbase/List.hpp"
+#include "qxbase/Map.hpp"
+#include "qxbase/Show.hpp"
+#include "qxbase/ShowReadList.hpp"
 
 int main() {
   namespace A = Data::Align;

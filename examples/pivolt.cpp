@@ -6,7 +6,7 @@
 
 #include "Data/Bifunctor/Pivolt.hpp"
 #include "Data/Bifunctor/Swap.hpp"
-#include "base/Show.hpp"
+#include "qxbase/Show.hpp"
 
 int main() {
   using Data::Bifunctor::Pivolt::pivolt;

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "System/Random/SplitMix.hpp"
-#include "base/Show.hpp"
+#include "qxbase/Show.hpp"
 
 int main() {
   using namespace System::Random::SplitMix;

@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "Tarnel.hpp"
-#include "base/Functor.hpp"
-#include "base/Lifted.hpp"
-#include "base/Read.hpp"
-#include "base/Show.hpp"
+#include "qxbase/Functor.hpp"
+#include "qxbase/Lifted.hpp"
+#include "qxbase/Read.hpp"
+#include "qxbase/Show.hpp"
 
 // A list cell: empty, or a value and a slot for the rest.
 template <class R>

@@ -3,7 +3,7 @@
 #include <random>
 
 #include "Data/Quorvid.hpp"
-#include "base/Random.hpp"
+#include "qxbase/Random.hpp"
 
 int main() {
   namespace Q = Data::Quorvid;

@@ -6,7 +6,7 @@
 
 #include "Data/Functor/WithIndex/Instances.hpp"
 #include "Data/HashMap/Lazy.hpp"
-#include "base/Show.hpp"
+#include "qxbase/Show.hpp"
 
 int main() {
   namespace HM = Data::HashMap::Lazy;

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "base/Error.hpp"
-#include "base/Show.hpp"
+#include "qxbase/Error.hpp"
+#include "qxbase/Show.hpp"
 
 namespace Data::Format {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "base/Error.hpp"
+#include "qxbase/Error.hpp"
 
 namespace Data::Ardentine {
 

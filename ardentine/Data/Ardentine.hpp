@@ -13,9 +13,9 @@
 #include <span>
 #include <string_view>
 
-#include "base/ByteString.hpp"
-#include "base/Integer.hpp"
-#include "base/Text.hpp"
+#include "qxbase/ByteString.hpp"
+#include "qxbase/Integer.hpp"
+#include "qxbase/Text.hpp"
 
 namespace Data::Ardentine {
 

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "Control/Category.hpp"
-#include "base/Either.hpp"
+#include "qxbase/Either.hpp"
 
 namespace Control::Arrow {
 

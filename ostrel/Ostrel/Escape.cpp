@@ -1,7 +1,7 @@
 #include "Ostrel/Escape.hpp"
 
 #include "Ostrel/CharClass.hpp"
-#include "base/Unicode.hpp"
+#include "qxbase/Unicode.hpp"
 
 namespace Ostrel {
 

@@ -1,6 +1,6 @@
 // Field lenses: one accessor per field of URI and URIAuth that reads the field and rebuilds
 // the record around a new value in one step, inside any container type with a Functor table
-// (base/Functor.hpp).
+// (qxbase/Functor.hpp).
 //
 // A lens is a function object: lens(f, r) applies f to the field of r, giving a container
 // F<V> of new values, and maps over it the operation that puts a value back into a copy of
@@ -21,8 +21,8 @@
 #include <utility>
 
 #include "Ostrel/Types.hpp"
-#include "base/Functor.hpp"
-#include "base/Identity.hpp"
+#include "qxbase/Functor.hpp"
+#include "qxbase/Identity.hpp"
 
 namespace Ostrel {
 

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "base/Generic.hpp"
-#include "base/Interop.hpp"
-#include "base/Lift.hpp"
-#include "base/NFData.hpp"
-#include "base/Show.hpp"
+#include "qxbase/Generic.hpp"
+#include "qxbase/Interop.hpp"
+#include "qxbase/Lift.hpp"
+#include "qxbase/NFData.hpp"
+#include "qxbase/Show.hpp"
 
 namespace Ostrel {
 

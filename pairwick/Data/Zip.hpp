@@ -26,16 +26,16 @@
 #include <utility>
 
 #include "Data/Pairwick/Internal.hpp"
-#include "base/Applicative.hpp"
-#include "base/Apply.hpp"
-#include "base/Error.hpp"
-#include "base/Functor.hpp"
-#include "base/Interop.hpp"
-#include "base/List.hpp"
-#include "base/Read.hpp"
-#include "base/Rebind.hpp"
-#include "base/Semigroup.hpp"
-#include "base/Show.hpp"
+#include "qxbase/Applicative.hpp"
+#include "qxbase/Apply.hpp"
+#include "qxbase/Error.hpp"
+#include "qxbase/Functor.hpp"
+#include "qxbase/Interop.hpp"
+#include "qxbase/List.hpp"
+#include "qxbase/Read.hpp"
+#include "qxbase/Rebind.hpp"
+#include "qxbase/Semigroup.hpp"
+#include "qxbase/Show.hpp"
 
 namespace Data::Zip {
 

@@ -31,8 +31,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "base/List.hpp"
-#include "base/RefCount.hpp"
+#include "qxbase/List.hpp"
+#include "qxbase/RefCount.hpp"
 
 namespace Rigget {
 

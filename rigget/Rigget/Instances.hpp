@@ -28,16 +28,16 @@
 #include <vector>
 
 #include "Rigget/Core.hpp"
-#include "base/Alt.hpp"
-#include "base/Applicative.hpp"
-#include "base/Apply.hpp"
-#include "base/Foldable.hpp"
-#include "base/Functor.hpp"
-#include "base/IsList.hpp"
-#include "base/Lazy.hpp"
-#include "base/Rebind.hpp"
-#include "base/Semigroup.hpp"
-#include "base/Traversable.hpp"
+#include "qxbase/Alt.hpp"
+#include "qxbase/Applicative.hpp"
+#include "qxbase/Apply.hpp"
+#include "qxbase/Foldable.hpp"
+#include "qxbase/Functor.hpp"
+#include "qxbase/IsList.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/Rebind.hpp"
+#include "qxbase/Semigroup.hpp"
+#include "qxbase/Traversable.hpp"
 
 namespace Rigget {
 

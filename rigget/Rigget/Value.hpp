@@ -30,15 +30,15 @@
 #include <vector>
 
 #include "Rigget/Core.hpp"
-#include "base/Generic.hpp"
-#include "base/GenericRep.hpp"
-#include "base/Hash.hpp"
-#include "base/Identical.hpp"
-#include "base/Interop.hpp"
-#include "base/Lifted.hpp"
-#include "base/NFData.hpp"
-#include "base/Read.hpp"
-#include "base/Show.hpp"
+#include "qxbase/Generic.hpp"
+#include "qxbase/GenericRep.hpp"
+#include "qxbase/Hash.hpp"
+#include "qxbase/Identical.hpp"
+#include "qxbase/Interop.hpp"
+#include "qxbase/Lifted.hpp"
+#include "qxbase/NFData.hpp"
+#include "qxbase/Read.hpp"
+#include "qxbase/Show.hpp"
 
 namespace Rigget {
 

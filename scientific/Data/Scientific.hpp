@@ -5,7 +5,7 @@
 // (Rounding.hpp); digits and text rendering (Format.hpp) and reading (Parse.hpp);
 // conversions to and from binary floating point and to bounded integers (Convert.hpp);
 // byte serialisation (Binary.hpp). The numeric
-// tables Num, Real, Fractional and RealFrac of base/Num.hpp are given for Scientific.
+// tables Num, Real, Fractional and RealFrac of qxbase/Num.hpp are given for Scientific.
 #pragma once
 
 #include "Data/Scientific/Arith.hpp"

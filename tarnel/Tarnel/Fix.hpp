@@ -29,17 +29,17 @@
 #include <utility>
 #include <vector>
 
-#include "base/Generic.hpp"
-#include "base/Hash.hpp"
-#include "base/Interop.hpp"
-#include "base/Lazy.hpp"
-#include "base/Lifted.hpp"
-#include "base/NFData.hpp"
-#include "base/Read.hpp"
-#include "base/Rebind.hpp"
-#include "base/RefCount.hpp"
-#include "base/Show.hpp"
-#include "base/Types.hpp"
+#include "qxbase/Generic.hpp"
+#include "qxbase/Hash.hpp"
+#include "qxbase/Interop.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/Lifted.hpp"
+#include "qxbase/NFData.hpp"
+#include "qxbase/Read.hpp"
+#include "qxbase/Rebind.hpp"
+#include "qxbase/RefCount.hpp"
+#include "qxbase/Show.hpp"
+#include "qxbase/Types.hpp"
 
 namespace Tarnel {
 

@@ -28,12 +28,12 @@
 
 #include "Tarnel/Fix.hpp"
 #include "Tarnel/Recursion.hpp"
-#include "base/Fn.hpp"
-#include "base/Functor.hpp"
-#include "base/Interop.hpp"
-#include "base/Read.hpp"
-#include "base/Rebind.hpp"
-#include "base/Show.hpp"
+#include "qxbase/Fn.hpp"
+#include "qxbase/Functor.hpp"
+#include "qxbase/Interop.hpp"
+#include "qxbase/Read.hpp"
+#include "qxbase/Rebind.hpp"
+#include "qxbase/Show.hpp"
 
 namespace Tarnel {
 

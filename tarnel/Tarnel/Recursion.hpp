@@ -39,14 +39,14 @@
 #include <vector>
 
 #include "Tarnel/Fix.hpp"
-#include "base/Applicative.hpp"
-#include "base/Error.hpp"
-#include "base/Foldable.hpp"
-#include "base/Functor.hpp"
-#include "base/Lazy.hpp"
-#include "base/Rebind.hpp"
-#include "base/Traversable.hpp"
-#include "base/Types.hpp"
+#include "qxbase/Applicative.hpp"
+#include "qxbase/Error.hpp"
+#include "qxbase/Foldable.hpp"
+#include "qxbase/Functor.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/Rebind.hpp"
+#include "qxbase/Traversable.hpp"
+#include "qxbase/Types.hpp"
 
 namespace Tarnel {
 

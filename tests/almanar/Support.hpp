@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Data/Format.hpp"
-#include "base/Error.hpp"
-#include "base/Result.hpp"
+#include "qxbase/Error.hpp"
+#include "qxbase/Result.hpp"
 
 namespace almanar_test {
 

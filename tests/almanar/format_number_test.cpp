@@ -11,8 +11,8 @@
 
 #include "Data/Format.hpp"
 #include "Support.hpp"
-#include "base/Fixed.hpp"
-#include "base/ShowReadInteger.hpp"
+#include "qxbase/Fixed.hpp"
+#include "qxbase/ShowReadInteger.hpp"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "Data/Time/Calendar/Private.hpp"
-#include "base/Fixed.hpp"
-#include "base/ShowReadInteger.hpp"
+#include "qxbase/Fixed.hpp"
+#include "qxbase/ShowReadInteger.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "Data/Format.hpp"
 #include "Support.hpp"
-#include "base/ShowReadInteger.hpp"
+#include "qxbase/ShowReadInteger.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Data/Ardentine.hpp"
-#include "base/Text.hpp"
+#include "qxbase/Text.hpp"
 #include "support/Failures.hpp"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "base/Functors.hpp"
-#include "base/FunctorsInstances.hpp"
+#include "qxbase/Functors.hpp"
+#include "qxbase/FunctorsInstances.hpp"
 
 namespace indexedkinds {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "base/Error.hpp"
+#include "qxbase/Error.hpp"
 #include "NumberSupport.hpp"
 
 namespace numtest {

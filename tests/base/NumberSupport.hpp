@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "base/Integer.hpp"
-#include "base/Rational.hpp"
+#include "qxbase/Integer.hpp"
+#include "qxbase/Rational.hpp"
 
 namespace base {
 

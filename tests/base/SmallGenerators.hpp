@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "base/List.hpp"
-#include "base/NonEmpty.hpp"
+#include "qxbase/List.hpp"
+#include "qxbase/NonEmpty.hpp"
 
 namespace lawgen {
 

@@ -14,13 +14,13 @@
 #include <utility>
 #include <vector>
 
-#include "base/Either.hpp"
-#include "base/Read.hpp"
-#include "base/Show.hpp"
-#include "base/ShowReadInteger.hpp"
-#include "base/ShowReadList.hpp"
-#include "base/These.hpp"
-#include "base/Types.hpp"
+#include "qxbase/Either.hpp"
+#include "qxbase/Read.hpp"
+#include "qxbase/Show.hpp"
+#include "qxbase/ShowReadInteger.hpp"
+#include "qxbase/ShowReadList.hpp"
+#include "qxbase/These.hpp"
+#include "qxbase/Types.hpp"
 #include "support/Laws.hpp"
 
 namespace texttest {

@@ -14,11 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include "base/Fn.hpp"
-#include "base/FnInstances.hpp"
-#include "base/Lazy.hpp"
-#include "base/List.hpp"
-#include "base/Serialize.hpp"
+#include "qxbase/Fn.hpp"
+#include "qxbase/FnInstances.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/List.hpp"
+#include "qxbase/Serialize.hpp"
 
 namespace {
 thread_local bool allocationsFail = false;

@@ -1,4 +1,4 @@
-// Two-sided mapping and folding (base/Bifunctor.hpp) and the one-sided container tables of
+// Two-sided mapping and folding (qxbase/Bifunctor.hpp) and the one-sided container tables of
 // Either and These, through the free functions.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "TextSupport.hpp"
-#include "base/Bifunctor.hpp"
-#include "base/Either.hpp"
-#include "base/Identity.hpp"
-#include "base/Lazy.hpp"
-#include "base/These.hpp"
+#include "qxbase/Bifunctor.hpp"
+#include "qxbase/Either.hpp"
+#include "qxbase/Identity.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/These.hpp"
 #include "support/Laws.hpp"
 
 namespace {

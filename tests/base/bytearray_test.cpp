@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "base/ByteArray.hpp"
-#include "base/Error.hpp"
-#include "base/Identical.hpp"
+#include "qxbase/ByteArray.hpp"
+#include "qxbase/Error.hpp"
+#include "qxbase/Identical.hpp"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "base/Builder.hpp"
-#include "base/ByteString.hpp"
-#include "base/Error.hpp"
-#include "base/Text.hpp"
+#include "qxbase/Builder.hpp"
+#include "qxbase/ByteString.hpp"
+#include "qxbase/Error.hpp"
+#include "qxbase/Text.hpp"
 
 using base::Builder;
 using base::ByteString;

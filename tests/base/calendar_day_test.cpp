@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "base/Calendar/Day.hpp"
+#include "qxbase/Calendar/Day.hpp"
 
 #if __has_include(<cctz/civil_time.h>)
 #include <cctz/civil_time.h>
@@ -268,7 +268,7 @@ RC_GTEST_PROP(CalendarDay, RoundTripsAtLargeInt64Years, ()) {
 
 }  // namespace
 
-#include "base/Calendar/Julian.hpp"
+#include "qxbase/Calendar/Julian.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "base/Calendar/Parse.hpp"
+#include "qxbase/Calendar/Parse.hpp"
 #include "support/Failures.hpp"
 
 #if __has_include(<date/date.h>)

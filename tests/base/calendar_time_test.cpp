@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
-#include "base/Calendar/Locale.hpp"
+#include "qxbase/Calendar/Locale.hpp"
 
 namespace {
 

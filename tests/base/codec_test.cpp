@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/Utf8Codec.hpp"
+#include "qxbase/Utf8Codec.hpp"
 
 using base::utf8::CodingPolicy;
 using base::utf8::CodingProgress;

@@ -8,12 +8,12 @@
 #include <thread>
 #include <vector>
 
-#include "base/Error.hpp"
-#include "base/Hash.hpp"
-#include "base/Identical.hpp"
-#include "base/Lazy.hpp"
-#include "base/NFData.hpp"
-#include "base/Types.hpp"
+#include "qxbase/Error.hpp"
+#include "qxbase/Hash.hpp"
+#include "qxbase/Identical.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/NFData.hpp"
+#include "qxbase/Types.hpp"
 
 using base::Lazy;
 

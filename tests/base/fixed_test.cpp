@@ -6,7 +6,7 @@
 #include <tuple>
 #include <vector>
 
-#include "base/Fixed.hpp"
+#include "qxbase/Fixed.hpp"
 #include "NumTablesSupport.hpp"
 
 using base::Integer;

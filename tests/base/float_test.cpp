@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "base/Float.hpp"
+#include "qxbase/Float.hpp"
 #include "NumTablesSupport.hpp"
 #include "support/Failures.hpp"
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "base/Distributive.hpp"
-#include "base/Fn.hpp"
-#include "base/FnInstances.hpp"
-#include "base/Identity.hpp"
-#include "base/List.hpp"
+#include "qxbase/Distributive.hpp"
+#include "qxbase/Fn.hpp"
+#include "qxbase/FnInstances.hpp"
+#include "qxbase/Identity.hpp"
+#include "qxbase/List.hpp"
 
 namespace {
 

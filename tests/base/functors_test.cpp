@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "base/FunctorsInstances.hpp"
-#include "base/Functors.hpp"
-#include "base/Hash.hpp"
-#include "base/Lazy.hpp"
-#include "base/List.hpp"
-#include "base/NFData.hpp"
+#include "qxbase/FunctorsInstances.hpp"
+#include "qxbase/Functors.hpp"
+#include "qxbase/Hash.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/List.hpp"
+#include "qxbase/NFData.hpp"
 
 using base::Hole;
 

@@ -7,7 +7,7 @@
 #include <tuple>
 #include <variant>
 
-#include "base/GenericRep.hpp"
+#include "qxbase/GenericRep.hpp"
 
 namespace {
 

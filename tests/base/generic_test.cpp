@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/Generic.hpp"
+#include "qxbase/Generic.hpp"
 
 using base::AnyData;
 using base::Constructor;

@@ -8,9 +8,9 @@
 #include <limits>
 #include <stdexcept>
 
-#include "base/Error.hpp"
-#include "base/Integer.hpp"
-#include "base/Wrapping.hpp"
+#include "qxbase/Error.hpp"
+#include "qxbase/Integer.hpp"
+#include "qxbase/Wrapping.hpp"
 #include "NumberSupport.hpp"
 
 using base::Integer;

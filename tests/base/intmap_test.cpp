@@ -1,4 +1,4 @@
-// The persistent integer-keyed map (base/IntMap.hpp): operations against a std::map model
+// The persistent integer-keyed map (qxbase/IntMap.hpp): operations against a std::map model
 // over keys that reach the sign bit and both ends of the range, signed key order, deferred
 // values, the merge as the alignment uses it, and a million entries.
 #include <gtest/gtest.h>
@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "base/IntMap.hpp"
-#include "base/Lazy.hpp"
-#include "base/These.hpp"
+#include "qxbase/IntMap.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/These.hpp"
 #include "support/MapTestSupport.hpp"
 #include "support/TestTypes.hpp"
 

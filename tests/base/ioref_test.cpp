@@ -7,9 +7,9 @@
 #include <string>
 #include <utility>
 
-#include "base/IO.hpp"
+#include "qxbase/IO.hpp"
 #include "support/LabelledContext.hpp"
-#include "base/IORef.hpp"
+#include "qxbase/IORef.hpp"
 
 using base::IO;
 using base::IORef;

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "SmallGenerators.hpp"
-#include "base/Either.hpp"
-#include "base/Identity.hpp"
-#include "base/Lazy.hpp"
-#include "base/List.hpp"
-#include "base/NonEmpty.hpp"
+#include "qxbase/Either.hpp"
+#include "qxbase/Identity.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/List.hpp"
+#include "qxbase/NonEmpty.hpp"
 #include "support/Laws.hpp"
 
 namespace {

@@ -12,11 +12,11 @@
 #include "NumberSupport.hpp"
 #include "SmallGenerators.hpp"
 #include "TextSupport.hpp"
-#include "base/Either.hpp"
-#include "base/Integer.hpp"
-#include "base/List.hpp"
-#include "base/NonEmpty.hpp"
-#include "base/Rational.hpp"
+#include "qxbase/Either.hpp"
+#include "qxbase/Integer.hpp"
+#include "qxbase/List.hpp"
+#include "qxbase/NonEmpty.hpp"
+#include "qxbase/Rational.hpp"
 #include "support/Laws.hpp"
 
 namespace {

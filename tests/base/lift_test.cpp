@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/Lift.hpp"
+#include "qxbase/Lift.hpp"
 
 namespace lift_tests {
 

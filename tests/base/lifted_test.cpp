@@ -1,4 +1,4 @@
-// Lifted equality, ordering, hashing and deep evaluation (base/Lifted.hpp): with the
+// Lifted equality, ordering, hashing and deep evaluation (qxbase/Lifted.hpp): with the
 // elements' own operations they agree with ==, <=>, hashWithSalt and rnf on random values of
 // every instance; with another relation they compare containers of different element types.
 #include <gtest/gtest.h>
@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "TextSupport.hpp"
-#include "base/Either.hpp"
-#include "base/Functors.hpp"
-#include "base/Hash.hpp"
-#include "base/Lazy.hpp"
-#include "base/Lifted.hpp"
-#include "base/List.hpp"
-#include "base/NonEmpty.hpp"
-#include "base/These.hpp"
+#include "qxbase/Either.hpp"
+#include "qxbase/Functors.hpp"
+#include "qxbase/Hash.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/Lifted.hpp"
+#include "qxbase/List.hpp"
+#include "qxbase/NonEmpty.hpp"
+#include "qxbase/These.hpp"
 #include "support/Laws.hpp"
 #include "support/LiftedLaws.hpp"
 

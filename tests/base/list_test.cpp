@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "base/Error.hpp"
-#include "base/Hash.hpp"
-#include "base/Identical.hpp"
-#include "base/Lazy.hpp"
-#include "base/List.hpp"
-#include "base/NFData.hpp"
-#include "base/NonEmpty.hpp"
+#include "qxbase/Error.hpp"
+#include "qxbase/Hash.hpp"
+#include "qxbase/Identical.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/List.hpp"
+#include "qxbase/NFData.hpp"
+#include "qxbase/NonEmpty.hpp"
 #include "support/Failures.hpp"
 
 using base::Lazy;

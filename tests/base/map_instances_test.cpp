@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "base/IntMap.hpp"
-#include "base/Map.hpp"
-#include "base/ShowReadList.hpp"
+#include "qxbase/IntMap.hpp"
+#include "qxbase/Map.hpp"
+#include "qxbase/ShowReadList.hpp"
 #include "support/IndexedLaws.hpp"
 #include "support/Laws.hpp"
 #include "support/MapTestSupport.hpp"

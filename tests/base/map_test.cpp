@@ -1,4 +1,4 @@
-// The persistent ordered map (base/Map.hpp): operations against a std::map model, the left
+// The persistent ordered map (qxbase/Map.hpp): operations against a std::map model, the left
 // key rule for keys that compare equal, deferred values, the merge as the alignment uses it,
 // folds and iteration in key order, and building and dropping a million entries.
 #include <gtest/gtest.h>
@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "base/Lazy.hpp"
-#include "base/Map.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/Map.hpp"
 #include "support/MapTestSupport.hpp"
 #include "support/TestTypes.hpp"
 

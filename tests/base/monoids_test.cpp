@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "base/Foldable.hpp"
-#include "base/Integer.hpp"
-#include "base/Lazy.hpp"
-#include "base/List.hpp"
-#include "base/Monoids.hpp"
-#include "base/NonEmpty.hpp"
-#include "base/ShowReadInteger.hpp"
-#include "base/ZipList.hpp"
+#include "qxbase/Foldable.hpp"
+#include "qxbase/Integer.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/List.hpp"
+#include "qxbase/Monoids.hpp"
+#include "qxbase/NonEmpty.hpp"
+#include "qxbase/ShowReadInteger.hpp"
+#include "qxbase/ZipList.hpp"
 #include "support/Laws.hpp"
 
 namespace {

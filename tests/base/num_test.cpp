@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "base/Num.hpp"
+#include "qxbase/Num.hpp"
 #include "NumTablesSupport.hpp"
 #include "support/Failures.hpp"
 

@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "base/List.hpp"
-#include "base/Random.hpp"
+#include "qxbase/List.hpp"
+#include "qxbase/Random.hpp"
 
 namespace {
 

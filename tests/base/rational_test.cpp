@@ -7,8 +7,8 @@
 #include <functional>
 #include <limits>
 
-#include "base/Error.hpp"
-#include "base/Rational.hpp"
+#include "qxbase/Error.hpp"
+#include "qxbase/Rational.hpp"
 #include "NumberSupport.hpp"
 
 using base::Integer;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "base/Read.hpp"
-#include "base/ShowReadInteger.hpp"
+#include "qxbase/Read.hpp"
+#include "qxbase/ShowReadInteger.hpp"
 #include "support/Failures.hpp"
 
 namespace rd = base::read;

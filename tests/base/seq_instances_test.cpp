@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "base/Identical.hpp"
-#include "base/Seq.hpp"
-#include "base/ShowReadList.hpp"
+#include "qxbase/Identical.hpp"
+#include "qxbase/Seq.hpp"
+#include "qxbase/ShowReadList.hpp"
 #include "support/IndexedLaws.hpp"
 #include "support/Laws.hpp"
 #include "support/TestTypes.hpp"

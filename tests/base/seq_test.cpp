@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/Seq.hpp"
+#include "qxbase/Seq.hpp"
 #include "support/Failures.hpp"
 #include "support/SmallStack.hpp"
 

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "base/Error.hpp"
-#include "base/Integer.hpp"
-#include "base/Serialize.hpp"
+#include "qxbase/Error.hpp"
+#include "qxbase/Integer.hpp"
+#include "qxbase/Serialize.hpp"
 
 using base::ByteString;
 using base::Get;

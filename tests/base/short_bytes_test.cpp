@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "base/ByteString.hpp"
-#include "base/Integer.hpp"
-#include "base/Semigroup.hpp"
+#include "qxbase/ByteString.hpp"
+#include "qxbase/Integer.hpp"
+#include "qxbase/Semigroup.hpp"
 #include "support/Failures.hpp"
 #include "support/Laws.hpp"
 

@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "TextSupport.hpp"
-#include "base/ByteString.hpp"
-#include "base/Integer.hpp"
-#include "base/Interop.hpp"
-#include "base/NonEmpty.hpp"
-#include "base/Rational.hpp"
-#include "base/Text.hpp"
+#include "qxbase/ByteString.hpp"
+#include "qxbase/Integer.hpp"
+#include "qxbase/Interop.hpp"
+#include "qxbase/NonEmpty.hpp"
+#include "qxbase/Rational.hpp"
+#include "qxbase/Text.hpp"
 
 using base::show;
 

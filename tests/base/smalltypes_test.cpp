@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "base/Arg.hpp"
-#include "base/IdentityT.hpp"
-#include "base/List.hpp"
-#include "base/ShowReadList.hpp"
-#include "base/ZipList.hpp"
+#include "qxbase/Arg.hpp"
+#include "qxbase/IdentityT.hpp"
+#include "qxbase/List.hpp"
+#include "qxbase/ShowReadList.hpp"
+#include "qxbase/ZipList.hpp"
 #include "support/Laws.hpp"
 
 namespace {

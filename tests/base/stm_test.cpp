@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "base/Error.hpp"
-#include "base/STM.hpp"
+#include "qxbase/Error.hpp"
+#include "qxbase/STM.hpp"
 
 using base::atomically;
 using base::Lazy;

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "base/IORef.hpp"
-#include "base/STM.hpp"
+#include "qxbase/IORef.hpp"
+#include "qxbase/STM.hpp"
 
 using base::atomically;
 using base::IORef;

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "base/ForeignPtr.hpp"
-#include "base/Storable.hpp"
+#include "qxbase/ForeignPtr.hpp"
+#include "qxbase/Storable.hpp"
 
 using base::ForeignPtr;
 using base::Ptr;

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "base/Identity.hpp"
-#include "base/List.hpp"
-#include "base/Tree.hpp"
+#include "qxbase/Identity.hpp"
+#include "qxbase/List.hpp"
+#include "qxbase/Tree.hpp"
 #include "support/Laws.hpp"
 
 namespace {

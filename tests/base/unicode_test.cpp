@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/Unicode.hpp"
+#include "qxbase/Unicode.hpp"
 
 using base::GeneralCategory;
 

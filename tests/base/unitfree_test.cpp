@@ -9,15 +9,15 @@
 #include <utility>
 #include <vector>
 
-#include "base/Alt.hpp"
-#include "base/Apply.hpp"
-#include "base/Contravariant.hpp"
-#include "base/Functors.hpp"
-#include "base/FunctorsInstances.hpp"
-#include "base/Identity.hpp"
-#include "base/List.hpp"
-#include "base/MonadFail.hpp"
-#include "base/NonEmpty.hpp"
+#include "qxbase/Alt.hpp"
+#include "qxbase/Apply.hpp"
+#include "qxbase/Contravariant.hpp"
+#include "qxbase/Functors.hpp"
+#include "qxbase/FunctorsInstances.hpp"
+#include "qxbase/Identity.hpp"
+#include "qxbase/List.hpp"
+#include "qxbase/MonadFail.hpp"
+#include "qxbase/NonEmpty.hpp"
 
 namespace {
 

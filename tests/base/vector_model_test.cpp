@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "base/Vector.hpp"
-#include "base/WithIndex.hpp"
+#include "qxbase/Vector.hpp"
+#include "qxbase/WithIndex.hpp"
 #include "support/IndexedLaws.hpp"
 #include "support/Laws.hpp"
 

@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "base/Identical.hpp"
-#include "base/Lazy.hpp"
-#include "base/List.hpp"
-#include "base/Vector.hpp"
+#include "qxbase/Identical.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/List.hpp"
+#include "qxbase/Vector.hpp"
 #include "support/Failures.hpp"
 #include "support/TestTypes.hpp"
 

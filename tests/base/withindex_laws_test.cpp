@@ -1,4 +1,4 @@
-// Indexed mapping, folding and traversal (base/WithIndex.hpp): the laws per instance.
+// Indexed mapping, folding and traversal (qxbase/WithIndex.hpp): the laws per instance.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
 
@@ -8,16 +8,16 @@
 #include <utility>
 #include <vector>
 
-#include "base/Either.hpp"
-#include "base/Functors.hpp"
-#include "base/FunctorsInstances.hpp"
-#include "base/Identity.hpp"
-#include "base/List.hpp"
-#include "base/NonEmpty.hpp"
-#include "base/Show.hpp"
-#include "base/ShowReadList.hpp"
+#include "qxbase/Either.hpp"
+#include "qxbase/Functors.hpp"
+#include "qxbase/FunctorsInstances.hpp"
+#include "qxbase/Identity.hpp"
+#include "qxbase/List.hpp"
+#include "qxbase/NonEmpty.hpp"
+#include "qxbase/Show.hpp"
+#include "qxbase/ShowReadList.hpp"
 #include "IndexedKinds.hpp"
-#include "base/WithIndex.hpp"
+#include "qxbase/WithIndex.hpp"
 #include "support/IndexedLaws.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-// Indexed mapping, folding and traversal (base/WithIndex.hpp): the index order of each kind
+// Indexed mapping, folding and traversal (qxbase/WithIndex.hpp): the index order of each kind
 // of container, the argument order of the folds, and the laziness of the list instances.
 // The laws per instance are in withindex_laws_test.cpp.
 #include <gtest/gtest.h>
@@ -10,16 +10,16 @@
 #include <utility>
 #include <vector>
 
-#include "base/Either.hpp"
-#include "base/Functors.hpp"
-#include "base/FunctorsInstances.hpp"
-#include "base/Identity.hpp"
-#include "base/List.hpp"
-#include "base/NonEmpty.hpp"
-#include "base/Show.hpp"
-#include "base/ShowReadList.hpp"
+#include "qxbase/Either.hpp"
+#include "qxbase/Functors.hpp"
+#include "qxbase/FunctorsInstances.hpp"
+#include "qxbase/Identity.hpp"
+#include "qxbase/List.hpp"
+#include "qxbase/NonEmpty.hpp"
+#include "qxbase/Show.hpp"
+#include "qxbase/ShowReadList.hpp"
 #include "IndexedKinds.hpp"
-#include "base/WithIndex.hpp"
+#include "qxbase/WithIndex.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Data/Brevetta.hpp"
-#include "base/Error.hpp"
+#include "qxbase/Error.hpp"
 
 namespace brevetta_test {
 

@@ -7,7 +7,7 @@
 
 #include "Data/Brevetta.hpp"
 #include "Data/Brevetta/Unsafe.hpp"
-#include "base/Serialize.hpp"
+#include "qxbase/Serialize.hpp"
 #include "brevetta/Support.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Data/Brevetta.hpp"
-#include "base/Error.hpp"
+#include "qxbase/Error.hpp"
 #include "brevetta/Support.hpp"
 
 namespace {

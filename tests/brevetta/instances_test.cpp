@@ -7,7 +7,7 @@
 
 #include "Data/Brevetta.hpp"
 #include "Data/Brevetta/Partial.hpp"
-#include "base/Error.hpp"
+#include "qxbase/Error.hpp"
 #include "brevetta/Support.hpp"
 
 namespace {

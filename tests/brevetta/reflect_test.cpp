@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "Data/Brevetta.hpp"
-#include "base/Error.hpp"
-#include "base/Generic.hpp"
-#include "base/Lift.hpp"
+#include "qxbase/Error.hpp"
+#include "qxbase/Generic.hpp"
+#include "qxbase/Lift.hpp"
 #include "brevetta/Support.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "Data/Brevetta.hpp"
-#include "base/Error.hpp"
+#include "qxbase/Error.hpp"
 #include "brevetta/Support.hpp"
 
 namespace {

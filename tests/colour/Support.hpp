@@ -8,8 +8,8 @@
 #include <string>
 
 #include "Data/Colour/Internal.hpp"
-#include "base/Error.hpp"
-#include "base/Rational.hpp"
+#include "qxbase/Error.hpp"
+#include "qxbase/Rational.hpp"
 #include "support/Failures.hpp"
 
 namespace colour_test {

@@ -10,8 +10,8 @@
 #include "Data/Colour/CIE.hpp"
 #include "Data/Colour/CIE/Chromaticity.hpp"
 #include "Data/Colour/CIE/Illuminant.hpp"
-#include "base/Read.hpp"
-#include "base/Show.hpp"
+#include "qxbase/Read.hpp"
+#include "qxbase/Show.hpp"
 #include "colour/Support.hpp"
 
 using namespace Data::Colour::CIE;

@@ -10,7 +10,7 @@
 
 #include "Data/Colour.hpp"
 #include "Data/Colour/Chan.hpp"
-#include "base/NonEmpty.hpp"
+#include "qxbase/NonEmpty.hpp"
 #include "colour/Support.hpp"
 
 using namespace Data::Colour::Internal;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Data/Colour/Matrix.hpp"
-#include "base/Num.hpp"
+#include "qxbase/Num.hpp"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "Data/Colour/Matrix.hpp"
 #include "Data/Colour/RGB.hpp"
-#include "base/Read.hpp"
-#include "base/Show.hpp"
+#include "qxbase/Read.hpp"
+#include "qxbase/Show.hpp"
 #include "colour/Support.hpp"
 
 using namespace Data::Colour::Matrix;

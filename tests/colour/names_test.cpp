@@ -9,8 +9,8 @@
 
 #include "Data/Colour/Names.hpp"
 #include "Data/Colour/SRGB.hpp"
-#include "base/List.hpp"
-#include "base/MonadFail.hpp"
+#include "qxbase/List.hpp"
+#include "qxbase/MonadFail.hpp"
 #include "colour/NamedBytes.hpp"
 #include "colour/Support.hpp"
 

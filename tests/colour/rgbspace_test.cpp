@@ -7,8 +7,8 @@
 
 #include "Data/Colour/RGBSpace.hpp"
 #include "Data/Colour/SRGB.hpp"
-#include "base/List.hpp"
-#include "base/Semigroup.hpp"
+#include "qxbase/List.hpp"
+#include "qxbase/Semigroup.hpp"
 #include "colour/Support.hpp"
 
 using namespace Data::Colour::RGBSpace;

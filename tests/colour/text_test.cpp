@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "Data/Colour.hpp"
-#include "base/Read.hpp"
-#include "base/ShowReadInteger.hpp"
-#include "base/Show.hpp"
+#include "qxbase/Read.hpp"
+#include "qxbase/ShowReadInteger.hpp"
+#include "qxbase/Show.hpp"
 #include "colour/Support.hpp"
 
 using colour_test::AlphaColour;

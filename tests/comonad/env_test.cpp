@@ -11,8 +11,8 @@
 #include "Control/Comonad/Hoist/Class.hpp"
 #include "Control/Comonad/Trans/Class.hpp"
 #include "Control/Comonad/Trans/Env.hpp"
-#include "base/GenericInstances.hpp"
-#include "base/Monoids.hpp"
+#include "qxbase/GenericInstances.hpp"
+#include "qxbase/Monoids.hpp"
 #include "support/Failures.hpp"
 
 namespace C = Control::Comonad;

@@ -10,7 +10,7 @@
 #include "Control/Comonad/Hoist/Class.hpp"
 #include "Control/Comonad/Trans/Class.hpp"
 #include "Control/Comonad/Trans/Store.hpp"
-#include "base/Monoids.hpp"
+#include "qxbase/Monoids.hpp"
 
 namespace C = Control::Comonad;
 namespace St = Control::Comonad::Trans::Store;

@@ -28,8 +28,8 @@
 #include "Rigget.hpp"
 #include "System/Random/SplitMix.hpp"
 #include "Tarnel.hpp"
-#include "base/Show.hpp"
-#include "base/ShowReadList.hpp"
+#include "qxbase/Show.hpp"
+#include "qxbase/ShowReadList.hpp"
 
 static_assert(__cplusplus >= 202002L, "the qx targets must bring C++20 to their users");
 

@@ -25,10 +25,10 @@
 #include <string_view>
 #include <vector>
 
-#include "base/ByteString.hpp"
-#include "base/Read.hpp"
-#include "base/Serialize.hpp"
-#include "base/Show.hpp"
+#include "qxbase/ByteString.hpp"
+#include "qxbase/Read.hpp"
+#include "qxbase/Serialize.hpp"
+#include "qxbase/Show.hpp"
 
 namespace qxfuzz {
 

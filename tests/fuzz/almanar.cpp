@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "Data/Format.hpp"
-#include "base/ShowReadInteger.hpp"
+#include "qxbase/ShowReadInteger.hpp"
 #include "fuzz/Fuzz.hpp"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Data/Ardentine.hpp"
-#include "base/Text.hpp"
+#include "qxbase/Text.hpp"
 #include "fuzz/Fuzz.hpp"
 
 namespace {

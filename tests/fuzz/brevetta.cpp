@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Data/Brevetta.hpp"
-#include "base/Error.hpp"
-#include "base/Serialize.hpp"
+#include "qxbase/Error.hpp"
+#include "qxbase/Serialize.hpp"
 #include "brevetta/Reference.hpp"
 #include "fuzz/Fuzz.hpp"
 

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "Data/Zip.hpp"
-#include "base/List.hpp"
-#include "base/ShowReadList.hpp"
+#include "qxbase/List.hpp"
+#include "qxbase/ShowReadList.hpp"
 #include "fuzz/Fuzz.hpp"
 
 namespace {

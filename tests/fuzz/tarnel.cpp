@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "Tarnel.hpp"
-#include "base/Lifted.hpp"
-#include "base/Read.hpp"
-#include "base/Show.hpp"
+#include "qxbase/Lifted.hpp"
+#include "qxbase/Read.hpp"
+#include "qxbase/Show.hpp"
 #include "fuzz/Fuzz.hpp"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "Data/HashMap/Internal.hpp"
 #include "Data/HashMap/Internal/Debug.hpp"
 #include "Data/HashSet/Internal.hpp"
-#include "base/Integer.hpp"
-#include "base/ShowReadInteger.hpp"
+#include "qxbase/Integer.hpp"
+#include "qxbase/ShowReadInteger.hpp"
 #include "fuzz/Fuzz.hpp"
 
 namespace {

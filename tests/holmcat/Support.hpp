@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Data/Holmcat.hpp"
-#include "base/Error.hpp"
+#include "qxbase/Error.hpp"
 
 namespace holmcat_test {
 

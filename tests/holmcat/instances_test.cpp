@@ -9,8 +9,8 @@
 
 #include "Data/Holmcat.hpp"
 #include "Data/Holmcat/Unsafe.hpp"
-#include "base/Read.hpp"
-#include "base/Show.hpp"
+#include "qxbase/Read.hpp"
+#include "qxbase/Show.hpp"
 #include "holmcat/Support.hpp"
 
 using namespace Data::Holmcat;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Data/Holmcat/HolmcatNonEmpty.hpp"
-#include "base/Read.hpp"
-#include "base/Show.hpp"
+#include "qxbase/Read.hpp"
+#include "qxbase/Show.hpp"
 #include "holmcat/Support.hpp"
 
 namespace NE = Data::Holmcat::HolmcatNonEmpty;

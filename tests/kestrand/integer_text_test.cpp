@@ -8,7 +8,7 @@
 
 #include "System/Random/SplitMix.hpp"
 #include "System/Random/SplitMix32.hpp"
-#include "base/Identical.hpp"
+#include "qxbase/Identical.hpp"
 #include "kestrand/Support.hpp"
 #include "support/Laws.hpp"
 

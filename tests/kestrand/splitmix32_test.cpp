@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "System/Random/SplitMix32.hpp"
-#include "base/Error.hpp"
+#include "qxbase/Error.hpp"
 #include "kestrand/Support.hpp"
 
 using namespace System::Random::SplitMix32;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "System/Random/SplitMix.hpp"
-#include "base/Error.hpp"
-#include "base/List.hpp"
+#include "qxbase/Error.hpp"
+#include "qxbase/List.hpp"
 #include "kestrand/Support.hpp"
 
 using namespace System::Random::SplitMix;

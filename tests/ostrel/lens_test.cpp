@@ -9,8 +9,8 @@
 #include <tuple>
 #include <vector>
 
-#include "base/Identity.hpp"
-#include "base/List.hpp"
+#include "qxbase/Identity.hpp"
+#include "qxbase/List.hpp"
 #include "ostrel/Generators.hpp"
 #include "ostrel/Support.hpp"
 

@@ -4,8 +4,8 @@
 
 #include <sstream>
 
-#include "base/Generic.hpp"
-#include "base/Lift.hpp"
+#include "qxbase/Generic.hpp"
+#include "qxbase/Lift.hpp"
 #include "ostrel/Support.hpp"
 
 using namespace Ostrel;

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "base/These.hpp"
+#include "qxbase/These.hpp"
 
 namespace pairwick_test {
 

@@ -12,9 +12,9 @@
 
 #include "Data/Pairwick.hpp"
 #include "Model.hpp"
-#include "base/Monoids.hpp"
-#include "base/Show.hpp"
-#include "base/ShowReadList.hpp"
+#include "qxbase/Monoids.hpp"
+#include "qxbase/Show.hpp"
+#include "qxbase/ShowReadList.hpp"
 
 namespace {
 

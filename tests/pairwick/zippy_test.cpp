@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "Data/Zip.hpp"
-#include "base/Monoids.hpp"
-#include "base/Seq.hpp"
-#include "base/ShowReadList.hpp"
+#include "qxbase/Monoids.hpp"
+#include "qxbase/Seq.hpp"
+#include "qxbase/ShowReadList.hpp"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "Data/Bifunctor/Pivolt.hpp"
 #include "Data/Bifunctor/Swap.hpp"
-#include "base/Identical.hpp"
-#include "base/Lazy.hpp"
+#include "qxbase/Identical.hpp"
+#include "qxbase/Lazy.hpp"
 
 using base::Either;
 using base::Lazy;

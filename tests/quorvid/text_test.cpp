@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Data/Quorvid.hpp"
-#include "base/Unicode.hpp"
+#include "qxbase/Unicode.hpp"
 #include "quorvid/Support.hpp"
 
 using namespace Data::Quorvid::Internal;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Data/Quorvid.hpp"
-#include "base/ForeignPtr.hpp"
+#include "qxbase/ForeignPtr.hpp"
 #include "quorvid/Support.hpp"
 #include "support/Laws.hpp"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Rigget.hpp"
-#include "base/Error.hpp"
+#include "qxbase/Error.hpp"
 
 namespace rigget_test {
 

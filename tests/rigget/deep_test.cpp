@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/Sanitizer.hpp"
+#include "qxbase/Sanitizer.hpp"
 #include "Rigget.hpp"
 #include "rigget/Support.hpp"
 #include "support/SmallStack.hpp"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Rigget.hpp"
-#include "base/Monoids.hpp"
+#include "qxbase/Monoids.hpp"
 #include "rigget/Support.hpp"
 
 using namespace Rigget;

@@ -12,7 +12,7 @@
 
 #include "Rigget.hpp"
 #include "Rigget/Prelude.hpp"
-#include "base/GenericInstances.hpp"
+#include "qxbase/GenericInstances.hpp"
 #include "rigget/Support.hpp"
 
 using namespace Rigget;

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "Data/Scientific.hpp"
-#include "base/Integer.hpp"
-#include "base/Rational.hpp"
+#include "qxbase/Integer.hpp"
+#include "qxbase/Rational.hpp"
 
 namespace base {
 inline void PrintTo(const Integer& x, std::ostream* os) { *os << x.toString(); }

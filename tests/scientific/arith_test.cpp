@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "base/Num.hpp"
+#include "qxbase/Num.hpp"
 #include "scientific/Support.hpp"
 
 namespace {

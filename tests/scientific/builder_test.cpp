@@ -8,7 +8,7 @@
 
 #include "Data/ByteString/Builder/Scientific.hpp"
 #include "Data/Text/Lazy/Builder/Scientific.hpp"
-#include "base/Text.hpp"
+#include "qxbase/Text.hpp"
 #include "scientific/Support.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <map>
 #include <optional>
 
-#include "base/Error.hpp"
+#include "qxbase/Error.hpp"
 #include "scientific/Support.hpp"
 #include "support/Failures.hpp"
 

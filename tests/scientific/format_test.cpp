@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Utils.hpp"
+#include "Data/Scientific/Utils.hpp"
 #include "scientific/Support.hpp"
 #include "support/Failures.hpp"
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "base/Error.hpp"
+#include "qxbase/Error.hpp"
 
 namespace testsupport {
 

@@ -10,8 +10,8 @@
 
 #include "Data/HashMap/Internal.hpp"
 #include "Data/HashMap/Internal/Debug.hpp"
-#include "base/Lazy.hpp"
-#include "base/Show.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/Show.hpp"
 #include "support/TestTypes.hpp"
 
 namespace tessaly_test {

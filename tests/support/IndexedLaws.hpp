@@ -1,4 +1,4 @@
-// Law checks of the indexed tables (base/WithIndex.hpp), through base's free functions, as
+// Law checks of the indexed tables (qxbase/WithIndex.hpp), through base's free functions, as
 // RapidCheck properties reported as one GoogleTest failure each (see support/Laws.hpp).
 //
 //   checkIndexedLaws(gen, f)   imap with the index ignored is fmap; imap composes; every
@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "base/Identity.hpp"
-#include "base/WithIndex.hpp"
+#include "qxbase/Identity.hpp"
+#include "qxbase/WithIndex.hpp"
 #include "support/Laws.hpp"
 
 namespace testsupport {

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "base/IO.hpp"
+#include "qxbase/IO.hpp"
 
 namespace qx_test {
 

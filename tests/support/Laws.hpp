@@ -43,17 +43,17 @@
 #include <utility>
 #include <vector>
 
-#include "base/Foldable.hpp"
-#include "base/Functor.hpp"
-#include "base/Hash.hpp"
-#include "base/Identity.hpp"
-#include "base/Lazy.hpp"
-#include "base/NFData.hpp"
-#include "base/Read.hpp"
-#include "base/Rebind.hpp"
-#include "base/Semigroup.hpp"
-#include "base/Show.hpp"
-#include "base/Traversable.hpp"
+#include "qxbase/Foldable.hpp"
+#include "qxbase/Functor.hpp"
+#include "qxbase/Hash.hpp"
+#include "qxbase/Identity.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/NFData.hpp"
+#include "qxbase/Read.hpp"
+#include "qxbase/Rebind.hpp"
+#include "qxbase/Semigroup.hpp"
+#include "qxbase/Show.hpp"
+#include "qxbase/Traversable.hpp"
 #include "support/TestTypes.hpp"
 
 namespace testsupport {

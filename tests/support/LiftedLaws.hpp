@@ -1,4 +1,4 @@
-// Law check of the lifted tables (base/Lifted.hpp), as a RapidCheck property reported as one
+// Law check of the lifted tables (qxbase/Lifted.hpp), as a RapidCheck property reported as one
 // GoogleTest failure (see support/Laws.hpp).
 //
 //   checkLiftedAgree(gen, sameHash)
@@ -16,9 +16,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/Foldable.hpp"
-#include "base/Hash.hpp"
-#include "base/Lifted.hpp"
+#include "qxbase/Foldable.hpp"
+#include "qxbase/Hash.hpp"
+#include "qxbase/Lifted.hpp"
 #include "support/Laws.hpp"
 
 namespace testsupport {

@@ -1,5 +1,5 @@
-// Model tests shared by the ordered map and the integer-keyed map (base/Map.hpp,
-// base/IntMap.hpp): random operation sequences checked against std::map, with the invariant
+// Model tests shared by the ordered map and the integer-keyed map (qxbase/Map.hpp,
+// qxbase/IntMap.hpp): random operation sequences checked against std::map, with the invariant
 // checker after every step and every earlier version checked unchanged at the end.
 #pragma once
 
@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "base/Lazy.hpp"
-#include "base/These.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/These.hpp"
 
 namespace maptest {
 

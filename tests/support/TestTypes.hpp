@@ -27,11 +27,11 @@
 #include <utility>
 #include <vector>
 
-#include "base/Hash.hpp"
-#include "base/Identical.hpp"
-#include "base/Lazy.hpp"
-#include "base/NFData.hpp"
-#include "base/Show.hpp"
+#include "qxbase/Hash.hpp"
+#include "qxbase/Identical.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/NFData.hpp"
+#include "qxbase/Show.hpp"
 
 namespace testsupport {
 

@@ -12,17 +12,17 @@
 #include <vector>
 
 #include "Tarnel.hpp"
-#include "base/Applicative.hpp"
-#include "base/Foldable.hpp"
-#include "base/Functor.hpp"
-#include "base/Functors.hpp"
-#include "base/FunctorsInstances.hpp"
-#include "base/Hash.hpp"
-#include "base/Lifted.hpp"
-#include "base/NFData.hpp"
-#include "base/Read.hpp"
-#include "base/Show.hpp"
-#include "base/Traversable.hpp"
+#include "qxbase/Applicative.hpp"
+#include "qxbase/Foldable.hpp"
+#include "qxbase/Functor.hpp"
+#include "qxbase/Functors.hpp"
+#include "qxbase/FunctorsInstances.hpp"
+#include "qxbase/Hash.hpp"
+#include "qxbase/Lifted.hpp"
+#include "qxbase/NFData.hpp"
+#include "qxbase/Read.hpp"
+#include "qxbase/Show.hpp"
+#include "qxbase/Traversable.hpp"
 
 namespace tarnel_test {
 

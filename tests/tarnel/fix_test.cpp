@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "base/Generic.hpp"
-#include "base/GenericInstances.hpp"
-#include "base/Interop.hpp"
+#include "qxbase/Generic.hpp"
+#include "qxbase/GenericInstances.hpp"
+#include "qxbase/Interop.hpp"
 #include "tarnel/Layers.hpp"
 
 using namespace tarnel_test;

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "base/Error.hpp"
-#include "base/Fn.hpp"
-#include "base/FnInstances.hpp"
-#include "base/List.hpp"
+#include "qxbase/Error.hpp"
+#include "qxbase/Fn.hpp"
+#include "qxbase/FnInstances.hpp"
+#include "qxbase/List.hpp"
 #include "tarnel/Layers.hpp"
 
 using namespace tarnel_test;

@@ -11,7 +11,7 @@
 #include "Data/HashMap/Internal.hpp"
 #include "Data/HashMap/Internal/Debug.hpp"
 #include "support/HashMapFixtures.hpp"
-#include "base/Identity.hpp"
+#include "qxbase/Identity.hpp"
 
 namespace {
 

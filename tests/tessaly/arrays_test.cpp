@@ -9,10 +9,10 @@
 #include "Data/HashMap/Internal.hpp"
 #include "Data/HashMap/Internal/Array.hpp"
 #include "support/HashMapFixtures.hpp"
-#include "base/Lift.hpp"
-#include "base/List.hpp"
-#include "base/Semigroup.hpp"
-#include "base/Show.hpp"
+#include "qxbase/Lift.hpp"
+#include "qxbase/List.hpp"
+#include "qxbase/Semigroup.hpp"
+#include "qxbase/Show.hpp"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "Data/HashMap/Internal/Debug.hpp"
 #include "Data/HashMap/Internal/Strict.hpp"
 #include "Data/HashSet/Internal.hpp"
-#include "base/Hash.hpp"
+#include "qxbase/Hash.hpp"
 
 namespace {
 

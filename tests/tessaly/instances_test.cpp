@@ -29,10 +29,10 @@
 #include "Data/HashMap/Internal/Strict.hpp"
 #include "Data/HashSet/Internal.hpp"
 #include "support/HashMapFixtures.hpp"
-#include "base/Generic.hpp"
-#include "base/Lift.hpp"
-#include "base/Read.hpp"
-#include "base/Show.hpp"
+#include "qxbase/Generic.hpp"
+#include "qxbase/Lift.hpp"
+#include "qxbase/Read.hpp"
+#include "qxbase/Show.hpp"
 
 template <>
 struct base::Lift<tessaly_test::Key> {

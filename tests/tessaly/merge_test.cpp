@@ -18,7 +18,7 @@
 #include "Data/HashMap/Internal/Debug.hpp"
 #include "Data/HashMap/Internal/Merge.hpp"
 #include "support/HashMapFixtures.hpp"
-#include "base/Error.hpp"
+#include "qxbase/Error.hpp"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "Data/HashMap/Internal/Debug.hpp"
 #include "Data/HashMap/Internal/Strict.hpp"
 #include "support/HashMapFixtures.hpp"
-#include "base/Identity.hpp"
+#include "qxbase/Identity.hpp"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "Data/HashMap/Internal/Debug.hpp"
 #include "Data/HashMap/Internal/Strict.hpp"
 #include "support/HashMapFixtures.hpp"
-#include "base/Applicative.hpp"
-#include "base/Identity.hpp"
+#include "qxbase/Applicative.hpp"
+#include "qxbase/Identity.hpp"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "Data/HashMap/Internal/List.hpp"
 #include "Data/HashMap/Internal/Walk.hpp"
 #include "support/HashMapFixtures.hpp"
-#include "base/Error.hpp"
+#include "qxbase/Error.hpp"
 
 namespace {
 

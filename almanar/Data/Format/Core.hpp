@@ -19,17 +19,17 @@
 #include <utility>
 #include <vector>
 
-#include "base/Applicative.hpp"
-#include "base/Either.hpp"
-#include "base/Fn.hpp"
-#include "base/Functors.hpp"
-#include "base/Lazy.hpp"
-#include "base/MonadFail.hpp"
-#include "base/Num.hpp"
-#include "base/Read.hpp"
-#include "base/Rebind.hpp"
-#include "base/Result.hpp"
-#include "base/Types.hpp"
+#include "qxbase/Applicative.hpp"
+#include "qxbase/Either.hpp"
+#include "qxbase/Fn.hpp"
+#include "qxbase/Functors.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/MonadFail.hpp"
+#include "qxbase/Num.hpp"
+#include "qxbase/Read.hpp"
+#include "qxbase/Rebind.hpp"
+#include "qxbase/Result.hpp"
+#include "qxbase/Types.hpp"
 
 namespace Data::Format {
 

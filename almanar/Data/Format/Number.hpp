@@ -21,10 +21,10 @@
 #include <utility>
 
 #include "Data/Format/Core.hpp"
-#include "base/Integer.hpp"
-#include "base/Num.hpp"
-#include "base/Read.hpp"
-#include "base/Show.hpp"
+#include "qxbase/Integer.hpp"
+#include "qxbase/Num.hpp"
+#include "qxbase/Read.hpp"
+#include "qxbase/Show.hpp"
 
 namespace Data::Format {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "base/Utf8Codec.hpp"
+#include "qxbase/Utf8Codec.hpp"
 
 namespace Data::Time::Orphans {
 

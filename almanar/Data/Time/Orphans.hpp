@@ -1,4 +1,4 @@
-// Hashing with salt for the calendar and clock types of base/Calendar, so that days, months,
+// Hashing with salt for the calendar and clock types of qxbase/Calendar, so that days, months,
 // quarters, clock times, lengths of time, zones and locales can be keys of hash maps and sets.
 //
 // Each step below takes the hash of the step before it as its salt:
@@ -25,11 +25,11 @@
 
 #include <cstdint>
 
-#include "base/Calendar/Clock.hpp"
-#include "base/Calendar/Day.hpp"
-#include "base/Calendar/LocalTime.hpp"
-#include "base/Calendar/Locale.hpp"
-#include "base/Hash.hpp"
+#include "qxbase/Calendar/Clock.hpp"
+#include "qxbase/Calendar/Day.hpp"
+#include "qxbase/Calendar/LocalTime.hpp"
+#include "qxbase/Calendar/Locale.hpp"
+#include "qxbase/Hash.hpp"
 
 namespace base {
 

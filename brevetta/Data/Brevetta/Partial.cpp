@@ -1,6 +1,6 @@
 #include "Data/Brevetta/Partial.hpp"
 
-#include "base/Error.hpp"
+#include "qxbase/Error.hpp"
 
 namespace Data::Brevetta::Partial {
 

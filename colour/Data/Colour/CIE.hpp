@@ -20,8 +20,8 @@
 #include "Data/Colour/CIE/Chromaticity.hpp"
 #include "Data/Colour/Internal.hpp"
 #include "Data/Colour/Matrix.hpp"
-#include "base/Num.hpp"
-#include "base/Rational.hpp"
+#include "qxbase/Num.hpp"
+#include "qxbase/Rational.hpp"
 
 namespace Data::Colour::CIE {
 

@@ -9,7 +9,7 @@
 #include <ranges>
 #include <utility>
 
-#include "base/Num.hpp"
+#include "qxbase/Num.hpp"
 
 namespace Data::Colour::Chan {
 

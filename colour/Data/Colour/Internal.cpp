@@ -1,7 +1,7 @@
 // The failure of repeated combining with a count below 1.
 #include "Data/Colour/Internal.hpp"
 
-#include "base/Error.hpp"
+#include "qxbase/Error.hpp"
 
 namespace Data::Colour::Internal::detail {
 

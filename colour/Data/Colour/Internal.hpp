@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "Data/Colour/Chan.hpp"
-#include "base/Error.hpp"
-#include "base/List.hpp"
-#include "base/NonEmpty.hpp"
-#include "base/Num.hpp"
-#include "base/Semigroup.hpp"
+#include "qxbase/Error.hpp"
+#include "qxbase/List.hpp"
+#include "qxbase/NonEmpty.hpp"
+#include "qxbase/Num.hpp"
+#include "qxbase/Semigroup.hpp"
 
 namespace Data::Colour::Internal {
 

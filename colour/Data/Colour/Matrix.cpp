@@ -1,7 +1,7 @@
 // The shape failures of the 3x3 matrix operations.
 #include "Data/Colour/Matrix.hpp"
 
-#include "base/Error.hpp"
+#include "qxbase/Error.hpp"
 
 namespace Data::Colour::Matrix::detail {
 

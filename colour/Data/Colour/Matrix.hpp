@@ -20,9 +20,9 @@
 #include <utility>
 #include <vector>
 
-#include "base/Lazy.hpp"
-#include "base/List.hpp"
-#include "base/Num.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/List.hpp"
+#include "qxbase/Num.hpp"
 
 namespace Data::Colour::Matrix {
 

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "base/Show.hpp"
+#include "qxbase/Show.hpp"
 
 namespace Data::Colour::Names::detail {
 

@@ -14,8 +14,8 @@
 
 #include "Data/Colour/Internal.hpp"
 #include "Data/Colour/SRGB.hpp"
-#include "base/Applicative.hpp"
-#include "base/MonadFail.hpp"
+#include "qxbase/Applicative.hpp"
+#include "qxbase/MonadFail.hpp"
 
 namespace Data::Colour::Names {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "base/Error.hpp"
+#include "qxbase/Error.hpp"
 
 namespace Data::Colour::RGB {
 

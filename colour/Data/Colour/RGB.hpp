@@ -16,15 +16,15 @@
 
 #include "Data/Colour/CIE/Chromaticity.hpp"
 #include "Data/Colour/Matrix.hpp"
-#include "base/Applicative.hpp"
-#include "base/Functor.hpp"
-#include "base/Interop.hpp"
-#include "base/Lazy.hpp"
-#include "base/Num.hpp"
-#include "base/Rational.hpp"
-#include "base/ShowReadInteger.hpp"
-#include "base/Read.hpp"
-#include "base/Show.hpp"
+#include "qxbase/Applicative.hpp"
+#include "qxbase/Functor.hpp"
+#include "qxbase/Interop.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/Num.hpp"
+#include "qxbase/Rational.hpp"
+#include "qxbase/ShowReadInteger.hpp"
+#include "qxbase/Read.hpp"
+#include "qxbase/Show.hpp"
 
 namespace Data::Colour::RGB {
 

@@ -16,11 +16,11 @@
 #include "Data/Colour/Internal.hpp"
 #include "Data/Colour/Matrix.hpp"
 #include "Data/Colour/RGB.hpp"
-#include "base/Fn.hpp"
-#include "base/Lazy.hpp"
-#include "base/List.hpp"
-#include "base/Num.hpp"
-#include "base/Semigroup.hpp"
+#include "qxbase/Fn.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/List.hpp"
+#include "qxbase/Num.hpp"
+#include "qxbase/Semigroup.hpp"
 
 namespace Data::Colour::RGBSpace {
 

@@ -1,7 +1,7 @@
 // The hexadecimal text form of 8-bit sRGB and the failure of its strict reader.
 #include "Data/Colour/SRGB.hpp"
 
-#include "base/Error.hpp"
+#include "qxbase/Error.hpp"
 
 namespace Data::Colour::SRGB::detail {
 

@@ -22,7 +22,7 @@
 #include "Data/Colour/RGB.hpp"
 #include "Data/Colour/RGBSpace.hpp"
 #include "Data/Colour/SRGB/Linear.hpp"
-#include "base/Num.hpp"
+#include "qxbase/Num.hpp"
 
 namespace Data::Colour::SRGB {
 

@@ -1,7 +1,7 @@
 // The constructor-name lexeme of the colour reader.
 #include "Data/Colour/Text.hpp"
 
-#include "base/Unicode.hpp"
+#include "qxbase/Unicode.hpp"
 
 namespace Data::Colour::detail {
 

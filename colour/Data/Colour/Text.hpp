@@ -11,10 +11,10 @@
 #include <utility>
 
 #include "Data/Colour/Internal.hpp"
-#include "base/Interop.hpp"
-#include "base/Num.hpp"
-#include "base/Read.hpp"
-#include "base/Show.hpp"
+#include "qxbase/Interop.hpp"
+#include "qxbase/Num.hpp"
+#include "qxbase/Read.hpp"
+#include "qxbase/Show.hpp"
 
 namespace Data::Colour {
 

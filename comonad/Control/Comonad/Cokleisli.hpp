@@ -26,12 +26,12 @@
 #include "Control/Category.hpp"
 #include "Control/Comonad/Combinators.hpp"
 #include "Control/Comonad/Interface.hpp"
-#include "base/Applicative.hpp"
-#include "base/Either.hpp"
-#include "base/Fn.hpp"
-#include "base/Functor.hpp"
-#include "base/Lazy.hpp"
-#include "base/Rebind.hpp"
+#include "qxbase/Applicative.hpp"
+#include "qxbase/Either.hpp"
+#include "qxbase/Fn.hpp"
+#include "qxbase/Functor.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/Rebind.hpp"
 
 namespace Control::Comonad {
 

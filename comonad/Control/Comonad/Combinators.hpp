@@ -24,10 +24,10 @@
 
 #include "Control/Comonad/Instances.hpp"
 #include "Control/Comonad/Interface.hpp"
-#include "base/Fn.hpp"
-#include "base/Lazy.hpp"
-#include "base/RefCount.hpp"
-#include "base/Semigroup.hpp"
+#include "qxbase/Fn.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/RefCount.hpp"
+#include "qxbase/Semigroup.hpp"
 
 namespace Control::Comonad {
 

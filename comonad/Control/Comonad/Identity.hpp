@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Control/Comonad.hpp"
-#include "base/Identity.hpp"
+#include "qxbase/Identity.hpp"
 
 namespace Control::Comonad::Identity {
 using namespace ::Control::Comonad;  // module Control.Comonad

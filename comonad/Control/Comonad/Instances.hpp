@@ -20,15 +20,15 @@
 #include <utility>
 
 #include "Control/Comonad/Interface.hpp"
-#include "base/Arg.hpp"
-#include "base/FnInstances.hpp"
-#include "base/FunctorsInstances.hpp"
-#include "base/IdentityT.hpp"
-#include "base/Lazy.hpp"
-#include "base/List.hpp"
-#include "base/NonEmpty.hpp"
-#include "base/Semigroup.hpp"
-#include "base/Tree.hpp"
+#include "qxbase/Arg.hpp"
+#include "qxbase/FnInstances.hpp"
+#include "qxbase/FunctorsInstances.hpp"
+#include "qxbase/IdentityT.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/List.hpp"
+#include "qxbase/NonEmpty.hpp"
+#include "qxbase/Semigroup.hpp"
+#include "qxbase/Tree.hpp"
 
 template <class A>
 struct Control::Comonad::Comonad<base::NonEmpty<A>>

@@ -19,11 +19,11 @@
 #include <type_traits>
 #include <utility>
 
-#include "base/Applicative.hpp"
-#include "base/DefaultSlot.hpp"
-#include "base/Functor.hpp"
-#include "base/Functors.hpp"
-#include "base/Rebind.hpp"
+#include "qxbase/Applicative.hpp"
+#include "qxbase/DefaultSlot.hpp"
+#include "qxbase/Functor.hpp"
+#include "qxbase/Functors.hpp"
+#include "qxbase/Rebind.hpp"
 
 namespace Control::Comonad {
 

@@ -9,9 +9,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "base/Functors.hpp"
-#include "base/Rebind.hpp"
-#include "base/Types.hpp"
+#include "qxbase/Functors.hpp"
+#include "qxbase/Rebind.hpp"
+#include "qxbase/Types.hpp"
 
 namespace Data::Functor::Composition {
 

@@ -13,11 +13,11 @@
 #include <utility>
 
 #include "System/Random/SplitMix/Common.hpp"
-#include "base/Interop.hpp"
-#include "base/Integer.hpp"
-#include "base/Random.hpp"
-#include "base/Read.hpp"
-#include "base/Show.hpp"
+#include "qxbase/Interop.hpp"
+#include "qxbase/Integer.hpp"
+#include "qxbase/Random.hpp"
+#include "qxbase/Read.hpp"
+#include "qxbase/Show.hpp"
 
 namespace System::Random::SplitMix32 {
 
@@ -178,7 +178,7 @@ struct base::Read<System::Random::SplitMix32::SMGen>
   static base::read::Parser<System::Random::SplitMix32::SMGen> readPrec();
 };
 
-// The C++ spellings of its tables (base/Interop.hpp).
+// The C++ spellings of its tables (qxbase/Interop.hpp).
 template <>
 inline constexpr bool base::enableInterop<System::Random::SplitMix32::SMGen> = true;
 namespace System::Random::SplitMix32 {

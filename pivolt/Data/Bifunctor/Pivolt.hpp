@@ -19,10 +19,10 @@
 #include <utility>
 
 #include "Data/Bifunctor/Shape.hpp"
-#include "base/Bifunctor.hpp"
-#include "base/Either.hpp"
-#include "base/Identity.hpp"
-#include "base/Types.hpp"
+#include "qxbase/Bifunctor.hpp"
+#include "qxbase/Either.hpp"
+#include "qxbase/Identity.hpp"
+#include "qxbase/Types.hpp"
 
 namespace Data::Bifunctor::Pivolt {
 

@@ -2,7 +2,7 @@
 // regrouping and swapping tables.
 #pragma once
 
-#include "base/Types.hpp"
+#include "qxbase/Types.hpp"
 
 namespace Data::Bifunctor::Shape {
 

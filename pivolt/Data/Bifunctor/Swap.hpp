@@ -15,8 +15,8 @@
 #include <utility>
 
 #include "Data/Bifunctor/Shape.hpp"
-#include "base/Either.hpp"
-#include "base/Types.hpp"
+#include "qxbase/Either.hpp"
+#include "qxbase/Types.hpp"
 
 namespace Data::Bifunctor::Swap {
 

@@ -4,7 +4,7 @@
 
 #include <bit>
 
-#include "base/Unicode.hpp"
+#include "qxbase/Unicode.hpp"
 
 namespace Data::Quorvid::Internal {
 

@@ -13,18 +13,18 @@
 #include <tuple>
 #include <utility>
 
-#include "base/Interop.hpp"
-#include "base/ByteString.hpp"
-#include "base/Generic.hpp"
-#include "base/Hash.hpp"
-#include "base/Lift.hpp"
-#include "base/List.hpp"
-#include "base/Random.hpp"
-#include "base/Read.hpp"
-#include "base/Serialize.hpp"
-#include "base/Show.hpp"
-#include "base/Storable.hpp"
-#include "base/Text.hpp"
+#include "qxbase/Interop.hpp"
+#include "qxbase/ByteString.hpp"
+#include "qxbase/Generic.hpp"
+#include "qxbase/Hash.hpp"
+#include "qxbase/Lift.hpp"
+#include "qxbase/List.hpp"
+#include "qxbase/Random.hpp"
+#include "qxbase/Read.hpp"
+#include "qxbase/Serialize.hpp"
+#include "qxbase/Show.hpp"
+#include "qxbase/Storable.hpp"
+#include "qxbase/Text.hpp"
 
 namespace Data::Quorvid::Internal {
 
@@ -356,7 +356,7 @@ struct Random<Data::Quorvid::Internal::UUID> : RandomDefaults<Data::Quorvid::Int
   }
 };
 
-// The C++ spellings of their tables (base/Interop.hpp).
+// The C++ spellings of their tables (qxbase/Interop.hpp).
 template <>
 inline constexpr bool enableInterop<Data::Quorvid::Internal::UUID> = true;
 template <>

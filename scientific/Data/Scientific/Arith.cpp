@@ -1,8 +1,8 @@
 #include "Data/Scientific/Arith.hpp"
 
 #include "Data/Scientific/Exponent.hpp"
-#include "Utils.hpp"
-#include "base/Wrapping.hpp"
+#include "Data/Scientific/Utils.hpp"
+#include "qxbase/Wrapping.hpp"
 
 namespace Data::Scientific {
 

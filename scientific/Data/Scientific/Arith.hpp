@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "Data/Scientific/Value.hpp"
-#include "base/Integer.hpp"
-#include "base/Num.hpp"
-#include "base/Rational.hpp"
+#include "qxbase/Integer.hpp"
+#include "qxbase/Num.hpp"
+#include "qxbase/Rational.hpp"
 
 namespace Data::Scientific {
 

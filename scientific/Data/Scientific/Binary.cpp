@@ -1,7 +1,7 @@
 // Byte serialisation of a decimal number.
 #include "Data/Scientific/Binary.hpp"
 
-#include "base/Integer.hpp"
+#include "qxbase/Integer.hpp"
 
 void base::Binary<Data::Scientific::Scientific>::put(base::Put& p,
                                                      const Data::Scientific::Scientific& x) {

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "Data/Scientific/Value.hpp"
-#include "base/Serialize.hpp"
+#include "qxbase/Serialize.hpp"
 
 template <>
 struct base::Binary<Data::Scientific::Scientific> {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "base/Error.hpp"
+#include "qxbase/Error.hpp"
 
 namespace Data::Scientific::detail {
 

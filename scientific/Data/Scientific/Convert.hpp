@@ -16,11 +16,11 @@
 
 #include "Data/Scientific/Arith.hpp"
 #include "Data/Scientific/Value.hpp"
-#include "Utils.hpp"
-#include "base/Either.hpp"
-#include "base/Float.hpp"
-#include "base/Integer.hpp"
-#include "base/Num.hpp"
+#include "Data/Scientific/Utils.hpp"
+#include "qxbase/Either.hpp"
+#include "qxbase/Float.hpp"
+#include "qxbase/Integer.hpp"
+#include "qxbase/Num.hpp"
 
 namespace Data::Scientific {
 

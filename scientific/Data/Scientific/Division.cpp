@@ -8,8 +8,8 @@
 
 #include "Data/Scientific/Exponent.hpp"
 #include "Data/Scientific/Normal.hpp"
-#include "Utils.hpp"
-#include "base/Error.hpp"
+#include "Data/Scientific/Utils.hpp"
+#include "qxbase/Error.hpp"
 
 namespace Data::Scientific {
 

@@ -11,9 +11,9 @@
 
 #include "Data/Scientific/Arith.hpp"
 #include "Data/Scientific/Value.hpp"
-#include "base/Either.hpp"
-#include "base/Num.hpp"
-#include "base/Rational.hpp"
+#include "qxbase/Either.hpp"
+#include "qxbase/Num.hpp"
+#include "qxbase/Rational.hpp"
 
 namespace Data::Scientific {
 

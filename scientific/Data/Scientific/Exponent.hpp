@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "base/Integer.hpp"
+#include "qxbase/Integer.hpp"
 
 namespace Data::Scientific::detail {
 

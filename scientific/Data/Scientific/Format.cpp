@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "Utils.hpp"
-#include "base/Error.hpp"
+#include "Data/Scientific/Utils.hpp"
+#include "qxbase/Error.hpp"
 
 namespace Data::Scientific {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "Data/Scientific/Value.hpp"
-#include "base/Builder.hpp"
-#include "base/Interop.hpp"
-#include "base/Show.hpp"
+#include "qxbase/Builder.hpp"
+#include "qxbase/Interop.hpp"
+#include "qxbase/Show.hpp"
 
 namespace Data::Scientific {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "base/Integer.hpp"
+#include "qxbase/Integer.hpp"
 
 namespace Data::Scientific::detail {
 

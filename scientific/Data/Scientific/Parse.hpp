@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Data/Scientific/Value.hpp"
-#include "base/Read.hpp"
+#include "qxbase/Read.hpp"
 
 namespace Data::Scientific {
 

@@ -10,9 +10,9 @@
 
 #include "Data/Scientific/Division.hpp"
 #include "Data/Scientific/Value.hpp"
-#include "Utils.hpp"
-#include "base/Integer.hpp"
-#include "base/Num.hpp"
+#include "Data/Scientific/Utils.hpp"
+#include "qxbase/Integer.hpp"
+#include "qxbase/Num.hpp"
 
 namespace Data::Scientific {
 

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "Data/Scientific/Normal.hpp"
-#include "Utils.hpp"
-#include "base/Wrapping.hpp"
+#include "Data/Scientific/Utils.hpp"
+#include "qxbase/Wrapping.hpp"
 
 namespace Data::Scientific {
 

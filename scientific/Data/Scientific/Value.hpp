@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <utility>
 
-#include "base/Generic.hpp"
-#include "base/GenericInstances.hpp"
-#include "base/Hash.hpp"
-#include "base/Integer.hpp"
-#include "base/Interop.hpp"
-#include "base/Lift.hpp"
-#include "base/NFData.hpp"
+#include "qxbase/Generic.hpp"
+#include "qxbase/GenericInstances.hpp"
+#include "qxbase/Hash.hpp"
+#include "qxbase/Integer.hpp"
+#include "qxbase/Interop.hpp"
+#include "qxbase/Lift.hpp"
+#include "qxbase/NFData.hpp"
 
 namespace Data::Scientific {
 

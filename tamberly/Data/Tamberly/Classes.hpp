@@ -22,9 +22,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "base/IO.hpp"
-#include "base/Lazy.hpp"
-#include "base/Types.hpp"
+#include "qxbase/IO.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/Types.hpp"
 
 namespace Data::Tamberly {
 

@@ -20,11 +20,11 @@
 #include <utility>
 
 #include "Data/Tamberly/Classes.hpp"
-#include "base/ForeignPtr.hpp"
-#include "base/IO.hpp"
-#include "base/IORef.hpp"
-#include "base/STM.hpp"
-#include "base/Storable.hpp"
+#include "qxbase/ForeignPtr.hpp"
+#include "qxbase/IO.hpp"
+#include "qxbase/IORef.hpp"
+#include "qxbase/STM.hpp"
+#include "qxbase/Storable.hpp"
 
 namespace Data::Tamberly {
 

@@ -18,8 +18,8 @@
 #include <utility>
 
 #include "Data/Tamberly/Classes.hpp"
-#include "base/Contravariant.hpp"
-#include "base/Rebind.hpp"
+#include "qxbase/Contravariant.hpp"
+#include "qxbase/Rebind.hpp"
 
 namespace Data::Tamberly {
 

@@ -1,6 +1,6 @@
 #include "Data/HashMap/Internal/Core.hpp"
 
-#include "base/Sanitizer.hpp"
+#include "qxbase/Sanitizer.hpp"
 
 #include <pthread.h>
 #include <sys/mman.h>

@@ -27,19 +27,19 @@
 #include <vector>
 
 #include "Data/HashMap/Internal.hpp"
-#include "base/Interop.hpp"
-#include "base/IsList.hpp"
-#include "base/Foldable.hpp"
-#include "base/Generic.hpp"
-#include "base/Hash.hpp"
-#include "base/Lift.hpp"
-#include "base/Lifted.hpp"
-#include "base/List.hpp"
-#include "base/NFData.hpp"
-#include "base/Read.hpp"
-#include "base/Semigroup.hpp"
-#include "base/Show.hpp"
-#include "base/Types.hpp"
+#include "qxbase/Interop.hpp"
+#include "qxbase/IsList.hpp"
+#include "qxbase/Foldable.hpp"
+#include "qxbase/Generic.hpp"
+#include "qxbase/Hash.hpp"
+#include "qxbase/Lift.hpp"
+#include "qxbase/Lifted.hpp"
+#include "qxbase/List.hpp"
+#include "qxbase/NFData.hpp"
+#include "qxbase/Read.hpp"
+#include "qxbase/Semigroup.hpp"
+#include "qxbase/Show.hpp"
+#include "qxbase/Types.hpp"
 
 namespace Data::HashSet::Internal {
 
@@ -557,7 +557,7 @@ struct base::IsList<Data::HashSet::Internal::HashSet<A>>
   }
 };
 
-// The C++ spellings of the set's tables (base/Interop.hpp).
+// The C++ spellings of the set's tables (qxbase/Interop.hpp).
 template <class A>
 inline constexpr bool base::enableInterop<Data::HashSet::Internal::HashSet<A>> = true;
 namespace Data::HashSet::Internal {

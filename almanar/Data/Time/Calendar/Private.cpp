@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "base/Error.hpp"
-#include "base/Show.hpp"
+#include "qxbase/Error.hpp"
+#include "qxbase/Show.hpp"
 
 namespace Data::Time::Calendar::Private {
 

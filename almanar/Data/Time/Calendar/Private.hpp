@@ -12,11 +12,11 @@
 #include <utility>
 #include <variant>
 
-#include "base/Fixed.hpp"
-#include "base/Integer.hpp"
-#include "base/Lazy.hpp"
-#include "base/Num.hpp"
-#include "base/Rational.hpp"
+#include "qxbase/Fixed.hpp"
+#include "qxbase/Integer.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/Num.hpp"
+#include "qxbase/Rational.hpp"
 
 namespace Data::Time::Calendar::Private {
 

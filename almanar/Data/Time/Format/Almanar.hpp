@@ -1,14 +1,14 @@
 // Reading times from text under fixed names: the locale first, then the format, then the
 // input; white space before and after the text is always allowed. The result type is any type
 // with base's ParseTime capability (Day, TimeOfDay, LocalTime, UTCTime, TimeZone); the
-// directives are those of base/Calendar/Parse.hpp.
+// directives are those of qxbase/Calendar/Parse.hpp.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "base/Calendar/Parse.hpp"
+#include "qxbase/Calendar/Parse.hpp"
 
 namespace Data::Time::Format::Almanar {
 

@@ -7,8 +7,8 @@
 
 #include "Data/Brevetta/Internal/Fold.hpp"
 #include "Data/Brevetta/Internal/Slice.hpp"
-#include "base/Error.hpp"
-#include "base/Utf8Codec.hpp"
+#include "qxbase/Error.hpp"
+#include "qxbase/Utf8Codec.hpp"
 
 namespace Data::Brevetta::Internal {
 

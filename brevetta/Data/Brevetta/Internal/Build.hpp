@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "Data/Brevetta/Internal/Core.hpp"
-#include "base/List.hpp"
+#include "qxbase/List.hpp"
 
 namespace Data::Brevetta::Internal {
 

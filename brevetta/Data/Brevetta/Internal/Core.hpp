@@ -11,15 +11,15 @@
 #include <string_view>
 #include <utility>
 
-#include "base/Builder.hpp"
-#include "base/ByteArray.hpp"
-#include "base/ByteString.hpp"
-#include "base/Identical.hpp"
-#include "base/List.hpp"
-#include "base/Serialize.hpp"
-#include "base/Text.hpp"
-#include "base/Utf8Codec.hpp"
-#include "base/Wrapping.hpp"
+#include "qxbase/Builder.hpp"
+#include "qxbase/ByteArray.hpp"
+#include "qxbase/ByteString.hpp"
+#include "qxbase/Identical.hpp"
+#include "qxbase/List.hpp"
+#include "qxbase/Serialize.hpp"
+#include "qxbase/Text.hpp"
+#include "qxbase/Utf8Codec.hpp"
+#include "qxbase/Wrapping.hpp"
 #include "cbits/brevetta_utf8.h"
 
 namespace Data::Brevetta::Internal {
@@ -127,7 +127,7 @@ Brevetta fromLitAsciiAddrRaw(const char* s);
 // sequences), transcoded: C0 80 becomes 00, a surrogate U+FFFD. Unchecked otherwise.
 Brevetta fromLitMUtf8AddrRaw(const char* s);
 
-// The UTF-8 encoding of characters through the codec (base/Utf8Codec.hpp), into a buffer of
+// The UTF-8 encoding of characters through the codec (qxbase/Utf8Codec.hpp), into a buffer of
 // one byte per character plus one, doubled and started again until the output fits, then
 // shrunk and frozen. Under CodingPolicy::Reject a surrogate or a value above U+10FFFF throws
 // std::invalid_argument "encodeStringShort: cannot encode character"; under Replace it is

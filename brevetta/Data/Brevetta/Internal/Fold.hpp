@@ -13,8 +13,8 @@
 
 #include "Data/Brevetta/Internal/Core.hpp"
 #include "Data/Brevetta/Internal/Slice.hpp"
-#include "base/Lazy.hpp"
-#include "base/List.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/List.hpp"
 
 namespace Data::Brevetta::Internal {
 

@@ -10,15 +10,15 @@
 #include <string_view>
 
 #include "Data/Brevetta/Internal/Core.hpp"
-#include "base/ByteString.hpp"
-#include "base/Hash.hpp"
-#include "base/NonEmpty.hpp"
-#include "base/Interop.hpp"
-#include "base/IsList.hpp"
-#include "base/NFData.hpp"
-#include "base/Read.hpp"
-#include "base/Semigroup.hpp"
-#include "base/Show.hpp"
+#include "qxbase/ByteString.hpp"
+#include "qxbase/Hash.hpp"
+#include "qxbase/NonEmpty.hpp"
+#include "qxbase/Interop.hpp"
+#include "qxbase/IsList.hpp"
+#include "qxbase/NFData.hpp"
+#include "qxbase/Read.hpp"
+#include "qxbase/Semigroup.hpp"
+#include "qxbase/Show.hpp"
 
 namespace Data::Brevetta::Internal {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "Data/Brevetta/Internal/Core.hpp"
-#include "base/ByteArray.hpp"
+#include "qxbase/ByteArray.hpp"
 #include "cbits/brevetta_utf8_scalar.hpp"
 
 namespace Data::Brevetta::Internal {

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "base/Error.hpp"
+#include "qxbase/Error.hpp"
 
 namespace Data::Brevetta::Internal {
 

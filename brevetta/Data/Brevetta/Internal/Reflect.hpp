@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "Data/Brevetta/Internal/Core.hpp"
-#include "base/Generic.hpp"
-#include "base/GenericInstances.hpp"
-#include "base/Lift.hpp"
-#include "base/List.hpp"
+#include "qxbase/Generic.hpp"
+#include "qxbase/GenericInstances.hpp"
+#include "qxbase/Lift.hpp"
+#include "qxbase/List.hpp"
 
 namespace Data::Brevetta::Internal {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/Error.hpp"
+#include "qxbase/Error.hpp"
 
 namespace Data::Brevetta::Internal {
 

@@ -9,11 +9,11 @@
 #include <tuple>
 #include <utility>
 
-#include "base/Interop.hpp"
-#include "base/Num.hpp"
-#include "base/Read.hpp"
-#include "base/Show.hpp"
-#include "base/ShowReadInteger.hpp"
+#include "qxbase/Interop.hpp"
+#include "qxbase/Num.hpp"
+#include "qxbase/Read.hpp"
+#include "qxbase/Show.hpp"
+#include "qxbase/ShowReadInteger.hpp"
 
 namespace Data::Colour::CIE::Chromaticity {
 

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "Data/Colour/CIE/Chromaticity.hpp"
-#include "base/Num.hpp"
-#include "base/Rational.hpp"
+#include "qxbase/Num.hpp"
+#include "qxbase/Rational.hpp"
 
 namespace Data::Colour::CIE::Illuminant {
 

@@ -5,7 +5,7 @@
 #include <tuple>
 
 #include "Data/Colour/RGB.hpp"
-#include "base/Num.hpp"
+#include "qxbase/Num.hpp"
 
 namespace Data::Colour::RGBSpace::HSL {
 

@@ -17,7 +17,7 @@
 #include "Control/Comonad/Trans/Env.hpp"
 #include "Control/Comonad/Trans/Store.hpp"
 #include "Control/Comonad/Trans/Traced.hpp"
-#include "base/Semigroup.hpp"
+#include "qxbase/Semigroup.hpp"
 
 namespace Control::Comonad::Traced::Class {
 

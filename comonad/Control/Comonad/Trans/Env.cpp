@@ -1,6 +1,6 @@
 #include "Control/Comonad/Trans/Env.hpp"
 
-#include "base/Error.hpp"
+#include "qxbase/Error.hpp"
 
 namespace Control::Comonad::Trans::Env {
 

@@ -7,7 +7,7 @@
 #include "Control/Comonad/Hoist/Class.hpp"
 #include "Control/Comonad/Instances.hpp"
 #include "Control/Comonad/Trans/Class.hpp"
-#include "base/IdentityT.hpp"
+#include "qxbase/IdentityT.hpp"
 
 namespace Control::Comonad::Trans::Identity {
 using ::base::IdentityT;

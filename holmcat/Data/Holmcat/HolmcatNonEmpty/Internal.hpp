@@ -18,19 +18,19 @@
 #include <utility>
 
 #include "Data/Holmcat/Internal.hpp"
-#include "base/Applicative.hpp"
-#include "base/Foldable.hpp"
-#include "base/Functor.hpp"
-#include "base/Interop.hpp"
-#include "base/IsList.hpp"
-#include "base/Lazy.hpp"
-#include "base/List.hpp"
-#include "base/NFData.hpp"
-#include "base/NonEmpty.hpp"
-#include "base/Read.hpp"
-#include "base/Semigroup.hpp"
-#include "base/Show.hpp"
-#include "base/ShowReadList.hpp"
+#include "qxbase/Applicative.hpp"
+#include "qxbase/Foldable.hpp"
+#include "qxbase/Functor.hpp"
+#include "qxbase/Interop.hpp"
+#include "qxbase/IsList.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/List.hpp"
+#include "qxbase/NFData.hpp"
+#include "qxbase/NonEmpty.hpp"
+#include "qxbase/Read.hpp"
+#include "qxbase/Semigroup.hpp"
+#include "qxbase/Show.hpp"
+#include "qxbase/ShowReadList.hpp"
 
 namespace Data::Holmcat::HolmcatNonEmpty::Internal {
 

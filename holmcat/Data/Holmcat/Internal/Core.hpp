@@ -42,11 +42,11 @@
 #include <utility>
 #include <vector>
 
-#include "base/Error.hpp"
-#include "base/Fn.hpp"
-#include "base/Lazy.hpp"
-#include "base/List.hpp"
-#include "base/RefCount.hpp"
+#include "qxbase/Error.hpp"
+#include "qxbase/Fn.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/List.hpp"
+#include "qxbase/RefCount.hpp"
 
 namespace Data::Holmcat::Internal {
 

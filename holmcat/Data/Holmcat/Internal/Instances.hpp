@@ -24,19 +24,19 @@
 #include <utility>
 
 #include "Data/Holmcat/Internal/Core.hpp"
-#include "base/Alt.hpp"
-#include "base/Applicative.hpp"
-#include "base/Foldable.hpp"
-#include "base/Functor.hpp"
-#include "base/Interop.hpp"
-#include "base/IsList.hpp"
-#include "base/MonadFail.hpp"
-#include "base/NFData.hpp"
-#include "base/Read.hpp"
-#include "base/Semigroup.hpp"
-#include "base/Show.hpp"
-#include "base/ShowReadList.hpp"
-#include "base/Traversable.hpp"
+#include "qxbase/Alt.hpp"
+#include "qxbase/Applicative.hpp"
+#include "qxbase/Foldable.hpp"
+#include "qxbase/Functor.hpp"
+#include "qxbase/Interop.hpp"
+#include "qxbase/IsList.hpp"
+#include "qxbase/MonadFail.hpp"
+#include "qxbase/NFData.hpp"
+#include "qxbase/Read.hpp"
+#include "qxbase/Semigroup.hpp"
+#include "qxbase/Show.hpp"
+#include "qxbase/ShowReadList.hpp"
+#include "qxbase/Traversable.hpp"
 
 namespace Data::Holmcat::Internal {
 

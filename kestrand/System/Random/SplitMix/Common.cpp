@@ -1,6 +1,6 @@
 #include "System/Random/SplitMix/Common.hpp"
 
-#include "base/Error.hpp"
+#include "qxbase/Error.hpp"
 
 namespace System::Random::detail {
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/Integer.hpp"
+#include "qxbase/Integer.hpp"
 
 namespace System::Random::detail {
 

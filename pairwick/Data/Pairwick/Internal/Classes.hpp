@@ -30,14 +30,14 @@
 #include <type_traits>
 #include <utility>
 
-#include "base/DefaultSlot.hpp"
-#include "base/Functor.hpp"
-#include "base/Lazy.hpp"
-#include "base/Rebind.hpp"
-#include "base/Semigroup.hpp"
-#include "base/These.hpp"
-#include "base/Types.hpp"
-#include "base/WithIndex.hpp"
+#include "qxbase/DefaultSlot.hpp"
+#include "qxbase/Functor.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/Rebind.hpp"
+#include "qxbase/Semigroup.hpp"
+#include "qxbase/These.hpp"
+#include "qxbase/Types.hpp"
+#include "qxbase/WithIndex.hpp"
 
 namespace Data::Pairwick::Internal {
 

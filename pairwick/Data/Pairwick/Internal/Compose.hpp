@@ -20,11 +20,11 @@
 #include <utility>
 
 #include "Data/Pairwick/Internal/Classes.hpp"
-#include "base/Either.hpp"
-#include "base/Functors.hpp"
-#include "base/FunctorsInstances.hpp"
-#include "base/Lazy.hpp"
-#include "base/WithIndex.hpp"
+#include "qxbase/Either.hpp"
+#include "qxbase/Functors.hpp"
+#include "qxbase/FunctorsInstances.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/WithIndex.hpp"
 
 namespace Data::Pairwick::Internal {
 

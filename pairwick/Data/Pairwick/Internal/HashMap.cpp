@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "base/Error.hpp"
+#include "qxbase/Error.hpp"
 
 namespace Data::Pairwick::Internal {
 

@@ -33,8 +33,8 @@
 #include "Data/Functor/WithIndex/Instances/HashMap.hpp"
 #include "Data/Pairwick/Internal/Classes.hpp"
 #include "Data/Pairwick/Internal/Map.hpp"
-#include "base/Lazy.hpp"
-#include "base/These.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/These.hpp"
 
 namespace Data::Pairwick::Internal {
 

@@ -22,12 +22,12 @@
 #include <utility>
 
 #include "Data/Pairwick/Internal/Classes.hpp"
-#include "base/Lazy.hpp"
-#include "base/List.hpp"
-#include "base/NonEmpty.hpp"
-#include "base/Tree.hpp"
-#include "base/WithIndex.hpp"
-#include "base/ZipList.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/List.hpp"
+#include "qxbase/NonEmpty.hpp"
+#include "qxbase/Tree.hpp"
+#include "qxbase/WithIndex.hpp"
+#include "qxbase/ZipList.hpp"
 
 namespace Data::Pairwick::Internal {
 

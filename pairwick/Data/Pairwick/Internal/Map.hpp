@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "Data/Pairwick/Internal/Classes.hpp"
-#include "base/IntMap.hpp"
-#include "base/Lazy.hpp"
-#include "base/Map.hpp"
+#include "qxbase/IntMap.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/Map.hpp"
 
 namespace Data::Pairwick::Internal {
 

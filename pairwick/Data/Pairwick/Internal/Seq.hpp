@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "Data/Pairwick/Internal/Classes.hpp"
-#include "base/Lazy.hpp"
-#include "base/Seq.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/Seq.hpp"
 
 namespace Data::Pairwick::Internal {
 

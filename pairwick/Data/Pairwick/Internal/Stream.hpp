@@ -26,12 +26,12 @@
 
 #include "Data/Pairwick/Internal/Classes.hpp"
 #include "Data/Pairwick/Internal/Vector.hpp"
-#include "base/Applicative.hpp"
-#include "base/Fn.hpp"
-#include "base/Functor.hpp"
-#include "base/Lazy.hpp"
-#include "base/Rebind.hpp"
-#include "base/Types.hpp"
+#include "qxbase/Applicative.hpp"
+#include "qxbase/Fn.hpp"
+#include "qxbase/Functor.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/Rebind.hpp"
+#include "qxbase/Types.hpp"
 
 namespace Data::Pairwick::Internal {
 

@@ -19,13 +19,13 @@
 
 #include "Data/Functor/WithIndex/Instances.hpp"
 #include "Data/Pairwick/Internal/Classes.hpp"
-#include "base/Fn.hpp"
-#include "base/FnInstances.hpp"
-#include "base/Functors.hpp"
-#include "base/FunctorsInstances.hpp"
-#include "base/Identity.hpp"
-#include "base/Lazy.hpp"
-#include "base/Types.hpp"
+#include "qxbase/Fn.hpp"
+#include "qxbase/FnInstances.hpp"
+#include "qxbase/Functors.hpp"
+#include "qxbase/FunctorsInstances.hpp"
+#include "qxbase/Identity.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/Types.hpp"
 
 namespace Data::Pairwick::Internal {
 

@@ -1,6 +1,6 @@
 #include "Data/Pairwick/Internal/Vector.hpp"
 
-#include "base/Error.hpp"
+#include "qxbase/Error.hpp"
 
 namespace Data::Pairwick::Internal {
 

@@ -42,10 +42,10 @@
 #include <utility>
 
 #include "Data/Pairwick/Internal/Classes.hpp"
-#include "base/Functor.hpp"
-#include "base/Lazy.hpp"
-#include "base/These.hpp"
-#include "base/Vector.hpp"
+#include "qxbase/Functor.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/These.hpp"
+#include "qxbase/Vector.hpp"
 
 namespace Data::Pairwick::Internal {
 

@@ -8,7 +8,7 @@
 
 #include "Data/Scientific/Format.hpp"
 #include "Data/Scientific/Value.hpp"
-#include "base/Builder.hpp"
+#include "qxbase/Builder.hpp"
 
 namespace Data::ByteString::Builder::Scientific {
 

@@ -29,17 +29,17 @@
 #include <utility>
 #include <vector>
 
-#include "base/Interop.hpp"
-#include "base/Applicative.hpp"
-#include "base/Error.hpp"
-#include "base/Identical.hpp"
-#include "base/Lazy.hpp"
-#include "base/Lift.hpp"
-#include "base/List.hpp"
-#include "base/NFData.hpp"
-#include "base/RefCount.hpp"
-#include "base/Semigroup.hpp"
-#include "base/Show.hpp"
+#include "qxbase/Interop.hpp"
+#include "qxbase/Applicative.hpp"
+#include "qxbase/Error.hpp"
+#include "qxbase/Identical.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/Lift.hpp"
+#include "qxbase/List.hpp"
+#include "qxbase/NFData.hpp"
+#include "qxbase/RefCount.hpp"
+#include "qxbase/Semigroup.hpp"
+#include "qxbase/Show.hpp"
 
 namespace Data::HashMap::Internal::Array {
 
@@ -660,7 +660,7 @@ struct base::Lift<Data::HashMap::Internal::Array::Array<T>> {
   }
 };
 
-// The C++ spellings of the array's tables (base/Interop.hpp).
+// The C++ spellings of the array's tables (qxbase/Interop.hpp).
 template <class T>
 inline constexpr bool base::enableInterop<Data::HashMap::Internal::Array::Array<T>> = true;
 namespace Data::HashMap::Internal::Array {

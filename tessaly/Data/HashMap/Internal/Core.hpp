@@ -34,8 +34,8 @@
 #include <vector>
 
 #include "Data/HashMap/Internal/Node.hpp"
-#include "base/Error.hpp"
-#include "base/Functor.hpp"
+#include "qxbase/Error.hpp"
+#include "qxbase/Functor.hpp"
 
 namespace Data::HashMap::Internal {
 

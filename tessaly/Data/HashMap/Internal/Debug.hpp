@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "Data/HashMap/Internal/Node.hpp"
-#include "base/Interop.hpp"
-#include "base/Lazy.hpp"
-#include "base/Show.hpp"
+#include "qxbase/Interop.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/Show.hpp"
 
 namespace Data::HashMap::Internal::Debug {
 
@@ -277,7 +277,7 @@ struct base::Show<Data::HashMap::Internal::Debug::Validity<K>>
   }
 };
 
-// The C++ spellings of their tables (base/Interop.hpp).
+// The C++ spellings of their tables (qxbase/Interop.hpp).
 template <>
 inline constexpr bool base::enableInterop<Data::HashMap::Internal::Debug::SubHashPath> = true;
 template <class K>

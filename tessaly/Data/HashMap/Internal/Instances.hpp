@@ -23,16 +23,16 @@
 #include "Data/HashMap/Internal/Array.hpp"
 #include "Data/HashMap/Internal/List.hpp"
 #include "Data/HashMap/Internal/Node.hpp"
-#include "base/Interop.hpp"
-#include "base/Error.hpp"
-#include "base/Generic.hpp"
-#include "base/Hash.hpp"
-#include "base/Lift.hpp"
-#include "base/Lifted.hpp"
-#include "base/List.hpp"
-#include "base/NFData.hpp"
-#include "base/Read.hpp"
-#include "base/Show.hpp"
+#include "qxbase/Interop.hpp"
+#include "qxbase/Error.hpp"
+#include "qxbase/Generic.hpp"
+#include "qxbase/Hash.hpp"
+#include "qxbase/Lift.hpp"
+#include "qxbase/Lifted.hpp"
+#include "qxbase/List.hpp"
+#include "qxbase/NFData.hpp"
+#include "qxbase/Read.hpp"
+#include "qxbase/Show.hpp"
 
 namespace Data::HashMap::Internal {
 
@@ -665,7 +665,7 @@ struct base::Lift<Data::HashMap::Internal::HashMap<K, V>> {
   }
 };
 
-// The C++ spellings of the map's tables (base/Interop.hpp).
+// The C++ spellings of the map's tables (qxbase/Interop.hpp).
 template <class K, class V>
 inline constexpr bool base::enableInterop<Data::HashMap::Internal::HashMap<K, V>> = true;
 namespace Data::HashMap::Internal {

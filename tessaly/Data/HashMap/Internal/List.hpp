@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/List.hpp"
+#include "qxbase/List.hpp"
 
 namespace Data::HashMap::Internal::List {
 

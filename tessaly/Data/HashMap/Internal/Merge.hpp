@@ -27,9 +27,9 @@
 #include "Data/HashMap/Internal/Core.hpp"
 #include "Data/HashMap/Internal/Array.hpp"
 #include "Data/HashMap/Internal/Walk.hpp"
-#include "base/Error.hpp"
-#include "base/NonEmpty.hpp"
-#include "base/Semigroup.hpp"
+#include "qxbase/Error.hpp"
+#include "qxbase/NonEmpty.hpp"
+#include "qxbase/Semigroup.hpp"
 
 namespace Data::HashMap::Internal {
 

@@ -38,10 +38,10 @@
 #include <utility>
 #include <vector>
 
-#include "base/Hash.hpp"
-#include "base/Identical.hpp"
-#include "base/Lazy.hpp"
-#include "base/RefCount.hpp"
+#include "qxbase/Hash.hpp"
+#include "qxbase/Identical.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/RefCount.hpp"
 
 namespace Data::HashMap::Internal {
 

@@ -31,9 +31,9 @@
 #include "Data/HashMap/Internal/Core.hpp"
 #include "Data/HashMap/Internal/Merge.hpp"
 #include "Data/HashMap/Internal/Walk.hpp"
-#include "base/Functor.hpp"
-#include "base/Lazy.hpp"
-#include "base/Types.hpp"
+#include "qxbase/Functor.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/Types.hpp"
 
 namespace Data::HashMap::Internal::Strict {
 

@@ -26,14 +26,14 @@
 #include <vector>
 
 #include "Data/HashMap/Internal/Core.hpp"
-#include "base/Applicative.hpp"
-#include "base/Foldable.hpp"
-#include "base/Functor.hpp"
-#include "base/IsList.hpp"
-#include "base/Lazy.hpp"
-#include "base/List.hpp"
-#include "base/Semigroup.hpp"
-#include "base/Traversable.hpp"
+#include "qxbase/Applicative.hpp"
+#include "qxbase/Foldable.hpp"
+#include "qxbase/Functor.hpp"
+#include "qxbase/IsList.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/List.hpp"
+#include "qxbase/Semigroup.hpp"
+#include "qxbase/Traversable.hpp"
 
 namespace Data::HashMap::Internal {
 

@@ -7,7 +7,7 @@
 
 #include <utility>
 
-#include "base/Calendar/Day.hpp"
+#include "qxbase/Calendar/Day.hpp"
 
 namespace Data::Time::Calendar::Month::Almanar {
 

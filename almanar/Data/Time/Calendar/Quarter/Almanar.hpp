@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "base/Calendar/Day.hpp"
+#include "qxbase/Calendar/Day.hpp"
 
 namespace Data::Time::Calendar::Quarter::Almanar {
 

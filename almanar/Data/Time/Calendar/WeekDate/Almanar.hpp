@@ -2,7 +2,7 @@
 // Holds no code: the names of base's calendar layer under this module.
 #pragma once
 
-#include "base/Calendar/Day.hpp"
+#include "qxbase/Calendar/Day.hpp"
 
 namespace Data::Time::Calendar::WeekDate::Almanar {
 

@@ -3,8 +3,8 @@
 // Holds no code: the names of base's calendar layer under this module.
 #pragma once
 
-#include "base/Calendar/Locale.hpp"
-#include "base/Calendar/Parse.hpp"
+#include "qxbase/Calendar/Locale.hpp"
+#include "qxbase/Calendar/Parse.hpp"
 
 namespace Data::Time::Format::ISO8601::Almanar {
 

@@ -17,8 +17,8 @@
 #include "Control/Comonad/Trans/Env.hpp"
 #include "Control/Comonad/Trans/Store.hpp"
 #include "Control/Comonad/Trans/Traced.hpp"
-#include "base/Lazy.hpp"
-#include "base/Semigroup.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/Semigroup.hpp"
 
 template <class S, class W, class A>
   requires Control::Comonad::ComonadType<base::Rebind<W, base::Fn<A(S)>>>

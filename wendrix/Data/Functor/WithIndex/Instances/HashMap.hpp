@@ -21,9 +21,9 @@
 #include <utility>
 
 #include "Data/HashMap/Internal.hpp"
-#include "base/Lazy.hpp"
-#include "base/Semigroup.hpp"
-#include "base/WithIndex.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/Semigroup.hpp"
+#include "qxbase/WithIndex.hpp"
 
 namespace Data::Functor::WithIndex::Instances::detail {
 

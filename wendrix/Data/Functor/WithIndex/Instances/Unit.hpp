@@ -12,13 +12,13 @@
 #include <type_traits>
 #include <utility>
 
-#include "base/Functor.hpp"
-#include "base/Functors.hpp"
-#include "base/FunctorsInstances.hpp"
-#include "base/Lazy.hpp"
-#include "base/Semigroup.hpp"
-#include "base/Types.hpp"
-#include "base/WithIndex.hpp"
+#include "qxbase/Functor.hpp"
+#include "qxbase/Functors.hpp"
+#include "qxbase/FunctorsInstances.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/Semigroup.hpp"
+#include "qxbase/Types.hpp"
+#include "qxbase/WithIndex.hpp"
 
 namespace Data::Functor::WithIndex::Instances::detail {
 

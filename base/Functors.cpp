@@ -1,7 +1,0 @@
-#include "base/Functors.hpp"
-
-namespace base::detail {
-
-void absurdReached() { raise("absurd"); }
-
-}  // namespace base::detail

@@ -1,0 +1,7 @@
+#include "qxbase/Functors.hpp"
+
+namespace base::detail {
+
+void absurdReached() { raise("absurd"); }
+
+}  // namespace base::detail

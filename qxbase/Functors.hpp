@@ -1,0 +1,253 @@
+// Small container types, with equality, ordering, hashing and deep evaluation:
+//   Proxy<A>           no value at all; only names an element type.
+//   Tagged<Tag, A>     one value with a phantom tag type (unTagged()); retag<T2>() changes
+//                      only the tag.
+//   Compose<F, G, A>   an F container of G containers of A (getCompose()): F and G name
+//                      container kinds with the placeholder element, as in
+//                      Compose<std::vector<Hole>, std::optional<Hole>, int>, which holds a
+//                      std::vector<std::optional<int>>.
+//   Product<F, G, A>   an F container and a G container of the same element type (the
+//                      constructor Pair).
+//   Sum<F, G, A>       an F container (InL) or a G container (InR) of A.
+//   Solo<A>            a one-element tuple (the constructor MkSolo).
+//   Void               the type without values; absurd(v) has every type.
+// The wrappers add no storage. Ordering is by the held values, in field order; Sum orders
+// every InL before every InR. Hashing: Proxy mixes 0 like the unit value; Tagged, Compose and
+// Solo hash as the value they hold; Product mixes its two parts in order; Sum mixes 0 (InL)
+// or 1 (InR) and then its part.
+//
+// Mapping, folding, traversal and the text forms are in qxbase/FunctorsInstances.hpp.
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "qxbase/Interop.hpp"
+#include "qxbase/Error.hpp"
+#include "qxbase/Hash.hpp"
+#include "qxbase/NFData.hpp"
+#include "qxbase/Rebind.hpp"
+#include "qxbase/Types.hpp"
+
+namespace base {
+
+template <class A>
+struct Proxy {
+  friend constexpr bool operator==(Proxy, Proxy) noexcept { return true; }
+  friend constexpr std::strong_ordering operator<=>(Proxy, Proxy) noexcept {
+    return std::strong_ordering::equal;
+  }
+};
+
+template <class Tag, class A>
+struct Tagged {
+  A value;
+
+  const A& unTagged() const noexcept { return value; }
+  // The same value under another tag.
+  template <class Tag2>
+  Tagged<Tag2, A> retag() const {
+    return Tagged<Tag2, A>{value};
+  }
+
+  friend bool operator==(const Tagged&, const Tagged&) = default;
+  friend auto operator<=>(const Tagged&, const Tagged&) = default;
+};
+
+template <class F, class G, class A>
+struct Compose {
+  using Inner = Rebind<F, Rebind<G, A>>;
+  Inner value;
+
+  const Inner& getCompose() const noexcept { return value; }
+
+  friend bool operator==(const Compose&, const Compose&) = default;
+  friend auto operator<=>(const Compose&, const Compose&) = default;
+};
+
+template <class F, class G, class A>
+struct Product {
+  Rebind<F, A> first;
+  Rebind<G, A> second;
+
+  friend bool operator==(const Product&, const Product&) = default;
+  friend auto operator<=>(const Product&, const Product&) = default;
+};
+
+// The constructor Pair: the kinds F and G are those of the two containers.
+template <class FA, class GA>
+  requires std::is_same_v<ElementOf<FA>, ElementOf<GA>>
+      Product<Rebind<FA, Hole>, Rebind<GA, Hole>, ElementOf<FA>> Pair(FA fa, GA ga) {
+    return {std::move(fa), std::move(ga)};
+  }
+
+// The constructor tags of Sum: InL(x) and InR(y) convert to any Sum whose side holds them.
+template <class FA>
+struct InL {
+  FA value;
+  explicit InL(FA v) : value(std::move(v)) {}
+};
+template <class GA>
+struct InR {
+  GA value;
+  explicit InR(GA v) : value(std::move(v)) {}
+};
+
+template <class F, class G, class A>
+class Sum {
+ public:
+  using Left = Rebind<F, A>;
+  using Right = Rebind<G, A>;
+
+  template <class X>
+    requires std::is_constructible_v<Left, X&&> Sum(InL<X> l)
+        : v_(std::in_place_index<0>, std::move(l.value)) {}  // NOLINT: implicit
+    template <class Y>
+      requires std::is_constructible_v<Right, Y&&> Sum(InR<Y> r)
+          : v_(std::in_place_index<1>, std::move(r.value)) {}  // NOLINT: implicit
+
+      bool isInL() const noexcept { return v_.index() == 0; }
+      bool isInR() const noexcept { return v_.index() == 1; }
+      // The container on that side, or null.
+      const Left* inL() const noexcept { return std::get_if<0>(&v_); }
+      const Right* inR() const noexcept { return std::get_if<1>(&v_); }
+
+      // f(x) for InL x, g(y) for InR y.
+      template <class Fn, class Gn>
+      decltype(auto) match(Fn&& f, Gn&& g) const {
+        if (v_.index() == 0) return std::forward<Fn>(f)(*std::get_if<0>(&v_));
+        return std::forward<Gn>(g)(*std::get_if<1>(&v_));
+      }
+
+      friend bool operator==(const Sum&, const Sum&) = default;
+      friend auto operator<=>(const Sum&, const Sum&) = default;
+
+     private:
+      std::variant<Left, Right> v_;
+};
+
+template <class A>
+struct Solo {
+  A value;
+
+  friend bool operator==(const Solo&, const Solo&) = default;
+  friend auto operator<=>(const Solo&, const Solo&) = default;
+};
+
+template <class A>
+Solo(A) -> Solo<A>;
+
+// The constructor MkSolo.
+template <class A>
+Solo<A> MkSolo(A x) {
+  return Solo<A>{std::move(x)};
+}
+
+// The type without values: it cannot be constructed, so nothing ever receives one.
+class Void {
+ public:
+  Void() = delete;
+  friend constexpr bool operator==(const Void&, const Void&) noexcept { return true; }
+  friend constexpr std::strong_ordering operator<=>(const Void&, const Void&) noexcept {
+    return std::strong_ordering::equal;
+  }
+};
+
+namespace detail {
+[[noreturn]] void absurdReached();
+}
+
+// A Void never exists, so this is never called; it gives any type where one is needed.
+template <class T = Unit>
+[[noreturn]] T absurd(const Void&) {
+  detail::absurdReached();
+}
+
+// ---- hashing and deep evaluation
+
+template <class A>
+struct Hashable<Proxy<A>> {
+  static std::int64_t hashWithSalt(std::int64_t s, Proxy<A>) noexcept { return mixWord(s, 0); }
+};
+template <class Tag, class A>
+struct Hashable<Tagged<Tag, A>> {
+  static std::int64_t hashWithSalt(std::int64_t s, const Tagged<Tag, A>& x) {
+    return base::hashWithSalt(s, x.value);
+  }
+};
+template <class F, class G, class A>
+struct Hashable<Compose<F, G, A>> {
+  static std::int64_t hashWithSalt(std::int64_t s, const Compose<F, G, A>& x) {
+    return base::hashWithSalt(s, x.value);
+  }
+};
+template <class F, class G, class A>
+struct Hashable<Product<F, G, A>> {
+  static std::int64_t hashWithSalt(std::int64_t s, const Product<F, G, A>& x) {
+    return base::hashWithSalt(base::hashWithSalt(s, x.first), x.second);
+  }
+};
+template <class F, class G, class A>
+struct Hashable<Sum<F, G, A>> {
+  static std::int64_t hashWithSalt(std::int64_t s, const Sum<F, G, A>& x) {
+    return x.match([&](const auto& l) { return base::hashWithSalt(mixWord(s, 0), l); },
+                   [&](const auto& r) { return base::hashWithSalt(mixWord(s, 1), r); });
+  }
+};
+template <class A>
+struct Hashable<Solo<A>> {
+  static std::int64_t hashWithSalt(std::int64_t s, const Solo<A>& x) {
+    return base::hashWithSalt(s, x.value);
+  }
+};
+template <>
+struct Hashable<Void> {
+  static std::int64_t hashWithSalt(std::int64_t, const Void& v) { return absurd<std::int64_t>(v); }
+};
+
+template <class Tag, class A>
+struct NFData<Tagged<Tag, A>> {
+  static void rnf(const Tagged<Tag, A>& x) { base::rnf(x.value); }
+};
+template <class F, class G, class A>
+struct NFData<Compose<F, G, A>> {
+  static void rnf(const Compose<F, G, A>& x) { base::rnf(x.value); }
+};
+template <class F, class G, class A>
+struct NFData<Product<F, G, A>> {
+  static void rnf(const Product<F, G, A>& x) {
+    base::rnf(x.first);
+    base::rnf(x.second);
+  }
+};
+template <class F, class G, class A>
+struct NFData<Sum<F, G, A>> {
+  static void rnf(const Sum<F, G, A>& x) {
+    x.match([](const auto& l) { base::rnf(l); }, [](const auto& r) { base::rnf(r); });
+  }
+};
+template <class A>
+struct NFData<Solo<A>> {
+  static void rnf(const Solo<A>& x) { base::rnf(x.value); }
+};
+
+// The C++ spellings of their tables (qxbase/Interop.hpp).
+template <class A>
+inline constexpr bool enableInterop<Proxy<A>> = true;
+template <class Tag, class A>
+inline constexpr bool enableInterop<Tagged<Tag, A>> = true;
+template <class F, class G, class A>
+inline constexpr bool enableInterop<Compose<F, G, A>> = true;
+template <class F, class G, class A>
+inline constexpr bool enableInterop<Product<F, G, A>> = true;
+template <class F, class G, class A>
+inline constexpr bool enableInterop<Sum<F, G, A>> = true;
+template <class A>
+inline constexpr bool enableInterop<Solo<A>> = true;
+template <>
+inline constexpr bool enableInterop<Void> = true;
+
+}  // namespace base

@@ -1,0 +1,200 @@
+// base::IORef<T>: a mutable reference cell that the caller owns. Its content is a Lazy<T>,
+// stored as given: writing never evaluates, so a deferred value stays deferred in the cell
+// until a reader forces it.
+//
+//   IORef<T>(x)             a new cell holding x (a T or a Lazy<T>);
+//   r.read()                the content as stored (a plain read: nothing is evaluated);
+//   r.write(x)              replaces the content by x, unevaluated (a plain write);
+//   r.modifyLazy(f)         one atomic modify: installs the deferred application of f to the
+//                           old content and returns the installed value (f is not applied);
+//   r.modifyForced(f)       modifyLazy, then the installed value is forced (a failure of f
+//                           propagates and stays installed);
+//   r.atomicModify(step)    one atomic modify with a deferred step: the content becomes the
+//                           deferred first component of step(old), and the deferred step
+//                           result (a std::pair<T, B>) is handed back.
+// Neither modify ever applies a function while it holds the cell: the function is applied,
+// at most once, when the installed value is first forced, to the content that the swap
+// replaced. So a modify that meets contention only waits; nothing is re-applied.
+//
+// The cell is guarded by a one-bit lock held for a few instructions (copying or swapping the
+// Lazy handle); no caller code runs under it except T's copy and move constructors.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+#include "qxbase/Lazy.hpp"
+#include "qxbase/RefCount.hpp"
+
+namespace base {
+
+namespace detail {
+
+// A word whose low bit is a short lock; the other bits are the owner's (a version, or
+// nothing). lockWord sets the bit and returns the word as it was (bit clear); unlockWord
+// stores the word that the owner wants to see next (bit clear).
+std::uint64_t lockWordSlow(std::atomic<std::uint64_t>& w) noexcept;
+inline std::uint64_t lockWord(std::atomic<std::uint64_t>& w) noexcept {
+  std::uint64_t cur = w.load(std::memory_order_relaxed);
+  if (!(cur & 1) &&
+      w.compare_exchange_weak(cur, cur | 1, std::memory_order_acquire, std::memory_order_relaxed))
+    return cur;
+  return lockWordSlow(w);
+}
+inline void unlockWord(std::atomic<std::uint64_t>& w, std::uint64_t next) noexcept {
+  w.store(next & ~std::uint64_t{1}, std::memory_order_release);
+}
+// Waits a moment in a spin loop: a processor pause, and after many rounds a yield.
+void spinPause(unsigned round) noexcept;
+
+// Holds a lock word for one scope and restores it unchanged.
+class WordGuard {
+ public:
+  explicit WordGuard(std::atomic<std::uint64_t>& w) noexcept : w_(w), old_(lockWord(w)) {}
+  WordGuard(const WordGuard&) = delete;
+  WordGuard& operator=(const WordGuard&) = delete;
+  ~WordGuard() { unlockWord(w_, old_); }
+
+ private:
+  std::atomic<std::uint64_t>& w_;
+  std::uint64_t old_;
+};
+
+// A deferred value f(a) whose argument a is handed in after the cell is made, but before it
+// is shared with anyone: a modify makes the cell outside the lock and fills in the old
+// content while it holds the lock. Forcing evaluates the argument first (iteratively, as a
+// step of its own), so a long chain of deferred modifies is forced without recursion.
+template <class T, class A, class F>
+class ApplyCell final : public LazyCell<T> {
+ public:
+  explicit ApplyCell(F f) : LazyCell<T>(nullptr), f_(std::move(f)) {}
+  void setArgument(Lazy<A>&& a) noexcept(std::is_nothrow_move_constructible_v<Lazy<A>>) {
+    arg_.emplace(std::move(a));
+  }
+
+ private:
+  LazyCellBase* step() override {
+    if (!askedArgument_) {
+      askedArgument_ = true;
+      if (LazyCellBase* c = arg_->cell(); c && !c->settled()) return c;
+    }
+    this->value_.emplace(std::invoke(*f_, arg_->force()));
+    return nullptr;
+  }
+  void dropThunk() noexcept override {
+    f_.reset();
+    arg_.reset();
+  }
+
+  std::optional<F> f_;
+  std::optional<Lazy<A>> arg_;
+  bool askedArgument_ = false;
+};
+
+// The deferred first component of a deferred pair.
+template <class T, class B>
+Lazy<T> lazyFirst(const Lazy<std::pair<T, B>>& p) {
+  return Lazy<T>::deferAfter(p, [p] { return p.force().first; });
+}
+
+}  // namespace detail
+
+template <class T>
+class IORef {
+  struct Node final : RefCounted {
+    explicit Node(Lazy<T> v) : value(std::move(v)) {}
+    mutable std::atomic<std::uint64_t> word{0};
+    Lazy<T> value;
+  };
+
+ public:
+  using value_type = T;
+
+  explicit IORef(Lazy<T> initial) : node_(Ref<Node>::make(std::move(initial))) {}
+
+  Lazy<T> read() const {
+    detail::WordGuard g(node_->word);
+    return node_->value;
+  }
+
+  void write(Lazy<T> x) const {
+    {
+      detail::WordGuard g(node_->word);
+      std::swap(node_->value, x);
+    }
+    // x now holds the old content, released here outside the lock.
+  }
+
+  template <class F>
+    requires(std::is_invocable_r_v<T, F&, const T&>)
+  Lazy<T> modifyLazy(F f)
+  const { return install(std::move(f), nullptr); }
+
+  // modifyLazy, then forces the installed value. The content it replaced may be under
+  // evaluation on another thread at that moment (by the same kind of update): the wait for it
+  // spins for a moment before it sleeps, since that evaluation is usually about to finish.
+  template <class F>
+    requires(std::is_invocable_r_v<T, F&, const T&>)
+  Lazy<T> modifyForced(F f)
+  const {
+    Ref<detail::LazyCell<T>> replaced;
+    Lazy<T> installed = install(std::move(f), &replaced);
+    if (replaced)
+      for (unsigned round = 0; round < spinRounds && !replaced->settled(); ++round)
+        detail::spinPause(0);
+    replaced.reset();
+    installed.force();
+    return installed;
+  }
+
+  template <class F, class P = std::decay_t<std::invoke_result_t<F&, const T&>>>
+    requires(std::is_same_v<P, std::pair<T, typename P::second_type>>)
+  Lazy<P> atomicModify(F step)
+  const {
+    using Cell = detail::ApplyCell<P, T, std::decay_t<F>>;
+    auto* cell = new Cell(std::move(step));
+    Lazy<P> result = Lazy<P>::fromCell(Ref<detail::LazyCell<P>>::adopt(cell));
+    Lazy<T> installed = detail::lazyFirst(result);
+    {
+      detail::WordGuard g(node_->word);
+      cell->setArgument(std::move(node_->value));
+      node_->value = std::move(installed);
+    }
+    return result;
+  }
+
+  // Cells are equal when they are the same cell.
+  friend bool operator==(const IORef& a, const IORef& b) noexcept {
+    return a.node_.get() == b.node_.get();
+  }
+  const void* id() const noexcept { return node_.get(); }
+
+ private:
+  static constexpr unsigned spinRounds = 64;
+
+  // Installs the deferred f(old); *replaced (when asked) gets old's cell if it is not yet
+  // evaluated.
+  template <class F>
+  Lazy<T> install(F f, Ref<detail::LazyCell<T>>* replaced) const {
+    using Cell = detail::ApplyCell<T, T, std::decay_t<F>>;
+    auto* cell = new Cell(std::move(f));
+    Lazy<T> installed = Lazy<T>::fromCell(Ref<detail::LazyCell<T>>::adopt(cell));
+    {
+      detail::WordGuard g(node_->word);
+      if (replaced != nullptr)
+        if (detail::LazyCell<T>* c = node_->value.cell(); c && !c->settled())
+          *replaced = Ref<detail::LazyCell<T>>::share(c);
+      cell->setArgument(std::move(node_->value));
+      node_->value = installed;
+    }
+    return installed;
+  }
+
+  Ref<Node> node_;
+};
+
+}  // namespace base

@@ -1,0 +1,170 @@
+#include "qxbase/Lazy.hpp"
+
+#include <vector>
+
+#include "qxbase/Error.hpp"
+
+namespace base::detail {
+
+LazyCellBase::~LazyCellBase() = default;
+
+void forcedMovedFrom() { raise("base::Lazy: a moved-from deferred value was forced"); }
+
+namespace {
+struct SpinGuard {
+  std::atomic<bool>& f;
+  explicit SpinGuard(std::atomic<bool>& flag) : f(flag) {
+    while (f.exchange(true, std::memory_order_acquire)) std::this_thread::yield();
+  }
+  ~SpinGuard() { f.store(false, std::memory_order_release); }
+};
+}  // namespace
+
+// The prerequisite link is read by forcing threads while its owner may drop it, so both
+// sides go through a small lock and readers hold their own reference.
+Ref<LazyCellBase> LazyCellBase::takePre() noexcept {
+  Ref<LazyCellBase> p;
+  {
+    SpinGuard g(preLock_);
+    p.swap(pre_);
+  }
+  return p;
+}
+
+Ref<LazyCellBase> LazyCellBase::peekPre() const noexcept {
+  SpinGuard g(preLock_);
+  return pre_;
+}
+
+bool LazyCellBase::claim() noexcept {
+  std::uint8_t s = Pending;
+  if (!state_.compare_exchange_strong(s, Running, std::memory_order_acq_rel)) return false;
+  owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+  return true;
+}
+
+void LazyCellBase::finish(std::uint8_t result) noexcept {
+  dropThunk();
+  if (hasPre_) takePre();
+  state_.store(result, std::memory_order_release);
+  state_.notify_all();
+}
+
+void LazyCellBase::fail(std::exception_ptr e) noexcept {
+  error_ = std::move(e);
+  finish(Failed);
+}
+
+LazyCellBase* LazyCellBase::advance() noexcept {
+  LazyCellBase* need = nullptr;
+  try {
+    need = step();
+  } catch (...) {
+    fail(std::current_exception());
+    return nullptr;
+  }
+  if (!need) finish(Done);
+  return need;
+}
+
+namespace {
+bool runningHere(const std::atomic<std::thread::id>& owner) noexcept {
+  return owner.load(std::memory_order_relaxed) == std::this_thread::get_id();
+}
+constexpr const char* reentrantText =
+    "base::Lazy: a deferred value was forced from inside its own computation";
+}  // namespace
+
+Ref<LazyCellBase> LazyCellBase::pendingPrerequisite() const noexcept {
+  Ref<LazyCellBase> p = peekPre();
+  if (p && p->state_.load(std::memory_order_acquire) != Pending) p.reset();
+  return p;
+}
+
+// Cells are evaluated from an explicit stack on the heap: a cell's pending prerequisite, or
+// the cell one of its steps asked for, goes on top and is evaluated first; a claimed cell
+// resumes its steps once what it waits on is settled. So no computation recurses down a
+// chain, however long.
+void LazyCellBase::evaluate() {
+  // The common case: nothing to wait on and a computation of one step.
+  LazyCellBase* first = nullptr;
+  if (!hasPre_ || !pendingPrerequisite()) {
+    if (claim()) {
+      first = advance();
+      if (!first) return;
+    }
+  }
+  enum Why : std::uint8_t { Asked, Prerequisite, Needed };
+  struct Frame {
+    Ref<LazyCellBase> cell;
+    Why why;
+    bool claimed;  // this loop runs the cell's steps
+  };
+  std::vector<Frame> stack;
+  try {
+    stack.push_back({Ref<LazyCellBase>::share(this), Asked, first != nullptr});
+    if (first) stack.push_back({Ref<LazyCellBase>::share(first), Needed, false});
+    while (!stack.empty()) {
+      Frame& f = stack.back();
+      LazyCellBase* c = f.cell.get();
+      if (!f.claimed) {
+        const std::uint8_t s = c->state_.load(std::memory_order_acquire);
+        if (s == Done || s == Failed) {
+          stack.pop_back();
+          continue;
+        }
+        if (s == Running) {
+          if (!runningHere(c->owner_)) {
+            c->state_.wait(Running);
+            continue;
+          }
+          // Running on this thread, further down the C++ stack or below in this one.
+          if (f.why == Asked) raise(reentrantText);
+          if (f.why == Prerequisite) {
+            // The cell above forces it itself and meets the broken contract there.
+            stack.pop_back();
+            continue;
+          }
+          std::exception_ptr e;
+          try {
+            raise(reentrantText);
+          } catch (...) {
+            e = std::current_exception();
+          }
+          stack.pop_back();
+          stack.back().cell->fail(std::move(e));
+          stack.pop_back();
+          continue;
+        }
+        if (c->hasPre_) {
+          if (Ref<LazyCellBase> p = c->pendingPrerequisite()) {
+            stack.push_back({std::move(p), Prerequisite, false});
+            continue;
+          }
+        }
+        if (!c->claim()) continue;  // another thread took it first: look again
+        f.claimed = true;
+      }
+      LazyCellBase* need = c->advance();
+      if (!need) {
+        stack.pop_back();
+        continue;
+      }
+      stack.push_back({Ref<LazyCellBase>::share(need), Needed, false});
+    }
+  } catch (...) {
+    // Only growing the stack or the broken contract get here: no cell this loop claimed
+    // may stay running.
+    for (Frame& f : stack)
+      if (f.claimed) f.cell->fail(std::current_exception());
+    if (first && stack.empty()) fail(std::current_exception());
+    throw;
+  }
+}
+
+void LazyCellBase::force() {
+  if (!settled()) evaluate();
+  if (state_.load(std::memory_order_acquire) == Failed) std::rethrow_exception(error_);
+}
+
+}  // namespace base::detail

@@ -1,0 +1,223 @@
+// base::Lazy<T>: a maybe-deferred value. Either an evaluated T held inline, or a shared
+// cell whose computation runs at most once, on first use, even when threads race (a
+// second forcing thread waits). A failed computation keeps its exception and throws it
+// again on every later use; forcing a cell from inside its own computation is a broken
+// contract. A cell may name a prerequisite cell, and a cell's computation may run in steps
+// that each name another cell to evaluate first: forcing follows both with an explicit
+// stack on the heap, deepest first, so a million-long chain of deferred results (or of
+// pending list transformations) does not recurse.
+#pragma once
+
+#include <atomic>
+#include <exception>
+#include <optional>
+#include <thread>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "qxbase/NFData.hpp"
+#include "qxbase/RefCount.hpp"
+
+namespace base {
+
+namespace detail {
+
+// Raises the broken contract of forcing a Lazy whose cell was moved out.
+[[noreturn]] void forcedMovedFrom();
+
+class LazyCellBase : public RefCounted {
+ public:
+  enum State : std::uint8_t { Pending, Running, Done, Failed };
+
+  virtual ~LazyCellBase();
+  static void destroy(LazyCellBase* p) noexcept { delete p; }
+
+  bool done() const noexcept { return state_.load(std::memory_order_acquire) == Done; }
+  bool settled() const noexcept {
+    auto s = state_.load(std::memory_order_acquire);
+    return s == Done || s == Failed;
+  }
+  // Evaluates (prerequisites first) and rethrows a kept failure.
+  void force();
+
+ protected:
+  explicit LazyCellBase(Ref<LazyCellBase> pre) : hasPre_(pre != nullptr), pre_(std::move(pre)) {}
+  // Runs the computation, or its next step: stores the value and returns null, or returns
+  // a cell that must be settled before the next step (the cell keeps it alive). Steps run
+  // on the thread that claimed the cell, one after another. The computation is dropped
+  // once the value or the failure is stored.
+  virtual LazyCellBase* step() = 0;
+  virtual void dropThunk() noexcept = 0;
+
+ private:
+  void evaluate();
+  bool claim() noexcept;
+  LazyCellBase* advance() noexcept;
+  void finish(std::uint8_t result) noexcept;
+  void fail(std::exception_ptr e) noexcept;
+  Ref<LazyCellBase> takePre() noexcept;
+  Ref<LazyCellBase> peekPre() const noexcept;
+  Ref<LazyCellBase> pendingPrerequisite() const noexcept;
+
+  std::atomic<std::uint8_t> state_{Pending};
+  mutable std::atomic<bool> preLock_{false};
+  const bool hasPre_;  // whether a prerequisite was named (the link itself may be gone)
+  std::atomic<std::thread::id> owner_{};
+  Ref<LazyCellBase> pre_;
+  std::exception_ptr error_;
+};
+
+// A cell's value; the computation lives in the derived ThunkCell.
+template <class T>
+class LazyCell : public LazyCellBase {
+ public:
+  const T& value() const noexcept { return *value_; }
+
+ protected:
+  explicit LazyCell(Ref<LazyCellBase> pre) : LazyCellBase(std::move(pre)) {}
+  std::optional<T> value_;
+};
+
+// The computation is stored in the cell itself (no separate allocation) and destroyed as
+// soon as it has run, so what it captured is released early.
+template <class T, class F>
+class ThunkCell final : public LazyCell<T> {
+ public:
+  template <class G>
+  ThunkCell(Ref<LazyCellBase> pre, G&& f)
+      : LazyCell<T>(std::move(pre)), thunk_(std::forward<G>(f)) {}
+
+ private:
+  LazyCellBase* step() override {
+    this->value_.emplace((*thunk_)());
+    return nullptr;
+  }
+  void dropThunk() noexcept override { thunk_.reset(); }
+
+  std::optional<F> thunk_;
+};
+
+}  // namespace detail
+
+// An empty value type (base::Unit and the like) has a single value, so its evaluated form
+// needs no storage: such a Lazy holds just the cell pointer, null when evaluated (8 bytes).
+// Every evaluated value of such a type is then the one shared object.
+template <class T>
+inline constexpr bool lazyHoldsNoValue = std::is_empty_v<T>&&
+    std::is_trivially_default_constructible_v<T>&& std::is_trivially_destructible_v<T>;
+
+namespace detail {
+// The one evaluated value of an empty type held by Lazy.
+template <class T>
+inline constexpr T emptyLazyValue{};
+}  // namespace detail
+
+template <class T>
+class Lazy {
+  static constexpr bool noValue = lazyHoldsNoValue<T>;
+
+ public:
+  using value_type = T;
+  using Cell = detail::LazyCell<T>;
+
+  // An evaluated value.
+  Lazy() requires std::is_default_constructible_v<T> : rep_(evaluatedRep()) {}
+  Lazy(const T& v) : rep_(evaluatedRep(v)) {}
+  Lazy(T&& v) : rep_(evaluatedRep(std::move(v))) {}
+
+  static Lazy value(T v) { return Lazy(std::move(v)); }
+  // A deferred value computed by a cell of a derived type (one whose computation runs in
+  // steps, for instance).
+  static Lazy fromCell(Ref<Cell> c) { return Lazy(std::move(c)); }
+
+  // A deferred value: f() runs on first use.
+  template <class F>
+  static Lazy defer(F&& f) {
+    using Thunk = detail::ThunkCell<T, std::decay_t<F>>;
+    return Lazy(Ref<Cell>::adopt(new Thunk(nullptr, std::forward<F>(f))));
+  }
+  // A deferred value whose computation will force `pre`: pre is forced first, iteratively.
+  template <class U, class F>
+  static Lazy deferAfter(const Lazy<U>& pre, F&& f) {
+    Ref<detail::LazyCellBase> p;
+    if (auto* c = pre.cell(); c && !c->settled()) p = Ref<detail::LazyCellBase>::share(c);
+    using Thunk = detail::ThunkCell<T, std::decay_t<F>>;
+    return Lazy(Ref<Cell>::adopt(new Thunk(std::move(p), std::forward<F>(f))));
+  }
+
+  const T& force() const {
+    if (const T* v = inlineValue()) return *v;
+    Cell* c = cell();
+    // Only a moved-from deferred value has neither; saying so also keeps g++ from seeing a
+    // null cell on the fast path below (a false -Wstringop-overflow where it is inlined).
+    if (c == nullptr) [[unlikely]]
+      detail::forcedMovedFrom();
+    if (!c->done()) c->force();
+    return c->value();
+  }
+  const T& operator*() const { return force(); }
+  const T* operator->() const { return &force(); }
+
+  bool isDeferred() const noexcept { return cell() != nullptr; }
+  bool isEvaluated() const noexcept {
+    const Cell* c = cell();
+    return !c || c->done();
+  }
+  // The shared cell, or null for an inline value.
+  Cell* cell() const noexcept {
+    if constexpr (noValue)
+      return rep_.get();
+    else
+      return rep_.index() == 1 ? std::get<1>(rep_).get() : nullptr;
+  }
+  // The inline value, or null for a cell.
+  const T* inlineValue() const noexcept {
+    if constexpr (noValue)
+      return rep_ ? nullptr : &detail::emptyLazyValue<T>;
+    else
+      return rep_.index() == 0 ? &std::get<0>(rep_) : nullptr;
+  }
+
+  // Maps lazily: the result forces this value when it is forced.
+  template <class F>
+  auto map(F&& f) const -> Lazy<std::decay_t<std::invoke_result_t<F&, const T&>>> {
+    using B = std::decay_t<std::invoke_result_t<F&, const T&>>;
+    return Lazy<B>::deferAfter(
+        *this, [self = *this, f = std::forward<F>(f)]() mutable { return f(self.force()); });
+  }
+
+ private:
+  using Rep = std::conditional_t<noValue, Ref<Cell>, std::variant<T, Ref<Cell>>>;
+
+  template <class... A>
+  static Rep evaluatedRep(A&&... a) {
+    if constexpr (noValue)
+      return Rep();
+    else
+      return Rep(std::in_place_index<0>, std::forward<A>(a)...);
+  }
+  explicit Lazy(Ref<Cell> c) : rep_(cellRep(std::move(c))) {}
+  static Rep cellRep(Ref<Cell> c) {
+    if constexpr (noValue)
+      return c;
+    else
+      return Rep(std::in_place_index<1>, std::move(c));
+  }
+
+  Rep rep_;
+};
+
+template <class F>
+auto defer(F&& f) {
+  using T = std::decay_t<std::invoke_result_t<F&>>;
+  return Lazy<T>::defer(std::forward<F>(f));
+}
+
+// Forcing the value, then whatever it holds.
+template <NFDataType T>
+struct NFData<Lazy<T>> {
+  static void rnf(const Lazy<T>& x) { base::rnf(x.force()); }
+};
+
+}  // namespace base

@@ -5,7 +5,7 @@ The headers are commented with plain `//` lines written as prose, not in Doxygen
 This filter hands Doxygen every comment line that stands at namespace or class level (not
 inside a function body or an initializer) as a documentation line, with the characters that
 Doxygen would read as commands or markup escaped outside `code spans`, and marks a header's
-opening comment as the file's description. Code is passed through unchanged, line for line,
+opening comment as the file's documentation. Code is passed through unchanged, line for line,
 so the line numbers Doxygen reports are the header's own.
 """
 import re
@@ -18,7 +18,7 @@ ESCAPE_RE = re.compile(r'([\\@<>&#%$"|])')
 SCOPE_SEP_RE = re.compile(r'(?<![\w])::')
 DETAIL_RE = re.compile(r'\bnamespace\s+(\w+::)*detail\s*$')
 # A specialisation of another library's template (fmt::formatter, std::hash): Doxygen cannot
-# place it without that library's headers, and it is described in prose where it is given.
+# place it without that library's headers, and it is explained in prose where it is given.
 FOREIGN_RE = re.compile(r'\b(struct|class)\s+(::)?(fmt|std)::')
 
 

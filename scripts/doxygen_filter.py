@@ -15,6 +15,7 @@ SCOPE_RE = re.compile(r'\b(namespace|class|struct|union|enum)\b|\bextern\s*"C"')
 COMMENT_RE = re.compile(r'^(\s*)//(?![/!])(.*)$')
 FUNCTION_END_RE = re.compile(r'\)\s*(const|noexcept|override|final|mutable|\s)*$')
 ESCAPE_RE = re.compile(r'([\\@<>&#%$"|])')
+LIST_ITEM_RE = re.compile(r'\s*([-*+]|\d+\.) ')
 SCOPE_SEP_RE = re.compile(r'(?<![\w])::')
 DETAIL_RE = re.compile(r'\bnamespace\s+(\w+::)*detail\s*$')
 # A specialisation of another library's template (fmt::formatter, std::hash): Doxygen cannot
@@ -35,6 +36,23 @@ def escape_prose(text):
     for i in range(0, len(parts), 2):
         parts[i] = escape_text(parts[i])
     return '`'.join(parts)
+
+
+def comment_text(line):
+    m = COMMENT_RE.match(line)
+    if not m:
+        return None
+    text = m.group(2)
+    return text[1:] if text.startswith(' ') else text
+
+
+def is_listing(text):
+    return text.startswith('  ') and text.strip() != ''
+
+
+def is_listing_at(lines, n):
+    text = comment_text(lines[n]) if n < len(lines) else None
+    return text is not None and is_listing(text)
 
 
 def strip_literals(line):
@@ -66,7 +84,9 @@ def main(path):
     hidden = None      # while inside a hidden block: the depth outside it
     start = None       # the index in out of the line where the current statement began
     out = []
-    for line in lines:
+    listing = False    # inside a preformatted run of indented comment lines
+    prose_run = False  # inside an indented run that is a list
+    for n, line in enumerate(lines):
         m = COMMENT_RE.match(line)
         if m and not in_block and hidden is None and all(stack):
             indent, text = m.group(1), m.group(2)
@@ -75,8 +95,24 @@ def main(path):
             suffix = ''
             if not seen_code and not file_marked:
                 suffix, file_marked = ' \\file', True  # the opening comment describes the file
+            if is_listing(text) and not listing and (prose_run or LIST_ITEM_RE.match(text)):
+                # An indented run that opens with a list item is a Markdown list: left as prose.
+                prose_run = True
+                out.append(indent + '/// ' + escape_prose(text) + suffix)
+                continue
+            prose_run = False
+            if is_listing(text):
+                # An indented run (a table of calls, a formula) keeps its layout.
+                opening = '' if listing else '<pre>'
+                listing = True
+                closing = '' if is_listing_at(lines, n + 1) else '</pre>'
+                out.append(indent + '/// ' + opening + escape_prose(text) + closing + suffix)
+                if closing:
+                    listing = False
+                continue
             out.append(indent + '/// ' + escape_prose(text) + suffix)
             continue
+        prose_run = False
         was_hidden = hidden is not None
         code = line
         if in_block:

@@ -43,6 +43,10 @@ struct Functor<Proxy<A>> : FunctorDefaults<Proxy<A>> {
   static auto fmap(F&&, Proxy<A>) {
     return Proxy<detail::MappedTo<F, A>>{};
   }
+  template <class F>
+  static auto fmapLazy(F&&, const Lazy<Proxy<A>>&) {
+    return Proxy<detail::MappedTo<F, A>>{};
+  }
 };
 
 template <class Tag, class A>

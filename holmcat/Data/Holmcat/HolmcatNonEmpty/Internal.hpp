@@ -11,6 +11,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -119,17 +120,16 @@ const Holmcat<A>& tail(const HolmcatNonEmpty<A>& n) {
   return n.tail;
 }
 
-// The head's image deferred; the tail mapped when it is first read.
+// The head's image deferred; the images of the tail one shared list, made as it is read
+// (nothing of the tail is read now).
 template <class A, class F>
 auto map(F f, const HolmcatNonEmpty<A>& n) {
   using B = std::decay_t<std::invoke_result_t<const F&, const A&>>;
   auto fn = std::make_shared<const F>(std::move(f));
   base::Lazy<A> h = n.head;
   auto head = base::Lazy<B>::deferAfter(h, [fn, h] { return (*fn)(h.force()); });
-  Holmcat<A> t = n.tail;
-  auto rest = base::Lazy<Holmcat<B>>::defer(
-      [fn, t] { return H::map([fn](const A& x) { return (*fn)(x); }, t); });
-  return HolmcatNonEmpty<B>(std::move(head), H::deferred(std::move(rest)));
+  return HolmcatNonEmpty<B>(
+      std::move(head), H::fromList(H::toList(n.tail).map([fn](const A& x) { return (*fn)(x); })));
 }
 
 // The contents of k x for each x, in order.
@@ -191,16 +191,16 @@ struct Applicative<Data::Holmcat::HolmcatNonEmpty::Internal::HolmcatNonEmpty<A>>
   static auto liftA2(F&& f, const N<X>& a, const N<Y>& b) {
     namespace I = Data::Holmcat::HolmcatNonEmpty::Internal;
     return I::fromList(
-        Applicative<List<X>>::liftA2(std::forward<F>(f), I::toList(a), I::toList(b)));
+        Data::Holmcat::Internal::detail::pairings(std::forward<F>(f), I::toList(a), I::toList(b)));
   }
-  // Applied to f and a alone: the operation awaiting b, sharing the partial applications of f
-  // to the elements of a (made once, as they are read) across every b.
+  // Applied to f and a alone: the operation awaiting b, sharing the contents of a (converted
+  // once, as they are read) across every b.
   template <class F, class X>
   static auto liftA2(F&& f, const N<X>& a) {
     namespace I = Data::Holmcat::HolmcatNonEmpty::Internal;
-    auto ps = Data::Holmcat::Internal::detail::partials(std::forward<F>(f), I::toList(a));
-    return [ps](const auto& b) {
-      return I::fromList(Data::Holmcat::Internal::detail::applyPartials(ps, I::toList(b)));
+    auto fn = std::make_shared<const std::decay_t<F>>(std::forward<F>(f));
+    return [fn, xs = I::toList(a)](const auto& b) {
+      return I::fromList(Data::Holmcat::Internal::detail::pairingsWith(fn, xs, I::toList(b)));
     };
   }
 };

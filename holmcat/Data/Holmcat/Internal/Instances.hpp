@@ -2,8 +2,10 @@
 // base::List) and works there, so they behave as the List's do:
 //   Functor       fmap is map; as(b, d) shares the contents of d, computed once, lazily;
 //   Applicative   pure is singleton; liftA2/ap/apRight/apLeft pair every element of the
-//                 first with every element of the second (first outer), lazily;
-//   Monad         bind concatenates k x for each x in order, each k x made when reached;
+//                 first with every element of the second (first outer), lazily: building
+//                 reads neither argument, reading makes each pair once;
+//   Monad         bind concatenates k x for each x in order, each k x made when the result
+//                 is first read that far, and never when it is built;
 //   MonadFail     fail ignores the message and gives empty;
 //   Alternative   empty, append; some and many of a non-empty value are broken contracts
 //                 (no finite result); Alt, Plus (mzero, mplus) likewise;
@@ -149,10 +151,10 @@ struct Applicative<Data::Holmcat::Internal::Holmcat<A>>
   static H<X> apLeft(const H<X>& a, const H<Y>& b) {
     return fromContents(Applicative<List<X>>::apLeft(toList(a), toList(b)));
   }
-  // The shared result list, its first cell read now.
+  // The result: one list shared by every conversion, made as it is read. Nothing of either
+  // argument is read when it is built.
   template <class X>
   static H<X> fromContents(List<X> xs) {
-    if (!xs.node()) return H<X>();
     return Data::Holmcat::Internal::fromList(std::move(xs));
   }
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -91,6 +92,41 @@ TEST(HolmcatNonEmpty, Tables) {
             "stimes: positive multiplier expected");
   EXPECT_GT(NE::fromList(base::List<int>{1, 3}), NE::fromList(base::List<int>{1, 2, 9}));
   EXPECT_EQ(NE::fromList(base::List<int>{1, 2}), NE::cons(1, NE::singleton(2)));
+}
+
+// bind calls k only when the result is read: the head needs k of the head of the argument
+// alone, the rest one call per further element, each once however often it is read.
+TEST(HolmcatNonEmpty, BindCallsNothingUntilRead) {
+  auto calls = std::make_shared<int>(0);
+  auto k = [calls](int x) {
+    ++*calls;
+    return NE::snoc(NE::singleton(x), -x);
+  };
+  N r = base::bind(NE::fromList(base::List<int>{1, 2, 3}), k);
+  EXPECT_EQ(*calls, 0);
+  EXPECT_EQ(NE::head(r), 1);
+  EXPECT_EQ(*calls, 1);
+  EXPECT_EQ(NE::toList(r).take(3).toVector(), (V{1, -1, 2}));
+  EXPECT_EQ(*calls, 2);
+  EXPECT_EQ(contents(r), (V{1, -1, 2, -2, 3, -3}));
+  EXPECT_EQ(contents(r), (V{1, -1, 2, -2, 3, -3}));
+  EXPECT_EQ(*calls, 3);
+  // An argument whose head and tail fail when read, and a k that fails: the build succeeds,
+  // the reading fails.
+  N failing(base::Lazy<int>::defer([]() -> int { throw std::runtime_error("read"); }),
+            Data::Holmcat::deferred(base::Lazy<Data::Holmcat::Holmcat<int>>::defer(
+                []() -> Data::Holmcat::Holmcat<int> { throw std::runtime_error("read"); })));
+  std::optional<N> built;
+  EXPECT_NO_THROW(built = base::bind(failing, k));
+  ASSERT_TRUE(built);
+  EXPECT_THROW(NE::head(*built), std::runtime_error);
+  EXPECT_THROW(Data::Holmcat::toList(NE::tail(*built)).toVector(), std::runtime_error);
+  EXPECT_NO_THROW(built = base::then(failing, NE::singleton(0)));
+  EXPECT_THROW(contents(*built), std::runtime_error);
+  EXPECT_NO_THROW(
+      built = base::bind(NE::singleton(1), [](int) -> N { throw std::runtime_error("called"); }));
+  EXPECT_THROW(NE::head(*built), std::runtime_error);
+  EXPECT_EQ(*calls, 3);
 }
 
 TEST(HolmcatNonEmpty, LiftA2WithOneArgumentAwaitsTheOther) {

@@ -3,7 +3,8 @@
 // back and join stay constant time; head, tail and the seedless folds are total.
 //
 // Tables: Functor (map; as keeps b as the head), Applicative, Monad (every element of the
-// first with every element of the second, first outer), Foldable (maximum and minimum keep
+// first with every element of the second, first outer; bind reads nothing and calls nothing
+// when it is built), Foldable (maximum and minimum keep
 // the first of equal elements; null is always false), Semigroup (append; stimes below 1:
 // "stimes: positive multiplier expected"), Show/Read ("fromNonEmpty " and the non-empty list
 // in its infix form; reading wants that infix form in parentheses), ==, <=>, rnf.
@@ -40,6 +41,44 @@ namespace H = Data::Holmcat::Internal;
 
 namespace detail {
 [[noreturn]] void fromListEmpty();
+
+// A deferred value that waits in Lazy's loop on `from`, then on the deferred value that
+// `pick` selects from it, and takes that one's value. Both waits are steps of Lazy's own
+// forcing loop, never a force from inside this computation, so a selection from a selection
+// from ... (the heads of binds of binds) is forced without nesting.
+template <class B, class X, class Pick>
+class SelectCell final : public base::Lazy<B>::Cell {
+ public:
+  SelectCell(base::Lazy<X> from, Pick pick)
+      : base::Lazy<B>::Cell(nullptr), from_(std::move(from)), pick_(std::move(pick)) {}
+
+ private:
+  base::detail::LazyCellBase* step() override {
+    if (!picked_) {
+      if (auto* c = from_->cell(); c && !c->settled()) return c;
+      picked_.emplace((*pick_)(from_->force()));
+    }
+    if (auto* c = picked_->cell(); c && !c->settled()) return c;
+    this->value_.emplace(picked_->force());
+    return nullptr;
+  }
+  void dropThunk() noexcept override {
+    from_.reset();
+    pick_.reset();
+    picked_.reset();
+  }
+
+  std::optional<base::Lazy<X>> from_;
+  std::optional<Pick> pick_;
+  std::optional<base::Lazy<B>> picked_;
+};
+
+template <class B, class X, class Pick>
+base::Lazy<B> select(base::Lazy<X> from, Pick pick) {
+  using Cell = typename base::Lazy<B>::Cell;
+  return base::Lazy<B>::fromCell(
+      base::Ref<Cell>::adopt(new SelectCell<B, X, Pick>(std::move(from), std::move(pick))));
+}
 }  // namespace detail
 
 // The constructor :| is HolmcatNonEmpty(head, tail).
@@ -132,13 +171,23 @@ auto map(F f, const HolmcatNonEmpty<A>& n) {
       std::move(head), H::fromList(H::toList(n.tail).map([fn](const A& x) { return (*fn)(x); })));
 }
 
-// The contents of k x for each x, in order.
+// The contents of k x for each x, in order. Nothing is read and k is not called when the
+// value is built: k of the head of m is made once, when the head or the tail is first read,
+// and gives the head of the result and the start of its tail; k of each later element is
+// made as the tail is read that far.
 template <class A, class K>
 auto bind(const HolmcatNonEmpty<A>& m, K k) {
   using NB = std::decay_t<std::invoke_result_t<K&, const A&>>;
   using B = typename NB::value_type;
-  base::List<B> xs = toList(m).concatMap([k](const A& x) { return toList(k(x)); });
-  return fromList(xs);
+  auto fk = std::make_shared<const K>(std::move(k));
+  const base::Lazy<A> h = m.head;
+  const auto first = base::Lazy<NB>::deferAfter(h, [fk, h] { return (*fk)(h.force()); });
+  auto head = detail::select<B>(first, [](const NB& n) { return n.head; });
+  const Holmcat<B> later =
+      H::fromList(H::toList(m.tail).concatMap([fk](const A& z) { return toList((*fk)(z)); }));
+  auto tail = base::Lazy<Holmcat<B>>::deferAfter(
+      first, [first, later] { return H::append(first.force().tail, later); });
+  return HolmcatNonEmpty<B>(std::move(head), H::deferred(std::move(tail)));
 }
 
 template <class A>

@@ -1,5 +1,6 @@
 // The interface tables of Holmcat: combination, folding, combining, text forms, comparison.
 #include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -129,6 +130,34 @@ TEST(HolmcatInstances, CombinationsCallTheirFunctionsOnlyWhenRead) {
   EXPECT_EQ(contents(p), (V{3, 4, 6, 8}));
   EXPECT_EQ(contents(p), (V{3, 4, 6, 8}));
   EXPECT_EQ(*pairs, 4);
+}
+
+// Choice with sequencing: mzero is the empty value and mplus appends, reading nothing when
+// built.
+TEST(HolmcatInstances, ChoiceWithSequencing) {
+  EXPECT_TRUE(contents(mzero<int>()).empty());
+  EXPECT_TRUE(base::null(mzero<int>()));
+  EXPECT_EQ(contents(mplus(fromList({1, 2}), singleton(3))), (V{1, 2, 3}));
+  EXPECT_EQ(contents(mplus(mzero<int>(), fromList({4}))), (V{4}));
+  EXPECT_EQ(contents(mplus(fromList({4}), mzero<int>())), (V{4}));
+  EXPECT_TRUE(contents(base::bind(mzero<int>(), [](int x) { return singleton(x); })).empty());
+  std::optional<H> built;
+  EXPECT_NO_THROW(built = mplus(failsWhenEntered<int>(), singleton(1)));
+  ASSERT_TRUE(built);
+  EXPECT_THROW(contents(*built), std::runtime_error);
+  EXPECT_EQ(head(mplus(singleton(1), failsWhenEntered<int>())), 1);
+}
+
+// mplus against concatenation of vectors, and bind distributing over it.
+RC_GTEST_PROP(HolmcatInstances, MplusConcatenatesAndBindDistributes, (const V& a, const V& b)) {
+  const H da = fromList(base::List<int>::fromVector(a)),
+          db = fromList(base::List<int>::fromVector(b));
+  V ab = a;
+  ab.insert(ab.end(), b.begin(), b.end());
+  RC_ASSERT(contents(mplus(da, db)) == ab);
+  const auto k = [](int x) { return fromList({x, x / 3}); };
+  RC_ASSERT(contents(base::bind(mplus(da, db), k)) ==
+            contents(mplus(base::bind(da, k), base::bind(db, k))));
 }
 
 // liftA2 applied to its function and one argument: converting a once for every b.

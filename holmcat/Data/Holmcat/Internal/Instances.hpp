@@ -8,7 +8,8 @@
 //                 is first read that far, and never when it is built;
 //   MonadFail     fail ignores the message and gives empty;
 //   Alternative   empty, append; some and many of a non-empty value are broken contracts
-//                 (no finite result); Alt, Plus (mzero, mplus) likewise;
+//                 (no finite result); Alt and Plus likewise;
+//   mzero, mplus  choice with sequencing (free functions): empty and append;
 //   Foldable      over the contents; maximum and minimum keep the first of equal elements;
 //   Traversable   effects in element order; the result holds the images in order;
 //   Semigroup     append; stimes below zero: "Data.Holmcat.stimes: negative multiplier";
@@ -59,6 +60,16 @@ const Holmcat<A>& max(const Holmcat<A>& a, const Holmcat<A>& b) {
 template <class A>
 const Holmcat<A>& min(const Holmcat<A>& a, const Holmcat<A>& b) {
   return (a <=> b) > 0 ? b : a;
+}
+
+// Choice with sequencing: the empty value, and append.
+template <class A>
+Holmcat<A> mzero() {
+  return Holmcat<A>();
+}
+template <class A>
+Holmcat<A> mplus(const Holmcat<A>& a, const Holmcat<A>& b) {
+  return append(a, b);
 }
 
 // n copies of d; a negative count is a broken contract.

@@ -7,7 +7,8 @@
 // when it is built), Foldable (maximum and minimum keep
 // the first of equal elements; null is always false), Semigroup (append; stimes below 1:
 // "stimes: positive multiplier expected"), Show/Read ("fromNonEmpty " and the non-empty list
-// in its infix form; reading wants that infix form in parentheses), ==, <=>, rnf.
+// in its infix form; reading wants that infix form in parentheses), ==, <=>, max, min (of
+// equal values max gives the second), rnf.
 #pragma once
 
 #include <compare>
@@ -198,6 +199,17 @@ template <class A>
 auto operator<=>(const HolmcatNonEmpty<A>& a, const HolmcatNonEmpty<A>& b) {
   if (auto c = a.head.force() <=> b.head.force(); c != 0) return c;
   return H::toList(a.tail) <=> H::toList(b.tail);
+}
+
+// max a b is a only when a compares greater, min a b is b only then: of two equal values
+// max gives the second and min the first (std::max and std::min give the first of both).
+template <class A>
+const HolmcatNonEmpty<A>& max(const HolmcatNonEmpty<A>& a, const HolmcatNonEmpty<A>& b) {
+  return (a <=> b) > 0 ? a : b;
+}
+template <class A>
+const HolmcatNonEmpty<A>& min(const HolmcatNonEmpty<A>& a, const HolmcatNonEmpty<A>& b) {
+  return (a <=> b) > 0 ? b : a;
 }
 
 // String literals: the characters of s; an empty s is a broken contract.

@@ -478,8 +478,11 @@ base::List<A> slotCells(const Piece<A>& p, std::int64_t from, std::int64_t to, b
 }
 
 // One forced step of a conversion: pops frames until one yields a cell or a list to follow,
-// so any nesting of pieces is walked in a loop. A plain list in the middle is read one cell
-// per step, each cell followed by the deferred rest.
+// so any nesting of pieces is walked in a loop. A plain list in the middle is appended to the
+// deferred rest; the append waits on the list's steps in Lazy's loop, so a list made from
+// another conversion (the images of a map of a map ...) is never forced from inside this one.
+// The step itself forces only what building makes (deferred pieces, concat's list of pieces)
+// and a raw function's result.
 template <class A>
 base::List<A> run(Stack<A> start) {
   using L = base::List<A>;
@@ -489,15 +492,10 @@ base::List<A> run(Stack<A> start) {
       if (!st) return L();
       const Frame<A>& fr = *st;
       switch (fr.kind) {
-        case FrameKind::Emit: {
-          if (!fr.next) return fr.list;
-          const auto c = fr.list.node();
-          if (!c) {
-            st = Stack<A>(fr.next);
-            continue;
-          }
-          return L::cons(c->head, rest(pushList(c->tail, fr.next)));
-        }
+        case FrameKind::Emit:
+          // The list's own append waits on it in Lazy's loop: forcing it here instead would
+          // nest one C++ call per list that is made from another conversion (map over map).
+          return fr.next ? fr.list.append(rest(fr.next)) : fr.list;
         case FrameKind::Repeat: {
           if (fr.left <= 0) {
             st = Stack<A>(fr.next);
@@ -801,6 +799,10 @@ template <class A>
 base::List<A> apply(const Holmcat<A>& d, base::List<A> t) {
   if (!d.piece()) return t;
   using namespace detail;
+  // A plain list needs no walk: it is its own contents (the images of a map, the results of
+  // the applicative and monadic combinations).
+  if (d.piece()->kind == Kind::FromList)
+    return as<ListPiece<A>>(*d.piece()).xs.append(std::move(t));
   return run(push(FrameKind::Enter, d, pushList(std::move(t), Stack<A>())));
 }
 

@@ -9,7 +9,9 @@
 // Failures: a zero divisor throws base::ArithmeticError ("divide by zero") before GMP is
 // asked; a negative shift count throws base::ArithmeticError ("arithmetic overflow"); a result
 // whose magnitude would need more than Integer::maxBits bits throws std::length_error before
-// GMP is asked (GMP aborts the process on sizes it cannot hold). A negative exponent of pow,
+// GMP is asked (GMP aborts the process on sizes it cannot hold). Running out of memory anywhere
+// in an operation, GMP's own scratch space included, throws std::bad_alloc with the operands
+// unchanged and nothing leaked (qxbase/GmpMemory.hpp). A negative exponent of pow,
 // log10Floor of a non-positive value and fromDouble of NaN or an infinity are broken contracts
 // (base::ContractError).
 #pragma once

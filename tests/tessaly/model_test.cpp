@@ -27,6 +27,7 @@ void* testAllocate(std::size_t n) {
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
+void testRelease(void* p) noexcept { std::free(p); }
 #include "support/ReplacedAllocation.hpp"
 
 namespace {

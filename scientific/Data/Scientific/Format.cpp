@@ -1,6 +1,7 @@
 // Decimal digits and text rendering.
 #include "Data/Scientific/Format.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string_view>
 
@@ -18,12 +19,29 @@ std::int64_t wrapAdd(std::int64_t a, std::int64_t b) {
   return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
 }
 
-// A count of digits asked for that cannot be counted in 64 bits.
-std::int64_t countAdd(std::int64_t a, std::int64_t b) {
-  std::int64_t r = 0;
-  if (__builtin_add_overflow(a, b, &r))
-    throw std::length_error("Data.Scientific.formatScientific: too many digits");
-  return r;
+// The longest rendering made, in characters, as for a builder's run of one character.
+constexpr std::uint64_t maxRendering = std::uint64_t{1} << 60;
+
+// Refuses, before anything is written, a rendering in the notation f (Exponent or Fixed)
+// with k decimals of `count` digits whose point lies at e that would be longer than
+// maxRendering: std::length_error naming the operation. The bound allows for the sign, the
+// point, a carried digit and the exponent.
+void checkLength(const char* operation, FPFormat f, std::optional<std::int64_t> k,
+                 std::size_t count, std::int64_t e) {
+  using u128 = unsigned __int128;
+  const u128 d = count;
+  const u128 whole = e > 0 ? static_cast<u128>(e) : 0;
+  const u128 zeros = e < 0 ? static_cast<u128>(0 - static_cast<std::uint64_t>(e)) : 0;
+  u128 n;
+  if (f == FPFormat::Exponent)
+    n = d + (k ? static_cast<u128>(std::max<std::int64_t>(*k, 1)) : 0);
+  else if (!k)
+    n = d + whole + zeros;
+  else
+    n = whole + static_cast<u128>(std::max<std::int64_t>(*k, 0));
+  if (n + 32 > maxRendering)
+    throw std::length_error(std::string(operation) +
+                            ": rendering too long (more than 2^60 characters)");
 }
 
 [[noreturn]] void emptyDigits() {
@@ -58,6 +76,15 @@ struct BuilderOut {
 template <class Out>
 void digits(const std::vector<int>& ds, std::size_t from, std::size_t to, Out& out) {
   for (std::size_t i = from; i < to; ++i) out.ch(digitChar(ds[i]));
+}
+
+// Positions from to to of the digits ds followed by as many zeros as it takes.
+template <class Out>
+void paddedDigits(const std::vector<int>& ds, std::uint64_t from, std::uint64_t to, Out& out) {
+  const std::uint64_t n = ds.size();
+  if (from < n)
+    digits(ds, static_cast<std::size_t>(from), static_cast<std::size_t>(std::min(to, n)), out);
+  if (to > n) out.zeros(to - std::max(from, n));
 }
 
 template <class Out>
@@ -104,7 +131,17 @@ void exponentRounded(const std::vector<int>& ds, std::int64_t e, std::int64_t k,
     out.lit("e0");
     return;
   }
-  auto [c, r] = Utils::roundTo(countAdd(k1, 1), ds);
+  // Rounding keeps k1 + 1 digits; with no more than that there is nothing to round.
+  const auto keep = static_cast<std::uint64_t>(k1) + 1;
+  if (keep >= ds.size()) {
+    out.ch(digitChar(ds[0]));
+    out.ch('.');
+    paddedDigits(ds, 1, keep, out);
+    out.ch('e');
+    out.int64(wrapAdd(e, -1));
+    return;
+  }
+  auto [c, r] = Utils::roundTo(static_cast<std::int64_t>(keep), ds);
   if (c == 1) r.pop_back();
   out.ch(digitChar(r[0]));
   out.ch('.');
@@ -117,7 +154,20 @@ template <class Out>
 void fixedRounded(const std::vector<int>& ds, std::int64_t e, std::int64_t k, Out& out) {
   const std::int64_t k0 = k < 0 ? 0 : k;
   if (e >= 0) {
-    auto [c, r] = Utils::roundTo(countAdd(k0, e), ds);
+    // The digits kept; with no more than that, the digits and zeros up to the count.
+    const auto keep = static_cast<std::uint64_t>(k0) + static_cast<std::uint64_t>(e);
+    if (keep >= ds.size()) {
+      if (e == 0)
+        out.ch('0');
+      else
+        paddedDigits(ds, 0, static_cast<std::uint64_t>(e), out);
+      if (static_cast<std::uint64_t>(e) < keep) {
+        out.ch('.');
+        paddedDigits(ds, static_cast<std::uint64_t>(e), keep, out);
+      }
+      return;
+    }
+    auto [c, r] = Utils::roundTo(static_cast<std::int64_t>(keep), ds);
     const auto split = static_cast<std::size_t>(e) + static_cast<std::size_t>(c);
     if (split == 0) {
       out.ch('0');
@@ -130,30 +180,42 @@ void fixedRounded(const std::vector<int>& ds, std::int64_t e, std::int64_t k, Ou
     }
     return;
   }
-  // The digit list is -e zeros followed by ds. When fewer than -e digits are kept, the
-  // rounding digit is one of those zeros: k0 zeros, no carry, with no list built.
+  // The digits after the point are -e zeros followed by ds, and no list of them is built.
+  // When fewer than -e are kept, the rounding digit is one of those zeros: k0 zeros.
   const std::uint64_t zeros = 0 - static_cast<std::uint64_t>(e);
-  int c = 0;
-  std::vector<int> r;
-  if (static_cast<std::uint64_t>(k0) < zeros) {
-    r.assign(static_cast<std::size_t>(k0), 0);
-  } else {
-    std::vector<int> padded(static_cast<std::size_t>(zeros), 0);
-    padded.insert(padded.end(), ds.begin(), ds.end());
-    std::tie(c, r) = Utils::roundTo(k0, padded);
+  const auto kept = static_cast<std::uint64_t>(k0);
+  if (kept < zeros) {
+    out.ch('0');
+    if (kept > 0) {
+      out.ch('.');
+      out.zeros(kept);
+    }
+    return;
   }
-  if (c != 1) r.insert(r.begin(), 0);
-  out.ch(digitChar(r[0]));
-  if (r.size() > 1) {
-    out.ch('.');
-    digits(r, 1, r.size(), out);
+  out.lit("0.");
+  const std::uint64_t keptOfDs = kept - zeros;
+  if (keptOfDs >= ds.size()) {
+    out.zeros(zeros);
+    paddedDigits(ds, 0, keptOfDs, out);
+    return;
   }
+  // A carry out of ds turns the last of the zeros into a one (which roundTo puts in front).
+  const auto [c, r] = Utils::roundTo(static_cast<std::int64_t>(keptOfDs), ds);
+  out.zeros(zeros - static_cast<std::uint64_t>(c));
+  digits(r, 0, r.size(), out);
 }
 
+// A negative value is "-" and the rendering of its magnitude. Nothing is written when the
+// rendering would be too long (std::length_error naming the operation).
 template <class Out>
-void formatMagnitude(FPFormat f, std::optional<std::int64_t> k, const Scientific& x, Out& out) {
-  const auto [ds, e] = toDecimalDigits(x);
+void format(const char* operation, FPFormat f, std::optional<std::int64_t> k, const Scientific& x,
+            Out& out) {
+  const bool negative = x.coefficient().signum() < 0;
+  const auto [ds, e] =
+      toDecimalDigits(negative ? Scientific(-x.coefficient(), x.base10Exponent()) : x);
   if (f == FPFormat::Generic) f = (e < 0 || e > 7) ? FPFormat::Exponent : FPFormat::Fixed;
+  checkLength(operation, f, k, ds.size(), e);
+  if (negative) out.ch('-');
   if (f == FPFormat::Exponent) {
     if (k) {
       exponentRounded(ds, e, *k, out);
@@ -164,17 +226,6 @@ void formatMagnitude(FPFormat f, std::optional<std::int64_t> k, const Scientific
     fixedRounded(ds, e, *k, out);
   } else {
     asFixed(ds, e, out);
-  }
-}
-
-// A negative value is "-" and the rendering of its magnitude.
-template <class Out>
-void format(FPFormat f, std::optional<std::int64_t> k, const Scientific& x, Out& out) {
-  if (x.coefficient().signum() < 0) {
-    out.ch('-');
-    formatMagnitude(f, k, Scientific(-x.coefficient(), x.base10Exponent()), out);
-  } else {
-    formatMagnitude(f, k, x, out);
   }
 }
 
@@ -200,6 +251,7 @@ std::string fmtAsExponent(const std::vector<int>& ds, std::int64_t e) {
 }
 
 std::string fmtAsFixed(const std::vector<int>& ds, std::int64_t e) {
+  checkLength("Data.Scientific.fmtAsFixed", FPFormat::Fixed, std::nullopt, ds.size(), e);
   std::string s;
   StringOut out{s};
   asFixed(ds, e, out);
@@ -210,7 +262,7 @@ std::string formatScientific(FPFormat f, std::optional<std::int64_t> decimals,
                              const Scientific& x) {
   std::string s;
   StringOut out{s};
-  format(f, decimals, x, out);
+  format("Data.Scientific.formatScientific", f, decimals, x, out);
   return s;
 }
 
@@ -218,12 +270,12 @@ namespace detail {
 void formatInto(base::Builder& b, FPFormat f, std::optional<std::int64_t> decimals,
                 const Scientific& x) {
   BuilderOut<base::Builder> out{b};
-  format(f, decimals, x, out);
+  format("Data.ByteString.Builder.Scientific.formatScientificBuilder", f, decimals, x, out);
 }
 void formatInto(base::TextBuilder& b, FPFormat f, std::optional<std::int64_t> decimals,
                 const Scientific& x) {
   BuilderOut<base::TextBuilder> out{b};
-  format(f, decimals, x, out);
+  format("Data.Text.Lazy.Builder.Scientific.formatScientificBuilder", f, decimals, x, out);
 }
 }  // namespace detail
 

@@ -21,14 +21,20 @@ std::size_t digitsEnd(std::string_view s, std::size_t pos) noexcept {
   return pos;
 }
 
-// The digits of s from `from` to `to` as an exponent, or nothing when it leaves int64.
-std::optional<std::int64_t> exponentDigits(std::string_view s, std::size_t from, std::size_t to) {
-  std::int64_t x = 0;
+// The exponent e + x (or e - x when `negative`) for the exponent digits x of s from `from` to
+// `to`, or nothing when it leaves the signed 64-bit range. The digits are read as a magnitude,
+// so that -9223372036854775808 is in range, and the sum is exact.
+std::optional<std::int64_t> withExponentDigits(std::int64_t e, bool negative, std::string_view s,
+                                               std::size_t from, std::size_t to) {
+  std::uint64_t x = 0;
   for (std::size_t i = from; i < to; ++i) {
-    if (__builtin_mul_overflow(x, 10, &x) || __builtin_add_overflow(x, s[i] - '0', &x))
+    if (__builtin_mul_overflow(x, 10, &x) ||
+        __builtin_add_overflow(x, static_cast<std::uint64_t>(s[i] - '0'), &x))
       return std::nullopt;
   }
-  return x;
+  const __int128 sum = negative ? static_cast<__int128>(e) - x : static_cast<__int128>(e) + x;
+  if (sum < INT64_MIN || sum > INT64_MAX) return std::nullopt;
+  return static_cast<std::int64_t>(sum);
 }
 
 // The number at pos: the parse without an exponent, then the one with it when there is one.
@@ -73,15 +79,8 @@ void parseAt(read::Input& in, std::size_t pos, read::Sink<Scientific> k) {
     }
     const std::size_t q = digitsEnd(s, p);
     if (q > p) {
-      if (const auto x = exponentDigits(s, p, q)) {
-        std::int64_t sum = 0;
-        const bool overflow =
-            expNegative ? __builtin_sub_overflow(e, *x, &sum) : __builtin_add_overflow(e, *x, &sum);
-        if (!overflow) {
-          withExp = sum;
-          expEnd = q;
-        }
-      }
+      withExp = withExponentDigits(e, expNegative, s, p, q);
+      if (withExp) expEnd = q;
     }
   }
   if (withExp) {

@@ -6,6 +6,7 @@
 
 #include "Data/Scientific/Normal.hpp"
 #include "Data/Scientific/Utils.hpp"
+#include "qxbase/GmpMemory.hpp"
 #include "qxbase/Wrapping.hpp"
 
 namespace Data::Scientific {
@@ -36,11 +37,16 @@ Normal normalParts(const base::Integer& c, std::int64_t e) {
 Removed removeFactor(const base::Integer& c, unsigned long f) {
   return c.withMpz([&](mpz_srcptr z) -> Removed {
     if (!mpz_divisible_ui_p(z, f)) return {c, 0};
-    mpz_t q, factor;
-    mpz_init(q);
-    mpz_init_set_ui(factor, f);
-    const auto count = static_cast<std::int64_t>(mpz_remove(q, z, factor));
-    mpz_clear(factor);
+    mpz_t q;
+    std::int64_t count = 0;
+    // GMP calls only, as a recoverable call: running out of memory throws std::bad_alloc.
+    base::detail::gmpRecoverably([&] {
+      mpz_t factor;
+      mpz_init(q);
+      mpz_init_set_ui(factor, f);
+      count = static_cast<std::int64_t>(mpz_remove(q, z, factor));
+      mpz_clear(factor);
+    });
     base::Integer rest;
     try {
       rest = base::Integer::fromMpz(q);

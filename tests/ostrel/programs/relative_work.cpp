@@ -24,6 +24,7 @@ void* testAllocate(std::size_t n) {
   throw std::bad_alloc();
 }
 
+void testRelease(void* p) noexcept { std::free(p); }
 #include "support/ReplacedAllocation.hpp"
 
 namespace {

@@ -132,6 +132,15 @@ class List {
   }
   static List fromVector(const std::vector<T>& xs) { return fromRange(xs); }
 
+  // A list whose first step is computed in steps by f(wait) -> std::optional<List>: f returns
+  // the list this one stands for (which may be deferred in turn), or nothing after naming a
+  // list whose first step must be known before f runs again (`if (wait.pending(xs)) return
+  // std::nullopt;`). Lazy's forcing loop evaluates what f names, so a list made of steps over
+  // such lists is read with constant stack however deeply they nest; f never needs to force
+  // the lists it reads itself. f runs again only after a step that returned nothing.
+  template <class F>
+  static List fromStep(F f);
+
   // ---- Observation -------------------------------------------------------------------------
 
   // Forces the first step and returns the first cell, or null for the empty list.
@@ -401,11 +410,6 @@ class List {
     return c && !c->settled() ? c : nullptr;
   }
 
-  // A list whose first step is f(wait): the list it stands for (which may be deferred in
-  // turn), or nothing after naming in `wait` a list to be known first.
-  template <class F>
-  static List fromStep(F f);
-
   template <class F, class B>
   struct FoldState {
     F f;
@@ -475,11 +479,9 @@ class List {
       if (!b) return List<R>();
       Lazy<T> x = a->head;
       Lazy<U> y = b->head;
-      auto fxy = [f, x, y] { return (*f)(x.force(), y.force()); };
-      // The element waits on whichever argument is still deferred, so a chain of zips
-      // through either side is forced in Lazy's loop.
-      Lazy<R> z = x.isEvaluated() && !y.isEvaluated() ? Lazy<R>::deferAfter(y, std::move(fxy))
-                                                      : Lazy<R>::deferAfter(x, std::move(fxy));
+      // The element waits on both arguments in Lazy's loop, so a chain of zips through
+      // either side is forced without recursion.
+      Lazy<R> z = Lazy<R>::deferAfter(x, y, [f, x, y] { return (*f)(x.force(), y.force()); });
       return List<R>::cons(std::move(z), zipWithImpl<R>(f, a->tail, b->tail));
     });
   }

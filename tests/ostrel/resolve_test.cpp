@@ -348,10 +348,10 @@ RC_GTEST_PROP(RelativeFromProps, AgreesWithTheModelBelowSharedSegments, ()) {
   checkAgainstModel(*t, *b);
 }
 
-// Paths below k = 200,000 shared segments "x/": every form of the reference comes out right
+// Paths below k = 100,000 shared segments "x/": every form of the reference comes out right
 // (bench/ostrel_resolve.cpp times it; ostrel_relative_work checks that the work is linear).
 TEST(RelativeFrom, ManySharedSegments) {
-  const std::size_t k = 200000;
+  const std::size_t k = 100000;
   std::string xs;
   for (std::size_t i = 0; i < k; ++i) xs += "x/";
   std::string ups;

@@ -160,13 +160,22 @@ struct IntegerOps {
   }
 
   // op(result) into a node with room for `room` limbs that the result never exceeds; `work`
-  // is the size of the largest operand in limbs, `stack` as for run.
+  // is the size of the largest operand in limbs, `stack` as for run. The node is freed if
+  // anything fails.
   template <class F>
   static Integer sized(std::size_t room, std::size_t work, F&& op, std::size_t stack = stackLimbs) {
-    Node n(freshWithRoom(room));
-    run(
-        std::max(room, work), [&] { op(n.z()); }, stack);
-    return n.adopt();
+    detail::IntegerBig* n = freshWithRoom(room);
+    if (std::max(room, work) <= stack) {
+      op(n->z);  // GMP calls only: nothing throws
+      return adopt(n);
+    }
+    return sizedLarge(n, op);
+  }
+  template <class F>
+  [[gnu::noinline]] static Integer sizedLarge(detail::IntegerBig* n, const F& op) {
+    Node owner(n);
+    detail::gmpRecoverably([&] { op(owner.z()); });
+    return owner.adopt();
   }
   // op(result) for a result of about `room` limbs or fewer whose exact bound is GMP's own
   // business: the limbs are GMP's (allocated with that room first), so GMP may grow them.
@@ -194,11 +203,23 @@ struct IntegerOps {
     }
     return n.adopt();
   }
-  template <class F, class Room>
-  static Integer binarySized(const Integer& a, const Integer& b, F op, Room room) {
+  using BinaryOp = void (*)(mpz_ptr, mpz_srcptr, mpz_srcptr);
+  // op(result, a, b) for a result of at most room(|a| limbs, |b| limbs) limbs (the common
+  // arithmetic: the direct path is kept free of anything but the call).
+  template <class Room>
+  static Integer binarySized(const Integer& a, const Integer& b, BinaryOp op, Room room) {
     View va(a), vb(b);
-    return sized(room(va.limbs(), vb.limbs()), std::max(va.limbs(), vb.limbs()),
-                 [&](mpz_ptr r) { op(r, va.p, vb.p); });
+    const std::size_t x = va.limbs(), y = vb.limbs(), r = room(x, y);
+    detail::IntegerBig* n = freshWithRoom(r);
+    if (std::max({r, x, y}) <= stackLimbs) {
+      op(n->z, va.p, vb.p);  // GMP only: nothing throws
+      return adopt(n);
+    }
+    return binaryLarge(n, op, va.p, vb.p);
+  }
+  [[gnu::noinline]] static Integer binaryLarge(detail::IntegerBig* n, BinaryOp op, mpz_srcptr a,
+                                               mpz_srcptr b) {
+    return sizedLarge(n, [&](mpz_ptr r) { op(r, a, b); });
   }
   template <class F, class Room>
   static Integer binaryUnsized(const Integer& a, const Integer& b, F op, Room room) {
@@ -539,6 +560,22 @@ Integer Integer::fromMagnitudeBytes(std::span<const std::uint8_t> bytes, bool ne
     mpz_import(r, used, order == std::endian::big ? 1 : -1, 1, 0, 0, bytes.data());
   });
   return negative ? -mag : mag;
+}
+
+Integer Integer::fromLimbs(std::span<const std::uint64_t> limbs, bool negative) {
+  std::size_t n = limbs.size();
+  while (n > 0 && limbs[n - 1] == 0) --n;
+  if (n <= 1) {
+    const std::uint64_t m = n == 0 ? 0 : limbs[0];
+    if (m <= static_cast<std::uint64_t>(INT64_MAX))
+      return Integer(negative ? -static_cast<std::int64_t>(m) : static_cast<std::int64_t>(m));
+  }
+  if (n > Integer::maxBits / GMP_NUMB_BITS) Ops::tooLarge();
+  Ops::Node r(Ops::freshWithRoom(n));
+  std::memcpy(r.z()->_mp_d, limbs.data(), n * sizeof(mp_limb_t));
+  r.z()->_mp_size =
+      static_cast<int>(negative ? -static_cast<std::ptrdiff_t>(n) : static_cast<std::ptrdiff_t>(n));
+  return r.adopt();
 }
 
 Integer Integer::fromMpz(mpz_srcptr z) {

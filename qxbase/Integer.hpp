@@ -316,6 +316,10 @@ class Integer {
   // The value with the given magnitude bytes, negated when `negative` is set.
   static Integer fromMagnitudeBytes(std::span<const std::uint8_t> bytes, bool negative,
                                     std::endian order = std::endian::big);
+  // The value whose magnitude has the given 64-bit limbs, least significant first (zero limbs
+  // at the top allowed), negated when `negative` is set. Throws std::length_error beyond
+  // maxBits.
+  static Integer fromLimbs(std::span<const std::uint64_t> limbs, bool negative);
 
   // ---- GMP access -------------------------------------------------------------------
   // Calls f with a read-only GMP view of the value (no allocation for inline values); the

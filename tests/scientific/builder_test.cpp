@@ -65,25 +65,16 @@ TEST(Builder, Examples) {
 // builder's operation.
 TEST(Builder, RenderingsTooLongToHoldAreRefused) {
   const std::int64_t huge = std::int64_t{1} << 62;
-  const auto refused = [](const std::function<void()>& render, const std::string& operation) {
-    try {
-      render();
-      ADD_FAILURE() << operation << ": rendered";
-    } catch (const std::length_error& e) {
-      EXPECT_EQ(std::string(e.what()),
-                operation + ": rendering too long (more than 2^60 characters)");
-    }
-  };
   for (const auto& [f, k, x] :
        std::vector<std::tuple<FPFormat, std::optional<std::int64_t>, Scientific>>{
            {FPFormat::Fixed, std::nullopt, sci(1, huge)},
            {FPFormat::Fixed, std::nullopt, sci(-3, -huge)},
            {FPFormat::Fixed, huge, sci(15, -1)},
            {FPFormat::Exponent, huge, sci(15, -1)}}) {
-    refused([&] { (void)BB::formatScientificBuilder(f, k, x); },
-            "Data.ByteString.Builder.Scientific.formatScientificBuilder");
-    refused([&] { (void)TB::formatScientificBuilder(f, k, x); },
-            "Data.Text.Lazy.Builder.Scientific.formatScientificBuilder");
+    expectTooLong([&] { (void)BB::formatScientificBuilder(f, k, x); },
+                  "Data.ByteString.Builder.Scientific.formatScientificBuilder");
+    expectTooLong([&] { (void)TB::formatScientificBuilder(f, k, x); },
+                  "Data.Text.Lazy.Builder.Scientific.formatScientificBuilder");
   }
   EXPECT_EQ(bytesOf(BB::scientificBuilder(sci(1, huge))), "1.0e4611686018427387904");
   EXPECT_EQ(textOf(TB::formatScientificBuilder(FPFormat::Fixed, 1, sci(1, -huge))), "0.0");

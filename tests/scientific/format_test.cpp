@@ -149,19 +149,6 @@ TEST(Format, DecimalsAndGenericSwitch) {
   EXPECT_THROW(fmt(FPFormat::Exponent, INT64_MAX, sci(1, 5)), std::length_error);
 }
 
-// What a rendering too long to hold fails with: a std::length_error naming the operation.
-void expectTooLong(const std::function<void()>& render, const std::string& operation) {
-  try {
-    render();
-    ADD_FAILURE() << operation << ": rendered";
-  } catch (const std::length_error& e) {
-    EXPECT_EQ(std::string(e.what()),
-              operation + ": rendering too long (more than 2^60 characters)");
-  } catch (const std::exception& e) {
-    ADD_FAILURE() << operation << ": " << e.what();
-  }
-}
-
 // 2^62 digits before the point, 2^62 zeros after it, 2^62 decimals asked for: refused before
 // anything is allocated, in every notation that would write them.
 TEST(Format, RenderingsTooLongToHoldAreRefused) {
@@ -211,6 +198,34 @@ TEST(Format, DecimalDigits) {
   EXPECT_EQ(DS::toDecimalDigits(sci(1200, 1)), Digits({1, 2}, 5));
   EXPECT_EQ(DS::toDecimalDigits(sci(big("12345678901234567890123"), 0)),
             Digits({1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3}, 23));
+}
+
+// The digits of toDecimalDigits against the normal form's decimal text, for coefficients
+// around the word and double-word edges and the powers of ten where the digits are written
+// from machine words (up to 128 bits) or by the big-integer conversion (beyond).
+RC_GTEST_PROP(Format, DecimalDigitsAreThoseOfTheNormalForm, ()) {
+  const Integer base =
+      *rc::gen::element(Integer(1), Integer(1).shiftL(63), Integer(1).shiftL(64),
+                        Integer(1).shiftL(127), Integer(1).shiftL(128), tenTo(18), tenTo(19),
+                        tenTo(38), tenTo(39), tenTo(19) * Integer(1).shiftL(64));
+  const auto offset = *rc::gen::inRange<std::int64_t>(-3, 4);
+  const Integer scale = tenTo(*rc::gen::element(0, 0, 1, 5, 20));
+  Integer c = (base + offset) * scale;
+  if (*rc::gen::arbitrary<bool>()) c = -c;
+  const auto e = *rc::gen::inRange<std::int64_t>(-30, 30);
+  const auto [ds, point] = DS::toDecimalDigits(sci(c, e));
+  if (c.signum() == 0) {
+    RC_ASSERT(ds == std::vector<int>{0});
+    RC_ASSERT(point == 0);
+    return;
+  }
+  const Scientific n = DS::normalize(sci(c, e));
+  const std::string text = n.coefficient().abs().toString();
+  RC_ASSERT(ds.size() == text.size());
+  for (std::size_t i = 0; i < ds.size(); ++i)
+    RC_ASSERT(ds[i] == (c.signum() < 0 ? '0' - text[i] : text[i] - '0'));
+  RC_ASSERT(point == n.base10Exponent() + static_cast<std::int64_t>(text.size()));
+  RC_ASSERT(*base::readMaybe<Scientific>(base::show(sci(c, e))) == sci(c, e));
 }
 
 TEST(Format, FmtAsExponentAndFixed) {

@@ -202,6 +202,71 @@ RC_GTEST_PROP(Parse, ReadOfEveryFormatIsTheValue, ()) {
   }
 }
 
+// Whole texts of any shape (leading zeros, long digit runs on either side of the point, any
+// exponent, white space and parentheses around) read as the digit-by-digit accumulation the
+// grammar describes: coefficient v * 10 + d over every digit, exponent minus the number of
+// fraction digits plus the exponent's value, read only when that fits 64 bits.
+RC_GTEST_PROP(Parse, WholeReadsAgreeWithDigitByDigitAccumulation, ()) {
+  const auto digitRun = [](int most) {
+    return rc::gen::mapcat(rc::gen::inRange(1, most + 1), [](int n) {
+      return rc::gen::container<std::string>(
+          static_cast<std::size_t>(n),
+          rc::gen::weightedOneOf<char>({{3, rc::gen::just('0')},
+                                        {1, rc::gen::just('9')},
+                                        {6, rc::gen::inRange('0', static_cast<char>('9' + 1))}}));
+    });
+  };
+  const std::string sign = *rc::gen::element<std::string>("", "-", "+");
+  const std::string intDigits = *digitRun(*rc::gen::element(5, 20, 45, 90));
+  const bool hasFraction = *rc::gen::arbitrary<bool>();
+  const std::string fraction = hasFraction ? *digitRun(*rc::gen::element(5, 20, 45, 90)) : "";
+  const bool hasExponent = *rc::gen::arbitrary<bool>();
+  const std::string expSign = *rc::gen::element<std::string>("", "-", "+");
+  const std::string expDigits = *rc::gen::oneOf(
+      digitRun(3), rc::gen::element<std::string>("9223372036854775807", "9223372036854775808",
+                                                 "9223372036854775806", "18446744073709551616"));
+  const int parens = *rc::gen::inRange(0, 3);
+  const std::string text = std::string(static_cast<std::size_t>(parens), '(') + " " + sign +
+                           intDigits + (hasFraction ? "." + fraction : "") +
+                           (hasExponent ? "e" + expSign + expDigits : "") + " " +
+                           std::string(static_cast<std::size_t>(parens), ')');
+  Integer c(0);
+  for (char d : intDigits + fraction) c = c * 10 + (d - '0');
+  if (sign == "-") c = -c;
+  __int128 e = -static_cast<__int128>(fraction.size());
+  if (hasExponent) {
+    __int128 x = 0;
+    for (char d : expDigits) x = x * 10 + (d - '0');
+    e = expSign == "-" ? e - x : e + x;
+  }
+  const auto got = whole(text);
+  if (e < INT64_MIN || e > INT64_MAX) {
+    RC_ASSERT(!got.has_value());
+  } else {
+    RC_ASSERT(got.has_value());
+    RC_ASSERT(same(*got, sci(c, static_cast<std::int64_t>(e))));
+  }
+}
+
+// The reading table reads a number that follows its white space directly by the rule at once
+// and everything else by the general form (parentheses around white space and the rule): the
+// two give the same parses in the same order, with the same rests, on any text.
+RC_GTEST_PROP(Parse, TheReadingTableAgreesWithTheGeneralForm, ()) {
+  const std::string s =
+      *rc::gen::container<std::string>(rc::gen::elementOf(std::string("00123456789+-.eE  ()x")));
+  static const auto general = base::read::parens(base::read::skipSpaces().then(DS::scientificP()));
+  for (int d : {0, 11}) {
+    const auto want = base::read::toReadS(general, d, s);
+    const auto got = base::readsPrec<Scientific>(d, s);
+    RC_ASSERT(got.size() == want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      RC_ASSERT(same(got[i].first, want[i].first));
+      RC_ASSERT(got[i].second.data() == want[i].second.data());
+      RC_ASSERT(got[i].second.size() == want[i].second.size());
+    }
+  }
+}
+
 RC_GTEST_PROP(Parse, RandomTextNeverThrows, ()) {
   const std::string s =
       *rc::gen::container<std::string>(rc::gen::elementOf(std::string("0123456789+-.eE ()[],x")));

@@ -399,6 +399,13 @@ struct Identical<Integer> {
 template <>
 struct NFData<Integer> : NFDataNothing<Integer> {};
 
+// The decimal digits, "-" in front of a negative number, parenthesised when d > 6 and
+// negative (compiled in ShowReadInteger.cpp, with the reader of qxbase/ShowReadInteger.hpp).
+template <>
+struct Show<Integer> : ShowDefaults<Integer> {
+  static void showsPrec(int d, const Integer& x, std::string& out);
+};
+
 // The C++ spellings of its tables (qxbase/Interop.hpp).
 template <>
 inline constexpr bool enableInterop<Integer> = true;

@@ -1,5 +1,7 @@
 // The C UTF-8 helpers: their documented results on tables of edge cases, then each helper
-// against the plain reference decoder on random and mutated UTF-8 and on random bytes.
+// against the plain reference decoder on random and mutated UTF-8 and on random bytes, and
+// every build of the validator (the one this processor picks and the others) against the
+// byte-by-byte validator.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
 #include <rapidcheck/gtest.h>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "brevetta/Paths.hpp"
 #include "brevetta/Reference.hpp"
 #include "cbits/brevetta_utf8.h"
 
@@ -198,6 +201,7 @@ RC_GTEST_PROP(HelpersModel, AgreeOnWellFormedText, ()) {
   const auto cps = *rc::gen::container<std::vector<std::uint32_t>>(genCodePoint());
   const Bytes b = encodeAll(cps);
   RC_ASSERT(brevetta_ref::checkHelpers(b) == std::string());
+  RC_ASSERT(brevetta_paths::checkValidators(b) == std::string());
   RC_ASSERT(qx_brevetta_length(b.data(), b.size()) == cps.size());
 }
 
@@ -225,6 +229,7 @@ RC_GTEST_PROP(HelpersModel, AgreeOnMutatedText, ()) {
     }
   }
   RC_ASSERT(brevetta_ref::checkHelpers(b) == std::string());
+  RC_ASSERT(brevetta_paths::checkValidators(b) == std::string());
 }
 
 // Long inputs exercise the block paths: text of several kilobytes with one damaged byte.
@@ -234,6 +239,7 @@ RC_GTEST_PROP(HelpersModel, AgreeOnLongTextWithOneFault, ()) {
   Bytes b = encodeAll(cps);
   if (*rc::gen::arbitrary<bool>()) b[*rc::gen::inRange<std::size_t>(0, b.size())] ^= 0xC0;
   RC_ASSERT(brevetta_ref::checkHelpers(b) == std::string());
+  RC_ASSERT(brevetta_paths::checkValidators(b) == std::string());
 }
 
 // The harness of the fuzz program, run on a bounded number of random byte strings (random
@@ -248,9 +254,118 @@ TEST(HelpersFuzz, RandomBytes) {
       const std::uint64_t r = rng();
       x = utf8ish ? std::uint8_t(r % 4 == 0 ? 0x41 : 0x80 + (r >> 8) % 0x78) : std::uint8_t(r);
     }
-    const std::string err = brevetta_ref::checkHelpers(b);
-    ASSERT_EQ(err, "") << "round " << round;
+    ASSERT_EQ(brevetta_ref::checkHelpers(b), "") << "round " << round;
+    ASSERT_EQ(brevetta_paths::checkValidators(b, false), "") << "round " << round;
   }
+}
+
+// ---- Every build of the validator -------------------------------------------------------------
+
+// Well-formed text of exactly n bytes: ASCII, or two- to four-byte sequences (with ASCII where
+// the next one does not fit).
+Bytes filler(std::size_t n, bool multibyte) {
+  static const Bytes pieces[] = {{0xC3, 0xA9}, {0xE2, 0x82, 0xAC}, {0xF0, 0x9F, 0x98, 0x80}};
+  Bytes b;
+  for (std::size_t k = 0; b.size() < n; ++k) {
+    const Bytes& p = pieces[k % 3];
+    if (multibyte && b.size() + p.size() <= n)
+      b = b + p;
+    else
+      b.push_back('a');
+  }
+  return b;
+}
+
+// Every three bytes of the kinds the validator tells apart, alone and followed by a
+// continuation byte, placed where the vector passes change hands: the first vector of the
+// buffer, across two vectors, across two blocks (the next one ASCII or not), across the end of
+// the vector pass, and at the very end of buffers of every length the end of the pass falls
+// near.
+TEST(HelpersPaths, EveryWindowOfThreeBytesAtBlockEdges) {
+  const std::uint8_t kinds[] = {0x41, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1,
+                                0xC2, 0xE0, 0xE1, 0xED, 0xF0, 0xF1, 0xF4, 0xF5};
+  struct Place {
+    std::size_t before;
+    bool multibyteBefore;
+    std::size_t after;
+    bool multibyteAfter;
+  };
+  std::vector<Place> places = {
+      {0, false, 100, false}, {1, false, 100, true},   {2, true, 100, false},
+      {29, true, 100, true},  {30, false, 100, false}, {31, true, 100, false},
+      {61, true, 100, false}, {62, false, 100, true},  {63, true, 100, false},
+      {64, true, 100, true},  {125, true, 66, false},  {126, false, 65, true},
+      {127, true, 64, true},
+  };
+  for (std::size_t n = 128; n < 136; ++n)
+    for (std::size_t after : {0, 1, 3}) places.push_back({n - 4 - after, n % 2 == 0, after, true});
+  for (const Place& place : places) {
+    const Bytes before = filler(place.before, place.multibyteBefore);
+    const Bytes after = filler(place.after, place.multibyteAfter);
+    for (std::uint8_t x : kinds)
+      for (std::uint8_t y : kinds)
+        for (std::uint8_t z : kinds)
+          for (const Bytes& w : {Bytes{x, y, z}, Bytes{x, y, z, 0x80}}) {
+            const Bytes b = before + w + after;
+            ASSERT_EQ(brevetta_paths::checkValidators(b, false), "")
+                << std::hex << int(x) << " " << int(y) << " " << int(z) << " after " << std::dec
+                << place.before << " bytes";
+          }
+  }
+}
+
+// Near-valid UTF-8: well-formed sequences with, now and then, a sequence cut short, an
+// encoded surrogate, an overlong form, a value above U+10FFFF, a stray continuation byte or any
+// byte. `valid` weighs the well-formed sequences against each kind of fault.
+rc::Gen<Bytes> genNearValidPiece(int valid) {
+  const auto cont = rc::gen::inRange<int>(0x80, 0xC0);
+  const auto byte = [](rc::Gen<int> g) {
+    return rc::gen::map(g, [](int v) { return std::uint8_t(v); });
+  };
+  return rc::gen::weightedOneOf<Bytes>({
+      {valid, rc::gen::map(genCodePoint(), brevetta_ref::encode)},
+      {1, rc::gen::exec([] {  // cut short
+         const Bytes e = brevetta_ref::encode(*rc::gen::inRange<std::uint32_t>(0x80, 0x110000));
+         return Bytes(e.begin(),
+                      e.end() - *rc::gen::inRange<std::ptrdiff_t>(1, std::ptrdiff_t(e.size())));
+       })},
+      {1, rc::gen::exec([=] {
+         return Bytes{0xED, *byte(rc::gen::inRange(0xA0, 0xC0)), *byte(cont)};
+       })},
+      {1, rc::gen::exec([=] {  // overlong
+         switch (*rc::gen::inRange(0, 3)) {
+           case 0:
+             return Bytes{*byte(rc::gen::inRange(0xC0, 0xC2)), *byte(cont)};
+           case 1:
+             return Bytes{0xE0, *byte(rc::gen::inRange(0x80, 0xA0)), *byte(cont)};
+           default:
+             return Bytes{0xF0, *byte(rc::gen::inRange(0x80, 0x90)), *byte(cont), *byte(cont)};
+         }
+       })},
+      {1, rc::gen::exec([=] {  // above U+10FFFF
+         if (*rc::gen::arbitrary<bool>())
+           return Bytes{0xF4, *byte(rc::gen::inRange(0x90, 0xC0)), *byte(cont), *byte(cont)};
+         return Bytes{*byte(rc::gen::inRange(0xF5, 0x100)), *byte(cont), *byte(cont), *byte(cont)};
+       })},
+      {1, rc::gen::map(byte(cont), [](std::uint8_t c) { return Bytes{c}; })},
+      {1,
+       rc::gen::map(rc::gen::arbitrary<std::uint8_t>(), [](std::uint8_t c) { return Bytes{c}; })},
+  });
+}
+
+// Near-valid text after any number of ASCII bytes (so its faults fall at every place in a
+// block), every build of the validator at every offset from a 64-byte boundary, and on every
+// prefix near the end (sequences cut short by the end, the vector pass ending elsewhere).
+RC_GTEST_PROP(HelpersPaths, AgreeOnNearValidText, ()) {
+  const int valid = *rc::gen::element(4, 40, 400);
+  Bytes b = filler(*rc::gen::inRange<std::size_t>(0, 130), *rc::gen::arbitrary<bool>());
+  const auto count = *rc::gen::inRange<std::size_t>(0, 300);
+  const auto pieces = *rc::gen::container<std::vector<Bytes>>(count, genNearValidPiece(valid));
+  for (const Bytes& p : pieces) b = b + p;
+  RC_ASSERT(brevetta_paths::checkValidators(b) == std::string());
+  const std::size_t from = b.size() < 140 ? 0 : b.size() - 140;
+  for (std::size_t k = from; k < b.size(); ++k)
+    RC_ASSERT(brevetta_paths::checkValidators(std::span(b).first(k), false) == std::string());
 }
 
 }  // namespace

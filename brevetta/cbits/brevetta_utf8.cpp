@@ -1,10 +1,12 @@
 // The UTF-8 scanning helpers. The scans that run over whole texts (validation, counting, the
-// ASCII prefix, skipping code points) have one body written with portable vector types and
-// compiled twice: for the x86-64 baseline (SSE2) and for AVX2 with BMI2; the first call picks
-// the AVX2 build when the processor has it. Validation runs a shift-based automaton over
-// 64-byte blocks, skipping blocks of ASCII whole; when it finds a problem, the exact scalar
-// validator re-reads from the last block that began between two sequences, so the result
-// (1 or minus the missing bytes) is the one the byte-by-byte definition gives.
+// ASCII prefix, skipping code points) are compiled twice: for the x86-64 baseline (SSE2) and for
+// AVX2 with BMI2; the first call picks the AVX2 build when the processor has it. Counting, the
+// ASCII prefix and skipping have one body written with portable vector types. Validation checks
+// 64-byte blocks whole, skipping blocks of ASCII: the AVX2 build classifies byte pairs by
+// nibble-indexed tables (with a cheaper check for runs of blocks that hold only ASCII and
+// two-byte sequences), the baseline build by comparisons. The last bytes go through a
+// byte-serial automaton, and the byte-by-byte validator gives the exact result of a problem
+// there (1 or minus the missing bytes).
 #include "cbits/brevetta_utf8.h"
 
 #include <cstddef>
@@ -254,8 +256,8 @@ inline std::size_t lastSequenceStart(const u8* buf, std::size_t i) noexcept {
   return i;
 }
 
-// The byte-serial automaton over 64-byte blocks, ASCII blocks skipped: the validator before
-// the vector passes, kept as a second reference for the tests.
+// The byte-serial automaton over 64-byte blocks, ASCII blocks skipped: a simpler and slower
+// validator, kept as a second reference for the tests.
 template <std::size_t W>
 [[gnu::always_inline]] inline int validateByAutomaton(const u8* buf, std::size_t n) noexcept {
   using V = Vec<W>;
@@ -485,7 +487,7 @@ QX_AVX2_INLINE __m256i table(const u8 (&t)[16]) noexcept {
 }
 
 struct Tables {
-  __m256i firstHigh, firstLow, secondHigh, nibble, third, fourth, top, openLimit;
+  __m256i firstHigh, firstLow, secondHigh, nibble, third, fourth, top, openLimit, twoByteLimit;
 };
 
 QX_AVX2_INLINE Tables tables() noexcept {
@@ -496,7 +498,8 @@ QX_AVX2_INLINE Tables tables() noexcept {
           // The largest byte that leaves no sequence open at each of the last three places.
           _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
                            -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, static_cast<char>(0xEF),
-                           static_cast<char>(0xDF), static_cast<char>(0xBF))};
+                           static_cast<char>(0xDF), static_cast<char>(0xBF)),
+          _mm256_set1_epi8(static_cast<char>(0xDF))};
 }
 
 // Non-zero bytes where byte c, preceded by p1, p2 and p3, breaks well-formedness.
@@ -514,14 +517,9 @@ QX_AVX2_INLINE __m256i errors(const Tables& t, __m256i c, __m256i p1, __m256i p2
   return _mm256_xor_si256(faults, announced);
 }
 
-// The errors of the 32 bytes at p, whose three bytes before are readable.
-QX_AVX2_INLINE __m256i errorsAt(const Tables& t, const u8* p, __m256i c) noexcept {
-  return errors(t, c, load(p - 1), load(p - 2), load(p - 3));
-}
-
-// The errors of the first 32 bytes of a buffer, as if ASCII came before them.
-QX_AVX2_INLINE __m256i errorsFirst(const Tables& t, __m256i c) noexcept {
-  const __m256i before = _mm256_permute2x128_si256(_mm256_setzero_si256(), c, 0x21);
+// The errors of the 32 bytes c after the 32 bytes prev.
+QX_AVX2_INLINE __m256i errorsAfter(const Tables& t, __m256i prev, __m256i c) noexcept {
+  const __m256i before = _mm256_permute2x128_si256(prev, c, 0x21);
   return errors(t, c, _mm256_alignr_epi8(c, before, 15), _mm256_alignr_epi8(c, before, 14),
                 _mm256_alignr_epi8(c, before, 13));
 }
@@ -532,6 +530,33 @@ QX_AVX2_INLINE bool ascii(__m256i a, __m256i b) noexcept {
 
 QX_AVX2_INLINE bool none(__m256i v) noexcept { return _mm256_testz_si256(v, v); }
 
+// Text of ASCII and two-byte sequences (prose in most Latin scripts) has a cheaper check: each
+// byte is a continuation byte exactly when the byte before it is a lead byte, and C0 and C1
+// occur nowhere. It holds for blocks without a byte of E0 or above, after a block that leaves
+// no sequence of three or four bytes open. The run checks up to 32 such blocks (then the caller
+// skips ASCII blocks again) and gives the start of the first block it did not pass: one with a
+// longer sequence or a problem, which the full check then reads.
+QX_AVX2_INLINE std::size_t twoByteRun(const u8* buf, std::size_t i, std::size_t end) noexcept {
+  const __m256i leadFloor = _mm256_set1_epi8(0x40);   // top bit of (b -sat 40): b >= C0
+  const __m256i contCeiling = _mm256_set1_epi8(-64);  // signed b < -64: 80..BF
+  // (b ^ 20) + 1E is DE or above for C0, C1 and E0..FF, the bytes this check does not take.
+  const __m256i swap = _mm256_set1_epi8(0x20), shift = _mm256_set1_epi8(0x1E);
+  const __m256i foreignFloor = _mm256_set1_epi8(0x5E);  // top bit of (f -sat 5E): f >= DE
+  for (std::size_t k = 0; k < 32 && i < end; ++k, i += 64) {
+    const u8* p = buf + i;
+    const __m256i a = load(p), b = load(p + 32);
+    const __m256i ea = _mm256_xor_si256(_mm256_subs_epu8(load(p - 1), leadFloor),
+                                        _mm256_cmpgt_epi8(contCeiling, a));
+    const __m256i eb = _mm256_xor_si256(_mm256_subs_epu8(load(p + 31), leadFloor),
+                                        _mm256_cmpgt_epi8(contCeiling, b));
+    const __m256i fa = _mm256_add_epi8(_mm256_xor_si256(a, swap), shift);
+    const __m256i fb = _mm256_add_epi8(_mm256_xor_si256(b, swap), shift);
+    const __m256i foreign = _mm256_subs_epu8(_mm256_max_epu8(fa, fb), foreignFloor);
+    if (_mm256_movemask_epi8(_mm256_or_si256(_mm256_or_si256(ea, eb), foreign)) != 0) break;
+  }
+  return i;
+}
+
 __attribute__((target("avx2,bmi2"))) int validate(const u8* buf, std::size_t n) noexcept {
   if (n < vectorMinimum) return validateTail(buf, n, 0);
   const Tables t = tables();
@@ -539,22 +564,35 @@ __attribute__((target("avx2,bmi2"))) int validate(const u8* buf, std::size_t n) 
   {
     const __m256i a = load(buf), b = load(buf + 32);
     if (!ascii(a, b)) {
-      err = _mm256_or_si256(errorsFirst(t, a), errorsAt(t, buf + 32, b));
+      err = _mm256_or_si256(errorsAfter(t, _mm256_setzero_si256(), a), errorsAfter(t, a, b));
       open = _mm256_subs_epu8(b, t.openLimit);
     }
   }
+  // Blocks start below `end`, so every block ends at least three bytes before n.
+  const std::size_t end = n - vectorMinimum + 1;
   std::size_t i = 64;
-  for (; n - i >= vectorMinimum; i += 64) {
+  while (i < end) {
     const u8* p = buf + i;
-    const __m256i a = load(p), b = load(p + 32);
-    if (ascii(a, b)) {
+    const __m256i a = load(p), b = load(p + 32), high = _mm256_max_epu8(a, b);
+    if (_mm256_movemask_epi8(high) == 0) {  // ASCII
       err = _mm256_or_si256(err, open);
       open = _mm256_setzero_si256();
+      i += 64;
       continue;
     }
-    err = _mm256_or_si256(err, _mm256_or_si256(errorsAt(t, p, a), errorsAt(t, p + 32, b)));
+    if (none(_mm256_subs_epu8(high, t.twoByteLimit)) && none(open)) {
+      const std::size_t j = twoByteRun(buf, i, end);
+      if (j != i) {
+        i = j;
+        open = _mm256_subs_epu8(load(buf + i - 32), t.openLimit);
+        continue;
+      }
+    }
+    err = _mm256_or_si256(err,
+                          _mm256_or_si256(errorsAfter(t, load(p - 32), a), errorsAfter(t, a, b)));
     if (!none(err)) return 1;
     open = _mm256_subs_epu8(b, t.openLimit);
+    i += 64;
   }
   if (!none(err)) return 1;
   return validateTail(buf, n, lastSequenceStart(buf, i));

@@ -98,7 +98,8 @@ inline std::string checkValidators(std::span<const std::uint8_t> bytes, bool eve
     void operator()(std::uint8_t* p) const { std::free(p); }
   };
   const std::size_t size = (n + 63 + 63) / 64 * 64;
-  std::unique_ptr<std::uint8_t, Free> block(static_cast<std::uint8_t*>(std::aligned_alloc(64, size)));
+  std::unique_ptr<std::uint8_t, Free> block(
+      static_cast<std::uint8_t*>(std::aligned_alloc(64, size)));
   for (std::size_t offset = 1; offset < 64; ++offset) {
     std::uint8_t* p = block.get() + offset;
     if (n != 0) std::memcpy(p, bytes.data(), n);

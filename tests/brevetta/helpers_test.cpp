@@ -261,14 +261,18 @@ TEST(HelpersFuzz, RandomBytes) {
 
 // ---- Every build of the validator -------------------------------------------------------------
 
-// Well-formed text of exactly n bytes: ASCII, or two- to four-byte sequences (with ASCII where
-// the next one does not fit).
-Bytes filler(std::size_t n, bool multibyte) {
+// Well-formed text of exactly n bytes: ASCII; ASCII and two-byte sequences (the text the
+// validators check the cheaper way); or two- to four-byte sequences (with ASCII where the next
+// one does not fit).
+enum Fill { Ascii, TwoByte, Multibyte };
+
+Bytes filler(std::size_t n, Fill fill) {
   static const Bytes pieces[] = {{0xC3, 0xA9}, {0xE2, 0x82, 0xAC}, {0xF0, 0x9F, 0x98, 0x80}};
+  static const Bytes twoBytes[] = {{0xCE, 0xB1}, {0xD0, 0xB0}, {0xDF, 0xBF}};
   Bytes b;
   for (std::size_t k = 0; b.size() < n; ++k) {
-    const Bytes& p = pieces[k % 3];
-    if (multibyte && b.size() + p.size() <= n)
+    const Bytes& p = fill == TwoByte ? twoBytes[k / 2 % 3] : pieces[k % 3];
+    if (fill != Ascii && !(fill == TwoByte && k % 2 == 1) && b.size() + p.size() <= n)
       b = b + p;
     else
       b.push_back('a');
@@ -286,22 +290,25 @@ TEST(HelpersPaths, EveryWindowOfThreeBytesAtBlockEdges) {
                                 0xC2, 0xE0, 0xE1, 0xED, 0xF0, 0xF1, 0xF4, 0xF5};
   struct Place {
     std::size_t before;
-    bool multibyteBefore;
+    Fill fillBefore;
     std::size_t after;
-    bool multibyteAfter;
+    Fill fillAfter;
   };
   std::vector<Place> places = {
-      {0, false, 100, false}, {1, false, 100, true},   {2, true, 100, false},
-      {29, true, 100, true},  {30, false, 100, false}, {31, true, 100, false},
-      {61, true, 100, false}, {62, false, 100, true},  {63, true, 100, false},
-      {64, true, 100, true},  {125, true, 66, false},  {126, false, 65, true},
-      {127, true, 64, true},
+      {0, Ascii, 100, Ascii},          {1, Ascii, 100, Multibyte},   {2, Multibyte, 100, Ascii},
+      {29, Multibyte, 100, Multibyte}, {30, Ascii, 100, Ascii},      {31, TwoByte, 100, Ascii},
+      {61, Multibyte, 100, Ascii},     {62, Ascii, 100, Multibyte},  {63, Multibyte, 100, Ascii},
+      {64, Multibyte, 100, Multibyte}, {125, Multibyte, 66, Ascii},  {126, Ascii, 65, Multibyte},
+      {127, Multibyte, 64, Multibyte}, {61, TwoByte, 160, TwoByte},  {126, TwoByte, 100, TwoByte},
+      {160, TwoByte, 100, Ascii},      {318, TwoByte, 100, TwoByte}, {319, TwoByte, 100, Ascii},
+      {350, TwoByte, 100, Ascii},
   };
   for (std::size_t n = 128; n < 136; ++n)
-    for (std::size_t after : {0, 1, 3}) places.push_back({n - 4 - after, n % 2 == 0, after, true});
+    for (std::size_t after : {0, 1, 3})
+      places.push_back({n - 4 - after, n % 2 == 0 ? Multibyte : TwoByte, after, Multibyte});
   for (const Place& place : places) {
-    const Bytes before = filler(place.before, place.multibyteBefore);
-    const Bytes after = filler(place.after, place.multibyteAfter);
+    const Bytes before = filler(place.before, place.fillBefore);
+    const Bytes after = filler(place.after, place.fillAfter);
     for (std::uint8_t x : kinds)
       for (std::uint8_t y : kinds)
         for (std::uint8_t z : kinds)
@@ -317,15 +324,16 @@ TEST(HelpersPaths, EveryWindowOfThreeBytesAtBlockEdges) {
 // Near-valid UTF-8: well-formed sequences with, now and then, a sequence cut short, an
 // encoded surrogate, an overlong form, a value above U+10FFFF, a stray continuation byte or any
 // byte. `valid` weighs the well-formed sequences against each kind of fault.
-rc::Gen<Bytes> genNearValidPiece(int valid) {
+rc::Gen<Bytes> genNearValidPiece(int valid, rc::Gen<std::uint32_t> codePoint) {
   const auto cont = rc::gen::inRange<int>(0x80, 0xC0);
   const auto byte = [](rc::Gen<int> g) {
     return rc::gen::map(g, [](int v) { return std::uint8_t(v); });
   };
   return rc::gen::weightedOneOf<Bytes>({
-      {valid, rc::gen::map(genCodePoint(), brevetta_ref::encode)},
+      {valid, rc::gen::map(codePoint, brevetta_ref::encode)},
       {1, rc::gen::exec([] {  // cut short
-         const Bytes e = brevetta_ref::encode(*rc::gen::inRange<std::uint32_t>(0x80, 0x110000));
+         const std::uint32_t from = *rc::gen::element(0x80, 0x800, 0x10000);
+         const Bytes e = brevetta_ref::encode(*rc::gen::inRange<std::uint32_t>(from, from * 16));
          return Bytes(e.begin(),
                       e.end() - *rc::gen::inRange<std::ptrdiff_t>(1, std::ptrdiff_t(e.size())));
        })},
@@ -353,19 +361,44 @@ rc::Gen<Bytes> genNearValidPiece(int valid) {
   });
 }
 
-// Near-valid text after any number of ASCII bytes (so its faults fall at every place in a
-// block), every build of the validator at every offset from a 64-byte boundary, and on every
-// prefix near the end (sequences cut short by the end, the vector pass ending elsewhere).
+// Near-valid text after any number of well-formed bytes (so its faults fall at every place in
+// a block), every build of the validator at every offset from a 64-byte boundary, and on every
+// prefix near the end (sequences cut short by the end, the vector pass ending elsewhere). The
+// well-formed sequences are of every length, or of one and two bytes only.
 RC_GTEST_PROP(HelpersPaths, AgreeOnNearValidText, ()) {
   const int valid = *rc::gen::element(4, 40, 400);
-  Bytes b = filler(*rc::gen::inRange<std::size_t>(0, 130), *rc::gen::arbitrary<bool>());
+  const bool twoByte = *rc::gen::arbitrary<bool>();
+  Bytes b = filler(*rc::gen::inRange<std::size_t>(0, 130),
+                   twoByte ? TwoByte : *rc::gen::element(Ascii, Multibyte));
+  const auto codePoint = twoByte ? rc::gen::inRange<std::uint32_t>(0, 0x800) : genCodePoint();
   const auto count = *rc::gen::inRange<std::size_t>(0, 300);
-  const auto pieces = *rc::gen::container<std::vector<Bytes>>(count, genNearValidPiece(valid));
+  const auto pieces =
+      *rc::gen::container<std::vector<Bytes>>(count, genNearValidPiece(valid, codePoint));
   for (const Bytes& p : pieces) b = b + p;
   RC_ASSERT(brevetta_paths::checkValidators(b) == std::string());
   const std::size_t from = b.size() < 140 ? 0 : b.size() - 140;
   for (std::size_t k = from; k < b.size(); ++k)
     RC_ASSERT(brevetta_paths::checkValidators(std::span(b).first(k), false) == std::string());
+}
+
+// Long text of ASCII and two-byte sequences (many blocks checked the cheaper way, in several
+// runs) with a fault or two anywhere, and every validator at every offset.
+RC_GTEST_PROP(HelpersPaths, AgreeOnLongTwoByteText, ()) {
+  const int asciiWeight = *rc::gen::element(1, 10, 60);
+  const auto codePoint = rc::gen::weightedOneOf<std::uint32_t>({
+      {asciiWeight, rc::gen::inRange<std::uint32_t>(0, 0x80)},
+      {1, rc::gen::inRange<std::uint32_t>(0x80, 0x800)},
+  });
+  const auto cps = *rc::gen::container<std::vector<std::uint32_t>>(
+      *rc::gen::inRange<std::size_t>(1000, 6000), codePoint);
+  Bytes b = encodeAll(cps);
+  const auto faults = *rc::gen::inRange(0, 3);
+  for (int k = 0; k < faults; ++k) {
+    const Bytes f = *genNearValidPiece(0, codePoint);
+    const auto at = std::ptrdiff_t(*rc::gen::inRange<std::size_t>(0, b.size()));
+    b.insert(b.begin() + at, f.begin(), f.end());
+  }
+  RC_ASSERT(brevetta_paths::checkValidators(b) == std::string());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 // there (1 or minus the missing bytes).
 #include "cbits/brevetta_utf8.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -568,9 +569,21 @@ __attribute__((target("avx2,bmi2"))) int validate(const u8* buf, std::size_t n) 
       open = _mm256_subs_epu8(b, t.openLimit);
     }
   }
-  // Blocks start below `end`, so every block ends at least three bytes before n.
+  // The next blocks lie on 64-byte boundaries of memory (the first may overlap the block
+  // above), which spares loads across cache lines. They start below `end`, so every block ends
+  // at least three bytes before n.
   const std::size_t end = n - vectorMinimum + 1;
-  std::size_t i = 64;
+  std::size_t i = 64 - (reinterpret_cast<std::uintptr_t>(buf) & 63);
+  if (i < 32 && i < end) {
+    // Fewer than 32 bytes come before this block: it reads those before the buffer as zeros.
+    u8 head[32 + 64] = {};
+    std::memcpy(head + 32, buf, 64);
+    const __m256i a = load(buf + i), b = load(buf + i + 32);
+    err = _mm256_or_si256(err,
+                          _mm256_or_si256(errorsAfter(t, load(head + i), a), errorsAfter(t, a, b)));
+    open = _mm256_subs_epu8(b, t.openLimit);
+    i += 64;
+  }
   while (i < end) {
     const u8* p = buf + i;
     const __m256i a = load(p), b = load(p + 32), high = _mm256_max_epu8(a, b);
@@ -595,7 +608,7 @@ __attribute__((target("avx2,bmi2"))) int validate(const u8* buf, std::size_t n) 
     i += 64;
   }
   if (!none(err)) return 1;
-  return validateTail(buf, n, lastSequenceStart(buf, i));
+  return validateTail(buf, n, lastSequenceStart(buf, std::max<std::size_t>(i, 64)));
 }
 
 }  // namespace avx2

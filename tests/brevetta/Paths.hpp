@@ -75,7 +75,7 @@ inline const std::vector<Validator>& validators() {
 
 // Runs every validator on the bytes, placed first in a block of exactly their size (so the
 // sanitizers see any read outside them), then (everyOffset) at each offset 1 to 63 past a
-// 64-byte boundary.
+// 64-byte boundary, between lead bytes.
 // Empty when every result is the byte-by-byte one, else the first disagreement.
 inline std::string checkValidators(std::span<const std::uint8_t> bytes, bool everyOffset = true) {
   const std::size_t n = bytes.size();
@@ -101,6 +101,8 @@ inline std::string checkValidators(std::span<const std::uint8_t> bytes, bool eve
   std::unique_ptr<std::uint8_t, Free> block(
       static_cast<std::uint8_t*>(std::aligned_alloc(64, size)));
   for (std::size_t offset = 1; offset < 64; ++offset) {
+    // Around the bytes, lead bytes that would turn their results if read as theirs.
+    std::memset(block.get(), 0xF4, size);
     std::uint8_t* p = block.get() + offset;
     if (n != 0) std::memcpy(p, bytes.data(), n);
     for (const Validator& v : vs) {

@@ -321,6 +321,18 @@ TEST(HelpersPaths, EveryWindowOfThreeBytesAtBlockEdges) {
   }
 }
 
+// Buffers of every length around the end of the vector passes, at every offset from a 64-byte
+// boundary (where the blocks after the first fall differs), ending well-formed, cut short, or
+// with a byte no sequence holds.
+TEST(HelpersPaths, EveryLengthAtEveryOffset) {
+  for (std::size_t n = 60; n < 200; ++n)
+    for (Fill fill : {TwoByte, Multibyte})
+      for (const Bytes& end : {Bytes{}, Bytes{0xE2, 0x82}, Bytes{0xC0}}) {
+        const Bytes b = filler(n - end.size(), fill) + end;
+        ASSERT_EQ(brevetta_paths::checkValidators(b), "") << n << " bytes";
+      }
+}
+
 // Near-valid UTF-8: well-formed sequences with, now and then, a sequence cut short, an
 // encoded surrogate, an overlong form, a value above U+10FFFF, a stray continuation byte or any
 // byte. `valid` weighs the well-formed sequences against each kind of fault.

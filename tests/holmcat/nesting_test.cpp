@@ -42,8 +42,28 @@ V addOne(V v) {
 V same(V v) { return v; }
 V sevens(V v) { return V(v.size(), 7); }
 
-template <class D, class Contents>
-void checkDeepLayers(const std::vector<Layer<D>>& rows, const D& start, Contents contents) {
+// The layers both forms have, through their interface tables: D is Holmcat<int> or
+// HolmcatNonEmpty<int>, whose fmap is map.
+template <class D>
+std::vector<Layer<D>> layersOf() {
+  const auto one = [](auto x) { return base::Applicative<D>::pure(x); };
+  return {
+      {"map", [](const D& d) { return base::fmap(inc, d); }, addOne},
+      {"ap", [one](const D& d) { return base::ap(one(F(inc)), d); }, addOne},
+      {"liftA2 first", [one](const D& d) { return base::liftA2(plus, d, one(1)); }, addOne},
+      {"bind", [one](const D& d) { return base::bind(d, [one](int x) { return one(x + 1); }); },
+       addOne},
+      {"then", [one](const D& d) { return base::then(one(0), d); }, same},
+  };
+}
+
+template <class D>
+void checkDeepLayers(const std::vector<Layer<D>>& rows, const D& start) {
+  const auto contents = [](const D& d) {
+    V out;
+    for (int x : base::toList(d)) out.push_back(x);
+    return out;
+  };
   for (const auto& row : rows) {
     D d = start;
     V model = contents(start);
@@ -54,36 +74,13 @@ void checkDeepLayers(const std::vector<Layer<D>>& rows, const D& start, Contents
 }
 
 TEST(HolmcatNesting, DeepLayersReadEveryElementWithConstantStack) {
-  const std::vector<Layer<H>> rows = {
-      {"map", [](const H& d) { return DL::map(inc, d); }, addOne},
-      {"ap", [](const H& d) { return base::ap(DL::singleton(F(inc)), d); }, addOne},
-      {"liftA2 first", [](const H& d) { return base::liftA2(plus, d, DL::singleton(1)); }, addOne},
-      {"bind", [](const H& d) { return base::bind(d, [](int x) { return DL::singleton(x + 1); }); },
-       addOne},
-      {"then", [](const H& d) { return base::then(DL::singleton(0), d); }, same},
-  };
-  checkDeepLayers(rows, DL::fromList({1, 2, 3}), [](const H& d) {
-    V out;
-    for (int x : DL::toList(d)) out.push_back(x);
-    return out;
-  });
+  checkDeepLayers(layersOf<H>(), DL::fromList({1, 2, 3}));
 }
 
 TEST(HolmcatNesting, DeepNonEmptyLayersReadEveryElementWithConstantStack) {
-  const std::vector<Layer<N>> rows = {
-      {"map", [](const N& n) { return NE::map(inc, n); }, addOne},
-      {"ap", [](const N& n) { return base::ap(NE::singleton(F(inc)), n); }, addOne},
-      {"liftA2 first", [](const N& n) { return base::liftA2(plus, n, NE::singleton(1)); }, addOne},
-      {"bind", [](const N& n) { return base::bind(n, [](int x) { return NE::singleton(x + 1); }); },
-       addOne},
-      {"then", [](const N& n) { return base::then(NE::singleton(0), n); }, same},
-      {"as", [](const N& n) { return base::as(7, n); }, sevens},
-  };
-  checkDeepLayers(rows, NE::fromList(base::List<int>{1, 2, 3}), [](const N& n) {
-    V out;
-    for (int x : NE::toList(n)) out.push_back(x);
-    return out;
-  });
+  auto rows = layersOf<N>();
+  rows.push_back({"as", [](const N& n) { return base::as(7, n); }, sevens});
+  checkDeepLayers(rows, NE::fromList(base::List<int>{1, 2, 3}));
 }
 
 }  // namespace

@@ -201,15 +201,14 @@ auto operator<=>(const HolmcatNonEmpty<A>& a, const HolmcatNonEmpty<A>& b) {
   return H::toList(a.tail) <=> H::toList(b.tail);
 }
 
-// max a b is a only when a compares greater, min a b is b only then: of two equal values
-// max gives the second and min the first (std::max and std::min give the first of both).
+// Of two equal values max gives the second and min the first, as for Holmcat.
 template <class A>
 const HolmcatNonEmpty<A>& max(const HolmcatNonEmpty<A>& a, const HolmcatNonEmpty<A>& b) {
-  return (a <=> b) > 0 ? a : b;
+  return H::detail::maxOf(a, b);
 }
 template <class A>
 const HolmcatNonEmpty<A>& min(const HolmcatNonEmpty<A>& a, const HolmcatNonEmpty<A>& b) {
-  return (a <=> b) > 0 ? b : a;
+  return H::detail::minOf(a, b);
 }
 
 // String literals: the characters of s; an empty s is a broken contract.

@@ -52,14 +52,27 @@ auto operator<=>(const Holmcat<A>& a, const Holmcat<A>& b) {
   return toList(a) <=> toList(b);
 }
 
-// max a b is a only when a compares greater: on equal contents the second.
+namespace detail {
+// max a b is a only when a compares greater, min a b is b only then: of two equal values max
+// gives the second and min the first (std::max and std::min give the first of both). Both
+// forms' max and min.
+template <class T>
+const T& maxOf(const T& a, const T& b) {
+  return (a <=> b) > 0 ? a : b;
+}
+template <class T>
+const T& minOf(const T& a, const T& b) {
+  return (a <=> b) > 0 ? b : a;
+}
+}  // namespace detail
+
 template <class A>
 const Holmcat<A>& max(const Holmcat<A>& a, const Holmcat<A>& b) {
-  return (a <=> b) > 0 ? a : b;
+  return detail::maxOf(a, b);
 }
 template <class A>
 const Holmcat<A>& min(const Holmcat<A>& a, const Holmcat<A>& b) {
-  return (a <=> b) > 0 ? b : a;
+  return detail::minOf(a, b);
 }
 
 // Choice with sequencing: the empty value, and append.

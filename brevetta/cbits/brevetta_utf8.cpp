@@ -476,6 +476,8 @@ constexpr u8 secondHigh[16] = {tooShort,
 }  // namespace pairs
 
 #define QX_AVX2_INLINE __attribute__((target("avx2,bmi2"), always_inline)) inline
+// The runs are functions of their own, so each loop gets its registers to itself.
+#define QX_AVX2_RUN __attribute__((target("avx2,bmi2"), noinline))
 
 namespace avx2 {
 
@@ -488,7 +490,8 @@ QX_AVX2_INLINE __m256i table(const u8 (&t)[16]) noexcept {
 }
 
 struct Tables {
-  __m256i firstHigh, firstLow, secondHigh, nibble, third, fourth, top, openLimit, twoByteLimit;
+  __m256i firstHigh, firstLow, secondHigh, nibble, third, fourth, top, openLimit, twoByteLimit,
+      threeByteLimit;
 };
 
 QX_AVX2_INLINE Tables tables() noexcept {
@@ -500,7 +503,7 @@ QX_AVX2_INLINE Tables tables() noexcept {
           _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
                            -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, static_cast<char>(0xEF),
                            static_cast<char>(0xDF), static_cast<char>(0xBF)),
-          _mm256_set1_epi8(static_cast<char>(0xDF))};
+          _mm256_set1_epi8(static_cast<char>(0xDF)), _mm256_set1_epi8(static_cast<char>(0xEF))};
 }
 
 // Non-zero bytes where byte c, preceded by p1, p2 and p3, breaks well-formedness.
@@ -537,7 +540,7 @@ QX_AVX2_INLINE bool none(__m256i v) noexcept { return _mm256_testz_si256(v, v); 
 // no sequence of three or four bytes open. The run checks up to 32 such blocks (then the caller
 // skips ASCII blocks again) and gives the start of the first block it did not pass: one with a
 // longer sequence or a problem, which the full check then reads.
-QX_AVX2_INLINE std::size_t twoByteRun(const u8* buf, std::size_t i, std::size_t end) noexcept {
+QX_AVX2_RUN std::size_t twoByteRun(const u8* buf, std::size_t i, std::size_t end) noexcept {
   const __m256i leadFloor = _mm256_set1_epi8(0x40);   // top bit of (b -sat 40): b >= C0
   const __m256i contCeiling = _mm256_set1_epi8(-64);  // signed b < -64: 80..BF
   // (b ^ 20) + 1E is DE or above for C0, C1 and E0..FF, the bytes this check does not take.
@@ -554,6 +557,42 @@ QX_AVX2_INLINE std::size_t twoByteRun(const u8* buf, std::size_t i, std::size_t 
     const __m256i fb = _mm256_add_epi8(_mm256_xor_si256(b, swap), shift);
     const __m256i foreign = _mm256_subs_epu8(_mm256_max_epu8(fa, fb), foreignFloor);
     if (_mm256_movemask_epi8(_mm256_or_si256(_mm256_or_si256(ea, eb), foreign)) != 0) break;
+  }
+  return i;
+}
+
+// CJK text (ASCII, two- and three-byte sequences) has the next cheaper check: each byte is a
+// continuation byte exactly when the byte before it is a lead byte or the byte two before is a
+// three-byte lead. It holds where second bytes are free: for blocks without C0, C1, E0,
+// ED or a byte of F0 or above, after a block that leaves no longer sequence open; the run is
+// as for two-byte text.
+QX_AVX2_RUN std::size_t threeByteRun(const u8* buf, std::size_t i, std::size_t end) noexcept {
+  const __m256i leadFloor = _mm256_set1_epi8(0x40);   // top bit of (b -sat 40): b >= C0
+  const __m256i threeFloor = _mm256_set1_epi8(0x60);  // top bit of (b -sat 60): b >= E0
+  const __m256i fourFloor = _mm256_set1_epi8(0x70);   // top bit of (b -sat 70): b >= F0
+  const __m256i contCeiling = _mm256_set1_epi8(-64);  // signed b < -64: 80..BF
+  const __m256i one = _mm256_set1_epi8(1), c1 = _mm256_set1_epi8(static_cast<char>(0xC1));
+  const __m256i e0 = _mm256_set1_epi8(static_cast<char>(0xE0));
+  const __m256i ed = _mm256_set1_epi8(static_cast<char>(0xED));
+  for (const std::size_t stop = std::min(end, i + 32 * 64); i < stop; i += 64) {
+    const u8* p = buf + i;
+    const __m256i a = load(p), b = load(p + 32);
+    const __m256i na = _mm256_or_si256(_mm256_subs_epu8(load(p - 1), leadFloor),
+                                       _mm256_subs_epu8(load(p - 2), threeFloor));
+    const __m256i nb = _mm256_or_si256(_mm256_subs_epu8(load(p + 31), leadFloor),
+                                       _mm256_subs_epu8(load(p + 30), threeFloor));
+    const __m256i ea = _mm256_xor_si256(na, _mm256_cmpgt_epi8(contCeiling, a));
+    const __m256i eb = _mm256_xor_si256(nb, _mm256_cmpgt_epi8(contCeiling, b));
+    const __m256i oa =
+        _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, one), c1),
+                        _mm256_or_si256(_mm256_cmpeq_epi8(a, e0), _mm256_cmpeq_epi8(a, ed)));
+    const __m256i ob =
+        _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_or_si256(b, one), c1),
+                        _mm256_or_si256(_mm256_cmpeq_epi8(b, e0), _mm256_cmpeq_epi8(b, ed)));
+    const __m256i four = _mm256_subs_epu8(_mm256_max_epu8(a, b), fourFloor);
+    const __m256i e =
+        _mm256_or_si256(_mm256_or_si256(ea, eb), _mm256_or_si256(_mm256_or_si256(oa, ob), four));
+    if (_mm256_movemask_epi8(e) != 0) break;
   }
   return i;
 }
@@ -593,8 +632,12 @@ __attribute__((target("avx2,bmi2"))) int validate(const u8* buf, std::size_t n) 
       i += 64;
       continue;
     }
-    if (none(_mm256_subs_epu8(high, t.twoByteLimit)) && none(open)) {
-      const std::size_t j = twoByteRun(buf, i, end);
+    if (none(open)) {
+      std::size_t j = i;
+      if (none(_mm256_subs_epu8(high, t.twoByteLimit)))
+        j = twoByteRun(buf, i, end);
+      else if (none(_mm256_subs_epu8(high, t.threeByteLimit)))
+        j = threeByteRun(buf, i, end);
       if (j != i) {
         i = j;
         open = _mm256_subs_epu8(load(buf + i - 32), t.openLimit);
@@ -614,6 +657,7 @@ __attribute__((target("avx2,bmi2"))) int validate(const u8* buf, std::size_t n) 
 }  // namespace avx2
 
 #undef QX_AVX2_INLINE
+#undef QX_AVX2_RUN
 #endif
 
 struct Kernels {

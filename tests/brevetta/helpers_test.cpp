@@ -261,18 +261,22 @@ TEST(HelpersFuzz, RandomBytes) {
 
 // ---- Every build of the validator -------------------------------------------------------------
 
-// Well-formed text of exactly n bytes: ASCII; ASCII and two-byte sequences (the text the
-// validators check the cheaper way); or two- to four-byte sequences (with ASCII where the next
-// one does not fit).
-enum Fill { Ascii, TwoByte, Multibyte };
+// Well-formed text of exactly n bytes: ASCII; ASCII and two-byte sequences, or ASCII, two- and
+// three-byte sequences (texts the AVX2 validator checks the cheaper ways); or two- to four-byte
+// sequences (with ASCII where the next one does not fit).
+enum Fill { Ascii, TwoByte, ThreeByte, Multibyte };
 
 Bytes filler(std::size_t n, Fill fill) {
   static const Bytes pieces[] = {{0xC3, 0xA9}, {0xE2, 0x82, 0xAC}, {0xF0, 0x9F, 0x98, 0x80}};
   static const Bytes twoBytes[] = {{0xCE, 0xB1}, {0xD0, 0xB0}, {0xDF, 0xBF}};
+  static const Bytes threeBytes[] = {{0xE4, 0xB8, 0xAD}, {0xCE, 0xB1}, {0xEF, 0xBC, 0x8C}};
   Bytes b;
   for (std::size_t k = 0; b.size() < n; ++k) {
-    const Bytes& p = fill == TwoByte ? twoBytes[k / 2 % 3] : pieces[k % 3];
-    if (fill != Ascii && !(fill == TwoByte && k % 2 == 1) && b.size() + p.size() <= n)
+    const Bytes& p = fill == TwoByte     ? twoBytes[k / 2 % 3]
+                     : fill == ThreeByte ? threeBytes[k / 2 % 3]
+                                         : pieces[k % 3];
+    const bool ascii = fill == Ascii || (fill != Multibyte && k % 2 == 1);
+    if (!ascii && b.size() + p.size() <= n)
       b = b + p;
     else
       b.push_back('a');
@@ -295,13 +299,18 @@ TEST(HelpersPaths, EveryWindowOfThreeBytesAtBlockEdges) {
     Fill fillAfter;
   };
   std::vector<Place> places = {
-      {0, Ascii, 100, Ascii},          {1, Ascii, 100, Multibyte},   {2, Multibyte, 100, Ascii},
-      {29, Multibyte, 100, Multibyte}, {30, Ascii, 100, Ascii},      {31, TwoByte, 100, Ascii},
-      {61, Multibyte, 100, Ascii},     {62, Ascii, 100, Multibyte},  {63, Multibyte, 100, Ascii},
-      {64, Multibyte, 100, Multibyte}, {125, Multibyte, 66, Ascii},  {126, Ascii, 65, Multibyte},
-      {127, Multibyte, 64, Multibyte}, {61, TwoByte, 160, TwoByte},  {126, TwoByte, 100, TwoByte},
-      {160, TwoByte, 100, Ascii},      {318, TwoByte, 100, TwoByte}, {319, TwoByte, 100, Ascii},
-      {350, TwoByte, 100, Ascii},
+      {0, Ascii, 100, Ascii},          {1, Ascii, 100, Multibyte},
+      {2, Multibyte, 100, Ascii},      {29, Multibyte, 100, Multibyte},
+      {30, Ascii, 100, Ascii},         {31, TwoByte, 100, Ascii},
+      {61, Multibyte, 100, Ascii},     {62, Ascii, 100, Multibyte},
+      {63, Multibyte, 100, Ascii},     {64, Multibyte, 100, Multibyte},
+      {125, Multibyte, 66, Ascii},     {126, Ascii, 65, Multibyte},
+      {127, Multibyte, 64, Multibyte}, {61, TwoByte, 160, TwoByte},
+      {126, TwoByte, 100, TwoByte},    {160, TwoByte, 100, Ascii},
+      {318, TwoByte, 100, TwoByte},    {319, TwoByte, 100, Ascii},
+      {350, TwoByte, 100, Ascii},      {126, ThreeByte, 100, ThreeByte},
+      {318, ThreeByte, 100, Ascii},    {319, ThreeByte, 100, ThreeByte},
+      {350, ThreeByte, 100, Ascii},
   };
   for (std::size_t n = 128; n < 136; ++n)
     for (std::size_t after : {0, 1, 3})
@@ -326,11 +335,26 @@ TEST(HelpersPaths, EveryWindowOfThreeBytesAtBlockEdges) {
 // with a byte no sequence holds.
 TEST(HelpersPaths, EveryLengthAtEveryOffset) {
   for (std::size_t n = 60; n < 200; ++n)
-    for (Fill fill : {TwoByte, Multibyte})
+    for (Fill fill : {TwoByte, ThreeByte, Multibyte})
       for (const Bytes& end : {Bytes{}, Bytes{0xE2, 0x82}, Bytes{0xC0}}) {
         const Bytes b = filler(n - end.size(), fill) + end;
         ASSERT_EQ(brevetta_paths::checkValidators(b), "") << n << " bytes";
       }
+}
+
+// Code points of one and two bytes (ASCII with the weight given against 1), and with `three`
+// also of three bytes, those with the lead bytes E0 and ED (whose second bytes are limited)
+// seldom.
+rc::Gen<std::uint32_t> genShortCodePoint(int asciiWeight, bool three) {
+  const int threeWeight = three ? 4 : 0, limitedWeight = three ? 1 : 0;
+  return rc::gen::weightedOneOf<std::uint32_t>({
+      {std::size_t(asciiWeight), rc::gen::inRange<std::uint32_t>(0, 0x80)},
+      {1, rc::gen::inRange<std::uint32_t>(0x80, 0x800)},
+      {std::size_t(threeWeight), rc::gen::inRange<std::uint32_t>(0x1000, 0xD000)},
+      {std::size_t(threeWeight), rc::gen::inRange<std::uint32_t>(0xE000, 0x10000)},
+      {std::size_t(limitedWeight), rc::gen::inRange<std::uint32_t>(0x800, 0x1000)},
+      {std::size_t(limitedWeight), rc::gen::inRange<std::uint32_t>(0xD000, 0xD800)},
+  });
 }
 
 // Near-valid UTF-8: well-formed sequences with, now and then, a sequence cut short, an
@@ -379,10 +403,11 @@ rc::Gen<Bytes> genNearValidPiece(int valid, rc::Gen<std::uint32_t> codePoint) {
 // well-formed sequences are of every length, or of one and two bytes only.
 RC_GTEST_PROP(HelpersPaths, AgreeOnNearValidText, ()) {
   const int valid = *rc::gen::element(4, 40, 400);
-  const bool twoByte = *rc::gen::arbitrary<bool>();
-  Bytes b = filler(*rc::gen::inRange<std::size_t>(0, 130),
-                   twoByte ? TwoByte : *rc::gen::element(Ascii, Multibyte));
-  const auto codePoint = twoByte ? rc::gen::inRange<std::uint32_t>(0, 0x800) : genCodePoint();
+  const Fill fill = *rc::gen::element(Ascii, TwoByte, ThreeByte, Multibyte);
+  Bytes b = filler(*rc::gen::inRange<std::size_t>(0, 130), fill);
+  const auto codePoint = fill == TwoByte     ? rc::gen::inRange<std::uint32_t>(0, 0x800)
+                         : fill == ThreeByte ? genShortCodePoint(10, true)
+                                             : genCodePoint();
   const auto count = *rc::gen::inRange<std::size_t>(0, 300);
   const auto pieces =
       *rc::gen::container<std::vector<Bytes>>(count, genNearValidPiece(valid, codePoint));
@@ -393,14 +418,12 @@ RC_GTEST_PROP(HelpersPaths, AgreeOnNearValidText, ()) {
     RC_ASSERT(brevetta_paths::checkValidators(std::span(b).first(k), false) == std::string());
 }
 
-// Long text of ASCII and two-byte sequences (many blocks checked the cheaper way, in several
-// runs) with a fault or two anywhere, and every validator at every offset.
-RC_GTEST_PROP(HelpersPaths, AgreeOnLongTwoByteText, ()) {
-  const int asciiWeight = *rc::gen::element(1, 10, 60);
-  const auto codePoint = rc::gen::weightedOneOf<std::uint32_t>({
-      {asciiWeight, rc::gen::inRange<std::uint32_t>(0, 0x80)},
-      {1, rc::gen::inRange<std::uint32_t>(0x80, 0x800)},
-  });
+// Long text of ASCII and two-byte sequences, or of ASCII, two- and three-byte sequences (many
+// blocks checked the cheaper ways, in several runs) with a fault or two anywhere, and every
+// validator at every offset.
+RC_GTEST_PROP(HelpersPaths, AgreeOnLongTextOfShortSequences, ()) {
+  const auto codePoint =
+      genShortCodePoint(*rc::gen::element(1, 10, 60), *rc::gen::arbitrary<bool>());
   const auto cps = *rc::gen::container<std::vector<std::uint32_t>>(
       *rc::gen::inRange<std::size_t>(1000, 6000), codePoint);
   Bytes b = encodeAll(cps);

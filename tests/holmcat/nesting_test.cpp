@@ -6,12 +6,17 @@
 // deferred tail (as, non-empty).
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "Data/Holmcat.hpp"
 #include "Data/Holmcat/HolmcatNonEmpty.hpp"
+#include "qxbase/Applicative.hpp"
 #include "qxbase/Fn.hpp"
+#include "qxbase/Foldable.hpp"
+#include "qxbase/Functor.hpp"
 
 namespace DL = Data::Holmcat;
 namespace NE = Data::Holmcat::HolmcatNonEmpty;
@@ -57,30 +62,50 @@ std::vector<Layer<D>> layersOf() {
   };
 }
 
+// Every layer over [1, 2, 3], then every element read against the model.
 template <class D>
-void checkDeepLayers(const std::vector<Layer<D>>& rows, const D& start) {
+void checkDeepLayer(const Layer<D>& row, const D& start) {
   const auto contents = [](const D& d) {
     V out;
     for (int x : base::toList(d)) out.push_back(x);
     return out;
   };
-  for (const auto& row : rows) {
-    D d = start;
-    V model = contents(start);
-    for (int i = 0; i < layers; ++i) d = row.step(d);
-    for (int i = 0; i < layers; ++i) model = row.model(std::move(model));
-    EXPECT_EQ(contents(d), model) << row.name;
-  }
+  D d = start;
+  V model = contents(start);
+  for (int i = 0; i < layers; ++i) d = row.step(d);
+  for (int i = 0; i < layers; ++i) model = row.model(std::move(model));
+  EXPECT_EQ(contents(d), model) << row.name;
 }
 
-TEST(HolmcatNesting, DeepLayersReadEveryElementWithConstantStack) {
-  checkDeepLayers(layersOf<H>(), DL::fromList({1, 2, 3}));
-}
-
-TEST(HolmcatNesting, DeepNonEmptyLayersReadEveryElementWithConstantStack) {
+std::vector<Layer<N>> nonEmptyLayers() {
   auto rows = layersOf<N>();
   rows.push_back({"as", [](const N& n) { return base::as(7, n); }, sevens});
-  checkDeepLayers(rows, NE::fromList(base::List<int>{1, 2, 3}));
+  return rows;
 }
+
+// One case per row (so that the rows run in separate test shards).
+template <class D>
+std::string rowName(const std::vector<Layer<D>>& rows, std::size_t i) {
+  std::string name = rows[i].name;
+  for (char& c : name)
+    if (c == ' ') c = '_';
+  return name;
+}
+
+class DeepLayers : public ::testing::TestWithParam<std::size_t> {};
+TEST_P(DeepLayers, ReadEveryElementWithConstantStack) {
+  checkDeepLayer(layersOf<H>()[GetParam()], DL::fromList({1, 2, 3}));
+}
+INSTANTIATE_TEST_SUITE_P(Holmcat, DeepLayers,
+                         ::testing::Range<std::size_t>(0, layersOf<H>().size()),
+                         [](const auto& info) { return rowName(layersOf<H>(), info.param); });
+
+class DeepNonEmptyLayers : public ::testing::TestWithParam<std::size_t> {};
+TEST_P(DeepNonEmptyLayers, ReadEveryElementWithConstantStack) {
+  checkDeepLayer(nonEmptyLayers()[GetParam()], NE::fromList(base::List<int>{1, 2, 3}));
+}
+INSTANTIATE_TEST_SUITE_P(HolmcatNonEmpty, DeepNonEmptyLayers,
+                         ::testing::Range<std::size_t>(0, nonEmptyLayers().size()),
+                         [](const auto& info) { return rowName(nonEmptyLayers(), info.param); });
 
 }  // namespace

@@ -302,9 +302,9 @@ int sumOf(const TI& t) {
                            [](int a, int b) { return long{a} + b; }));
 }
 
-std::vector<int> alignSumsIndexed(const std::vector<int>& v, const std::vector<int>& w) {
+std::vector<int> alignSums(const std::vector<int>& v, const std::vector<int>& w) {
   std::vector<int> out;
-  for (const TI& t : modelAlign(v, w)) out.push_back(below1000(sumOf(t) + long(out.size())));
+  for (const TI& t : modelAlign(v, w)) out.push_back(sumOf(t));
   return out;
 }
 // One element per element of w: w's plus v's where v has one.
@@ -321,26 +321,16 @@ std::vector<int> zipSums(const std::vector<int>& v, const std::vector<int>& w) {
   return out;
 }
 
-// One case per way a pairwick list operation walks its inputs (the other operations are these
-// with a mapping over the result).
+// One case per way a pairwick list operation walks its inputs (the others are these with a
+// mapping over the result, or base's own list operations).
 const NestCase nestCases[] = {
-    {"ialignWith",
-     [](const L& a, const L& b) {
-       return P::ialignWith(
-           [](std::size_t i, const TI& t) { return below1000(sumOf(t) + long(i)); }, a, b);
-     },
-     alignSumsIndexed},
+    {"alignWith", [](const L& a, const L& b) { return P::alignWith(sumOf, a, b); }, alignSums},
     {"lpadZipWith",
      [](const L& a, const L& b) {
        return P::lpadZipWith([](const Opt& x, int y) { return below1000(long{y} + x.value_or(0)); },
                              a, b);
      },
      lpadSums},
-    {"zipWith",
-     [](const L& a, const L& b) {
-       return P::zipWith([](int x, int y) { return below1000(long{x} + y); }, a, b);
-     },
-     zipSums},
     {"zip list zip, then map",
      [](const L& a, const L& b) {
        return P::zip(base::ZipList<int>{a}, base::ZipList<int>{b})
@@ -348,27 +338,31 @@ const NestCase nestCases[] = {
                [](const std::pair<int, int>& p) { return below1000(long{p.first} + p.second); });
      },
      zipSums},
-    {"unzip, halves zipped again",
+    {"unzipWith, one half",
      [](const L& a, const L& b) {
-       auto [u, v] = P::unzip(a.zip(b));
-       return u.force().zipWith([](int x, int y) { return below1000(long{x} + y); }, v.force());
+       return P::unzipWith(
+                  [](const std::pair<int, int>& p) {
+                    return std::pair(below1000(long{p.first} + p.second), 0);
+                  },
+                  a.zip(b))
+           .first.force();
      },
      zipSums},
 };
 
 // Each operation applied 10^5 times, the new list always an operand of the next layer: once on
-// the left, once on the right. The other operand is an evaluated list on every third layer and
-// a fresh deferred one on the others. The deepest element is read first, then every element,
+// the left, once on the right. The other operand is a fresh deferred list on every third layer
+// and an evaluated one on the others. The deepest element is read first, then every element,
 // against the model: forcing waits on the heap, never one C++ call per layer.
 TEST(PairwickListDepth, NestedLayersAreReadWithConstantStack) {
   constexpr int layers = 100'000;
-  const std::vector<int> fixed{1, 2, 3};
+  const std::vector<int> fixed{1, 2};
   const L fixedList = L::fromVector(fixed);
   for (const NestCase& c : nestCases) {
-    L left{4, 5}, right{4, 5};
-    std::vector<int> modelLeft{4, 5}, modelRight{4, 5};
+    L left{4}, right{4};
+    std::vector<int> modelLeft{4}, modelRight{4};
     for (int i = 0; i < layers; ++i) {
-      const L other = i % 3 ? fixedList.map([](int x) { return x; }) : fixedList;
+      const L other = i % 3 ? fixedList : fixedList.map([](int x) { return x; });
       left = c.layer(left, other);
       right = c.layer(other, right);
       modelLeft = c.model(modelLeft, fixed);

@@ -87,9 +87,9 @@ using VecOrOpt = base::Sum<std::vector<base::Hole>, std::optional<base::Hole>, i
 static_assert(spelling::printed<base::Proxy<int>, base::Tagged<spelling::Tag, int>,
                                 spelling::VecOpt, spelling::VecAndOpt, spelling::VecOrOpt,
                                 base::Solo<int>, base::Void, base::Unit>);
-static_assert(spelling::hashed<base::Proxy<int>, base::Tagged<spelling::Tag, int>,
-                               spelling::VecOpt, spelling::VecAndOpt, spelling::VecOrOpt,
-                               base::Solo<int>, base::Void, base::Unit>);
+static_assert(spelling::hashed<base::Proxy<int>, base::Tagged<spelling::Tag, int>, spelling::VecOpt,
+                               spelling::VecAndOpt, spelling::VecOrOpt, base::Solo<int>, base::Void,
+                               base::Unit>);
 #include "qxbase/Either.hpp"
 static_assert(spelling::printed<base::Either<int, std::string>> &&
               spelling::hashed<base::Either<int, std::string>>);
@@ -120,8 +120,8 @@ static_assert(spelling::printed<base::Any, base::All, base::First<int>, base::La
 static_assert(spelling::hashed<base::Any, base::All, base::First<int>, base::Last<int>,
                                base::Additive<int>, base::Multiplicative<int>>);
 #include "qxbase/Calendar/Day.hpp"
-static_assert(spelling::printed<base::Day, base::Month, base::Quarter, base::DayOfWeek,
-                                base::QuarterOfYear>);
+static_assert(
+    spelling::printed<base::Day, base::Month, base::Quarter, base::DayOfWeek, base::QuarterOfYear>);
 static_assert(spelling::hashed<base::DayOfWeek, base::QuarterOfYear>);
 #include "qxbase/Calendar/Clock.hpp"
 // DiffTime and NominalDiffTime are base::PicoDuration of two tags.
@@ -136,8 +136,7 @@ static_assert(spelling::printed<base::TimeLocale>);
 #include "Data/Time/Calendar/Almanar.hpp"
 static_assert(spelling::hashed<base::Day, base::Month, base::Quarter, base::DiffTime,
                                base::NominalDiffTime, base::UTCTime, base::UniversalTime,
-                               base::TimeOfDay, base::LocalTime, base::TimeZone,
-                               base::TimeLocale>);
+                               base::TimeOfDay, base::LocalTime, base::TimeZone, base::TimeLocale>);
 
 // ---- tessaly
 #include "Data/HashMap/Lazy.hpp"
@@ -175,9 +174,9 @@ static_assert(spelling::printed<Data::Colour::CIE::Chromaticity::Chromaticity<do
 
 // ---- quorvid, kestrand, scientific
 #include "Data/Quorvid.hpp"
-static_assert(spelling::printed<Data::Quorvid::Internal::UUID,
-                                Data::Quorvid::Internal::UnpackedUUID> &&
-              spelling::hashed<Data::Quorvid::Internal::UUID>);
+static_assert(
+    spelling::printed<Data::Quorvid::Internal::UUID, Data::Quorvid::Internal::UnpackedUUID> &&
+    spelling::hashed<Data::Quorvid::Internal::UUID>);
 #include "System/Random/SplitMix.hpp"
 static_assert(spelling::printed<System::Random::SplitMix::SMGen>);
 #include "System/Random/SplitMix32.hpp"
@@ -241,10 +240,10 @@ int spellingFailures() {
   expect(fmt::format("[{}|{:>6}|{:*<6}|{:^7}]", n, n, n, n), "[-12|   -12|-12***|  -12  ]",
          "Integer fmt fill, alignment, width");
   expect(fmt::format("{:>{}}|{:.2}", n, 5, n), "  -12|-1", "Integer fmt width argument, precision");
-  expect(spelling::padded(base::List<int>{1, 2, 3}),
-         std::string(33, '*') + "[1,2,3]", "List fmt");
-  expect(std::to_string(spelling::refused("{:d}", n)) + std::to_string(spelling::refused("{:x}", n)),
-         "11", "a specification a string refuses");
+  expect(spelling::padded(base::List<int>{1, 2, 3}), std::string(33, '*') + "[1,2,3]", "List fmt");
+  expect(
+      std::to_string(spelling::refused("{:d}", n)) + std::to_string(spelling::refused("{:x}", n)),
+      "11", "a specification a string refuses");
 
   // Text types print their text form through <<, their characters through fmt.
   const base::Text snow("sn\xC3\xB6w");
@@ -260,9 +259,9 @@ int spellingFailures() {
   expect(fmt::format("{:<9}|", base::dayOfWeek(day)), "Thursday |", "DayOfWeek fmt");
   const base::UTCTime noon{day, base::DiffTime::fromSeconds(base::Integer(43200))};
   expect(streamed(noon), "2024-03-07 12:00:00 UTC", "UTCTime <<");
-  const bool sameHash = std::hash<base::Day>{}(day) == static_cast<std::size_t>(base::hash(day)) &&
-                        std::hash<base::UTCTime>{}(noon) ==
-                            static_cast<std::size_t>(base::hash(noon));
+  const bool sameHash =
+      std::hash<base::Day>{}(day) == static_cast<std::size_t>(base::hash(day)) &&
+      std::hash<base::UTCTime>{}(noon) == static_cast<std::size_t>(base::hash(noon));
   expect(sameHash ? "base::hash" : "differs", "base::hash", "std::hash of Day and UTCTime");
   const std::unordered_set<base::Day> days{day, base::addDays(base::Integer(1), day), day};
   expect(std::to_string(days.size()), "2", "Day as a std::unordered_set key");
@@ -271,8 +270,7 @@ int spellingFailures() {
   const Data::Zip::Zippy<base::List<int>> zippy{base::List<int>{1, 2}};
   expect(streamed(zippy), base::show(zippy), "Zippy <<");
   const auto uri = Ostrel::parseURI("http://me:pw@example.com/a");
-  expect(uri ? fmt::format("{:>30}", *uri) : "none", "   http://me:...@example.com/a",
-         "URI fmt");
+  expect(uri ? fmt::format("{:>30}", *uri) : "none", "   http://me:...@example.com/a", "URI fmt");
   const Data::Scientific::Scientific half(5, -1);
   expect(streamed(half) + fmt::format("|{:-^7}", half), "0.5|--0.5--", "Scientific");
   return spelling::failures;

@@ -76,22 +76,17 @@ const std::vector<std::string>& textPool(const benchmark::State& state) {
   return state.range(0) ? longTexts() : texts();
 }
 
-void BM_ReadScientific(benchmark::State& state) {
-  const auto& pool = texts();
+void readAll(benchmark::State& state, const std::vector<std::string>& pool) {
   std::size_t i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(base::readMaybe<DS::Scientific>(pool[i++ % poolSize]));
   }
 }
+
+void BM_ReadScientific(benchmark::State& state) { readAll(state, texts()); }
 BENCHMARK(BM_ReadScientific);
 
-void BM_ReadScientificLong(benchmark::State& state) {
-  const auto& pool = longTexts();
-  std::size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(base::readMaybe<DS::Scientific>(pool[i++ % poolSize]));
-  }
-}
+void BM_ReadScientificLong(benchmark::State& state) { readAll(state, longTexts()); }
 BENCHMARK(BM_ReadScientificLong);
 
 // The peer: an exact parse into a GMP integer and an exponent.
@@ -172,36 +167,31 @@ void BM_Strtod(benchmark::State& state) {
 }
 BENCHMARK(BM_Strtod);
 
+std::vector<DS::Scientific> readEach(const std::vector<std::string>& pool) {
+  std::vector<DS::Scientific> out;
+  for (const auto& t : pool) out.push_back(*base::readMaybe<DS::Scientific>(t));
+  return out;
+}
+
 const std::vector<DS::Scientific>& values() {
-  static const std::vector<DS::Scientific> pool = [] {
-    std::vector<DS::Scientific> out;
-    for (const auto& t : texts()) out.push_back(*base::readMaybe<DS::Scientific>(t));
-    return out;
-  }();
+  static const std::vector<DS::Scientific> pool = readEach(texts());
   return pool;
 }
 
 const std::vector<DS::Scientific>& longValues() {
-  static const std::vector<DS::Scientific> pool = [] {
-    std::vector<DS::Scientific> out;
-    for (const auto& t : longTexts()) out.push_back(*base::readMaybe<DS::Scientific>(t));
-    return out;
-  }();
+  static const std::vector<DS::Scientific> pool = readEach(longTexts());
   return pool;
 }
 
-void BM_ShowScientific(benchmark::State& state) {
-  const auto& pool = values();
+void showAll(benchmark::State& state, const std::vector<DS::Scientific>& pool) {
   std::size_t i = 0;
   for (auto _ : state) benchmark::DoNotOptimize(base::show(pool[i++ % poolSize]));
 }
+
+void BM_ShowScientific(benchmark::State& state) { showAll(state, values()); }
 BENCHMARK(BM_ShowScientific);
 
-void BM_ShowScientificLong(benchmark::State& state) {
-  const auto& pool = longValues();
-  std::size_t i = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(base::show(pool[i++ % poolSize]));
-}
+void BM_ShowScientificLong(benchmark::State& state) { showAll(state, longValues()); }
 BENCHMARK(BM_ShowScientificLong);
 
 // The peer: the coefficient's digits by GMP, into a string.

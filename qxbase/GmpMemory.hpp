@@ -1,7 +1,7 @@
 // GMP's memory, recoverable. GMP has no way to report a failed allocation: its own allocation
 // functions print a message and abort the process. This library installs allocation functions
-// of its own (when it is loaded, and again before the first recoverable call) that behave
-// exactly like GMP's outside a recoverable call, and inside one record every block GMP
+// of its own when it is loaded, which behave exactly like GMP's outside a recoverable call
+// (malloc, and a message and an abort when it fails), and inside one record every block GMP
 // allocates on the calling thread. When an allocation inside a recoverable call fails, the
 // call is abandoned by a long jump back to its start (GMP's frames are C frames with nothing
 // to destroy, and no C++ exception ever passes through them), every block it recorded is

@@ -46,7 +46,7 @@ namespace detail {
 // either follow the node in the same allocation (when the result's size was known before it
 // was computed) or are GMP's own.
 struct IntegerBig : RefCounted {
-  bool inlineLimbs = false;
+  bool inlineLimbs = false;  // the limbs are not GMP's to free
   mpz_t z;
 };
 

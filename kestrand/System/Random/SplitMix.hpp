@@ -47,11 +47,15 @@ constexpr std::uint64_t gammaMix64(std::uint64_t z) noexcept {
 
 }  // namespace System::Random::SplitMix
 
+namespace System::Random::detail {
+
 template <>
-struct System::Random::detail::GeneratorModule<System::Random::SplitMix::SMGen>
+struct GeneratorModule<SplitMix::SMGen>
     : Mixers<std::uint64_t, SplitMix::outputMix64, SplitMix::gammaMix64> {
   static constexpr Sites sites{"System.Random.SplitMix", "src/System/Random/SplitMix", 302, 288};
 };
+
+}  // namespace System::Random::detail
 
 namespace System::Random::SplitMix {
 

@@ -38,12 +38,16 @@ constexpr std::uint32_t gammaMix32(std::uint32_t z) noexcept {
 
 }  // namespace System::Random::SplitMix32
 
+namespace System::Random::detail {
+
 template <>
-struct System::Random::detail::GeneratorModule<System::Random::SplitMix32::SMGen>
+struct GeneratorModule<SplitMix32::SMGen>
     : Mixers<std::uint32_t, SplitMix32::outputMix32, SplitMix32::gammaMix32> {
   static constexpr Sites sites{"System.Random.SplitMix32", "src/System/Random/SplitMix32", 283,
                                270};
 };
+
+}  // namespace System::Random::detail
 
 namespace System::Random::SplitMix32 {
 

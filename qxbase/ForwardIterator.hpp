@@ -40,14 +40,15 @@ class ForwardIterator {
     self().next();
     return old;
   }
-  friend bool operator==(const Derived& a,
-                         const Derived& b) noexcept(noexcept(ForwardIterator::eq(a, b))) {
-    return ForwardIterator::eq(a, b);
-  }
 
  private:
   static bool eq(const Derived& a, const Derived& b) noexcept(noexcept(a.same(b))) {
     return a.same(b);
+  }
+  // Declared after eq: the exception specification names it.
+  friend bool operator==(const Derived& a,
+                         const Derived& b) noexcept(noexcept(ForwardIterator::eq(a, b))) {
+    return ForwardIterator::eq(a, b);
   }
   const Derived& self() const noexcept { return static_cast<const Derived&>(*this); }
   Derived& self() noexcept { return static_cast<Derived&>(*this); }

@@ -1,7 +1,8 @@
 // The 64-bit generator's hot draws side by side with std::mt19937_64 and with a plain inline
 // loop of the same mixing steps (the floor any generator of this kind can reach): words,
 // doubles in [0, 1) and bounded words by mask and rejection. Each iteration makes 1024 draws,
-// folded into one word so that none can be dropped.
+// folded into one word so that none can be dropped. Big-integer range draws of either word
+// width, one draw an iteration, over ranges of 128 bits to a million.
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -217,6 +218,23 @@ void BM_NewSMGen(benchmark::State& state) {
   finish(state);
 }
 
+// ---- big-integer ranges -----------------------------------------------------------------
+
+// [0, (2^bits - 1) / 3]: a leading mask that rejects about a third of the attempts.
+template <class G>
+void integerRange(benchmark::State& state, G g) {
+  const base::Integer hi = (base::Integer(1).shiftL(state.range(0)) - 1).quot(3);
+  for (auto _ : state) {
+    auto [x, next] = nextInteger(base::Integer(0), hi, g);
+    benchmark::DoNotOptimize(x);
+    g = next;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Integer_SMGen(benchmark::State& state) { integerRange(state, SM::mkSMGen(42)); }
+void BM_Integer_SMGen32(benchmark::State& state) { integerRange(state, SM32::mkSMGen(42)); }
+
 BENCHMARK(BM_Word64_SMGen);
 BENCHMARK(BM_Word64_Reference);
 BENCHMARK(BM_Word64_Mt19937_64);
@@ -230,6 +248,8 @@ BENCHMARK(BM_Bounded_Reference);
 BENCHMARK(BM_Bounded_Mt19937_64);
 BENCHMARK(BM_Bounded_BaseUniformRM);
 BENCHMARK(BM_NewSMGen);
+BENCHMARK(BM_Integer_SMGen)->Arg(128)->Arg(4096)->Arg(1 << 20);
+BENCHMARK(BM_Integer_SMGen32)->Arg(128)->Arg(4096)->Arg(1 << 20);
 
 }  // namespace
 

@@ -503,12 +503,43 @@ std::string Integer::toString() const {
   return s;
 }
 
+namespace {
+
+// Eight characters at a time: a digit is 0x30 to 0x39, so its high nibble is 3 and stays 3
+// when 6 is added to it (a low nibble of 10 or more carries into the high one; a carry out
+// of a byte comes only from a byte whose high nibble is not 3).
+bool allDigits(std::string_view s) noexcept {
+  constexpr std::uint64_t high = 0xF0F0F0F0F0F0F0F0ULL, threes = 0x3030303030303030ULL;
+  std::uint64_t other = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    other |= ((w & high) ^ threes) | (((w + 0x0606060606060606ULL) & high) ^ threes);
+  }
+  for (; i < s.size(); ++i) other |= static_cast<unsigned char>(s[i] - '0') > 9;
+  return other == 0;
+}
+
+// The values of digits (checked), eight at a time: no byte borrows from the next.
+void digitValues(std::string_view digits, unsigned char* out) noexcept {
+  std::size_t i = 0;
+  for (; i + 8 <= digits.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, digits.data() + i, 8);
+    w -= 0x3030303030303030ULL;
+    std::memcpy(out + i, &w, 8);
+  }
+  for (; i < digits.size(); ++i) out[i] = static_cast<unsigned char>(digits[i] - '0');
+}
+
+}  // namespace
+
 std::optional<Integer> Integer::fromString(std::string_view text) {
   const bool negative = !text.empty() && text.front() == '-';
   std::string_view digits = negative ? text.substr(1) : text;
   if (digits.empty()) return std::nullopt;
-  for (char c : digits)
-    if (c < '0' || c > '9') return std::nullopt;
+  if (!allDigits(digits)) return std::nullopt;
   while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
   if (digits.size() <= 18) {
     std::int64_t v = 0;
@@ -520,8 +551,7 @@ std::optional<Integer> Integer::fromString(std::string_view text) {
   // GMP converts digit values (not characters) into limbs with room for the largest number
   // of that many digits and one more limb: d * log2(10) < d * 1701 / 512 bits.
   std::unique_ptr<unsigned char[]> values(new unsigned char[digits.size()]);
-  for (std::size_t i = 0; i < digits.size(); ++i)
-    values[i] = static_cast<unsigned char>(digits[i] - '0');
+  digitValues(digits, values.get());
   const std::size_t room = digits.size() * 1701 / 512 / GMP_NUMB_BITS + 2;
   return Ops::sized(
       room, room,

@@ -1,9 +1,7 @@
 #include "Data/Ardentine.hpp"
 
-#include <gmp.h>
-
 #include <cstring>
-#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "qxbase/Error.hpp"
@@ -33,8 +31,10 @@ bool allDigits(const std::uint8_t* p, std::size_t n) noexcept {
   return true;
 }
 
-// The value of ASCII digits only (checked by the caller), by GMP's conversion from digit
-// values for long input.
+// The value of ASCII digits only (checked by the caller), by base::Integer's reading of
+// decimal text for long input: GMP's subquadratic conversion, into a result sized before GMP
+// is called and with GMP's scratch space taken recoverably, so that running out of memory
+// throws std::bad_alloc instead of ending the process.
 Integer fromDigits(const std::uint8_t* p, std::size_t n) {
   while (n > 0 && *p == '0') ++p, --n;
   if (n <= 19) {
@@ -42,28 +42,8 @@ Integer fromDigits(const std::uint8_t* p, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) v = v * 10 + (p[i] - '0');
     return Integer(v);
   }
-  // A limb holds 19 digits; the conversion writes at most n / 19 + 1 limbs.
-  const std::size_t limbs = n / 19 + 2;
-  if (limbs > Integer::maxBits / GMP_NUMB_BITS + 2)
-    throw std::length_error("Data.Ardentine: number too large to hold");
-  std::unique_ptr<unsigned char[]> values(new unsigned char[n]);
-  for (std::size_t i = 0; i < n; ++i) values[i] = static_cast<unsigned char>(p[i] - '0');
-  mpz_t z;
-  mpz_init2(z, static_cast<mp_bitcnt_t>(limbs) * GMP_NUMB_BITS);
-  mp_limb_t* out = mpz_limbs_write(z, static_cast<mp_size_t>(limbs));
-  mp_size_t size = mpn_set_str(out, values.get(), n, 10);
-  while (size > 0 && out[size - 1] == 0) --size;
-  mpz_limbs_finish(z, size);
-  values.reset();
-  Integer r;
-  try {
-    r = Integer::fromMpz(z);
-  } catch (...) {
-    mpz_clear(z);
-    throw;
-  }
-  mpz_clear(z);
-  return r;
+  // A value beyond Integer::maxBits is refused with std::length_error before any work.
+  return *Integer::fromString(std::string_view(reinterpret_cast<const char*>(p), n));
 }
 
 // Horner's rule over digit values, whatever they are.

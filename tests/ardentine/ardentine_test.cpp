@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Data/Ardentine.hpp"
 #include "qxbase/Text.hpp"
 #include "support/Failures.hpp"
+#include "support/MemoryLimit.hpp"
 
 namespace {
 
@@ -156,6 +159,40 @@ TEST(Ardentine, AlgorithmWith41KeepsTheFirstSlotAlone) {
   for (int i = 0; i < 41; ++i) want = want * Integer(7) + Integer(i + 1);
   EXPECT_EQ(A::algorithm(slots, 41, 7), want);
   EXPECT_EQ(slots[0], 1);  // left alone by the one pairing round, then accumulated
+}
+
+// Long digit strings when memory runs out: every form that reaches the big-integer conversion
+// either completes with the right value or throws std::bad_alloc, with its input intact and
+// nothing leaked, wherever the limit falls (the digit values, the result, the conversion's
+// scratch space); it never ends the process.
+TEST(Ardentine, RunningOutOfMemoryThrowsBadAlloc) {
+  if (!testsupport::memoryLimitsApply()) GTEST_SKIP() << "address-space limits do not apply";
+  const std::string s = "000" + digits(300'000, 7);
+  const auto n = static_cast<std::int64_t>(s.size());
+  const base::ByteString bytes(s);
+  const base::Text t = text(s);
+  const Integer want = *Integer::fromString(s);
+  struct Case {
+    const char* name;
+    std::function<Integer()> convert;
+  };
+  const std::vector<Case> cases = {
+      {"byteStringToInteger ByteString", [&] { return A::byteStringToInteger(bytes); }},
+      {"byteStringToInteger string_view",
+       [&] { return A::byteStringToInteger(std::string_view(s)); }},
+      {"stringToInteger", [&] { return A::stringToInteger(s); }},
+      {"stringToIntegerWithLen", [&] { return A::stringToIntegerWithLen(s, n); }},
+      {"textToInteger", [&] { return A::textToInteger(t); }},
+  };
+  std::vector<testsupport::MemoryProbe> probes;
+  for (const Case& c : cases)
+    probes.push_back({c.name, [&c, &want] { return c.convert() == want; },
+                      [&] {
+                        return bytes == base::ByteString(s) && t.bytes().size() == s.size() &&
+                               want.bitLength() > 900'000;
+                      }});
+  testsupport::expectCleanFailureWhereverMemoryEnds(probes, std::size_t{128} << 10,
+                                                    std::size_t{3} << 19);
 }
 
 RC_GTEST_PROP(ArdentineProperties, AnyBytesAgreeWithHorner, ()) {

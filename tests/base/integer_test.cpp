@@ -477,6 +477,22 @@ RC_GTEST_PROP(Integer, ReadsDigitStringsOfAnyLength, ()) {
   RC_ASSERT(Integer::fromString((negative ? "-" : "") + digits) == expected);
 }
 
+// A digit string with one byte that is not a digit, any byte at any place (in a group of eight
+// characters or in the tail), is refused.
+RC_GTEST_PROP(Integer, RefusesAnyOtherByteAnywhere, ()) {
+  std::string s = *rc::gen::nonEmpty(
+      rc::gen::container<std::string>(rc::gen::inRange('0', static_cast<char>('9' + 1))));
+  const auto at = *rc::gen::inRange<std::size_t>(0, s.size());
+  const auto other = [](char c) { return c < '0' || c > '9'; };
+  s[at] = *rc::gen::suchThat(
+      rc::gen::oneOf(rc::gen::element('/', ':', '\x00', ' ', '\x7f', '\x80', '\xfa', '\xff'),
+                     rc::gen::arbitrary<char>()),
+      other);
+  RC_PRE(!(at == 0 && s[0] == '-' && s.size() > 1));  // a sign
+  RC_ASSERT(Integer::fromString(s) == std::nullopt);
+  RC_ASSERT(Integer::fromString("-" + s) == std::nullopt);
+}
+
 // ---- Conversions ---------------------------------------------------------------------------
 
 TEST(Integer, WrapsIntoFixedWidthTypes) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "qxbase/Identical.hpp"
 #include "kestrand/Support.hpp"
 #include "support/Laws.hpp"
+#include "support/MemoryLimit.hpp"
 
 namespace SM = System::Random::SplitMix;
 namespace SM32 = System::Random::SplitMix32;
@@ -130,6 +132,25 @@ TEST(NextInteger, LimbCounts) {
   auto [c, gc] = nextInteger(lo, lo + 3, SM::mkSMGen(1));
   EXPECT_TRUE(c >= lo && c <= lo + 3);
   EXPECT_GE(drawsBetween(SM::mkSMGen(1), gc), 1u);
+}
+
+// A range of a million bits when memory runs out: the draw, for either word width, completes
+// with the value it gives without a limit or throws std::bad_alloc with its bounds intact and
+// nothing leaked, wherever the limit falls (the drawn limbs, the result); it never ends the
+// process.
+TEST(NextInteger, RunningOutOfMemoryThrowsBadAlloc) {
+  if (!testsupport::memoryLimitsApply()) GTEST_SKIP() << "address-space limits do not apply";
+  const Integer lo = -Integer(1).shiftL(999'999);
+  const Integer hi = Integer(1).shiftL(999'999) - 1;
+  const Integer want64 = nextInteger(lo, hi, SM::mkSMGen(5)).first;
+  const Integer want32 = nextInteger(lo, hi, SM32::mkSMGen(5)).first;
+  const auto intact = [&] { return hi.bitLength() == 999'999 && hi + lo == -1; };
+  const std::vector<testsupport::MemoryProbe> probes = {
+      {"SplitMix", [&] { return nextInteger(lo, hi, SM::mkSMGen(5)).first == want64; }, intact},
+      {"SplitMix32", [&] { return nextInteger(lo, hi, SM32::mkSMGen(5)).first == want32; }, intact},
+  };
+  testsupport::expectCleanFailureWhereverMemoryEnds(probes, std::size_t{64} << 10,
+                                                    std::size_t{1} << 20);
 }
 
 // Renders at precedence d.

@@ -90,6 +90,37 @@ TEST(Arith, RunningOutOfMemoryThrowsBadAlloc) {
       ::testing::ExitedWithCode(0), "");
 }
 
+// The big-integer work written directly against GMP (removing every factor of ten from a
+// coefficient; searching the period of a repeating expansion, whose running remainder grows
+// to the size of the denominator) when memory runs out: each completes with the value it
+// gives without a limit, or throws std::bad_alloc with its operands intact and nothing leaked,
+// wherever the limit falls.
+TEST(Arith, FactorRemovalAndPeriodSearchFailCleanlyWhereverMemoryEnds) {
+  if (!testsupport::memoryLimitsApply()) GTEST_SKIP() << "address-space limits do not apply";
+  const Integer digits = Integer(7).pow(100'000);  // about 35 KB
+  const Scientific trailing = sci(digits * tenTo(3'000), -5);
+  const Scientific normal = DS::normalize(trailing);
+  ASSERT_PRED2(same, normal, sci(digits, 2'995));
+  // 1 / 3^40000 (19,085 digits): a period far beyond the 20,000 digits searched.
+  const Integer power = Integer(3).pow(40'000);
+  const Rational third(Integer(1), power);
+  const DS::Limited limited = DS::fromRationalRepetendLimited(20'000, third);
+  ASSERT_TRUE(limited.isLeft());
+  const auto intact = [&] {
+    return same(trailing, sci(digits * tenTo(3'000), -5)) && third.denominator() == power &&
+           power == Integer(3).pow(40'000);
+  };
+  const std::vector<testsupport::MemoryProbe> normalizing = {
+      {"normalize", [&] { return same(DS::normalize(trailing), normal); }, intact}};
+  testsupport::expectCleanFailureWhereverMemoryEnds(normalizing, std::size_t{32} << 10,
+                                                    std::size_t{512} << 10);
+  const std::vector<testsupport::MemoryProbe> searching = {
+      {"fromRationalRepetendLimited",
+       [&] { return DS::fromRationalRepetendLimited(20'000, third) == limited; }, intact}};
+  testsupport::expectCleanFailureWhereverMemoryEnds(searching, std::size_t{4} << 10,
+                                                    std::size_t{64} << 10);
+}
+
 TEST(Arith, NumericTables) {
   static_assert(base::NumType<Scientific> && base::RealType<Scientific> &&
                 base::FractionalType<Scientific> && base::RealFracType<Scientific>);

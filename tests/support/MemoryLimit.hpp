@@ -150,15 +150,17 @@ inline MemoryOutcome runProbe(const MemoryProbe& probe, std::size_t headroom) {
 }  // namespace detail
 
 // Runs each probe in turn, each limited to the address space in use when it starts plus
-// `headroom` bytes, every allocation of 32 KiB or more mapping fresh space. The heap in use
-// is measured before each body and after a failure: a failed piece of code must leave it as
-// it was, give or take leakTolerance bytes. Prints every outcome that `allowed` refuses and
+// `headroom` bytes, every allocation of 32 KiB or more mapping fresh space and the heap
+// growing by no more than each smaller allocation needs. The heap in use is measured before
+// each body and after a failure: a failed piece of code must leave it as it was, give or take
+// leakTolerance bytes. Prints every outcome that `allowed` refuses and
 // ends the process: status 0 when there was none, 1 otherwise. A process ended by a signal
 // (an abort, a crash) fails the death test too.
 [[noreturn]] inline void runProbesAndExit(std::size_t headroom,
                                           const std::vector<MemoryProbe>& probes,
                                           bool (*allowed)(MemoryOutcome)) {
   mallopt(M_MMAP_THRESHOLD, 32 * 1024);
+  mallopt(M_TOP_PAD, 0);
   int status = 0;
   for (const MemoryProbe& probe : probes) {
     const MemoryOutcome o = detail::runProbe(probe, headroom);
@@ -169,6 +171,22 @@ inline MemoryOutcome runProbe(const MemoryProbe& probe, std::size_t headroom) {
   }
   std::fflush(nullptr);
   _exit(status);
+}
+
+// Runs the probes in a fresh process for each headroom: none (each must throw std::bad_alloc
+// cleanly), every multiple of `step` up to `upTo` (each completes or throws cleanly: the limit
+// falls at many points of the work, in whichever allocation meets it) and 64 MiB past `upTo`
+// (each completes).
+inline void expectCleanFailureWhereverMemoryEnds(const std::vector<MemoryProbe>& probes,
+                                                 std::size_t step, std::size_t upTo) {
+  EXPECT_EXIT(runProbesAndExit(0, probes, failsCleanly), ::testing::ExitedWithCode(0), "");
+  for (std::size_t headroom = step; headroom <= upTo; headroom += step) {
+    SCOPED_TRACE(headroom);
+    EXPECT_EXIT(runProbesAndExit(headroom, probes, completesOrFailsCleanly),
+                ::testing::ExitedWithCode(0), "");
+  }
+  EXPECT_EXIT(runProbesAndExit(upTo + (std::size_t{64} << 20), probes, completes),
+              ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace testsupport

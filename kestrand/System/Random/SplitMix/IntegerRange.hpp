@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,7 @@ std::pair<base::Integer, G> integerUpto(const base::Integer& r, G g) {
   // The limbs of r, most significant first.
   const std::size_t limbs = (r.bitLength() + 8 * sizeof(W) - 1) / (8 * sizeof(W));
   std::vector<W> bound(limbs), acc(limbs);
+  // Into room sized beforehand: GMP allocates nothing.
   r.withMpz([&](mpz_srcptr z) { mpz_export(bound.data(), nullptr, 1, sizeof(W), 0, 0, z); });
   const W mask = static_cast<W>(~W{0} >> std::countl_zero(bound[0]));
   do {
@@ -41,12 +43,20 @@ std::pair<base::Integer, G> integerUpto(const base::Integer& r, G g) {
       acc[i] = i == 0 ? static_cast<W>(w & mask) : w;
     }
   } while (std::lexicographical_compare(bound.begin(), bound.end(), acc.begin(), acc.end()));
-  mpz_t z;
-  mpz_init(z);
-  mpz_import(z, limbs, 1, sizeof(W), 0, 0, acc.data());
-  base::Integer result = base::Integer::fromMpz(z);
-  mpz_clear(z);
-  return {std::move(result), g};
+  // The value is built from 64-bit limbs, least significant first, by base::Integer itself:
+  // GMP allocates nothing here, so running out of memory is an ordinary std::bad_alloc.
+  if constexpr (std::is_same_v<W, std::uint64_t>) {
+    std::reverse(acc.begin(), acc.end());
+    return {base::Integer::fromLimbs(acc, false), g};
+  } else {
+    static_assert(64 % (8 * sizeof(W)) == 0);
+    constexpr std::size_t perLimb = 8 / sizeof(W);
+    std::vector<std::uint64_t> wide((limbs + perLimb - 1) / perLimb);
+    for (std::size_t i = 0; i < limbs; ++i)
+      wide[i / perLimb] |= static_cast<std::uint64_t>(acc[limbs - 1 - i])
+                           << (i % perLimb * 8 * sizeof(W));
+    return {base::Integer::fromLimbs(wide, false), g};
+  }
 }
 
 // A uniform integer between lo and hi inclusive, in either order; equal bounds give lo and

@@ -57,53 +57,47 @@ const Pair& pairOf(std::int64_t n) {
   return it->second;
 }
 
-void BM_Equal(benchmark::State& state) {
+// Runs op on the pair of naturals of state.range(0) layers.
+template <class Op>
+void onPair(benchmark::State& state, Op op) {
   const Pair& p = pairOf(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(p.a == p.b);
+  for (auto _ : state) benchmark::DoNotOptimize(op(p));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-void BM_EqualRecursive(benchmark::State& state) {
-  const Pair& p = pairOf(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(recEq(p.a, p.b));
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+std::string shown(const Nat& v) {
+  std::string out;
+  base::showsPrec(0, v, out);
+  return out;
 }
-void BM_Compare(benchmark::State& state) {
-  const Pair& p = pairOf(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(p.a <=> p.b);
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+std::string shownRecursive(const Nat& v) {
+  std::string out;
+  recShow(0, v, out);
+  return out;
 }
-void BM_CompareRecursive(benchmark::State& state) {
-  const Pair& p = pairOf(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(recCompare(p.a, p.b));
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+
+void BM_Equal(benchmark::State& s) {
+  onPair(s, [](const Pair& p) { return p.a == p.b; });
 }
-void BM_Hash(benchmark::State& state) {
-  const Pair& p = pairOf(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(base::hashWithSalt(7, p.a));
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+void BM_EqualRecursive(benchmark::State& s) {
+  onPair(s, [](const Pair& p) { return recEq(p.a, p.b); });
 }
-void BM_HashRecursive(benchmark::State& state) {
-  const Pair& p = pairOf(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(recHash(7, p.a));
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+void BM_Compare(benchmark::State& s) {
+  onPair(s, [](const Pair& p) { return p.a <=> p.b; });
 }
-void BM_Show(benchmark::State& state) {
-  const Pair& p = pairOf(state.range(0));
-  for (auto _ : state) {
-    std::string out;
-    base::showsPrec(0, p.a, out);
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+void BM_CompareRecursive(benchmark::State& s) {
+  onPair(s, [](const Pair& p) { return recCompare(p.a, p.b); });
 }
-void BM_ShowRecursive(benchmark::State& state) {
-  const Pair& p = pairOf(state.range(0));
-  for (auto _ : state) {
-    std::string out;
-    recShow(0, p.a, out);
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+void BM_Hash(benchmark::State& s) {
+  onPair(s, [](const Pair& p) { return base::hashWithSalt(7, p.a); });
+}
+void BM_HashRecursive(benchmark::State& s) {
+  onPair(s, [](const Pair& p) { return recHash(7, p.a); });
+}
+void BM_Show(benchmark::State& s) {
+  onPair(s, [](const Pair& p) { return shown(p.a); });
+}
+void BM_ShowRecursive(benchmark::State& s) {
+  onPair(s, [](const Pair& p) { return shownRecursive(p.a); });
 }
 
 BENCHMARK(BM_Equal)->Arg(8)->Arg(100)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);

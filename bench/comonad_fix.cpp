@@ -27,7 +27,8 @@ base::NonEmpty<F> chain(I n, F (*make)(I)) {
 
 using Plain = base::Fn<I(const base::NonEmpty<I>&)>;
 Plain plainStep(I x) {
-  return Plain([x](const base::NonEmpty<I>& w) { return w.tail().null() ? x : x + w.tail().head(); });
+  return Plain(
+      [x](const base::NonEmpty<I>& w) { return w.tail().null() ? x : x + w.tail().head(); });
 }
 
 using Deferred = base::Fn<I(const base::NonEmpty<base::Lazy<I>>&)>;
@@ -57,7 +58,8 @@ void wfixFunctions(benchmark::State& state) {
   using F = base::Fn<I(const base::Fn<I(M)>&)>;
   const I n = state.range(0);
   const base::Fn<F(M)> w([n](M p) {
-    return F([n, p](const base::Fn<I(M)>& v) { return p.value + 1 < n ? p.value + v(M{1}) : p.value; });
+    return F(
+        [n, p](const base::Fn<I(M)>& v) { return p.value + 1 < n ? p.value + v(M{1}) : p.value; });
   });
   for (auto _ : state) benchmark::DoNotOptimize(C::wfix(w));
   state.SetItemsProcessed(state.iterations() * state.range(0));

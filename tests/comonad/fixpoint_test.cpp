@@ -92,17 +92,19 @@ void checkWfix(const char* name, Make make, Extend extend, const std::string& ow
 
 TEST(FixedPoints, WfixOverEveryComonad) {
   checkWfix<base::Identity<Hole>>(
-      "Identity", [](auto f) { return base::Identity<decltype(f)>{f}; }, Extend::AtOnce,
-      kOwnValue);
+      "Identity", [](auto f) { return base::Identity<decltype(f)>{f}; }, Extend::AtOnce, kOwnValue);
   checkWfix<base::Tagged<Tag, Hole>>(
       "Tagged", [](auto f) { return base::Tagged<Tag, decltype(f)>{f}; }, Extend::AtOnce,
       kOwnValue);
   checkWfix<std::pair<std::string, Hole>>(
-      "pair", [](auto f) { return std::pair<std::string, decltype(f)>("e", f); },
-      Extend::AtOnce, kOwnValue);
-  checkWfix<base::Arg<int, Hole>>(
-      "Arg", [](auto f) { return base::Arg<int, decltype(f)>{1, f}; }, Extend::AtOnce,
+      "pair", [](auto f) { return std::pair<std::string, decltype(f)>("e", f); }, Extend::AtOnce,
       kOwnValue);
+  checkWfix<base::Arg<int, Hole>>(
+      "Arg",
+      [](auto f) {
+        return base::Arg<int, decltype(f)>{1, f};
+      },
+      Extend::AtOnce, kOwnValue);
   checkWfix<base::IdentityT<base::Identity<Hole>, Hole>>(
       "IdentityT over Identity",
       [](auto f) {
@@ -224,8 +226,7 @@ RC_GTEST_PROP(FixedPoints, WfixOverFunctionsIsTheSumFromTheRight,
   using M = base::Additive<int>;
   std::int64_t expected = 0;
   std::size_t reached = 1;  // positions called: each read one further on, up to past the last
-  for (std::size_t i = 0; i < xs.size() && (expected += xs[i].first, xs[i].second); ++i)
-    ++reached;
+  for (std::size_t i = 0; i < xs.size() && (expected += xs[i].first, xs[i].second); ++i) ++reached;
 
   using Deferred = base::Fn<Lazy<std::int64_t>(M)>;
   using Plain = base::Fn<std::int64_t(M)>;
@@ -295,7 +296,10 @@ TEST(FixedPoints, LoopOverEveryComonadApply) {
   checkLoop<std::pair<std::string, Hole>>(
       "pair", [](int x) { return std::pair<std::string, int>("e", x); }, kOwnValue);
   checkLoop<base::NonEmpty<Hole>>(
-      "NonEmpty", [](int x) { return base::NonEmpty<int>(x, base::List<int>::fromVector({1, 2})); },
+      "NonEmpty",
+      [](int x) {
+        return base::NonEmpty<int>(x, base::List<int>::fromVector({1, 2}));
+      },
       kOwnValue);
   checkLoop<base::Tree<Hole>>(
       "Tree",

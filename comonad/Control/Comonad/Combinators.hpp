@@ -10,9 +10,11 @@
 //                             The functions take the container of deferred results
 //                             (W<base::Lazy<R>>), each computed when read: this works over
 //                             every comonad. Functions taking W<R> need a comonad whose extend
-//                             computes its results only when read (NonEmpty, Tree, functions);
-//                             over one that computes them at once (Identity, pairs, ...) that
-//                             is a broken contract, raised at the first nested call.
+//                             computes its results only when read (NonEmpty, Tree, functions,
+//                             the transformers); over one that computes them at once (Identity,
+//                             pairs, ...) that is a broken contract, raised at the first nested
+//                             call. Over functions from a monoid and the traced transformer over
+//                             Identity, wfix works position by position (WfixAt, MonoidFix).
 //   cfix<WH, T>(f), cfixFn<A, M>(f), kfix<A>(w)   the container x with x == extend f x,
 //                             and u with u == coApply(w, duplicate u). Given only for comonads
 //                             whose extend and duplicate need not look at the container being
@@ -22,9 +24,11 @@
 //                             needs the value being defined gets the Lazy re-entrance error.
 // A fixed point whose function needs its own value before it exists is a broken contract
 // (base::ContractError), never a crash or a hang: wfix raises it when the deferred value at
-// the focus is read while the function computing it runs, and anything else that recurses
-// without end (a value at a position of a function or a store that reads itself) is stopped
-// with the same error when the thread's stack is nearly used up (detail::checkStack).
+// the focus is read while the function computing it runs, wfix, cfixFn and kfix over
+// functions when the position being computed is read (positions compared with ==), and
+// anything else that recurses without end (a store whose value reads its own position,
+// positions that read each other in a cycle) is stopped with the same error when the thread's
+// stack is nearly used up (detail::checkStack).
 #pragma once
 
 #include <atomic>

@@ -1,5 +1,9 @@
 #include "Tarnel.hpp"
 
+#include <cstddef>
+#include <new>
+#include <vector>
+
 namespace Tarnel::detail {
 
 int& readDepth() noexcept {
@@ -10,6 +14,40 @@ int& readDepth() noexcept {
 int& walkNesting() noexcept {
   thread_local int depth = 0;
   return depth;
+}
+
+namespace {
+struct WalkBlocks {
+  std::vector<void*> kept;
+  ~WalkBlocks() {
+    for (void* b : kept) ::operator delete(b);
+  }
+};
+WalkBlocks& walkBlocks() noexcept {
+  thread_local WalkBlocks blocks;
+  return blocks;
+}
+constexpr std::size_t keptBlocks = (std::size_t{4} << 20) / walkBlockBytes;
+}  // namespace
+
+void* takeWalkBlock() {
+  std::vector<void*>& kept = walkBlocks().kept;
+  if (kept.empty()) return ::operator new(walkBlockBytes);
+  void* b = kept.back();
+  kept.pop_back();
+  return b;
+}
+
+void giveWalkBlock(void* block) noexcept {
+  std::vector<void*>& kept = walkBlocks().kept;
+  if (kept.size() < keptBlocks) {
+    try {
+      kept.push_back(block);
+      return;
+    } catch (...) {
+    }
+  }
+  ::operator delete(block);
 }
 
 const base::DataType& fixDataType() {

@@ -11,23 +11,27 @@
 //
 // Equality, ordering, rendering, reading and hashing hand each layer to the layer type's
 // lifted table (base::Eq1, Ord1, Show1, Read1, Hashable1) with Fix's own operation for the
-// elements. Equality, ordering, hashing and rendering walk the structure from a stack on the
-// heap, so they hold at any depth a program can build (detail::replayWalk, detail::showFix):
-// equality and ordering run a layer's operation once, and once more for the layers above the
-// place where two structures differ; hashing runs it twice; rendering renders each layer
-// once. Reading refuses text that nests Fix readers deeper than maxReadDepth (no parse), so
-// hostile text cannot exhaust the stack.
+// elements. Equality, ordering, hashing and rendering hold at any depth a program can build:
+// they follow the first detail::maxRecursion layers by plain recursion and walk anything
+// deeper from a stack on the heap (detail::replayWalk, detail::showFix). There equality and
+// ordering run a layer's operation once, and once more for the layers above the place where
+// two structures differ; hashing runs it twice; rendering renders each layer once. Reading
+// refuses text that nests Fix readers deeper than maxReadDepth (no parse), so hostile text
+// cannot exhaust the stack.
 //   text form   "Fix " then the layer at precedence 11; in parentheses above precedence 10
 //   ordering    compare (<=>) is the layer's liftCompare; max returns the second argument on
 //               a tie and min the first (Tarnel::max, Tarnel::min)
 //   reflection  data type "Tarnel.Fix", one constructor "Fix" with the field "unFix"
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <iterator>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -81,13 +85,12 @@ using LiftedOrdering = decltype(base::Ord1<L>::liftCompare(
 // The nesting depth of Fix readers running on this thread, and its limit.
 int& readDepth() noexcept;
 
-// The walks behind equality, ordering and hashing (defined below Fix).
-template <class Task>
-typename Task::Answer replayWalk(typename Task::In root);
+// Equality and ordering (defined below Fix): recursion for the first layers, then a walk
+// with a stack on the heap.
 template <class F>
-struct EqTask;
-template <class F, class O>
-struct CompareTask;
+bool fixEq(const Fix<F>& a, const Fix<F>& b, int depth);
+template <class O, class F>
+O fixCompare(const Fix<F>& a, const Fix<F>& b, int depth);
 
 // Reflection of the data type, built once.
 const base::DataType& fixDataType();
@@ -137,13 +140,13 @@ class Fix {
   std::uint32_t holders() const noexcept { return cell_->refs.load(std::memory_order_relaxed); }
 
   friend bool operator==(const Fix& a, const Fix& b) requires base::Eq1Type<Layer> {
-    return detail::replayWalk<detail::EqTask<F>>({a, b});
+    return detail::fixEq(a, b, 0);
   }
 
   template <class L = Layer>
     requires base::Ord1Type<L>
   friend auto operator<=>(const Fix& a, const Fix& b) -> detail::LiftedOrdering<L, Fix> {
-    return detail::replayWalk<detail::CompareTask<F, detail::LiftedOrdering<L, Fix>>>({a, b});
+    return detail::fixCompare<detail::LiftedOrdering<L, Fix>>(a, b, 0);
   }
 
  private:
@@ -174,8 +177,11 @@ namespace detail {
 // ---- Walks with a stack on the heap -------------------------------------------------------
 //
 // A layer's lifted operation asks for its elements' results through a callback and uses each
-// answer at once, so following it directly recurses once per layer. replayWalk runs it one
-// layer at a time instead, with the layers still open on a stack on the heap. A Task names
+// answer at once, so following it directly recurses once per layer. The operations of Fix do
+// that for the first maxRecursion layers (the depth travels with the callbacks), which keeps
+// small structures as fast as plain recursion, and hand any deeper element to a walk:
+// replayWalk runs the operation one layer at a time, with the layers still open on a stack on
+// the heap. A Task names
 //   In              what one call is about (two values to compare, or a salt and a value);
 //   Answer          what a call returns (a bool, an ordering, a salt);
 //   run(in, ask)    the layer's operation on in, asking ask(In) -> Answer for its elements;
@@ -186,21 +192,78 @@ namespace detail {
 // result stands; otherwise the operation runs again with the answers known so far. For
 // equality and ordering the stand-in is "equal": a structure equal down to its end runs each
 // layer's operation once, one that differs runs the layers above the difference once more.
-// For hashing the stand-in is the salt given, and each layer's operation runs twice. In a run
-// after the first, an element asked about before the last one is walked at once by a nested
-// walk while fewer than maxWalkNesting of them are open on the thread, so a wide layer (a
-// vector of elements) runs its operation three times, not once per element; past that depth
-// each element costs a run. The operation must give the same calls for the same answers (any
-// pure operation does). An exception from a run that gave a stand-in is set aside: the run
-// that has the true answers shows whether it is real.
+// For hashing the stand-in is the salt given, and each layer's operation runs twice.
+//
+// In a run after the first, an element asked about before the last one is walked at once by
+// a nested walk (a call of replayWalk from inside the operation) while fewer than
+// maxWalkNesting of them are open on the thread, so a wide layer (a vector of elements) runs
+// its operation three times, not once per element; past that depth each element costs a run.
+// The operation must give the same calls for the same answers (any pure operation does). An
+// exception from a run that gave a stand-in is set aside: the run that has the true answers
+// shows whether it is real.
+inline constexpr int maxRecursion = 128;
 inline constexpr int maxWalkNesting = 32;
 int& walkNesting() noexcept;
 
-// Drops the elements of v from position n on (few at a time: the walks add one or two).
-template <class C>
-void truncate(C& v, std::size_t n) {
-  while (v.size() > n) v.pop_back();
-}
+// Blocks of 16 KiB for the walks' stacks, kept for reuse on their thread (up to 4 MiB), so
+// that repeated deep walks do not fetch fresh pages each time.
+void* takeWalkBlock();
+void giveWalkBlock(void* block) noexcept;
+inline constexpr std::size_t walkBlockBytes = 16384;
+
+// A stack of T whose first few elements live in the object itself and the rest in blocks
+// that never move: growing copies nothing and a small walk allocates nothing. Indexable from
+// the bottom.
+template <class T>
+class BlockStack {
+ public:
+  BlockStack() = default;
+  BlockStack(const BlockStack&) = delete;
+  BlockStack& operator=(const BlockStack&) = delete;
+  ~BlockStack() {
+    truncate(0);
+    for (T* b : blocks_) giveWalkBlock(b);
+  }
+
+  std::size_t size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+  T& operator[](std::size_t i) noexcept {
+    if (i < local) return reinterpret_cast<T*>(local_)[i];
+    i -= local;
+    return blocks_[i >> shift][i & (per - 1)];
+  }
+  T& back() noexcept { return (*this)[size_ - 1]; }
+
+  template <class... A>
+  T& emplace_back(A&&... a) {
+    if (size_ >= local && (size_ - local) == blocks_.size() * per) {
+      if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 4);
+      blocks_.push_back(static_cast<T*>(takeWalkBlock()));
+    }
+    T* slot = &(*this)[size_];
+    ::new (static_cast<void*>(slot)) T(std::forward<A>(a)...);
+    ++size_;
+    return *slot;
+  }
+  void push_back(const T& x) { emplace_back(x); }
+  void pop_back() noexcept {
+    --size_;
+    (*this)[size_].~T();
+  }
+  // Drops the elements from position n on.
+  void truncate(std::size_t n) noexcept {
+    while (size_ > n) pop_back();
+  }
+
+ private:
+  static_assert(alignof(T) <= alignof(std::max_align_t) && sizeof(T) <= walkBlockBytes);
+  static constexpr std::size_t local = 8;
+  static constexpr std::size_t per = std::bit_floor(walkBlockBytes / sizeof(T));
+  static constexpr int shift = std::countr_zero(per);
+  alignas(T) std::byte local_[local * sizeof(T)];
+  std::vector<T*> blocks_;
+  std::size_t size_ = 0;
+};
 
 template <class Task>
 typename Task::Answer replayWalk(typename Task::In root) {
@@ -220,17 +283,16 @@ typename Task::Answer replayWalk(typename Task::In root) {
     std::size_t calls = 0;     // the number of calls of the last run (0 before the first)
     std::optional<Answer> result;  // the last run's result, if it returned
   };
-  // Blocks, not one array: growing never moves what is stored.
-  std::deque<Answer> known;
-  std::deque<In> asked;
-  std::deque<Frame> stack;
+  BlockStack<Answer> known;
+  BlockStack<In> asked;
+  BlockStack<Frame> stack;
   stack.emplace_back(isRoot, 0, 0);
   std::optional<Answer> done;  // the answer of the layer that just finished
   const auto finish = [&]() -> bool {
     Frame& f = stack.back();
     done = std::move(f.result);
-    truncate(known, f.known);
-    truncate(asked, f.asked);
+    known.truncate(f.known);
+    asked.truncate(f.asked);
     stack.pop_back();
     return stack.empty();
   };
@@ -250,7 +312,7 @@ typename Task::Answer replayWalk(typename Task::In root) {
         continue;
       }
     }
-    truncate(asked, f.asked);
+    asked.truncate(f.asked);
     f.resolved = 0;
     f.result.reset();
     const std::size_t before = f.calls;
@@ -339,6 +401,64 @@ struct HashTask {
   }
 };
 
+// The recursive forms in front of the walks: the layer's operation with these same functions
+// for the elements, one layer deeper each time, until maxRecursion.
+template <class F>
+bool fixEq(const Fix<F>& a, const Fix<F>& b, int depth) {
+  if (depth >= maxRecursion) return replayWalk<EqTask<F>>({a, b});
+  auto eq = [depth](const Fix<F>& x, const Fix<F>& y) { return fixEq(x, y, depth + 1); };
+  return base::Eq1<LayerOf<F>>::liftEq(eq, a.unFix(), b.unFix());
+}
+template <class O, class F>
+O fixCompare(const Fix<F>& a, const Fix<F>& b, int depth) {
+  if (depth >= maxRecursion) return replayWalk<CompareTask<F, O>>({a, b});
+  auto cmp = [depth](const Fix<F>& x, const Fix<F>& y) -> O {
+    return fixCompare<O>(x, y, depth + 1);
+  };
+  return O(base::Ord1<LayerOf<F>>::liftCompare(cmp, a.unFix(), b.unFix()));
+}
+// hashWithSalt(s, v), or (top) the layer type's own hash of v's layer.
+template <class F>
+std::int64_t fixHash(std::int64_t s, const Fix<F>& v, bool top, int depth) {
+  if (depth >= maxRecursion) return replayWalk<HashTask<F>>({s, v, top});
+  using T = base::Hashable1<LayerOf<F>>;
+  auto h = [depth](std::int64_t t, const Fix<F>& x) { return fixHash(t, x, false, depth + 1); };
+  const LayerOf<F>& l = v.unFix();
+  if (top) {
+    if constexpr (requires { T::liftHash(h, l); })
+      return T::liftHash(h, l);
+    else
+      return T::liftHashWithSalt(h, base::defaultSalt, l);
+  }
+  return T::liftHashWithSalt(h, s, l);
+}
+
+template <class F>
+void showFix(int d, const Fix<F>& v, std::string& out);
+
+template <class F>
+void showFixRec(int d, const Fix<F>& v, std::string& out, int depth) {
+  if (depth >= maxRecursion) return showFix(d, v, out);
+  const auto sp = [depth](int p, const auto& e, std::string& o) {
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(e)>, Fix<F>>)
+      showFixRec(p, e, o, depth + 1);
+    else
+      base::showsPrec(p, e, o);
+  };
+  const auto sl = [depth](const auto& xs, std::string& o) {
+    using E = std::remove_cvref_t<decltype(*std::begin(xs))>;
+    if constexpr (std::is_same_v<E, Fix<F>>)
+      base::showListWith(
+          [depth](const Fix<F>& e, std::string& o2) { showFixRec(0, e, o2, depth + 1); }, xs, o);
+    else
+      base::showList(xs, o);
+  };
+  base::showParen(d > base::appPrec, out, [&](std::string& o) {
+    o.append("Fix ");
+    base::Show1<LayerOf<F>>::liftShowsPrec(sp, sl, base::appPrec1, v.unFix(), o);
+  });
+}
+
 // The text form: each layer is rendered once by the layer type's liftShowsPrec, with its
 // elements left out and their places noted; the layers' texts are then copied out in order,
 // each element's text going in at its place, with the open layers on a stack on the heap. A
@@ -361,8 +481,8 @@ void showFix(int d, const Fix<F>& v, std::string& out) {
     bool paren;
   };
   std::string texts;
-  std::vector<Place> places;
-  std::vector<Frame> stack;
+  BlockStack<Place> places;
+  BlockStack<Frame> stack;
   const auto sp = [&texts, &places](int p, const auto& e, std::string& o) {
     if constexpr (std::is_same_v<std::remove_cvref_t<decltype(e)>, Fix<F>>) {
       if (&o == &texts)
@@ -403,7 +523,7 @@ void showFix(int d, const Fix<F>& v, std::string& out) {
     out.append(texts, f.copied);
     if (f.paren) out.push_back(')');
     texts.resize(f.text);
-    truncate(places, f.places);
+    places.truncate(f.places);
     stack.pop_back();
   }
 }
@@ -436,7 +556,7 @@ template <class F>
   }
 struct base::Show<Tarnel::Fix<F>> : base::ShowDefaults<Tarnel::Fix<F>> {
   static void showsPrec(int d, const Tarnel::Fix<F>& v, std::string& out) {
-    Tarnel::detail::showFix(d, v, out);
+    Tarnel::detail::showFixRec(d, v, out, 0);
   }
 };
 
@@ -479,11 +599,11 @@ template <class F>
   requires base::Hashable1Type<Tarnel::LayerOf<F>>
 struct base::Hashable<Tarnel::Fix<F>> {
   static std::int64_t hashWithSalt(std::int64_t s, const Tarnel::Fix<F>& v) {
-    return Tarnel::detail::replayWalk<Tarnel::detail::HashTask<F>>({s, v, false});
+    return Tarnel::detail::fixHash(s, v, false, 0);
   }
   // The layer type's own hash where it has one, else its hash with the default salt.
   static std::int64_t hash(const Tarnel::Fix<F>& v) {
-    return Tarnel::detail::replayWalk<Tarnel::detail::HashTask<F>>({base::defaultSalt, v, true});
+    return Tarnel::detail::fixHash(base::defaultSalt, v, true, 0);
   }
 };
 

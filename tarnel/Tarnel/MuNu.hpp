@@ -46,12 +46,14 @@ template <class F>
 class Mu;
 
 namespace detail {
-// The layer a Mu made by wrapMu holds, in a node released without recursion.
-template <class F>
-struct MuLayer : base::RefCounted {
-  explicit MuLayer(base::Rebind<F, Mu<F>> l) : layer(std::move(l)) {}
-  base::Rebind<F, Mu<F>> layer;
+// A layer kept by a value made by wrapMu or wrapNu, in a node released without recursion.
+template <class L>
+struct LayerNode : base::RefCounted {
+  explicit LayerNode(L l) : layer(std::move(l)) {}
+  L layer;
 };
+template <class F>
+using MuLayer = LayerNode<base::Rebind<F, Mu<F>>>;
 template <class F>
 struct MuAccess;
 }  // namespace detail
@@ -230,12 +232,9 @@ base::Rebind<F, Nu<F>> unwrapNu(const Nu<F>& nu) {
 }
 
 namespace detail {
-// The layer a Nu made by wrapNu starts from, in a node released without recursion.
+// The layer a Nu made by wrapNu starts from.
 template <class F>
-struct NuLayer : base::RefCounted {
-  explicit NuLayer(base::Rebind<F, Nu<F>> l) : layer(std::move(l)) {}
-  base::Rebind<F, Nu<F>> layer;
-};
+using NuLayer = LayerNode<base::Rebind<F, Nu<F>>>;
 
 // The one step of every Nu made by wrapNu. Its seeds are wrapped layers and Nu values of
 // other steps. A wrapped layer's elements become seeds: a Nu of this step gives its own

@@ -150,6 +150,13 @@ Tree rebuild(const Tree& t, int& at, int delta, bool drop) {
   return node(here ? label + delta : label, std::move(out));
 }
 
+// t under a spine of single-child nodes as long as the recursion in front of the walks goes,
+// so that t itself is walked from the heap.
+Tree underSpine(Tree t) {
+  for (int i = 0; i < Tarnel::detail::maxRecursion; ++i) t = node(7, {t});
+  return t;
+}
+
 void expectAsRecursive(const Tree& a, const Tree& b) {
   RC_ASSERT((a == b) == recEq(a, b));
   RC_ASSERT((a <=> b) == recCompare(a, b));
@@ -171,10 +178,13 @@ RC_GTEST_PROP(FixWalk, TreesWalkAsTheRecursiveForms, (std::vector<std::uint8_t> 
   const Tree b = rebuild(a, at, delta, drop);
   expectAsRecursive(a, b);
   expectAsRecursive(b, a);
+  expectAsRecursive(underSpine(a), underSpine(b));
+  expectAsRecursive(underSpine(b), underSpine(a));
 }
 
-// Wide layers below the depth where elements are walked by nested walks: a spine of nodes
-// whose middle child continues it, each with leaves on both sides.
+// Wide layers, walked from the heap, down to and past the depth where the walk takes
+// elements by nested walks: a spine of nodes whose middle child continues it, each with
+// leaves on both sides, below a spine of single children.
 TEST(FixWalk, WideLayersPastTheNestingDepth) {
   for (int n : {Tarnel::detail::maxWalkNesting - 1, 3 * Tarnel::detail::maxWalkNesting}) {
     Tree a = node(0, {}), b = node(0, {}), c = node(1, {});
@@ -183,6 +193,9 @@ TEST(FixWalk, WideLayersPastTheNestingDepth) {
       b = node(i % 3, {node(1, {}), node(2, {}), b, node(i, {}), node(4, {})});
       c = node(i % 3, {node(1, {}), node(2, {}), c, node(i, {}), node(4, {})});
     }
+    a = underSpine(a);
+    b = underSpine(b);
+    c = underSpine(c);
     EXPECT_EQ(a, b);
     EXPECT_EQ(a <=> c, std::strong_ordering::less);
     EXPECT_EQ(base::hash(a), recHash(base::defaultSalt, a));
@@ -230,20 +243,28 @@ TEST(FixWalk, FailuresOfTheLayerAreThoseOfTheRecursiveForm) {
       {pairs({{0, pairs({{13, end}})}}), pairs({{0, pairs({{13, end}})}}), std::nullopt},
       {pairs({{0, one}, {5, end}}), pairs({{0, one}, {5, end}}), true},
   };
+  // Each case as it is (compared by the recursion in front of the walks) and below a spine of
+  // single elements (walked from the heap).
+  const auto spine = [](Pairs p) {
+    for (int i = 0; i < Tarnel::detail::maxRecursion; ++i) p = pairs({{1, p}});
+    return p;
+  };
   for (const Case& c : cases) {
-    if (c.equal) {
-      EXPECT_EQ(c.a == c.b, *c.equal);
-      EXPECT_EQ(recEq(c.a, c.b), *c.equal);
-    } else {
-      EXPECT_THROW((void)(c.a == c.b), std::runtime_error);
-      EXPECT_THROW((void)recEq(c.a, c.b), std::runtime_error);
+    for (const auto& [a, b] : {std::pair(c.a, c.b), std::pair(spine(c.a), spine(c.b))}) {
+      if (c.equal) {
+        EXPECT_EQ(a == b, *c.equal);
+        EXPECT_EQ(recEq(a, b), *c.equal);
+      } else {
+        EXPECT_THROW((void)(a == b), std::runtime_error);
+        EXPECT_THROW((void)recEq(a, b), std::runtime_error);
+      }
     }
   }
   // A failure under a hundred thousand layers reaches the caller.
   Pairs deep = pairs({{13, end}}), deep2 = deep;
   for (int i = 0; i < 100000; ++i) {
-    deep = pairs({{i, deep}});
-    deep2 = pairs({{i, deep2}});
+    deep = pairs({{i + 100, deep}});
+    deep2 = pairs({{i + 100, deep2}});
   }
   EXPECT_THROW((void)(deep == deep2), std::runtime_error);
 }

@@ -13,7 +13,10 @@
 //   ArrowLoop (W a ComonadApply)  loop(k) feeds k's second outputs back through wfix and coApply;
 //                                 the fed-back type is a base::Lazy, each value read from its
 //                                 position only when forced (a strict one could not be built
-//                                 before the result it comes from);
+//                                 before the result it comes from). k may read the value fed
+//                                 back at its own position only after it has returned (from a
+//                                 deferred first output); reading it before is the broken
+//                                 contract of a fixed point that needs its own value;
 //   ArrowApply                    applyArrow runs the arrow at the focus on the second
 //                                 components.
 #pragma once
@@ -190,17 +193,19 @@ struct Control::Arrow::ArrowLoop<Control::Comonad::Cokleisli<W, A, B>> {
     static_assert(Control::Comonad::detail::isLazy<D>,
                   "loop: the value fed back is a base::Lazy, so that it is read only on demand");
     using Out = std::pair<Y, D>;
-    using Step = base::Fn<Out(const base::Rebind<W, Out>&)>;
+    using Outs = base::Rebind<W, base::Lazy<Out>>;
+    using Step = base::Fn<Out(const Outs&)>;
     return Control::Comonad::cokleisli<W, X>([k](const base::Rebind<W, X>& w) {
       auto steps = Control::Comonad::extend(
           [k](const base::Rebind<W, X>& wa) {
-            return Step([k, wa](const base::Rebind<W, Out>& wb) {
+            return Step([k, wa](const Outs& wb) {
               auto pairing = base::fmap(
                   [](const X& a) { return [a](const D& d) { return std::pair<X, D>(a, d); }; }, wa);
               // Each fed-back value is read from its position only when k forces it.
               auto seconds = Control::Comonad::extend(
-                  [](const base::Rebind<W, Out>& v) {
-                    return D::defer([v] { return Control::Comonad::extract(v).second.force(); });
+                  [](const Outs& v) {
+                    return D::defer(
+                        [v] { return Control::Comonad::extract(v).force().second.force(); });
                   },
                   wb);
               return k(Control::Comonad::coApply(pairing, seconds));

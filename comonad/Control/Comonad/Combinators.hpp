@@ -6,7 +6,15 @@
 //   liftW2(g, a, b), liftW3(g, a, b, c)   g over the values combined through coApply;
 //   coApplyFlipped(a, b)      each value of a fed to the functions of b (<@@>);
 //   wfix(w)                   extract(w)(extend(wfix, w)): w holds base::Fn functions from a
-//                             container of results to a result, recomputed at each position;
+//                             container of results to a result, recomputed at each position.
+//                             The functions take the container of deferred results
+//                             (W<base::Lazy<R>>), each computed when read: this works over
+//                             every comonad. Functions taking W<R> need a comonad whose extend
+//                             computes its results only when read (NonEmpty, Tree, functions,
+//                             the transformers); over one that computes them at once (Identity,
+//                             pairs, ...) that is a broken contract, raised at the first nested
+//                             call. Over functions from a monoid and the traced transformer over
+//                             Identity, wfix works position by position (WfixAt, MonoidFix).
 //   cfix<WH, T>(f), cfixFn<A, M>(f), kfix<A>(w)   the container x with x == extend f x,
 //                             and u with u == coApply(w, duplicate u). Given only for comonads
 //                             whose extend and duplicate need not look at the container being
@@ -14,8 +22,17 @@
 //                             and Identity and Tagged over a base::Lazy element, whose value is one
 //                             deferred cell whose computation is handed that cell. A function that
 //                             needs the value being defined gets the Lazy re-entrance error.
+// A fixed point whose function needs its own value before it exists is a broken contract
+// (base::ContractError), never a crash or a hang: wfix raises it when the deferred value at
+// the focus is read while the function computing it runs, wfix, cfixFn and kfix over
+// functions when the position being computed is read (positions compared with ==), and
+// anything else that recurses without end (a store whose value reads its own position,
+// positions that read each other in a cycle) is stopped with the same error when the thread's
+// stack is nearly used up (detail::checkStack).
 #pragma once
 
+#include <atomic>
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -89,13 +106,43 @@ auto coApplyFlipped(const WA& a, const WF& b) {
   return coApply(feed, b);
 }
 
-template <ComonadType WF>
-typename base::ElementOf<WF>::result_type wfix(const WF& w) {
-  using R = typename base::ElementOf<WF>::result_type;
-  return extract(w)(extend([](const WF& v) -> R { return wfix(v); }, w));
-}
-
 namespace detail {
+
+// The broken contracts of the fixed points: the function (of the fixed point `who`) read the
+// value at its own position while computing it, or the comonad's extend called wfix's
+// function before returning.
+[[noreturn]] void ownValueNeeded(const char* who);
+[[noreturn]] void resultsComputedAtOnce();
+
+// Marks the function computing the value at one position as running, for as long as it lives.
+struct Running {
+  std::shared_ptr<std::atomic<bool>> flag = std::make_shared<std::atomic<bool>>(true);
+  Running() = default;
+  ~Running() { flag->store(false, std::memory_order_release); }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+};
+
+// Refuses the value at position n when it is p's own (n == p, where positions compare with
+// ==) while the function at p runs: computing it would start that function again.
+template <class P>
+struct OwnPosition {
+  std::shared_ptr<const std::atomic<bool>> running;
+  P p;
+  const char* who;
+  void operator()(const P& n) const {
+    if constexpr (std::equality_comparable<P>)
+      if (running->load(std::memory_order_acquire) && n == p) ownValueNeeded(who);
+  }
+};
+
+// The parameter type of a function handle.
+template <class Fn>
+struct HandleParam;
+template <class R, class P>
+struct HandleParam<base::Fn<R(P)>> {
+  using type = std::remove_cvref_t<P>;
+};
 
 // A deferred T computed by make(self), where self is this very cell. The computation reaches
 // its cell by a plain pointer: a handle there would hold the cell from inside itself, and a
@@ -112,14 +159,133 @@ base::Lazy<T> knot(Make make) {
   return v;
 }
 
+// wfix over a comonad whose positions are the values of a monoid, read through a function
+// from it (functions from a monoid, the traced transformer over Identity): the value at
+// position p is steps(p) applied to the function of q that gives the value at p <> q (deferred
+// or plain, as the step's parameter asks), made into the container the steps take by wrap.
+// Positions add up instead of nesting one shifted function in another, so a chain of k reads
+// costs k calls, not k^2 / 2. Reading p itself (p <> q == p, where positions compare with ==)
+// while the step at p runs is refused.
+template <class R, class G, class Q, class Wrap>
+struct MonoidFix {
+  using P = std::decay_t<Q>;
+  base::Fn<G(Q)> steps;
+  Wrap wrap;
+
+  R operator()(const P& p) const {
+    using Param = typename HandleParam<G>::type;
+    using Deferred = std::decay_t<std::invoke_result_t<const Wrap&, base::Fn<base::Lazy<R>(Q)>>>;
+    checkStack("wfix");
+    const Running running;
+    const OwnPosition<P> own{running.flag, p, "wfix"};
+    if constexpr (std::is_same_v<Param, Deferred>) {
+      const base::Fn<base::Lazy<R>(Q)> values([self = *this, own](Q q) {
+        return base::Lazy<R>::defer(
+            [self, own, n = P(base::mappend(own.p, P(std::forward<Q>(q))))]() -> R {
+              own(n);
+              return self(n);
+            });
+      });
+      return std::invoke(steps(p), wrap(values));
+    } else {
+      static_assert(
+          std::is_same_v<Param, std::decay_t<std::invoke_result_t<const Wrap&, base::Fn<R(Q)>>>>,
+          "wfix: the functions take a container of results or of deferred results");
+      const base::Fn<R(Q)> values([self = *this, own](Q q) -> R {
+        const P n(base::mappend(own.p, P(std::forward<Q>(q))));
+        own(n);
+        return self(n);
+      });
+      return std::invoke(steps(p), wrap(values));
+    }
+  }
+};
+
+template <class R, class G, class Q, class Wrap>
+R monoidFix(const base::Fn<G(Q)>& steps, Wrap wrap) {
+  return MonoidFix<R, G, Q, Wrap>{steps, std::move(wrap)}(base::mempty<std::decay_t<Q>>());
+}
+
+}  // namespace detail
+
+// wfix over a comonad that computes it position by position: a specialisation gives run(w).
+// Functions from a monoid have theirs here, the traced transformer over Identity its own
+// beside it.
+template <class WF>
+struct WfixAt {};
+
+template <class G, class M>
+  requires base::MonoidType<std::decay_t<M>>
+struct WfixAt<base::Fn<G(M)>> {
+  static typename G::result_type run(const base::Fn<G(M)>& w) {
+    return detail::monoidFix<typename G::result_type>(w, [](const auto& values) { return values; });
+  }
+};
+
+template <ComonadType WF>
+typename base::ElementOf<WF>::result_type wfix(const WF& w) {
+  using Fn = base::ElementOf<WF>;
+  using R = typename Fn::result_type;
+  using P = typename detail::HandleParam<Fn>::type;
+  if constexpr (requires { WfixAt<WF>::run(w); }) {
+    return WfixAt<WF>::run(w);
+  } else if constexpr (std::is_same_v<P, base::Rebind<WF, base::Lazy<R>>>) {
+    detail::checkStack("wfix");
+    // Each position's value is a deferred cell, computed when read, so the comonad's extend
+    // may call its function at once. The cell at the focus holds the value computed here:
+    // while the function runs, reading it would start this computation again, and is refused.
+    auto focus = std::make_shared<std::atomic<const void*>>(nullptr);
+    auto results = extend(
+        [focus](const WF& v) {
+          return detail::knot<R>([v, focus](const base::Lazy<R>& self) -> R {
+            if (self.cell() == focus->load(std::memory_order_acquire))
+              detail::ownValueNeeded("wfix");
+            return wfix(v);
+          });
+        },
+        w);
+    // Held while the function runs, so that no other cell can take its address.
+    const base::Lazy<R> held = extract(results);
+    focus->store(held.cell(), std::memory_order_release);
+    struct Release {
+      std::atomic<const void*>& focus;
+      ~Release() { focus.store(nullptr, std::memory_order_release); }
+    } release{*focus};
+    return extract(w)(results);
+  } else {
+    static_assert(std::is_same_v<P, base::Rebind<WF, R>>,
+                  "wfix: the functions take a container of results or of deferred results");
+    detail::checkStack("wfix");
+    // Plain results need an extend that calls its function only when a result is read: one
+    // that calls it at once would build the nested results without end.
+    auto building = std::make_shared<bool>(true);
+    auto results = extend(
+        [building](const WF& v) -> R {
+          if (*building) detail::resultsComputedAtOnce();
+          return wfix(v);
+        },
+        w);
+    *building = false;
+    return extract(w)(results);
+  }
+}
+
+namespace detail {
+
 // x(m) = f(m2 -> x(m <> m2)), built anew at each call.
 template <class A, class M, class F>
 struct FnFix {
   std::shared_ptr<const F> f;
   A operator()(M m) const {
     using D = std::decay_t<M>;
+    checkStack("cfixFn");
+    const Running running;
     return (*f)(base::Fn<A(M)>(
-        [self = *this, m0 = D(m)](M m2) -> A { return self(base::mappend(m0, D(m2))); }));
+        [self = *this, own = OwnPosition<D>{running.flag, D(m), "cfixFn"}](M m2) -> A {
+          const D n(base::mappend(own.p, D(m2)));
+          own(n);
+          return self(n);
+        }));
   }
 };
 
@@ -129,9 +295,13 @@ struct FnKFix {
   base::Fn<G(M)> w;
   A operator()(M m) const {
     using D = std::decay_t<M>;
-    const D m0(m);
-    return std::invoke(w(m0), base::Fn<A(M)>([self = *this, m0](M m2) -> A {
-                         return self(base::mappend(m0, D(m2)));
+    checkStack("kfix");
+    const Running running;
+    const OwnPosition<D> own{running.flag, D(m), "kfix"};
+    return std::invoke(w(own.p), base::Fn<A(M)>([self = *this, own](M m2) -> A {
+                         const D n(base::mappend(own.p, D(m2)));
+                         own(n);
+                         return self(n);
                        }));
   }
 };

@@ -8,6 +8,8 @@
 //   std::pair<E, A>, base::Arg<E, A>   focus the second field; the first is carried. The
 //              pair's coApply needs a Semigroup E and combines e1 <> e2 in that order.
 //   base::Fn<A(M)>, M a Monoid   extract g = g(mempty); duplicate g = m1 -> m2 -> g(m1 <> m2).
+//              Shifts of shifts nest one call each; a chain deep enough to use up the stack
+//              is refused with a broken contract (detail::checkStack).
 //   base::Identity, base::Tagged  the wrapped value; Identity applies its function.
 //   base::IdentityT<W, A>   the inner container's tables, each position rewrapped.
 //   base::Sum<F, G, A>   the side it holds, through coproduct. Arg, Tagged and Sum have no
@@ -146,7 +148,10 @@ struct Control::Comonad::Comonad<base::Fn<A(M)>>
   static base::Fn<base::Fn<A(M)>(M)> duplicate(const base::Fn<A(M)>& g) {
     using D = std::decay_t<M>;
     return base::Fn<base::Fn<A(M)>(M)>([g](M m1) {
-      return base::Fn<A(M)>([g, m1 = D(m1)](M m2) { return g(base::mappend(m1, D(m2))); });
+      return base::Fn<A(M)>([g, m1 = D(m1)](M m2) {
+        Control::Comonad::detail::checkStack("duplicate");
+        return g(base::mappend(m1, D(m2)));
+      });
     });
   }
   template <class F>

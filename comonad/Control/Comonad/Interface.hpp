@@ -42,6 +42,12 @@ concept ComonadApplyType = ComonadType<WA> && requires {
 };
 
 namespace detail {
+// Raises a broken contract naming who when less than a quarter of this thread's stack (at
+// most 256 KiB) is left. Calls that nest without end (a fixed point whose function needs its
+// own value, read through functions that shift their argument) stop there instead of
+// overflowing the stack.
+void checkStack(const char* who);
+
 // The identity function, as a type the defaults can name.
 struct Same {
   template <class X>

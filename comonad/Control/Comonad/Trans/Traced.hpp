@@ -19,6 +19,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "Control/Comonad/Combinators.hpp"
 #include "Control/Comonad/Hoist/Class.hpp"
 #include "Control/Comonad/Instances.hpp"
 #include "Control/Comonad/Interface.hpp"
@@ -238,7 +239,10 @@ struct Control::Comonad::Comonad<Control::Comonad::Trans::Traced::TracedT<M, W, 
     auto qs = std::make_shared<const M>(std::move(q));
     return T{Inner(base::fmap(
         [qs](const base::Fn<A(M)>& g) {
-          return base::Fn<A(M)>([qs, g](M q2) -> A { return g(base::mappend(*qs, q2)); });
+          return base::Fn<A(M)>([qs, g](M q2) -> A {
+            Control::Comonad::detail::checkStack("TracedT");
+            return g(base::mappend(*qs, q2));
+          });
         },
         y))};
   }
@@ -361,5 +365,21 @@ struct base::FunctorWithIndex<Control::Comonad::Trans::Traced::TracedT<M, W, A>>
         },
         t.value);
     return Control::Comonad::Trans::Traced::TracedT<M, W, B>{std::move(r)};
+  }
+};
+
+// wfix over a traced value on Identity, trace by trace: the value at trace p is the step at p
+// applied to the traced value whose trace q reads the value at p <> q.
+template <base::MonoidType M, class G>
+struct Control::Comonad::WfixAt<
+    Control::Comonad::Trans::Traced::TracedT<M, base::Identity<base::Hole>, G>> {
+  static typename G::result_type run(
+      const Control::Comonad::Trans::Traced::TracedT<M, base::Identity<base::Hole>, G>& t) {
+    return Control::Comonad::detail::monoidFix<typename G::result_type>(
+        t.value.value, [](const auto& values) {
+          using X = typename std::decay_t<decltype(values)>::result_type;
+          return Control::Comonad::Trans::Traced::TracedT<M, base::Identity<base::Hole>, X>{
+              base::Identity<base::Fn<X(M)>>{values}};
+        });
   }
 };

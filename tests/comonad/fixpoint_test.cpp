@@ -1,0 +1,358 @@
+// The fixed points over every comonad: wfix and loop give their function's result when it
+// does not need its own value, and a broken contract (never a crash or a hang) when it does.
+// Over comonads whose extend computes its results at once (Identity, pairs, ...) the values
+// handed to the function stay deferred until read.
+#include <gtest/gtest.h>
+#include <rapidcheck.h>
+#include <rapidcheck/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Control/Comonad.hpp"
+#include "Control/Comonad/Trans/Env.hpp"
+#include "Control/Comonad/Trans/Store.hpp"
+#include "Control/Comonad/Trans/Traced.hpp"
+#include "qxbase/Error.hpp"
+#include "qxbase/Monoids.hpp"
+#include "support/SmallStack.hpp"
+
+namespace C = Control::Comonad;
+namespace Ar = Control::Arrow;
+using base::Hole;
+using base::Lazy;
+
+namespace {
+
+struct Tag;
+
+// The stack the recursions without end run on: the guard stops them once less than a quarter
+// of it is left, so each costs a bounded time on any build.
+constexpr std::size_t kSmallStack = 1 << 20;
+
+// Runs body on a small stack and expects the broken contract whose text holds `part`.
+void expectBroken(const std::function<void()>& body, const std::string& part) {
+  try {
+    testsupport::onSmallStack(kSmallStack, body);
+    ADD_FAILURE() << "no broken contract";
+  } catch (const base::ContractError& e) {
+    EXPECT_NE(e.text().find(part), std::string::npos) << e.text();
+  }
+}
+
+const std::string kOwnValue = "its own position";
+const std::string kAtOnce = "computes its results at once";
+const std::string kTooDeep = "nest deeper than the stack allows";
+
+// How a comonad's extend treats its function, and so what wfix does with functions that take
+// plain results.
+enum class Extend {
+  AtOnce,  // calls it before returning: plain results are refused at the first nested call
+  OnRead,  // calls it when a result is read: plain results work
+};
+
+// wfix over the kind WH, with containers made by make(f) (every position holding f):
+//   - a function that ignores the results gives its own result, called once;
+//   - one that reads the result at the focus (its own) is refused with ownText: at once
+//     where the focus is one cell or a position compared with ==, by the stack guard where
+//     each read makes it anew;
+//   - functions that take plain results work where extend calls its function on read, and
+//     are refused before any is called where it calls it at once; one that reads its own
+//     plain result is refused with plainOwnText.
+template <class WH, class Make>
+void checkWfix(const char* name, Make make, Extend extend, const std::string& ownText,
+               const std::string& plainOwnText = kTooDeep) {
+  SCOPED_TRACE(name);
+  using Results = base::Rebind<WH, Lazy<int>>;
+  using F = base::Fn<int(const Results&)>;
+  auto calls = std::make_shared<int>(0);
+  EXPECT_EQ(C::wfix(make(F([calls](const Results&) { return ++*calls, 5; }))), 5);
+  EXPECT_EQ(*calls, 1);
+  const auto own = make(F([](const Results& r) { return C::extract(r).force() + 1; }));
+  expectBroken([own] { (void)C::wfix(own); }, ownText);
+
+  using Plain = base::Rebind<WH, int>;
+  using G = base::Fn<int(const Plain&)>;
+  *calls = 0;
+  const auto plain = make(G([calls](const Plain&) { return ++*calls, 7; }));
+  if (extend == Extend::OnRead) {
+    EXPECT_EQ(C::wfix(plain), 7);
+    EXPECT_EQ(*calls, 1);
+    const auto plainOwn = make(G([](const Plain& r) { return C::extract(r) + 1; }));
+    expectBroken([plainOwn] { (void)C::wfix(plainOwn); }, plainOwnText);
+  } else {
+    expectBroken([plain] { (void)C::wfix(plain); }, kAtOnce);
+    EXPECT_EQ(*calls, 0);
+  }
+}
+
+TEST(FixedPoints, WfixOverEveryComonad) {
+  checkWfix<base::Identity<Hole>>(
+      "Identity", [](auto f) { return base::Identity<decltype(f)>{f}; }, Extend::AtOnce, kOwnValue);
+  checkWfix<base::Tagged<Tag, Hole>>(
+      "Tagged", [](auto f) { return base::Tagged<Tag, decltype(f)>{f}; }, Extend::AtOnce,
+      kOwnValue);
+  checkWfix<std::pair<std::string, Hole>>(
+      "pair", [](auto f) { return std::pair<std::string, decltype(f)>("e", f); }, Extend::AtOnce,
+      kOwnValue);
+  checkWfix<base::Arg<int, Hole>>(
+      "Arg",
+      [](auto f) {
+        return base::Arg<int, decltype(f)>{1, f};
+      },
+      Extend::AtOnce, kOwnValue);
+  checkWfix<base::IdentityT<base::Identity<Hole>, Hole>>(
+      "IdentityT over Identity",
+      [](auto f) {
+        using X = decltype(f);
+        return base::IdentityT<base::Identity<Hole>, X>{base::Identity<X>{f}};
+      },
+      Extend::AtOnce, kOwnValue);
+  checkWfix<base::Sum<base::Identity<Hole>, base::NonEmpty<Hole>, Hole>>(
+      "Sum, InL of Identity",
+      [](auto f) {
+        using X = decltype(f);
+        return base::Sum<base::Identity<Hole>, base::NonEmpty<Hole>, X>(
+            base::InL(base::Identity<X>{f}));
+      },
+      Extend::AtOnce, kOwnValue);
+  checkWfix<base::NonEmpty<Hole>>(
+      "NonEmpty",
+      [](auto f) {
+        using X = decltype(f);
+        return base::NonEmpty<X>(f, base::List<X>::fromVector({f, f}));
+      },
+      Extend::OnRead, kOwnValue);
+  checkWfix<base::Tree<Hole>>(
+      "Tree",
+      [](auto f) {
+        using X = decltype(f);
+        const base::Tree<X> leaf{Lazy<X>(f), base::List<base::Tree<X>>{}};
+        return base::Tree<X>(Lazy<X>(f),
+                             base::List<base::Tree<X>>::fromVector(std::vector{leaf, leaf}));
+      },
+      Extend::OnRead, kOwnValue);
+  checkWfix<C::Trans::Env::EnvT<std::string, base::Identity<Hole>, Hole>>(
+      "EnvT over Identity", [](auto f) { return C::Trans::Env::env(std::string("e"), f); },
+      Extend::OnRead, kOwnValue);
+  // Positions that are values of a monoid: reading p <> mempty from p is reading p.
+  checkWfix<base::Fn<Hole(std::string)>>(
+      "functions from strings",
+      [](auto f) { return base::Fn<decltype(f)(std::string)>([f](std::string) { return f; }); },
+      Extend::OnRead, kOwnValue, kOwnValue);
+  checkWfix<C::Trans::Traced::TracedT<std::string, base::Identity<Hole>, Hole>>(
+      "TracedT over Identity",
+      [](auto f) { return C::Trans::Traced::traced<std::string>([f](std::string) { return f; }); },
+      Extend::OnRead, kOwnValue, kOwnValue);
+  // Each read of the focus of a store makes its value anew: the stack guard stops the reads.
+  checkWfix<C::Trans::Store::StoreT<int, base::Identity<Hole>, Hole>>(
+      "StoreT over Identity",
+      [](auto f) { return C::Trans::Store::store([f](int) { return f; }, 0); }, Extend::OnRead,
+      kTooDeep);
+}
+
+// The value at the focus read after the function has returned is computed anew (the
+// function is called again), not refused: only a read while it runs needs the value before
+// it exists.
+TEST(FixedPoints, TheFocusReadAfterTheFunctionReturnsIsComputed) {
+  using P = std::pair<Lazy<int>, int>;
+  using Results = base::Identity<Lazy<P>>;
+  auto calls = std::make_shared<int>(0);
+  const base::Identity<base::Fn<P(const Results&)>> w{[calls](const Results& r) {
+    ++*calls;
+    return P(Lazy<int>::defer([r] { return r.value.force().second * 2; }), 21);
+  }};
+  const P p = C::wfix(w);
+  EXPECT_EQ(p.second, 21);
+  EXPECT_EQ(*calls, 1);
+  EXPECT_EQ(p.first.force(), 42);
+  EXPECT_EQ(*calls, 2);
+}
+
+// Other positions are read when asked, each computed once per read of its cell: a chain
+// whose function at position i adds x_i to the result one position on, when flag i says so,
+// equals the sum from the right; the functions called are exactly those of the positions the
+// chain reaches, for both the deferred and the plain form.
+RC_GTEST_PROP(FixedPoints, WfixOverAListIsTheSumFromTheRight,
+              (int x0, const std::vector<std::pair<int, bool>>& rest, bool read0)) {
+  std::vector<std::pair<std::int64_t, bool>> xs{{x0, read0}};
+  for (const auto& [x, r] : rest) xs.push_back({x, r});
+  std::int64_t expected = 0;
+  std::size_t reached = 0;
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    expected += xs[i].first;
+    reached = i + 1;
+    if (!xs[i].second) break;
+  }
+
+  using Deferred = base::NonEmpty<Lazy<std::int64_t>>;
+  using Plain = base::NonEmpty<std::int64_t>;
+  using F = base::Fn<std::int64_t(const Deferred&)>;
+  using G = base::Fn<std::int64_t(const Plain&)>;
+  auto calls = std::make_shared<std::size_t>(0);
+  std::vector<F> fs;
+  std::vector<G> gs;
+  for (const auto& [x, r] : xs) {
+    fs.push_back(F([calls, x, r](const Deferred& w) {
+      ++*calls;
+      return r && !w.tail().null() ? x + w.tail().head().force() : x;
+    }));
+    gs.push_back(G([calls, x, r](const Plain& w) {
+      ++*calls;
+      return r && !w.tail().null() ? x + w.tail().head() : x;
+    }));
+  }
+  auto list = [](auto v) {
+    auto h = v.front();
+    v.erase(v.begin());
+    return base::NonEmpty<decltype(h)>(h, base::List<decltype(h)>::fromVector(v));
+  };
+  RC_ASSERT(C::wfix(list(fs)) == expected);
+  RC_ASSERT(*calls == reached);
+  *calls = 0;
+  RC_ASSERT(C::wfix(list(gs)) == expected);
+  RC_ASSERT(*calls == reached);
+}
+
+// The same over functions from a monoid, position by position: the value at position p
+// (a count of steps) adds x_p to the value at p + 1 when flag p says so; positions past the
+// last read 0. Every read is one call of the function at its position.
+RC_GTEST_PROP(FixedPoints, WfixOverFunctionsIsTheSumFromTheRight,
+              (const std::vector<std::pair<int, bool>>& xs)) {
+  using M = base::Additive<int>;
+  std::int64_t expected = 0;
+  std::size_t reached = 1;  // positions called: each read one further on, up to past the last
+  for (std::size_t i = 0; i < xs.size() && (expected += xs[i].first, xs[i].second); ++i) ++reached;
+
+  using Deferred = base::Fn<Lazy<std::int64_t>(M)>;
+  using Plain = base::Fn<std::int64_t(M)>;
+  using F = base::Fn<std::int64_t(const Deferred&)>;
+  using G = base::Fn<std::int64_t(const Plain&)>;
+  auto calls = std::make_shared<std::size_t>(0);
+  const auto at = [&xs](M p) -> std::pair<std::int64_t, bool> {
+    const auto i = static_cast<std::size_t>(p.value);
+    return i < xs.size() ? std::pair<std::int64_t, bool>(xs[i].first, xs[i].second)
+                         : std::pair<std::int64_t, bool>(0, false);
+  };
+  const base::Fn<F(M)> fs([calls, at](M p) {
+    return F([calls, x = at(p)](const Deferred& v) {
+      ++*calls;
+      return x.second ? x.first + v(M{1}).force() : x.first;
+    });
+  });
+  const base::Fn<G(M)> gs([calls, at](M p) {
+    return G([calls, x = at(p)](const Plain& v) {
+      ++*calls;
+      return x.second ? x.first + v(M{1}) : x.first;
+    });
+  });
+  RC_ASSERT(C::wfix(fs) == expected);
+  RC_ASSERT(*calls == reached);
+  *calls = 0;
+  RC_ASSERT(C::wfix(gs) == expected);
+  RC_ASSERT(*calls == reached);
+}
+
+// Where the focus is made anew at each read (a traced value over a list), a function that
+// reads its own value recurses until the stack guard stops it with the broken contract.
+TEST(FixedPoints, TheStackGuardStopsARecursionWithoutEnd) {
+  using WH = C::Trans::Traced::TracedT<std::string, base::NonEmpty<Hole>, Hole>;
+  using Results = base::Rebind<WH, Lazy<int>>;
+  using F = base::Fn<int(const Results&)>;
+  using G = base::Fn<F(std::string)>;
+  const G g([](std::string) { return F([](const Results& r) { return C::extract(r).force(); }); });
+  const base::Rebind<WH, F> w{base::NonEmpty<G>(g, base::List<G>::fromVector(std::vector{g}))};
+  expectBroken([w] { (void)C::wfix(w); }, kTooDeep);
+}
+
+// loop over every comonad with ComonadApply: k (a, d) = (a + d, 10) at a focus holding 5
+// gives 15 once its first output is read; reading the fed-back value at its own position
+// before k returns is refused.
+template <class WH, class Make>
+void checkLoop(const char* name, Make make, const std::string& ownText) {
+  SCOPED_TRACE(name);
+  using In = std::pair<int, Lazy<int>>;
+  using Out = std::pair<Lazy<int>, Lazy<int>>;
+  auto k = C::cokleisli<WH, In>([](const base::Rebind<WH, In>& w) {
+    const In& p = C::extract(w);
+    return Out(Lazy<int>::defer([p] { return p.first + p.second.force(); }), Lazy<int>(10));
+  });
+  EXPECT_EQ(Ar::loop(k)(make(5)).force(), 15);
+
+  auto eager = C::cokleisli<WH, In>([](const base::Rebind<WH, In>& w) {
+    const In& p = C::extract(w);
+    return Out(Lazy<int>(p.first + p.second.force()), Lazy<int>(10));
+  });
+  expectBroken([eager, w = make(5)] { (void)Ar::loop(eager)(w); }, ownText);
+}
+
+TEST(FixedPoints, LoopOverEveryComonadApply) {
+  checkLoop<base::Identity<Hole>>(
+      "Identity", [](int x) { return base::Identity<int>{x}; }, kOwnValue);
+  checkLoop<std::pair<std::string, Hole>>(
+      "pair", [](int x) { return std::pair<std::string, int>("e", x); }, kOwnValue);
+  checkLoop<base::NonEmpty<Hole>>(
+      "NonEmpty",
+      [](int x) {
+        return base::NonEmpty<int>(x, base::List<int>::fromVector({1, 2}));
+      },
+      kOwnValue);
+  checkLoop<base::Tree<Hole>>(
+      "Tree",
+      [](int x) {
+        return base::Tree<int>(Lazy<int>(x),
+                               base::List<base::Tree<int>>::fromVector({base::Tree<int>(1)}));
+      },
+      kOwnValue);
+  checkLoop<base::Fn<Hole(std::string)>>(
+      "functions from strings",
+      [](int x) { return base::Fn<int(std::string)>([x](std::string) { return x; }); }, kOwnValue);
+}
+
+// cfix and kfix: a function that reads the value being defined is refused (the deferred
+// cell's re-entrance error, or the read of its own position over functions); one that reads
+// the other positions in a cycle recurses until the stack guard stops it.
+TEST(FixedPoints, CfixAndKfixRefuseAFunctionThatNeedsItsOwnValue) {
+  using LI = base::Identity<Lazy<int>>;
+  using TI = base::Tagged<Tag, Lazy<int>>;
+  using KF = base::Fn<int(const LI&)>;
+  const std::string reentered = "forced from inside its own computation";
+  const auto reads =
+      C::cfix<base::Identity<Hole>, int>([](const LI& x) { return x.value.force(); });
+  expectBroken([reads] { (void)reads.value.force(); }, reentered);
+  const auto tagged =
+      C::cfix<base::Tagged<Tag, Hole>, int>([](const TI& x) { return x.value.force(); });
+  expectBroken([tagged] { (void)tagged.value.force(); }, reentered);
+  const auto kreads =
+      C::kfix<int>(base::Identity<KF>{KF([](const LI& x) { return x.value.force(); })});
+  expectBroken([kreads] { (void)kreads.value.force(); }, reentered);
+
+  using S = base::Fn<int(std::string)>;
+  using G = base::Fn<int(const S&)>;
+  const auto fnReads = C::cfixFn<int, std::string>([](const S& x) { return x(std::string()); });
+  expectBroken([fnReads] { (void)fnReads(std::string("a")); }, kOwnValue);
+  const auto fnKreads = C::kfix<int>(base::Fn<G(std::string)>(
+      [](std::string) { return G([](const S& u) { return u(std::string()) + 1; }); }));
+  expectBroken([fnKreads] { (void)fnKreads(std::string("b")); }, kOwnValue);
+
+  // Over functions from the integers under addition: the value at p reads p + 1 and p - 1.
+  using Z = base::Additive<int>;
+  using SZ = base::Fn<int(Z)>;
+  const auto cycle = C::cfixFn<int, Z>([](const SZ& x) { return x(Z{1}) + x(Z{-1}); });
+  expectBroken([cycle] { (void)cycle(Z{0}); }, kTooDeep);
+}
+
+// A chain of shifts of a function from a monoid deeper than the stack allows is refused, not
+// a crash: each shift nests one call. (The chain is built and released on this thread's
+// larger stack: its release nests too.)
+TEST(FixedPoints, AChainOfShiftsDeeperThanTheStackIsRefused) {
+  base::Fn<int(std::string)> f([](std::string s) { return int(s.size()); });
+  for (int i = 0; i < 20'000; ++i) f = C::duplicate(f)(std::string());
+  expectBroken([f] { (void)C::extract(f); }, kTooDeep);
+}
+
+}  // namespace

@@ -188,9 +188,8 @@ TEST(VectorPlaces, RacingThreadsFinishAVectorStartedAlone) {
   std::string text;
   std::thread([&text] {
     SelfVector self;
-    *self.v = Vector<int>::generate(1, [weak = self.weak()](std::size_t) {
-      return (*weak.lock())[0];
-    });
+    *self.v =
+        Vector<int>::generate(1, [weak = self.weak()](std::size_t) { return (*weak.lock())[0]; });
     text = contractText([&] { (void)(*self)[0]; });
   }).join();
   EXPECT_EQ(text, selfText);

@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <ranges>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -672,6 +673,19 @@ struct Identical<List<T>> {
   static bool identical(const List<T>& a, const List<T>& b) noexcept {
     return base::identical(a.rep_, b.rep_);
   }
+};
+
+// The element type's list form ("[a,b,c]"); rendering walks, and so forces, the whole list.
+template <class A>
+struct Show1<List<A>> {
+  template <class SP, class SL>
+  static void liftShowsPrec(const SP&, const SL& sl, int, const List<A>& xs, std::string& out) {
+    sl(xs, out);
+  }
+};
+template <ShowType A>
+struct Show<List<A>> : ShowDefaults<List<A>> {
+  static void showsPrec(int, const List<A>& xs, std::string& out) { base::showList(xs, out); }
 };
 
 // The C++ spellings of its tables (qxbase/Interop.hpp).

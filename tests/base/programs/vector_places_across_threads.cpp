@@ -3,7 +3,8 @@
 // writes and its computation leaves no record of its thread; from the second thread on, by
 // locked instructions with a record. So this runs as a process of its own, in order: the
 // first cases read vectors before any thread exists, and fork children (which start alone as
-// well) that start a thread while a place claimed that way is being computed; the last case
+// well), then the process itself, start a thread while a place claimed that way is being
+// computed; the last case
 // lets eight threads race over a vector half read before any thread existed. Every element
 // is computed exactly once, a thread reading a place the first thread is computing waits for
 // it, and a computation that needs its own place is told so instead of waiting for ever.
@@ -172,9 +173,14 @@ std::string anElementThatNeedsItselfIsToldAfterAThreadStarted() {
 TEST(VectorPlaces, ThreadsStartedDuringAComputationOfTheFirstThread) {
   ASSERT_TRUE(__libc_single_threaded) << "must run before any other thread is started";
   const std::string waits = inForkedChild(aThreadWaitsForAPlaceClaimedAlone);
-  if (waits == notAlone) GTEST_SKIP() << "a forked child has a second thread from the start here";
-  EXPECT_EQ(waits, "");
-  EXPECT_EQ(inForkedChild(anElementThatNeedsItselfIsToldAfterAThreadStarted), "");
+  // The thread sanitizer gives a forked child a second thread from the start.
+  if (waits != notAlone) {
+    EXPECT_EQ(waits, "");
+    EXPECT_EQ(inForkedChild(anElementThatNeedsItselfIsToldAfterAThreadStarted), "");
+  }
+  // Once more in this process, whose first thread is still alone, so that the thread
+  // sanitizer watches the place claimed alone and finished with a second thread running.
+  EXPECT_EQ(aThreadWaitsForAPlaceClaimedAlone(), "");
 }
 
 TEST(VectorPlaces, RacingThreadsFinishAVectorStartedAlone) {

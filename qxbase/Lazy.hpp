@@ -100,29 +100,37 @@ class ThunkCell final : public LazyCell<T> {
 
 // A computation that reads a second deferred value besides its prerequisite: the second is
 // named to the forcing loop as the computation's first step, so neither is forced from
-// inside the computation and a chain through either of them does not recurse.
+// inside the computation and a chain through either of them does not recurse. The second is
+// asked for only once the first has succeeded: when the first fails, the computation fails
+// with its error and the second is never computed. (The first, the cell's prerequisite, is
+// settled before the first step unless another thread was running it: then the step waits.)
 template <class T, class F>
 class ThunkAfterBothCell final : public LazyCell<T> {
  public:
   template <class G>
-  ThunkAfterBothCell(Ref<LazyCellBase> pre, Ref<LazyCellBase> second, G&& f)
-      : LazyCell<T>(std::move(pre)), second_(std::move(second)), thunk_(std::forward<G>(f)) {}
+  ThunkAfterBothCell(Ref<LazyCellBase> first, Ref<LazyCellBase> second, G&& f)
+      : LazyCell<T>(first),
+        first_(std::move(first)),
+        second_(std::move(second)),
+        thunk_(std::forward<G>(f)) {}
 
  private:
   LazyCellBase* step() override {
     if (!askedSecond_) {
+      if (!first_->settled()) return first_.get();
       askedSecond_ = true;
-      if (!second_->settled()) return second_.get();
+      if (first_->done() && !second_->settled()) return second_.get();
     }
     this->value_.emplace((*thunk_)());
     return nullptr;
   }
   void dropThunk() noexcept override {
     thunk_.reset();
+    first_.reset();
     second_.reset();
   }
 
-  Ref<LazyCellBase> second_;  // kept while the computation may still wait on it
+  Ref<LazyCellBase> first_, second_;  // kept while the computation may still wait on them
   std::optional<F> thunk_;
   bool askedSecond_ = false;
 };
@@ -174,14 +182,18 @@ class Lazy {
     using Thunk = detail::ThunkCell<T, std::decay_t<F>>;
     return Lazy(Ref<Cell>::adopt(new Thunk(std::move(p), std::forward<F>(f))));
   }
-  // A deferred value whose computation will force both `a` and `b`: a is forced first, then
-  // b, both iteratively.
+  // A deferred value whose computation will force `a`, then `b`: both are evaluated first,
+  // iteratively, a first; when a fails, b is left alone (f is expected to force a first and
+  // fail with its error).
   template <class U, class V, class F>
   static Lazy deferAfter(const Lazy<U>& a, const Lazy<V>& b, F&& f) {
-    detail::LazyCellBase* cb = b.cell();
-    if (!cb || cb->settled()) return deferAfter(a, std::forward<F>(f));
     detail::LazyCellBase* ca = a.cell();
-    if (!ca || ca->settled()) return deferAfter(b, std::forward<F>(f));
+    detail::LazyCellBase* cb = b.cell();
+    const bool aFailed = ca && ca->settled() && !ca->done();
+    const bool waitA = ca && !ca->settled();
+    const bool waitB = cb && !cb->settled() && !aFailed;
+    if (!waitA && waitB) return deferAfter(b, std::forward<F>(f));
+    if (!waitB) return deferAfter(a, std::forward<F>(f));
     using Thunk = detail::ThunkAfterBothCell<T, std::decay_t<F>>;
     return Lazy(
         Ref<Cell>::adopt(new Thunk(Ref<detail::LazyCellBase>::share(ca),

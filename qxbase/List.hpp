@@ -482,7 +482,10 @@ class List {
       Lazy<U> y = b->head;
       // The element waits on both arguments in Lazy's loop, so a chain of zips through
       // either side is forced without recursion.
-      Lazy<R> z = Lazy<R>::deferAfter(x, y, [f, x, y] { return (*f)(x.force(), y.force()); });
+      Lazy<R> z = Lazy<R>::deferAfter(x, y, [f, x, y] {
+        const T& first = x.force();
+        return (*f)(first, y.force());
+      });
       return List<R>::cons(std::move(z), zipWithImpl<R>(f, a->tail, b->tail));
     });
   }

@@ -6,6 +6,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "qxbase/Error.hpp"
 
 namespace base::detail {
@@ -18,9 +20,12 @@ void vectorUnwritten(const char* text) { raise(text); }
 
 void vectorSelfDependent() { raise("Vector: an element depends on itself"); }
 
-constinit thread_local const VectorPlaceFrame* vectorTopPlace = nullptr;
+[[gnu::tls_model("initial-exec")]] constinit thread_local const VectorPlaceFrame* vectorTopPlace =
+    nullptr;
 
 void vectorWaitTurn() noexcept { std::this_thread::yield(); }
+
+bool vectorOnFirstThread() noexcept { return gettid() == getpid(); }
 
 std::size_t vectorBytes(std::size_t header, std::size_t n, std::size_t place) {
   // Refuse sizes whose bytes would overflow or that no allocator can serve.

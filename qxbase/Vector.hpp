@@ -69,14 +69,19 @@ namespace detail {
 [[noreturn]] void vectorUnwritten(const char* operation);
 [[noreturn]] void vectorSelfDependent();
 void vectorWaitTurn() noexcept;
+// Whether this is the process's first thread (the only one while it is single-threaded).
+bool vectorOnFirstThread() noexcept;
 
-// The places whose computation runs on this thread: a chain of frames on the computing
-// calls' own stacks, innermost on top, so entering and leaving a place costs two stores.
+// The places whose computation runs on this thread while the process has more than one: a
+// chain of frames on the computing calls' own stacks, innermost on top, so entering and
+// leaving a place costs two stores (the top is an offset from the thread pointer, in the
+// initial-exec model).
 struct VectorPlaceFrame {
   const void* place;
   const VectorPlaceFrame* below;
 };
-constinit extern thread_local const VectorPlaceFrame* vectorTopPlace;
+[[gnu::tls_model(
+    "initial-exec")]] constinit extern thread_local const VectorPlaceFrame* vectorTopPlace;
 inline bool vectorComputingPlace(const void* place) noexcept {
   for (const VectorPlaceFrame* f = vectorTopPlace; f; f = f->below)
     if (f->place == place) return true;
@@ -87,38 +92,87 @@ inline bool vectorComputingPlace(const void* place) noexcept {
 std::size_t vectorBytes(std::size_t header, std::size_t n, std::size_t place);
 
 // What every array offers to the forcing of a chain of mapped arrays, whatever its element
-// type: claiming a pending place, naming the place its computation reads first, and
-// computing a claimed place.
+// type: the state byte of each place (looked at and claimed without a call), the place a
+// claimed place's computation reads first, and computing a claimed place.
+//
+// While the process has one thread (qxbase/RefCount.hpp's singleThreaded), no other thread
+// can see a state byte or the pending count, so claiming a place and counting it done are
+// plain loads and stores, and a place being computed needs no record of its thread: it is
+// marked RunningAlone, which can only be the first thread's. With more threads they are
+// locked operations, so that each place is computed exactly once however threads race, and
+// a place being computed is on its thread's record of frames. A place that is not pending (an
+// evaluated input, say) is only read, never claimed.
 struct VectorArrayBase : RefCounted {
+  // The states of a place: unwritten, holding a Lazy<A>, pending (computed by the array's
+  // generator), being computed (by a thread that recorded it, or claimed while the process
+  // had one thread), or failed (the exception kept).
+  enum State : std::uint8_t { Unset, Ready, Pending, Running, Failed, RunningAlone };
   using Source = std::pair<VectorArrayBase*, std::size_t>;
-  virtual bool claim(std::size_t k) noexcept = 0;
+
+  std::atomic<std::size_t> pending{0};  // places pending or being computed
+
+  std::atomic_ref<std::uint8_t> state(std::size_t i) const noexcept {
+    return std::atomic_ref<std::uint8_t>(states_[i]);
+  }
+  std::uint8_t stateOf(std::size_t i) const noexcept {
+    return state(i).load(std::memory_order_acquire);
+  }
+  // Place k, if pending, becomes this thread's to compute.
+  bool claim(std::size_t k) noexcept {
+    const std::atomic_ref<std::uint8_t> s = state(k);
+    if (s.load(std::memory_order_relaxed) != Pending) return false;
+    if (singleThreaded()) {
+      s.store(RunningAlone, std::memory_order_relaxed);
+      return true;
+    }
+    std::uint8_t expected = Pending;
+    return s.compare_exchange_strong(expected, Running, std::memory_order_acq_rel);
+  }
   virtual Source sourceOf(std::size_t k) const noexcept = 0;
   virtual void computeClaimed(std::size_t k) noexcept = 0;
 
  protected:
+  explicit VectorArrayBase(std::uint8_t* states) noexcept : states_(states) {}
   ~VectorArrayBase() = default;
+
+ private:
+  std::uint8_t* states_;
 };
 
-// Computes the pending places of one array: make(i) is the element of place i. A generator
-// that reads one place of another array first (map, imap, zipWith) names it with source(i).
+template <class A>
+struct VectorArray;
+
+// Computes the pending places of one array. A generator that reads one place of another
+// array first (map, imap, zipWith) names it with source(i).
 template <class A>
 struct VectorGen : RefCounted {
   VectorArrayBase* from;  // kept alive by the derived generator's function
   std::size_t fromOffset;
   VectorGen(VectorArrayBase* src, std::size_t off) noexcept : from(src), fromOffset(off) {}
   virtual ~VectorGen() = default;
-  virtual A make(std::size_t i) const = 0;
+  // Computes place i of `into`, claimed by this thread, and keeps its element or its failure
+  // there: one call per place, with the generating function inlined into it. Returns the
+  // element, or null for a failure.
+  virtual const A* compute(VectorArray<A>& into, std::size_t i) const noexcept = 0;
   VectorArrayBase::Source source(std::size_t i) const noexcept {
     return {from, from ? fromOffset + i : 0};
   }
   static void destroy(VectorGen* p) noexcept { delete p; }
 };
+// Place i is f(i).
 template <class A, class F>
 struct VectorGenFn final : VectorGen<A> {
   F f;
   VectorGenFn(F fn, VectorArrayBase* src, std::size_t off)
       : VectorGen<A>(src, off), f(std::move(fn)) {}
-  A make(std::size_t i) const override { return f(i); }
+  const A* compute(VectorArray<A>& into, std::size_t i) const noexcept override {
+    try {
+      return into.keep(i, f(i));
+    } catch (...) {
+      into.fail(i);
+      return nullptr;
+    }
+  }
 };
 
 // The value of one element place, constructed only in the states that hold one: a Lazy<A>
@@ -136,9 +190,6 @@ union VectorValue {
 template <class A>
 struct VectorArray final : VectorArrayBase {
   using Value = VectorValue<A>;
-  // The states of a place: unwritten, holding a Lazy<A>, pending (computed by the array's
-  // generator), being computed, or failed (the exception kept).
-  enum State : std::uint8_t { Unset, Ready, Pending, Running, Failed };
   static constexpr std::size_t align = std::max(alignof(Value), alignof(std::max_align_t));
   // The bytes before the state bytes, and before the values.
   static constexpr std::size_t header() {
@@ -149,27 +200,21 @@ struct VectorArray final : VectorArrayBase {
   }
 
   std::size_t size = 0;
-  Ref<VectorGen<A>> gen;                // computes pending places; dropped when none is left
-  std::atomic<std::size_t> pending{0};  // places pending or running
+  Ref<VectorGen<A>> gen;  // computes pending places; dropped when none is left
+  // Whether some place may hold a deferred cell or a kept failure: only then does releasing
+  // an array of a trivially destructible type visit its places.
+  std::atomic<bool> holdsCells{false};
 
-  std::atomic_ref<std::uint8_t> state(std::size_t i) const noexcept {
-    auto* b = reinterpret_cast<std::uint8_t*>(const_cast<VectorArray*>(this)) + header();
-    return std::atomic_ref<std::uint8_t>(b[i]);
-  }
-  Value& value(std::size_t i) const noexcept {
-    auto* b = reinterpret_cast<unsigned char*>(const_cast<VectorArray*>(this)) + valuesAt(size);
-    return reinterpret_cast<Value*>(b)[i];
-  }
-  std::uint8_t stateOf(std::size_t i) const noexcept {
-    return state(i).load(std::memory_order_acquire);
-  }
+  Value& value(std::size_t i) const noexcept { return values_[i]; }
 
   // n places in state s; a pending array gets its generator.
   static Ref<VectorArray> allocate(std::size_t n, State s, Ref<VectorGen<A>> g = nullptr) {
     void* mem = ::operator new(vectorBytes(header() + alignof(Value), n, sizeof(Value) + 1),
                                std::align_val_t(align));
-    auto* a = new (mem) VectorArray();
-    std::memset(reinterpret_cast<unsigned char*>(a) + header(), s, n);
+    auto* bytes = static_cast<unsigned char*>(mem);
+    auto* a =
+        new (mem) VectorArray(bytes + header(), reinterpret_cast<Value*>(bytes + valuesAt(n)));
+    std::memset(bytes + header(), s, n);
     a->size = n;
     if (s == Pending) {
       a->pending.store(n, std::memory_order_relaxed);
@@ -178,26 +223,26 @@ struct VectorArray final : VectorArrayBase {
     return Ref<VectorArray>::adopt(a);
   }
   static void destroy(VectorArray* a) noexcept {
-    // A generated array none of whose places was read holds no value.
-    if (a->pending.load(std::memory_order_acquire) < a->size)
-      for (std::size_t i = 0; i < a->size; ++i) a->clear(i);
+    // A generated array none of whose places was read holds no value; computed places of a
+    // trivially destructible type hold values that need nothing.
+    const bool sweep = std::is_trivially_destructible_v<A>
+                           ? a->holdsCells.load(std::memory_order_relaxed)
+                           : a->pending.load(std::memory_order_acquire) < a->size;
+    if (sweep)
+      for (std::size_t i = 0; i < a->size; ++i) a->endValue(i);
     a->~VectorArray();
     ::operator delete(static_cast<void*>(a), std::align_val_t(align));
   }
 
   // Ends the value of place i, which becomes unwritten.
   void clear(std::size_t i) noexcept {
-    const auto s = state(i).load(std::memory_order_relaxed);
-    // An evaluated value of a trivially destructible type needs no destructor call.
-    if (s == Ready && (!std::is_trivially_destructible_v<A> || value(i).lazy.isDeferred()))
-      value(i).lazy.~Lazy<A>();
-    else if (s == Failed)
-      value(i).error.~exception_ptr();
+    endValue(i);
     state(i).store(Unset, std::memory_order_relaxed);
   }
   // Place i (of an array nobody else sees yet) holds x.
   void write(std::size_t i, Lazy<A> x) noexcept {
     clear(i);
+    if (x.isDeferred()) holdsCells.store(true, std::memory_order_relaxed);
     new (&value(i).lazy) Lazy<A>(std::move(x));
     state(i).store(Ready, std::memory_order_relaxed);
   }
@@ -217,7 +262,16 @@ struct VectorArray final : VectorArrayBase {
   }
 
  private:
+  // A place that is not ready: computed here when this thread claims it, otherwise waited
+  // for, or its failure rethrown.
   const A& forceSlow(std::size_t i) {
+    if (claim(i)) [[likely]] {
+      // Computed by this thread: an element is read without looking at the place again.
+      if (const A* x = runClaimed(i)) return *x;
+    }
+    return forceOther(i);
+  }
+  [[gnu::noinline]] const A& forceOther(std::size_t i) {
     for (;;) {
       std::uint8_t s = stateOf(i);
       switch (s) {
@@ -231,12 +285,15 @@ struct VectorArray final : VectorArrayBase {
           if (vectorComputingPlace(&value(i))) vectorSelfDependent();
           vectorWaitTurn();
           break;
+        case RunningAlone:
+          // Claimed by the first thread while it was the only one: being computed further
+          // down its own stack, or by it while this thread waits.
+          if (singleThreaded() || vectorOnFirstThread()) vectorSelfDependent();
+          vectorWaitTurn();
+          break;
         case Pending:
-          if (state(i).compare_exchange_strong(s, Running, std::memory_order_acq_rel)) {
-            runClaimed(i);
-            // Settled by this thread: read it without another turn of the loop.
-            if (state(i).load(std::memory_order_relaxed) == Ready) return value(i).lazy.force();
-          }
+          if (claim(i))
+            if (const A* x = runClaimed(i)) return *x;
           break;
       }
     }
@@ -245,46 +302,90 @@ struct VectorArray final : VectorArrayBase {
   // Place i is claimed. The pending places its computation reads through (a vector mapped
   // many times over) are claimed too, down to one that is settled or owned by another
   // thread, and computed from the deepest up: each computation then finds its input ready,
-  // so no layer of mapping costs a nested call.
-  void runClaimed(std::size_t i) {
-    Source s = gen->source(i);
-    if (s.first && s.first->claim(s.second)) {
-      std::vector<Source> chain;
-      do {
-        chain.push_back(s);
-        s = s.first->sourceOf(s.second);
-      } while (s.first && s.first->claim(s.second));
-      for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        it->first->computeClaimed(it->second);
-    }
-    computeClaimed(i);
+  // so no layer of mapping costs a nested call. Returns the element, or null for a failure.
+  const A* runClaimed(std::size_t i) {
+    const Source s = gen->source(i);
+    if (s.first && s.first->claim(s.second)) [[unlikely]]
+      computeChain(s);
+    const A* x = computeHere(i);
+    // The last computed place lets go of the generator and what it holds.
+    if (countDone()) gen.reset();
+    return x;
+  }
+  // Computes the claimed place s and the pending places below it, deepest first.
+  static void computeChain(Source s) {
+    std::vector<Source> chain;
+    do {
+      chain.push_back(s);
+      s = s.first->sourceOf(s.second);
+    } while (s.first && s.first->claim(s.second));
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) it->first->computeClaimed(it->second);
   }
 
  public:
-  bool claim(std::size_t k) noexcept override {
-    std::uint8_t s = Pending;
-    return state(k).compare_exchange_strong(s, Running, std::memory_order_acq_rel);
-  }
   // Only for a claimed place: the generator is kept while any place is pending.
   Source sourceOf(std::size_t k) const noexcept override { return gen->source(k); }
 
   void computeClaimed(std::size_t i) noexcept override {
-    Value& v = value(i);
-    const VectorPlaceFrame frame{&v, vectorTopPlace};
-    vectorTopPlace = &frame;
-    try {
-      A x = gen->make(i);
-      new (&v.lazy) Lazy<A>(std::move(x));
-      vectorTopPlace = frame.below;
-      state(i).store(Ready, std::memory_order_release);
-    } catch (...) {
-      vectorTopPlace = frame.below;
-      new (&v.error) std::exception_ptr(std::current_exception());
-      state(i).store(Failed, std::memory_order_release);
-    }
-    // The last computed place lets go of the generator and what it holds.
-    if (pending.fetch_sub(1, std::memory_order_acq_rel) == 1) gen.reset();
+    computeHere(i);
+    if (countDone()) gen.reset();
   }
+
+  // The claimed place i holds x from now on; returns the element.
+  const A* keep(std::size_t i, A&& x) {
+    const Lazy<A>* l = new (&value(i).lazy) Lazy<A>(std::move(x));
+    state(i).store(Ready, std::memory_order_release);
+    return l->inlineValue();
+  }
+  // The claimed place i keeps the exception being handled.
+  [[gnu::cold]] void fail(std::size_t i) noexcept {
+    holdsCells.store(true, std::memory_order_relaxed);
+    new (&value(i).error) std::exception_ptr(std::current_exception());
+    state(i).store(Failed, std::memory_order_release);
+  }
+
+ private:
+  // Computes the claimed place i and keeps its element, or its failure; returns the element,
+  // or null for a failure. While the computation runs in a process of more than one thread,
+  // the place is on this thread's record, so one that reads its own place is told apart from
+  // one that waits for another thread.
+  const A* computeHere(std::size_t i) noexcept {
+    if (singleThreaded()) [[likely]]
+      return gen->compute(*this, i);
+    return computeRecorded(i);
+  }
+  [[gnu::noinline]] const A* computeRecorded(std::size_t i) noexcept {
+    const VectorPlaceFrame frame{&value(i), vectorTopPlace};
+    vectorTopPlace = &frame;
+    const A* x = gen->compute(*this, i);
+    vectorTopPlace = frame.below;
+    return x;
+  }
+
+  VectorArray(std::uint8_t* states, Value* values) noexcept
+      : VectorArrayBase(states), values_(values) {}
+
+  // Ends the value of place i, leaving its state byte as it is.
+  void endValue(std::size_t i) noexcept {
+    const auto s = state(i).load(std::memory_order_relaxed);
+    // An evaluated value of a trivially destructible type needs no destructor call.
+    if (s == Ready && (!std::is_trivially_destructible_v<A> || value(i).lazy.isDeferred()))
+      value(i).lazy.~Lazy<A>();
+    else if (s == Failed)
+      value(i).error.~exception_ptr();
+  }
+
+  // Counts one pending place done; true for the last one.
+  bool countDone() noexcept {
+    if (singleThreaded()) {
+      const std::size_t n = pending.load(std::memory_order_relaxed);
+      pending.store(n - 1, std::memory_order_relaxed);
+      return n == 1;
+    }
+    return pending.fetch_sub(1, std::memory_order_acq_rel) == 1;
+  }
+
+  Value* values_;
 };
 
 }  // namespace detail
@@ -594,13 +695,14 @@ class Vector {
   Vector(Ref<Array> a, std::size_t off, std::size_t len) noexcept
       : arr_(std::move(a)), off_(off), len_(len) {}
 
-  // n pending places computed by g(i).
   // n pending places computed by g(i), which reads place `from + i` of `src` first (when
   // src is not null).
   template <class G>
   static Vector generated(std::size_t n, G g, detail::VectorArrayBase* src = nullptr,
                           std::size_t from = 0) {
     if (n == 0) return Vector();
+    // A source with no pending place is only ever read: nothing to look at before computing.
+    if (src && src->pending.load(std::memory_order_acquire) == 0) src = nullptr;
     Ref<detail::VectorGen<A>> gen(Ref<detail::VectorGenFn<A, G>>::adopt(
         new detail::VectorGenFn<A, G>(std::move(g), src, from)));
     return Vector(Array::allocate(n, Array::Pending, std::move(gen)), 0, n);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -160,6 +162,56 @@ TEST(Lazy, DeferredAfterTwoForcesBothInTheLoop) {
   EXPECT_THROW(d.force(), std::runtime_error);
   EXPECT_TRUE(pending.isEvaluated());
   EXPECT_EQ(runs, 1);
+}
+
+// A value read from two deferred operands fails with the first one's error when the first
+// fails, and never computes the second: whether the first failed before, fails in the forcing
+// loop, or fails on another thread that was running it when the value was forced.
+TEST(Lazy, AFailedFirstOperandLeavesTheSecondUncomputed) {
+  enum class First { FailedBefore, FailsInTheLoop, FailsOnAnotherThread };
+  for (First when : {First::FailedBefore, First::FailsInTheLoop, First::FailsOnAnotherThread}) {
+    SCOPED_TRACE(static_cast<int>(when));
+    std::atomic<bool> started{false}, release{false};
+    std::atomic<int> secondRuns{0};
+    auto first = Lazy<int>::defer([&]() -> int {
+      started = true;
+      while (!release) std::this_thread::yield();
+      throw std::runtime_error("first");
+    });
+    // Computing the second lets the first go on, so a second computed too early shows.
+    auto second = Lazy<int>::defer([&] {
+      release = true;
+      return ++secondRuns;
+    });
+    std::thread running, releaser;
+    if (when == First::FailedBefore) {
+      release = true;
+      EXPECT_THROW(first.force(), std::runtime_error);
+    } else if (when == First::FailsOnAnotherThread) {
+      running = std::thread([first] { EXPECT_THROW(first.force(), std::runtime_error); });
+      while (!started) std::this_thread::yield();
+      releaser = std::thread([&release] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        release = true;
+      });
+    } else {
+      release = true;
+    }
+    auto both = Lazy<int>::deferAfter(first, second, [first, second] {
+      const int& x = first.force();
+      return x + second.force();
+    });
+    try {
+      (void)both.force();
+      ADD_FAILURE() << "the value did not fail";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "first");
+    }
+    if (running.joinable()) running.join();
+    if (releaser.joinable()) releaser.join();
+    EXPECT_EQ(secondRuns, 0);
+    EXPECT_FALSE(second.isEvaluated());
+  }
 }
 
 // A lazy value of an empty type stores only its cell pointer; evaluated ones are all the

@@ -10,7 +10,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "qxbase/List.hpp"
 #include "qxbase/Vector.hpp"
 #include "support/Failures.hpp"
+#include "support/Racing.hpp"
 #include "support/TestTypes.hpp"
 
 namespace {
@@ -289,17 +289,8 @@ TEST(Vector, RacingReadersComputeEachElementOnce) {
     calls.fetch_add(1);
     return static_cast<int>(i) * 3;
   });
-  std::vector<std::thread> threads;
-  std::atomic<bool> wrong{false};
-  for (int t = 0; t < 4; ++t)
-    threads.emplace_back([&, t] {
-      for (std::size_t k = 0; k < n; ++k) {
-        const std::size_t i = t % 2 ? n - 1 - k : k;
-        if (v[i] != static_cast<int>(i) * 3) wrong = true;
-      }
-    });
-  for (auto& th : threads) th.join();
-  EXPECT_FALSE(wrong);
+  EXPECT_TRUE(testsupport::everyThreadReadsAll(
+      4, n, [&v](std::size_t i) { return v[i] == static_cast<int>(i) * 3; }));
   EXPECT_EQ(calls.load(), static_cast<int>(n));
 }
 

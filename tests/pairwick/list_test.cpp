@@ -99,6 +99,23 @@ TEST(PairwickList, FunctionsRunWhenTheirElementIsRead) {
   EXPECT_THROW(z.tail().head(), std::runtime_error);
 }
 
+// An element combined from two deferred elements reads the left one first: when it fails, the
+// element fails with its error and the right one is never computed.
+TEST(PairwickList, ALeftFailureLeavesTheRightElementUncomputed) {
+  int rightRuns = 0;
+  const L left =
+      L::cons(base::Lazy<int>::defer([]() -> int { throw std::runtime_error("left"); }), L());
+  const L right = L::cons(base::Lazy<int>::defer([&rightRuns] { return ++rightRuns; }), L());
+  using ZL = base::ZipList<int>;
+  EXPECT_THROW((void)P::align(left, right).head(), std::runtime_error);
+  EXPECT_THROW((void)P::zip(left, right).head(), std::runtime_error);
+  EXPECT_THROW((void)P::zip(ZL{left}, ZL{right}).value.head(), std::runtime_error);
+  EXPECT_THROW((void)P::lpadZip(left, right).head(), std::runtime_error);
+  EXPECT_EQ(rightRuns, 0);
+  EXPECT_EQ(P::align(right, L{5}).head(), TI(1, 5));
+  EXPECT_EQ(rightRuns, 1);
+}
+
 TEST(PairwickList, Unzip) {
   using PL = List<std::pair<int, char>>;
   auto [a, b] = P::unzip(PL{{1, 'a'}, {2, 'b'}});

@@ -42,7 +42,10 @@ namespace detail {
 template <class T, class A, class B>
 base::Lazy<T> bothLazy(const base::Lazy<A>& x, const base::Lazy<B>& y) {
   if (x.isEvaluated() && y.isEvaluated()) return base::Lazy<T>(T(x.force(), y.force()));
-  return base::Lazy<T>::deferAfter(x, y, [x, y] { return T(x.force(), y.force()); });
+  return base::Lazy<T>::deferAfter(x, y, [x, y] {
+    const A& first = x.force();
+    return T(first, y.force());
+  });
 }
 
 // The element-wise alignment of two lists, one step per demanded cell. Each step names the
@@ -479,8 +482,11 @@ base::List<Result<G, std::optional<A>, B>> lpadStep(const std::shared_ptr<const 
     if (!cx) return ys.map([g](const B& y) { return (*g)(std::optional<A>(), y); });
     const base::Lazy<A> x = cx->head;
     const base::Lazy<B> y = cy->head;
-    return L::cons(base::Lazy<C>::deferAfter(
-                       x, y, [g, x, y] { return (*g)(std::optional<A>(x.force()), y.force()); }),
+    auto both = [g, x, y] {
+      const std::optional<A> present(x.force());
+      return (*g)(present, y.force());
+    };
+    return L::cons(base::Lazy<C>::deferAfter(x, y, std::move(both)),
                    lpadStep(g, cx->tail, cy->tail));
   });
 }

@@ -1,0 +1,204 @@
+// The deferred places of base::Vector read before and after the process starts its second
+// thread. While the process has one thread a place is claimed and counted by plain reads and
+// writes and its computation leaves no record of its thread; from the second thread on, by
+// locked instructions with a record. So this runs as a process of its own, in order: the
+// first cases read vectors before any thread exists, and fork children (which start alone as
+// well), then the process itself, start a thread while a place claimed that way is being
+// computed; the last case
+// lets eight threads race over a vector half read before any thread existed. Every element
+// is computed exactly once, a thread reading a place the first thread is computing waits for
+// it, and a computation that needs its own place is told so instead of waiting for ever.
+#include <gtest/gtest.h>
+
+#include <sys/single_threaded.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "qxbase/Vector.hpp"
+#include "support/Failures.hpp"
+#include "support/Racing.hpp"
+
+namespace {
+
+using base::Vector;
+using testsupport::contractText;
+
+constexpr const char* selfText = "Vector: an element depends on itself";
+// What a forked child reports when it already has a second thread (the thread sanitizer
+// starts one of its own in a forked child).
+constexpr const char* notAlone = "the child did not start alone";
+
+// A vector that its own generator reads through a weak handle; emptied when done with, so
+// the generator and the vector do not keep each other.
+struct SelfVector {
+  std::shared_ptr<Vector<int>> v = std::make_shared<Vector<int>>();
+  std::weak_ptr<Vector<int>> weak() const { return v; }
+  const Vector<int>& operator*() const { return *v; }
+  ~SelfVector() { *v = Vector<int>(); }
+};
+
+// An element computed by each of the racing threads of the last case; half of the places
+// are read before any thread exists.
+constexpr std::size_t raceLength = 4000;
+std::atomic<int> raceCalls{0};
+std::weak_ptr<int> raceWatch;
+const Vector<int>& raceVector() {
+  static const Vector<int> v = [] {
+    auto held = std::make_shared<int>(3);
+    raceWatch = held;
+    return Vector<int>::generate(raceLength, [held](std::size_t i) {
+      raceCalls.fetch_add(1);
+      return static_cast<int>(i) * *held;
+    });
+  }();
+  return v;
+}
+
+TEST(VectorPlaces, ReadWhileTheProcessHasOneThread) {
+  ASSERT_TRUE(__libc_single_threaded) << "must run before any other thread is started";
+  std::vector<int> calls(6, 0);
+  const auto v = Vector<int>::generate(6, [&calls](std::size_t i) {
+    ++calls[i];
+    if (i == 4) throw std::runtime_error("bad element");
+    return static_cast<int>(i) * 10;
+  });
+  // A mapping of a mapping: reading an outer place computes the places below it first.
+  const auto w = v.map([](int x) { return x + 1; }).map([](int x) { return x * 2; });
+  EXPECT_EQ(w[2], 42);
+  EXPECT_EQ(v[2], 20);
+  EXPECT_EQ(v[5], 50);
+  EXPECT_THROW((void)v[4], std::runtime_error);
+  EXPECT_THROW((void)w[4], std::runtime_error);
+  EXPECT_EQ(w.drop(5).toVector(), std::vector<int>{102});
+  EXPECT_EQ(v.take(4).toVector(), (std::vector<int>{0, 10, 20, 30}));
+  EXPECT_EQ(calls, (std::vector<int>{1, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(base::brokenInvariant(w), std::nullopt);
+
+  // The last computed place lets go of the generator and what it holds.
+  auto held = std::make_shared<int>(2);
+  const std::weak_ptr<int> watch = held;
+  const auto doubled = Vector<int>{1, 2, 3}.map([held](int x) { return x * *held; });
+  held.reset();
+  EXPECT_EQ(doubled[2], 6);
+  EXPECT_EQ(doubled[0], 2);
+  EXPECT_FALSE(watch.expired());
+  EXPECT_EQ(doubled[1], 4);
+  EXPECT_TRUE(watch.expired());
+
+  // A chain of pending mappings, every place read.
+  Vector<int> chain = Vector<int>{1, 2, 3};
+  for (int k = 0; k < 100'000; ++k) chain = chain.map([](int x) { return x + 1; });
+  EXPECT_EQ(chain.toVector(), (std::vector<int>{100'001, 100'002, 100'003}));
+
+  SelfVector self;
+  *self.v = Vector<int>::generate(
+      2, [weak = self.weak()](std::size_t i) { return i == 0 ? (*weak.lock())[0] : 1; });
+  EXPECT_EQ(contractText([&] { (void)(*self)[0]; }), selfText);
+  EXPECT_EQ((*self)[1], 1);
+
+  for (std::size_t i = 0; i < raceLength; i += 2) ASSERT_EQ(raceVector()[i], int(i) * 3);
+  EXPECT_TRUE(__libc_single_threaded);
+}
+
+// Runs a scenario in a child forked from this single-threaded process (so the child starts
+// alone too) and returns what it reported: empty when it held.
+std::string inForkedChild(std::string (*scenario)()) {
+  int fds[2];
+  if (pipe(fds) != 0) return "pipe failed";
+  const pid_t pid = fork();
+  if (pid < 0) return "fork failed";
+  if (pid == 0) {
+    close(fds[0]);
+    alarm(30);  // a child that waits for ever ends by the alarm
+    const std::string report = scenario();
+    if (!report.empty() && write(fds[1], report.data(), report.size()) < 0) _exit(2);
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string report;
+  char buf[256];
+  for (ssize_t got; (got = read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, got);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) report += " (the child ended abnormally)";
+  return report;
+}
+
+// Reading outer[0] claims it and inner[0] below it while the process is alone; computing
+// inner[0] starts a thread that reads outer[0], which must wait until the first thread has
+// computed it.
+std::string aThreadWaitsForAPlaceClaimedAlone() {
+  if (!__libc_single_threaded) return notAlone;
+  std::atomic<int> seen{-1};
+  std::thread reader;
+  auto outer = std::make_shared<Vector<int>>();
+  const auto inner = Vector<int>::generate(1, [&reader, &seen, outer](std::size_t) {
+    reader = std::thread([&seen, outer] { seen = (*outer)[0]; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return 41;
+  });
+  *outer = inner.map([](int x) { return x + 1; });
+  const int got = (*outer)[0];
+  reader.join();
+  *outer = Vector<int>();
+  if (got != 42 || seen != 42)
+    return "read " + std::to_string(got) + " and " + std::to_string(seen.load());
+  return "";
+}
+
+// A place claimed while the process was alone whose computation starts a thread and then
+// needs the place itself.
+std::string anElementThatNeedsItselfIsToldAfterAThreadStarted() {
+  if (!__libc_single_threaded) return notAlone;
+  SelfVector self;
+  *self.v = Vector<int>::generate(1, [weak = self.weak()](std::size_t) {
+    std::thread([] {}).join();
+    return (*weak.lock())[0];
+  });
+  const std::string text = contractText([&] { (void)(*self)[0]; });
+  return text == selfText ? "" : "raised " + text;
+}
+
+TEST(VectorPlaces, ThreadsStartedDuringAComputationOfTheFirstThread) {
+  ASSERT_TRUE(__libc_single_threaded) << "must run before any other thread is started";
+  const std::string waits = inForkedChild(aThreadWaitsForAPlaceClaimedAlone);
+  // The thread sanitizer gives a forked child a second thread from the start.
+  if (waits != notAlone) {
+    EXPECT_EQ(waits, "");
+    EXPECT_EQ(inForkedChild(anElementThatNeedsItselfIsToldAfterAThreadStarted), "");
+  }
+  // Once more in this process, whose first thread is still alone, so that the thread
+  // sanitizer watches the place claimed alone and finished with a second thread running.
+  EXPECT_EQ(aThreadWaitsForAPlaceClaimedAlone(), "");
+}
+
+TEST(VectorPlaces, RacingThreadsFinishAVectorStartedAlone) {
+  const Vector<int>& v = raceVector();
+  EXPECT_TRUE(testsupport::everyThreadReadsAll(
+      8, raceLength, [&v](std::size_t i) { return v[i] == static_cast<int>(i) * 3; }));
+  EXPECT_EQ(raceCalls.load(), static_cast<int>(raceLength));
+  // The last computed place let go of the generator and what it held.
+  EXPECT_TRUE(raceWatch.expired());
+  // Another thread that needs its own place, claimed with threads running.
+  std::string text;
+  std::thread([&text] {
+    SelfVector self;
+    *self.v =
+        Vector<int>::generate(1, [weak = self.weak()](std::size_t) { return (*weak.lock())[0]; });
+    text = contractText([&] { (void)(*self)[0]; });
+  }).join();
+  EXPECT_EQ(text, selfText);
+}
+
+}  // namespace

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "qxbase/Error.hpp"
-#include "NumberSupport.hpp"
+#include "base/NumberSupport.hpp"
 
 namespace numtest {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "qxbase/Fixed.hpp"
-#include "NumTablesSupport.hpp"
+#include "base/NumTablesSupport.hpp"
 
 using base::Integer;
 using base::Milli;

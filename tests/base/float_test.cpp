@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "qxbase/Float.hpp"
-#include "NumTablesSupport.hpp"
+#include "base/NumTablesSupport.hpp"
 #include "support/Failures.hpp"
 
 using base::Integer;

@@ -13,7 +13,7 @@
 
 #include "qxbase/GmpMemory.hpp"
 #include "qxbase/Integer.hpp"
-#include "NumberSupport.hpp"
+#include "base/NumberSupport.hpp"
 #include "support/MemoryLimit.hpp"
 
 using base::Integer;

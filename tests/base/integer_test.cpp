@@ -11,7 +11,7 @@
 #include "qxbase/Error.hpp"
 #include "qxbase/Integer.hpp"
 #include "qxbase/Wrapping.hpp"
-#include "NumberSupport.hpp"
+#include "base/NumberSupport.hpp"
 
 using base::Integer;
 using namespace numtest;

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "NumberSupport.hpp"
-#include "SmallGenerators.hpp"
-#include "TextSupport.hpp"
+#include "base/NumberSupport.hpp"
+#include "base/SmallGenerators.hpp"
+#include "base/TextSupport.hpp"
 #include "qxbase/Either.hpp"
 #include "qxbase/Integer.hpp"
 #include "qxbase/List.hpp"

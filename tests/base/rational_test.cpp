@@ -9,7 +9,7 @@
 
 #include "qxbase/Error.hpp"
 #include "qxbase/Rational.hpp"
-#include "NumberSupport.hpp"
+#include "base/NumberSupport.hpp"
 
 using base::Integer;
 using base::Rational;

@@ -16,7 +16,7 @@
 #include "qxbase/NonEmpty.hpp"
 #include "qxbase/Show.hpp"
 #include "qxbase/ShowReadList.hpp"
-#include "IndexedKinds.hpp"
+#include "base/IndexedKinds.hpp"
 #include "qxbase/WithIndex.hpp"
 #include "support/IndexedLaws.hpp"
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/SmallGenerators.hpp"
+#include "support/SmallGenerators.hpp"
 #include "qxbase/Either.hpp"
 #include "qxbase/Identity.hpp"
 #include "qxbase/Lazy.hpp"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/NumberSupport.hpp"
-#include "base/SmallGenerators.hpp"
+#include "support/SmallGenerators.hpp"
 #include "base/TextSupport.hpp"
 #include "qxbase/Either.hpp"
 #include "qxbase/Integer.hpp"

@@ -16,6 +16,7 @@
 #include "qxbase/ZipList.hpp"
 #include "support/Laws.hpp"
 #include "support/MoreLaws.hpp"
+#include "support/SmallGenerators.hpp"
 
 namespace {
 
@@ -25,13 +26,11 @@ using base::IdentityT;
 using base::List;
 using base::ZipList;
 using namespace testsupport;
+using lawgen::smallInt;
+using lawgen::smallVector;
 using IOpt = IdentityT<std::optional<Hole>, int>;
 using IVec = IdentityT<std::vector<Hole>, int>;
 
-rc::Gen<int> smallInt() { return rc::gen::inRange(-3, 4); }
-rc::Gen<std::vector<int>> smallVector() {
-  return rc::gen::resize(4, rc::gen::container<std::vector<int>>(smallInt()));
-}
 rc::Gen<IVec> genIVec() {
   return rc::gen::map(smallVector(), [](std::vector<int> v) { return IVec{std::move(v)}; });
 }
@@ -67,12 +66,9 @@ TEST(IdentityT, Laws) {
   checkShowRead(genIOpt());
   checkHashAgreesWithEq(genIVec());
   checkOrdAgreesWithEq(genIOpt());
-  checkMonadLaws(
-      genIVec(),
-      [](int x) {
-        return IVec{{x, x * 10}};
-      },
-      [](int x) { return IVec{x > 0 ? std::vector<int>{} : std::vector<int>{-x}}; });
+  const auto k = [](int x) { return IVec{{x, x * 10}}; };
+  const auto g = [](int x) { return IVec{x > 0 ? std::vector<int>{} : std::vector<int>{-x}}; };
+  checkMonadLaws(genIVec(), k, g);
   static_assert(base::BindType<IVec> && base::ApplyType<IOpt>);
 }
 

@@ -10,6 +10,7 @@
 #include "Data/Holmcat/HolmcatNonEmpty.hpp"
 #include "support/Laws.hpp"
 #include "support/MoreLaws.hpp"
+#include "support/SmallGenerators.hpp"
 
 namespace {
 
@@ -17,10 +18,8 @@ namespace D = Data::Holmcat;
 namespace NE = Data::Holmcat::HolmcatNonEmpty;
 using H = D::Holmcat<int>;
 using N = NE::HolmcatNonEmpty<int>;
-
-rc::Gen<std::vector<int>> smallVector() {
-  return rc::gen::resize(5, rc::gen::container<std::vector<int>>(rc::gen::inRange(-3, 4)));
-}
+using lawgen::smallInt;
+using lawgen::smallVector;
 
 // The contents xs, built the way `shape` picks.
 H build(const std::vector<int>& xs, int shape) {
@@ -51,19 +50,19 @@ rc::Gen<H> lists() {
 
 // x then xs, snocked one by one (shape 0), appended as singletons (1) or as one list (2).
 rc::Gen<N> nonEmptyLists() {
-  return rc::gen::map(
-      rc::gen::tuple(rc::gen::inRange(-3, 4), smallVector(), rc::gen::inRange(0, 3)),
-      [](const auto& t) {
-        const auto& [x, xs, shape] = t;
-        if (shape == 2) {
-          std::vector<int> all{x};
-          all.insert(all.end(), xs.begin(), xs.end());
-          return NE::fromList(base::List<int>::fromRange(all));
-        }
-        N n = NE::singleton(x);
-        for (int y : xs) n = shape == 0 ? NE::snoc(n, y) : NE::append(n, NE::singleton(y));
-        return n;
-      });
+  return rc::gen::map(rc::gen::tuple(smallInt(), smallVector(), rc::gen::inRange(0, 3)),
+                      [](const auto& t) {
+                        const auto& [x, xs, shape] = t;
+                        if (shape == 2) {
+                          std::vector<int> all{x};
+                          all.insert(all.end(), xs.begin(), xs.end());
+                          return NE::fromList(base::List<int>::fromRange(all));
+                        }
+                        N n = NE::singleton(x);
+                        for (int y : xs)
+                          n = shape == 0 ? NE::snoc(n, y) : NE::append(n, NE::singleton(y));
+                        return n;
+                      });
 }
 
 const auto halve = [](int x) { return x / 2; };
@@ -83,9 +82,9 @@ TEST(HolmcatLaws, MappingFoldingTraversal) {
 
 TEST(HolmcatLaws, ApplicativeMonadAndChoice) {
   testsupport::checkApplicativeLaws(lists());
-  testsupport::checkMonadLaws(
-      lists(), [](int x) { return D::fromList({x, x * 10}); },
-      [](int x) { return x > 0 ? D::empty<int>() : D::singleton(-x); });
+  const auto k = [](int x) { return D::fromList({x, x * 10}); };
+  const auto g = [](int x) { return x > 0 ? D::empty<int>() : D::singleton(-x); };
+  testsupport::checkMonadLaws(lists(), k, g);
   testsupport::checkAlternativeLaws(lists());
   static_assert(base::PlusType<H>);
 }
@@ -103,9 +102,9 @@ TEST(HolmcatNonEmptyLaws, Tables) {
   testsupport::checkFunctorLaws(nonEmptyLists(), halve, shift);
   testsupport::checkFoldableLaws(nonEmptyLists());
   testsupport::checkApplicativeLaws(nonEmptyLists());
-  testsupport::checkMonadLaws(
-      nonEmptyLists(), [](int x) { return NE::cons(x, NE::singleton(x * 10)); },
-      [](int x) { return NE::singleton(-x); });
+  const auto k = [](int x) { return NE::cons(x, NE::singleton(x * 10)); };
+  const auto g = [](int x) { return NE::singleton(-x); };
+  testsupport::checkMonadLaws(nonEmptyLists(), k, g);
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 // over containers of int, as RapidCheck properties reported as one GoogleTest failure each
 // (see support/Laws.hpp).
 //
-//   checkApplicativeLaws(gen)   pure id <*> v is v; pure f <*> v is fmap f v; pure k and pure 2
-//                               combine to pure (k + 2) (compared by their first elements, as a
-//                               zipping container's pure is unbounded); liftA2 is fmap then
-//                               ap; apRight and apLeft keep one side's values. Where the type
-//                               has an Apply table, liftF2, apply, applyRight and applyLeft
-//                               agree with their Applicative forms.
+//   checkApplicativeLaws(gen, observe)
+//                               pure id <*> v is v; pure f <*> v is fmap f v; pure k and pure 2
+//                               combine to pure (k + 2), compared through observe (by default
+//                               the first elements of a foldable container, since a zipping
+//                               container's pure is unbounded, and a container without Foldable
+//                               as it is); liftA2 is fmap then ap; apRight and apLeft keep one
+//                               side's values. Where the type has an Apply table, liftF2,
+//                               apply, applyRight and applyLeft agree with their Applicative
+//                               forms.
 //   checkMonadLaws(gen, k, g)   return_ a >>= k is k a; m >>= return_ is m; bind is
 //                               associative; then is bind ignoring the value; join of fmap k
 //                               is bind, and chain is bind where the type has a Bind table.
@@ -33,11 +36,25 @@
 
 namespace testsupport {
 
-template <class FA>
-void checkApplicativeLaws(const rc::Gen<FA>& gen) {
+namespace detail {
+// What the homomorphism law compares of two containers that may be unbounded: the first
+// elements of a foldable one, a container without Foldable as it is.
+struct FirstElements {
+  template <class FA>
+  auto operator()(const FA& x) const {
+    if constexpr (base::FoldableType<FA>)
+      return base::toList(x).take(8).toVector();
+    else
+      return x;
+  }
+};
+}  // namespace detail
+
+template <class FA, class Observe = detail::FirstElements>
+void checkApplicativeLaws(const rc::Gen<FA>& gen, Observe observe = {}) {
   static_assert(std::is_same_v<base::ElementOf<FA>, int>, "drawn containers hold ints");
   using H = base::Rebind<FA, base::Hole>;
-  detail::expectProperty("applicative laws", [gen] {
+  detail::expectProperty("applicative laws", [gen, observe] {
     const FA u = *gen;
     const FA v = *gen;
     const int k = *rc::gen::inRange(-3, 4);
@@ -45,9 +62,8 @@ void checkApplicativeLaws(const rc::Gen<FA>& gen) {
     RC_ASSERT((base::ap(base::pure<H>(std::function<int(int)>([](int x) { return x; })), v) == v));
     RC_ASSERT((base::ap(base::pure<H>(std::function<int(int)>([k](int x) { return x * 2 + k; })),
                         v) == base::fmap([k](int x) { return x * 2 + k; }, v)));
-    const auto prefix = [](const FA& x) { return base::toList(x).take(8).toVector(); };
-    RC_ASSERT((prefix(base::liftA2(add, base::pure<H>(k), base::pure<H>(2))) ==
-               prefix(base::pure<H>(k + 2))));
+    RC_ASSERT((observe(base::liftA2(add, base::pure<H>(k), base::pure<H>(2))) ==
+               observe(base::pure<H>(k + 2))));
     const auto curried = base::fmap(
         [add](int a) { return std::function<int(int)>([=](int b) { return add(a, b); }); }, u);
     RC_ASSERT((base::liftA2(add, u, v) == base::ap(curried, v)));

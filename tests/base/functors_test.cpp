@@ -15,6 +15,7 @@
 #include "qxbase/Lazy.hpp"
 #include "qxbase/List.hpp"
 #include "qxbase/NFData.hpp"
+#include "support/Laws.hpp"
 
 using base::Hole;
 
@@ -344,17 +345,32 @@ TEST(Functors, LiftedReadingUsesTheElementReader) {
   EXPECT_TRUE(run(base::liftReadPrec<PVO>(rp, rl), "Pair [2] (Just 3)").empty());
 }
 
-RC_GTEST_PROP(Functors, TextFormsReadBack, (std::vector<int> xs, bool present, int y, bool left)) {
-  const std::optional<int> o = present ? std::optional<int>(y) : std::nullopt;
-  const PVO p{xs, o};
-  RC_ASSERT(base::readMaybe<PVO>(base::show(p)) == std::optional<PVO>(p));
-  const SOV s = left ? SOV(base::InL(o)) : SOV(base::InR(xs));
-  RC_ASSERT(base::readMaybe<SOV>(base::show(s)) == std::optional<SOV>(s));
+rc::Gen<std::optional<int>> optionals() {
+  return rc::gen::map(rc::gen::maybe(rc::gen::arbitrary<int>()), [](const rc::Maybe<int>& m) {
+    return m ? std::optional<int>(*m) : std::nullopt;
+  });
+}
+
+// The text forms read back at every precedence, alone and in lists (the shared check).
+TEST(Functors, TextFormsReadBack) {
+  const auto products = rc::gen::apply(
+      [](std::vector<int> xs, std::optional<int> o) {
+        return PVO{std::move(xs), o};
+      },
+      rc::gen::arbitrary<std::vector<int>>(), optionals());
+  testsupport::checkShowRead(products);
+  testsupport::checkShowRead(rc::gen::apply(
+      [](std::vector<int> xs, std::optional<int> o, bool left) {
+        return left ? SOV(base::InL(o)) : SOV(base::InR(std::move(xs)));
+      },
+      rc::gen::arbitrary<std::vector<int>>(), optionals(), rc::gen::arbitrary<bool>()));
   using Nested = base::Tagged<MyTag, base::Solo<PVO>>;
-  const Nested nested{{p}};
-  RC_ASSERT(base::readMaybe<Nested>(base::show(nested)) == std::optional<Nested>(nested));
-  const base::Compose<Vec, Vec, int> c{{xs, {y}, xs}};
-  RC_ASSERT(base::readMaybe<CVV>(base::show(c)) == std::optional<CVV>(c));
+  testsupport::checkShowRead(rc::gen::map(products, [](const PVO& p) { return Nested{{p}}; }));
+  testsupport::checkShowRead(rc::gen::apply(
+      [](const std::vector<int>& xs, int y) {
+        return CVV{{xs, {y}, xs}};
+      },
+      rc::gen::arbitrary<std::vector<int>>(), rc::gen::arbitrary<int>()));
 }
 
 RC_GTEST_PROP(Functors, ComposeFoldsAndMapsLikeTheFlattenedModel,

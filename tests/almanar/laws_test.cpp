@@ -21,7 +21,8 @@ constexpr std::int64_t kPs = base::picosecondsPerSecond;
 // often coincide.
 rc::Gen<DiffTime> lengths() {
   return rc::gen::oneOf(
-      rc::gen::map(rc::gen::inRange(-3, 4), [](int s) { return DiffTime::fromSeconds(Integer(s)); }),
+      rc::gen::map(rc::gen::inRange(-3, 4),
+                   [](int s) { return DiffTime::fromSeconds(Integer(s)); }),
       rc::gen::map(rc::gen::element<std::int64_t>(0, 1, -1, kPs / 2, kPs, 3 * kPs / 2),
                    [](std::int64_t ps) { return DiffTime::fromPicoseconds(Integer(ps)); }),
       rc::gen::map(rc::gen::arbitrary<std::int64_t>(),

@@ -20,9 +20,9 @@ Brevetta text(const std::u32string& s) { return I::fromString(std::u32string_vie
 // lengths, so that independently drawn texts are often equal.
 rc::Gen<Brevetta> texts() {
   return rc::gen::map(
-      rc::gen::oneOf(genChars(),
-                     rc::gen::resize(4, rc::gen::container<std::u32string>(rc::gen::element<char32_t>(
-                                            U'a', U'\u00E9', U'\U0001F600')))),
+      rc::gen::oneOf(genChars(), rc::gen::resize(4, rc::gen::container<std::u32string>(
+                                                        rc::gen::element<char32_t>(
+                                                            U'a', U'\u00E9', U'\U0001F600')))),
       text);
 }
 

@@ -38,9 +38,9 @@ rc::Gen<Colour<Rational>> colours() {
 }
 // Opacities in (0, 1]: a transparent colour reads back as the one transparent value.
 rc::Gen<AlphaColour<Rational>> alphaColours() {
-  return rc::gen::apply(
-      [](const Colour<Rational>& c, int n) { return Data::Colour::Internal::withOpacity(c, q(n, 4)); },
-      colours(), rc::gen::inRange(1, 5));
+  return rc::gen::apply([](const Colour<Rational>& c,
+                           int n) { return Data::Colour::Internal::withOpacity(c, q(n, 4)); },
+                        colours(), rc::gen::inRange(1, 5));
 }
 // Any finite doubles, and small ones.
 rc::Gen<double> doubles() {
@@ -53,12 +53,18 @@ rc::Gen<Colour<double>> doubleColours() {
                         doubles(), doubles());
 }
 rc::Gen<RGB<double>> doubleTriples() {
-  return rc::gen::apply([](double r, double g, double b) { return RGB<double>{r, g, b}; },
-                        doubles(), doubles(), doubles());
+  return rc::gen::apply(
+      [](double r, double g, double b) {
+        return RGB<double>{r, g, b};
+      },
+      doubles(), doubles(), doubles());
 }
 rc::Gen<RGB<int>> intTriples() {
-  return rc::gen::apply([](int r, int g, int b) { return RGB<int>{r, g, b}; },
-                        lawgen::smallInt(), lawgen::smallInt(), lawgen::smallInt());
+  return rc::gen::apply(
+      [](int r, int g, int b) {
+        return RGB<int>{r, g, b};
+      },
+      lawgen::smallInt(), lawgen::smallInt(), lawgen::smallInt());
 }
 rc::Gen<Chromaticity<Rational>> chromaticities() {
   return rc::gen::apply([](Rational x, Rational y) { return Chroma(x, y); }, fractions(),

@@ -21,15 +21,14 @@ using ZI = Zippy<List<int>>;
 using ZS = Zippy<List<std::string>>;
 
 rc::Gen<ZI> ints() {
-  return rc::gen::map(
-      lawgen::smallVector(), [](const std::vector<int>& v) { return ZI{List<int>::fromRange(v)}; });
+  return rc::gen::map(lawgen::smallVector(),
+                      [](const std::vector<int>& v) { return ZI{List<int>::fromRange(v)}; });
 }
 rc::Gen<ZS> strings() {
-  return rc::gen::map(rc::gen::resize(4, rc::gen::container<std::vector<std::string>>(
-                                             rc::gen::element<std::string>("", "a", "bc"))),
-                      [](const std::vector<std::string>& v) {
-                        return ZS{List<std::string>::fromRange(v)};
-                      });
+  return rc::gen::map(
+      rc::gen::resize(4, rc::gen::container<std::vector<std::string>>(
+                             rc::gen::element<std::string>("", "a", "bc"))),
+      [](const std::vector<std::string>& v) { return ZS{List<std::string>::fromRange(v)}; });
 }
 
 TEST(ZippyLaws, TextOrderingAndCombining) {

@@ -19,9 +19,8 @@ using L = Rigget::List<int>;
 // Short lists of a few values, so that independently drawn lists are often equal, and
 // lists of any ints.
 rc::Gen<L> lists() {
-  return rc::gen::map(
-      rc::gen::oneOf(lawgen::smallVector(), rc::gen::arbitrary<std::vector<int>>()),
-      [](const std::vector<int>& v) { return fromVec(v); });
+  return rc::gen::map(rc::gen::oneOf(lawgen::smallVector(), rc::gen::arbitrary<std::vector<int>>()),
+                      [](const std::vector<int>& v) { return fromVec(v); });
 }
 rc::Gen<L> shortLists() {
   return rc::gen::map(lawgen::smallVector(), [](const std::vector<int>& v) { return fromVec(v); });

@@ -23,10 +23,9 @@ rc::Gen<std::pair<Scientific, Scientific>> sameNumberTwoWays() {
 
 // Values of every size, and small ones of few digits so that drawn values often coincide.
 rc::Gen<Scientific> numbers() {
-  return rc::gen::oneOf(
-      genScientific(),
-      rc::gen::apply([](int c, int e) { return Scientific(Integer(c), e); },
-                     rc::gen::inRange(-20, 21), rc::gen::inRange(-2, 3)));
+  return rc::gen::oneOf(genScientific(),
+                        rc::gen::apply([](int c, int e) { return Scientific(Integer(c), e); },
+                                       rc::gen::inRange(-20, 21), rc::gen::inRange(-2, 3)));
 }
 
 TEST(ScientificLaws, TextHashingAndOrdering) {

@@ -26,8 +26,10 @@ TEST(FixLaws, TextHashingAndOrdering) {
 }
 
 TEST(MuNuLaws, Text) {
-  testsupport::checkShowRead(rc::gen::map(lists(), [](const IntList& l) { return Tarnel::muFromFix(l); }));
-  testsupport::checkShowRead(rc::gen::map(lists(), [](const IntList& l) { return Tarnel::nuFromFix(l); }));
+  testsupport::checkShowRead(
+      rc::gen::map(lists(), [](const IntList& l) { return Tarnel::muFromFix(l); }));
+  testsupport::checkShowRead(
+      rc::gen::map(lists(), [](const IntList& l) { return Tarnel::nuFromFix(l); }));
 }
 
 // The layers of an unfolded list are made when first read; the last one reads the part.

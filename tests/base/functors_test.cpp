@@ -351,26 +351,47 @@ rc::Gen<std::optional<int>> optionals() {
   });
 }
 
+PVO product(std::vector<int> xs, std::optional<int> o) { return PVO{std::move(xs), o}; }
+SOV sum(std::vector<int> xs, std::optional<int> o, bool left) {
+  return left ? SOV(base::InL(o)) : SOV(base::InR(std::move(xs)));
+}
+CVV nested(const std::vector<int>& xs, int y) { return CVV{{xs, {y}, xs}}; }
+rc::Gen<PVO> products() {
+  return rc::gen::apply(product, rc::gen::arbitrary<std::vector<int>>(), optionals());
+}
+rc::Gen<SOV> sums() {
+  return rc::gen::apply(sum, rc::gen::arbitrary<std::vector<int>>(), optionals(),
+                        rc::gen::arbitrary<bool>());
+}
+rc::Gen<CVO> composed() {
+  return rc::gen::map(rc::gen::container<std::vector<std::optional<int>>>(optionals()),
+                      [](std::vector<std::optional<int>> v) { return CVO{std::move(v)}; });
+}
+
 // The text forms read back at every precedence, alone and in lists (the shared check).
 TEST(Functors, TextFormsReadBack) {
-  const auto products = rc::gen::apply(
-      [](std::vector<int> xs, std::optional<int> o) {
-        return PVO{std::move(xs), o};
-      },
-      rc::gen::arbitrary<std::vector<int>>(), optionals());
-  testsupport::checkShowRead(products);
-  testsupport::checkShowRead(rc::gen::apply(
-      [](std::vector<int> xs, std::optional<int> o, bool left) {
-        return left ? SOV(base::InL(o)) : SOV(base::InR(std::move(xs)));
-      },
-      rc::gen::arbitrary<std::vector<int>>(), optionals(), rc::gen::arbitrary<bool>()));
+  testsupport::checkShowRead(products());
+  testsupport::checkShowRead(sums());
   using Nested = base::Tagged<MyTag, base::Solo<PVO>>;
-  testsupport::checkShowRead(rc::gen::map(products, [](const PVO& p) { return Nested{{p}}; }));
-  testsupport::checkShowRead(rc::gen::apply(
-      [](const std::vector<int>& xs, int y) {
-        return CVV{{xs, {y}, xs}};
-      },
-      rc::gen::arbitrary<std::vector<int>>(), rc::gen::arbitrary<int>()));
+  testsupport::checkShowRead(rc::gen::map(products(), [](const PVO& p) { return Nested{{p}}; }));
+  testsupport::checkShowRead(
+      rc::gen::apply(nested, rc::gen::arbitrary<std::vector<int>>(), rc::gen::arbitrary<int>()));
+}
+
+// Mapping, folding and traversal of the composed, paired and summed containers (the shared
+// checks), over both sides of each.
+TEST(Functors, ContainerLaws) {
+  const auto halve = [](int x) { return x / 2; };
+  const auto shift = [](int x) { return x % 1000 * 3 - 1; };
+  testsupport::checkFunctorLaws(composed(), halve, shift);
+  testsupport::checkFoldableLaws(composed());
+  testsupport::checkTraversableLaws(composed(), halve);
+  testsupport::checkFunctorLaws(products(), halve, shift);
+  testsupport::checkFoldableLaws(products());
+  testsupport::checkTraversableLaws(products(), halve);
+  testsupport::checkFunctorLaws(sums(), halve, shift);
+  testsupport::checkFoldableLaws(sums());
+  testsupport::checkTraversableLaws(sums(), halve);
 }
 
 RC_GTEST_PROP(Functors, ComposeFoldsAndMapsLikeTheFlattenedModel,

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "qxbase/Error.hpp"
 #include "base/NumberSupport.hpp"
+#include "qxbase/Error.hpp"
 
 namespace numtest {
 

@@ -6,8 +6,8 @@
 #include <tuple>
 #include <vector>
 
-#include "qxbase/Fixed.hpp"
 #include "base/NumTablesSupport.hpp"
+#include "qxbase/Fixed.hpp"
 
 using base::Integer;
 using base::Milli;

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "base/NumberSupport.hpp"
-#include "support/SmallGenerators.hpp"
 #include "base/TextSupport.hpp"
 #include "qxbase/Either.hpp"
 #include "qxbase/Integer.hpp"
@@ -18,6 +17,7 @@
 #include "qxbase/NonEmpty.hpp"
 #include "qxbase/Rational.hpp"
 #include "support/Laws.hpp"
+#include "support/SmallGenerators.hpp"
 
 namespace {
 

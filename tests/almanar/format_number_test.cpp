@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Data/Format.hpp"
-#include "Support.hpp"
+#include "almanar/Support.hpp"
 #include "qxbase/Fixed.hpp"
 #include "qxbase/ShowReadInteger.hpp"
 

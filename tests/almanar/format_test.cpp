@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Data/Format.hpp"
-#include "Support.hpp"
+#include "almanar/Support.hpp"
 #include "qxbase/ShowReadInteger.hpp"
 
 namespace {

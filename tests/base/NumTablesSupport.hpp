@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "base/NumberSupport.hpp"
 #include "qxbase/Error.hpp"
-#include "NumberSupport.hpp"
 
 namespace numtest {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "TextSupport.hpp"
+#include "base/TextSupport.hpp"
 #include "qxbase/Bifunctor.hpp"
 #include "qxbase/Either.hpp"
 #include "qxbase/Identity.hpp"

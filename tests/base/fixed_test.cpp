@@ -6,8 +6,8 @@
 #include <tuple>
 #include <vector>
 
+#include "base/NumTablesSupport.hpp"
 #include "qxbase/Fixed.hpp"
-#include "NumTablesSupport.hpp"
 
 using base::Integer;
 using base::Milli;

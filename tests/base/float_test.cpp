@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/NumTablesSupport.hpp"
 #include "qxbase/Float.hpp"
-#include "NumTablesSupport.hpp"
 #include "support/Failures.hpp"
 
 using base::Integer;

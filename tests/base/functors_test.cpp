@@ -15,6 +15,7 @@
 #include "qxbase/Lazy.hpp"
 #include "qxbase/List.hpp"
 #include "qxbase/NFData.hpp"
+#include "support/Laws.hpp"
 
 using base::Hole;
 
@@ -344,17 +345,53 @@ TEST(Functors, LiftedReadingUsesTheElementReader) {
   EXPECT_TRUE(run(base::liftReadPrec<PVO>(rp, rl), "Pair [2] (Just 3)").empty());
 }
 
-RC_GTEST_PROP(Functors, TextFormsReadBack, (std::vector<int> xs, bool present, int y, bool left)) {
-  const std::optional<int> o = present ? std::optional<int>(y) : std::nullopt;
-  const PVO p{xs, o};
-  RC_ASSERT(base::readMaybe<PVO>(base::show(p)) == std::optional<PVO>(p));
-  const SOV s = left ? SOV(base::InL(o)) : SOV(base::InR(xs));
-  RC_ASSERT(base::readMaybe<SOV>(base::show(s)) == std::optional<SOV>(s));
+rc::Gen<std::optional<int>> optionals() {
+  return rc::gen::map(rc::gen::maybe(rc::gen::arbitrary<int>()), [](const rc::Maybe<int>& m) {
+    return m ? std::optional<int>(*m) : std::nullopt;
+  });
+}
+
+PVO product(std::vector<int> xs, std::optional<int> o) { return PVO{std::move(xs), o}; }
+SOV sum(std::vector<int> xs, std::optional<int> o, bool left) {
+  return left ? SOV(base::InL(o)) : SOV(base::InR(std::move(xs)));
+}
+CVV nested(const std::vector<int>& xs, int y) { return CVV{{xs, {y}, xs}}; }
+rc::Gen<PVO> products() {
+  return rc::gen::apply(product, rc::gen::arbitrary<std::vector<int>>(), optionals());
+}
+rc::Gen<SOV> sums() {
+  return rc::gen::apply(sum, rc::gen::arbitrary<std::vector<int>>(), optionals(),
+                        rc::gen::arbitrary<bool>());
+}
+rc::Gen<CVO> composed() {
+  return rc::gen::map(rc::gen::container<std::vector<std::optional<int>>>(optionals()),
+                      [](std::vector<std::optional<int>> v) { return CVO{std::move(v)}; });
+}
+
+// The text forms read back at every precedence, alone and in lists (the shared check).
+TEST(Functors, TextFormsReadBack) {
+  testsupport::checkShowRead(products());
+  testsupport::checkShowRead(sums());
   using Nested = base::Tagged<MyTag, base::Solo<PVO>>;
-  const Nested nested{{p}};
-  RC_ASSERT(base::readMaybe<Nested>(base::show(nested)) == std::optional<Nested>(nested));
-  const base::Compose<Vec, Vec, int> c{{xs, {y}, xs}};
-  RC_ASSERT(base::readMaybe<CVV>(base::show(c)) == std::optional<CVV>(c));
+  testsupport::checkShowRead(rc::gen::map(products(), [](const PVO& p) { return Nested{{p}}; }));
+  testsupport::checkShowRead(
+      rc::gen::apply(nested, rc::gen::arbitrary<std::vector<int>>(), rc::gen::arbitrary<int>()));
+}
+
+// Mapping, folding and traversal of the composed, paired and summed containers (the shared
+// checks), over both sides of each.
+TEST(Functors, ContainerLaws) {
+  const auto halve = [](int x) { return x / 2; };
+  const auto shift = [](int x) { return x % 1000 * 3 - 1; };
+  testsupport::checkFunctorLaws(composed(), halve, shift);
+  testsupport::checkFoldableLaws(composed());
+  testsupport::checkTraversableLaws(composed(), halve);
+  testsupport::checkFunctorLaws(products(), halve, shift);
+  testsupport::checkFoldableLaws(products());
+  testsupport::checkTraversableLaws(products(), halve);
+  testsupport::checkFunctorLaws(sums(), halve, shift);
+  testsupport::checkFoldableLaws(sums());
+  testsupport::checkTraversableLaws(sums(), halve);
 }
 
 RC_GTEST_PROP(Functors, ComposeFoldsAndMapsLikeTheFlattenedModel,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "qxbase/Generic.hpp"
+#include "support/Failures.hpp"
 
 using base::AnyData;
 using base::Constructor;
@@ -19,6 +20,7 @@ using base::DataInfo;
 using base::DataRep;
 using base::DataType;
 using base::Fixity;
+using testsupport::contractText;
 
 namespace gtest_types {
 
@@ -115,16 +117,6 @@ struct Generic<Token> {
 }  // namespace base
 
 namespace {
-
-template <class F>
-std::string contractText(F&& f) {
-  try {
-    f();
-  } catch (const base::ContractError& e) {
-    return e.text();
-  }
-  return "<no failure>";
-}
 
 std::vector<std::string> names(const std::vector<Constructor>& cs) {
   std::vector<std::string> out;

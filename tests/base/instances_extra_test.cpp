@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "NumberSupport.hpp"
-#include "TextSupport.hpp"
+#include "base/NumberSupport.hpp"
+#include "base/TextSupport.hpp"
 #include "qxbase/Either.hpp"
 #include "qxbase/Generic.hpp"
 #include "qxbase/GenericInstances.hpp"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/NumberSupport.hpp"
 #include "qxbase/GmpMemory.hpp"
 #include "qxbase/Integer.hpp"
-#include "NumberSupport.hpp"
 #include "support/MemoryLimit.hpp"
 
 using base::Integer;

@@ -8,10 +8,10 @@
 #include <limits>
 #include <stdexcept>
 
+#include "base/NumberSupport.hpp"
 #include "qxbase/Error.hpp"
 #include "qxbase/Integer.hpp"
 #include "qxbase/Wrapping.hpp"
-#include "NumberSupport.hpp"
 
 using base::Integer;
 using namespace numtest;

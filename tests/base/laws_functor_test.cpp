@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "SmallGenerators.hpp"
 #include "qxbase/Either.hpp"
 #include "qxbase/Identity.hpp"
 #include "qxbase/Lazy.hpp"
 #include "qxbase/List.hpp"
 #include "qxbase/NonEmpty.hpp"
 #include "support/Laws.hpp"
+#include "support/SmallGenerators.hpp"
 
 namespace {
 

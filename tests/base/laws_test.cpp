@@ -9,15 +9,15 @@
 #include <utility>
 #include <vector>
 
-#include "NumberSupport.hpp"
-#include "SmallGenerators.hpp"
-#include "TextSupport.hpp"
+#include "base/NumberSupport.hpp"
+#include "base/TextSupport.hpp"
 #include "qxbase/Either.hpp"
 #include "qxbase/Integer.hpp"
 #include "qxbase/List.hpp"
 #include "qxbase/NonEmpty.hpp"
 #include "qxbase/Rational.hpp"
 #include "support/Laws.hpp"
+#include "support/SmallGenerators.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "TextSupport.hpp"
+#include "base/TextSupport.hpp"
 #include "qxbase/Either.hpp"
 #include "qxbase/Functors.hpp"
 #include "qxbase/Hash.hpp"

@@ -10,8 +10,8 @@
 #include <tuple>
 #include <vector>
 
+#include "base/NumTablesSupport.hpp"
 #include "qxbase/Num.hpp"
-#include "NumTablesSupport.hpp"
 #include "support/Failures.hpp"
 
 using base::Integer;

@@ -7,9 +7,9 @@
 #include <functional>
 #include <limits>
 
+#include "base/NumberSupport.hpp"
 #include "qxbase/Error.hpp"
 #include "qxbase/Rational.hpp"
-#include "NumberSupport.hpp"
 
 using base::Integer;
 using base::Rational;

@@ -16,7 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "TextSupport.hpp"
+#include "base/TextSupport.hpp"
 #include "qxbase/ByteString.hpp"
 #include "qxbase/Integer.hpp"
 #include "qxbase/Interop.hpp"

@@ -15,6 +15,8 @@
 #include "qxbase/ShowReadList.hpp"
 #include "qxbase/ZipList.hpp"
 #include "support/Laws.hpp"
+#include "support/MoreLaws.hpp"
+#include "support/SmallGenerators.hpp"
 
 namespace {
 
@@ -24,13 +26,11 @@ using base::IdentityT;
 using base::List;
 using base::ZipList;
 using namespace testsupport;
+using lawgen::smallInt;
+using lawgen::smallVector;
 using IOpt = IdentityT<std::optional<Hole>, int>;
 using IVec = IdentityT<std::vector<Hole>, int>;
 
-rc::Gen<int> smallInt() { return rc::gen::inRange(-3, 4); }
-rc::Gen<std::vector<int>> smallVector() {
-  return rc::gen::resize(4, rc::gen::container<std::vector<int>>(smallInt()));
-}
 rc::Gen<IVec> genIVec() {
   return rc::gen::map(smallVector(), [](std::vector<int> v) { return IVec{std::move(v)}; });
 }
@@ -53,36 +53,6 @@ rc::Gen<Arg<int, int>> genArg() {
 const auto halve = [](int x) { return x / 2; };
 const auto shift = [](int x) { return x * 3 - 1; };
 
-// Applicative laws as properties over a generator of containers of int.
-template <class FA>
-void checkApplicativeLaws(const rc::Gen<FA>& gen) {
-  using H = base::Rebind<FA, Hole>;
-  EXPECT_TRUE(rc::check("applicative laws", [gen] {
-    const FA u = *gen;
-    const FA v = *gen;
-    const int k = *smallInt();
-    const auto add = [](int a, int b) { return a + b; };
-    // Identity: pure id <*> v = v.
-    RC_ASSERT((base::ap(base::pure<H>(std::function<int(int)>([](int x) { return x; })), v) == v));
-    // Homomorphism, through liftA2; compared by a prefix of the elements, since the pure of
-    // a zip list is unbounded.
-    const auto prefix = [](const FA& x) { return base::toList(x).take(8).toVector(); };
-    RC_ASSERT((prefix(base::liftA2(add, base::pure<H>(k), base::pure<H>(2))) ==
-               prefix(base::pure<H>(k + 2))));
-    // liftA2 is fmap then ap; apRight and apLeft keep one side's values.
-    const auto curried = base::fmap(
-        [add](int a) { return std::function<int(int)>([=](int b) { return add(a, b); }); }, u);
-    RC_ASSERT((base::liftA2(add, u, v) == base::ap(curried, v)));
-    RC_ASSERT((base::apRight(u, v) == base::liftA2([](int, int b) { return b; }, u, v)));
-    RC_ASSERT((base::apLeft(u, v) == base::liftA2([](int a, int) { return a; }, u, v)));
-    // The unit-free forms agree.
-    RC_ASSERT((base::liftF2(add, u, v) == base::liftA2(add, u, v)));
-    RC_ASSERT((base::apply(curried, v) == base::ap(curried, v)));
-    RC_ASSERT((base::applyRight(u, v) == base::apRight(u, v)));
-    RC_ASSERT((base::applyLeft(u, v) == base::apLeft(u, v)));
-  }));
-}
-
 TEST(IdentityT, Laws) {
   checkFunctorLaws(genIVec(), halve, shift);
   checkFunctorLaws(genIOpt(), halve, shift);
@@ -96,16 +66,10 @@ TEST(IdentityT, Laws) {
   checkShowRead(genIOpt());
   checkHashAgreesWithEq(genIVec());
   checkOrdAgreesWithEq(genIOpt());
-  EXPECT_TRUE(rc::check("monad laws and the unit-free sequencing agree", [] {
-    const IVec m = *genIVec();
-    const auto k = [](int x) { return IVec{{x, x * 10}}; };
-    const auto g = [](int x) { return IVec{x > 0 ? std::vector<int>{} : std::vector<int>{-x}}; };
-    RC_ASSERT((base::bind(base::return_<IdentityT<std::vector<Hole>, Hole>>(2), k) == k(2)));
-    RC_ASSERT((base::bind(m, [](int x) { return IVec{{x}}; }) == m));
-    RC_ASSERT((base::bind(base::bind(m, k), g) ==
-               base::bind(m, [&](int x) { return base::bind(k(x), g); })));
-    RC_ASSERT((base::chain(m, k) == base::bind(m, k)));
-  }));
+  const auto k = [](int x) { return IVec{{x, x * 10}}; };
+  const auto g = [](int x) { return IVec{x > 0 ? std::vector<int>{} : std::vector<int>{-x}}; };
+  checkMonadLaws(genIVec(), k, g);
+  static_assert(base::BindType<IVec> && base::ApplyType<IOpt>);
 }
 
 TEST(IdentityT, ForwardsToTheInnerContainer) {
@@ -182,14 +146,8 @@ TEST(ZipList, Laws) {
   checkShowRead(genZip());
   checkHashAgreesWithEq(genZip());
   checkOrdAgreesWithEq(genZip());
-  EXPECT_TRUE(rc::check("alt is associative with empty as identity", [] {
-    const auto a = *genZip();
-    const auto b = *genZip();
-    const auto c = *genZip();
-    RC_ASSERT((base::alt(base::alt(a, b), c) == base::alt(a, base::alt(b, c))));
-    RC_ASSERT((base::alt(base::empty<ZipList<int>>(), a) == a));
-    RC_ASSERT((base::alt(a, base::zero<ZipList<int>>()) == a));
-  }));
+  checkAlternativeLaws(genZip());
+  static_assert(base::ApplyType<ZipList<int>> && base::PlusType<ZipList<int>>);
 }
 
 TEST(ZipList, CombinesPositionByPosition) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/IndexedKinds.hpp"
 #include "qxbase/Either.hpp"
 #include "qxbase/Functors.hpp"
 #include "qxbase/FunctorsInstances.hpp"
@@ -18,7 +19,6 @@
 #include "qxbase/NonEmpty.hpp"
 #include "qxbase/Show.hpp"
 #include "qxbase/ShowReadList.hpp"
-#include "IndexedKinds.hpp"
 #include "qxbase/WithIndex.hpp"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <rapidcheck.h>
 
 #include "Data/Brevetta.hpp"
 #include "qxbase/Error.hpp"
@@ -19,6 +20,18 @@ inline Bytes bytesOf(const Brevetta& t) { return Bytes(t.data(), t.data() + t.si
 
 inline base::ShortByteString shortOf(const Bytes& b) {
   return base::ShortByteString(b.data(), b.size());
+}
+
+// Scalar values of every encoded length, with a few commas and spaces to split on.
+inline rc::Gen<std::u32string> genChars() {
+  return rc::gen::container<std::u32string>(rc::gen::weightedOneOf<char32_t>({
+      {2, rc::gen::element<char32_t>(U',', U' ', U'a')},
+      {4, rc::gen::inRange<char32_t>(0, 0x80)},
+      {2, rc::gen::inRange<char32_t>(0x80, 0x800)},
+      {2, rc::gen::suchThat(rc::gen::inRange<char32_t>(0x800, 0x10000),
+                            [](char32_t c) { return c < 0xD800 || c > 0xDFFF; })},
+      {1, rc::gen::inRange<char32_t>(0x10000, 0x110000)},
+  }));
 }
 
 inline std::u32string charsOf(const base::List<char32_t>& l) {

@@ -1,5 +1,5 @@
 // Slicing, splitting, searching and folds checked against the same operations on
-// std::u32string; reading the rendering gives the text back.
+// std::u32string.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
 #include <rapidcheck/gtest.h>
@@ -16,18 +16,6 @@ namespace {
 
 using namespace brevetta_test;
 namespace I = Data::Brevetta::Internal;
-
-// Scalar values of every encoded length, with a few commas and spaces to split on.
-rc::Gen<std::u32string> genChars() {
-  return rc::gen::container<std::u32string>(rc::gen::weightedOneOf<char32_t>({
-      {2, rc::gen::element<char32_t>(U',', U' ', U'a')},
-      {4, rc::gen::inRange<char32_t>(0, 0x80)},
-      {2, rc::gen::inRange<char32_t>(0x80, 0x800)},
-      {2, rc::gen::suchThat(rc::gen::inRange<char32_t>(0x800, 0x10000),
-                            [](char32_t c) { return c < 0xD800 || c > 0xDFFF; })},
-      {1, rc::gen::inRange<char32_t>(0x10000, 0x110000)},
-  }));
-}
 
 std::u32string u32(const Brevetta& t) { return charsOf(I::toString(t)); }
 Brevetta text(const std::u32string& s) { return I::fromString(std::u32string_view(s)); }
@@ -148,13 +136,6 @@ RC_GTEST_PROP(BrevettaModel, FoldsAndBuilding, ()) {
   std::u32string rep;
   for (int i = 0; i < n; ++i) rep += s;
   RC_ASSERT(u32(I::replicate(n, t)) == rep);
-}
-
-RC_GTEST_PROP(BrevettaModel, ReadOfShowIsTheIdentity, ()) {
-  const Brevetta t = text(*genChars());
-  const auto r = base::readMaybe<Brevetta>(base::show(t));
-  RC_ASSERT(r.has_value());
-  RC_ASSERT(*r == t);
 }
 
 }  // namespace

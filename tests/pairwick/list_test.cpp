@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Data/Pairwick.hpp"
-#include "Model.hpp"
+#include "pairwick/Model.hpp"
 #include "qxbase/Monoids.hpp"
 #include "qxbase/Show.hpp"
 #include "qxbase/ShowReadList.hpp"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Data/Pairwick.hpp"
-#include "Model.hpp"
+#include "pairwick/Model.hpp"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Data/Pairwick.hpp"
-#include "Model.hpp"
+#include "pairwick/Model.hpp"
 #include "support/TestTypes.hpp"
 
 namespace {

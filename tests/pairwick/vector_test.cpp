@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Data/Pairwick.hpp"
-#include "Model.hpp"
+#include "pairwick/Model.hpp"
 #include "support/TestTypes.hpp"
 
 namespace {

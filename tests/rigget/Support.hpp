@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "Rigget.hpp"
-#include "qxbase/Error.hpp"
 
 namespace rigget_test {
 
@@ -33,17 +32,6 @@ const void* cellAt(const Rigget::List<A>& l, int k) {
   auto c = l.cell();
   while (k-- > 0) c = c->tail;
   return c;
-}
-
-// The text of the broken contract f raises (empty when it raises none).
-template <class F>
-std::string contractText(F&& f) {
-  try {
-    std::forward<F>(f)();
-  } catch (const base::ContractError& e) {
-    return e.text();
-  }
-  return "";
 }
 
 }  // namespace rigget_test

@@ -12,11 +12,12 @@
 #include "Rigget.hpp"
 #include "qxbase/Monoids.hpp"
 #include "rigget/Support.hpp"
+#include "support/Failures.hpp"
 
 using namespace Rigget;
 using rigget_test::cellAt;
-using rigget_test::contractText;
 using rigget_test::vec;
+using testsupport::contractText;
 using L = List<int>;
 using V = std::vector<int>;
 

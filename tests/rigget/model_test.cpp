@@ -196,8 +196,6 @@ RC_GTEST_PROP(RiggetModel, ValueTables, (const V& a, const V& b)) {
     }
   };
   RC_ASSERT((la <=> lb) == cmp(a, b));
-  if (a == b) RC_ASSERT(base::hash(la) == base::hash(lb));
-  RC_ASSERT(base::readMaybe<L>(base::show(la)) == std::optional<L>(la));
   const auto step = [](std::uint64_t s, int x) { return s * 31 + static_cast<std::uint64_t>(x); };
   std::uint64_t want = 0;
   for (int x : a) want = step(want, x);

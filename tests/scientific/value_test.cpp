@@ -184,11 +184,6 @@ RC_GTEST_PROP(ValueProperties, OrderAndEqualityFollowTheRationals, ()) {
   RC_ASSERT((a <=> b) == (x <=> y));
   RC_ASSERT((a == b) == (x == y));
   RC_ASSERT((a < b) == (x < y));
-  if (a == b) {
-    RC_ASSERT(base::hash(a) == base::hash(b));
-    const auto salt = *rc::gen::arbitrary<std::int64_t>();
-    RC_ASSERT(base::hashWithSalt(salt, a) == base::hashWithSalt(salt, b));
-  }
 }
 
 // Numbers whose exponents differ by up to 38 and whose magnitudes are within a few units of

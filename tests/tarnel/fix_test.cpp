@@ -116,11 +116,6 @@ TEST(Fix, Reading) {
   EXPECT_EQ(base::readMaybe<Rose>("Fix [Fix [], (Fix [Fix []])]"), rose);
 }
 
-RC_GTEST_PROP(Fix, ReadsWhatItShows, (std::vector<int> xs)) {
-  const IntList v = fromVector(xs);
-  RC_ASSERT(base::readMaybe<IntList>(base::show(v)) == std::optional<IntList>(v));
-}
-
 TEST(Fix, HashingGoesThroughTheLayer) {
   const IntList a = fromVector({1, 2, 3});
   EXPECT_EQ(base::hash(a), base::hash(fromVector({1, 2, 3})));

@@ -124,10 +124,6 @@ TEST(MuNu, TextForms) {
 }
 
 TEST(MuNu, Reading) {
-  for (const auto& xs : {std::vector<int>{}, std::vector<int>{1, -2, 3}}) {
-    EXPECT_EQ(base::readMaybe<MuList>(base::show(muOf(xs))), muOf(xs));
-    EXPECT_EQ(base::readMaybe<NuList>(base::show(nuOf(xs))), nuOf(xs));
-  }
   const std::pair<std::string, bool> cases[] = {
       {"unfoldNu unFix (Fix Nil)", true},  {"((unfoldNu  unFix ((Fix Nil))))", true},
       {"unfoldNu unfix (Fix Nil)", false}, {"unfoldNu unFox (Fix Nil)", false},

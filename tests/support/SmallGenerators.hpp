@@ -1,5 +1,5 @@
-// Small generators shared by the law checks on base's own types: small elements, so that
-// independently drawn values are often equal.
+// Small generators for the law checks: few, small elements, so that independently drawn
+// values are often equal.
 #pragma once
 
 #include <rapidcheck.h>

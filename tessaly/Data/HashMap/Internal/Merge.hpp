@@ -110,7 +110,7 @@ inline NodeRef<K, V> share(const N<K, V>* t) noexcept {
 }
 template <class K, class V>
 inline Hash leafLikeHash(const N<K, V>* t) noexcept {
-  return t->kind() == Kind::Leaf ? asLeaf(t)->hash : asCollision(t)->hash;
+  return t->kind() == Kind::Leaf ? asLeaf(t)->hash() : asCollision(t)->hash;
 }
 template <class K, class V>
 inline Bitmap bitmapOf(const N<K, V>* t) noexcept {
@@ -267,7 +267,7 @@ const L<K, V>* findEntryFrom(Hash h, const K& k, const N<K, V>* t, Shift s) {
         return nullptr;
       case Kind::Leaf: {
         const auto* l = asLeaf(t);
-        return l->hash == h && k == l->entry.key ? &l->entry : nullptr;
+        return l->hashMayBe(h) && k == l->entry.key ? &l->entry : nullptr;
       }
       case Kind::BitmapIndexed: {
         const auto* a = asArray(t);
@@ -359,19 +359,19 @@ NodeRef<K, V3> intersectWalk(Shift s, const N<K, V1>* t1, const N<K, V2>* t2, co
   const Kind k1 = t1->kind(), k2 = t2->kind();
   if (k1 == Kind::Leaf) {
     const auto* l = asLeaf(t1);
-    const L<K, V2>* found = findEntryFrom(l->hash, l->entry.key, t2, s);
+    const L<K, V2>* found = findEntryFrom(l->hash(), l->entry.key, t2, s);
     if (!found) return NodeRef<K, V3>();
     if constexpr (P::keepsLeft && std::is_same_v<V1, V3>)
       return share<K, V3>(t1);
     else
-      return newLeaf<K, V3>(l->hash, l->entry.key,
+      return newLeaf<K, V3>(l->hash(), l->entry.key,
                             pol.combine(l->entry.key, l->entry.value, found->value));
   }
   if (k2 == Kind::Leaf) {
     const auto* l = asLeaf(t2);
-    const L<K, V1>* found = findEntryFrom(l->hash, l->entry.key, t1, s);
+    const L<K, V1>* found = findEntryFrom(l->hash(), l->entry.key, t1, s);
     if (!found) return NodeRef<K, V3>();
-    return newLeaf<K, V3>(l->hash, l->entry.key,
+    return newLeaf<K, V3>(l->hash(), l->entry.key,
                           pol.combine(l->entry.key, found->value, l->entry.value));
   }
   if (k1 == Kind::Collision && k2 == Kind::Collision) {
@@ -562,7 +562,7 @@ HashMap<A, C> compose(const HashMap<B, C>& bc, const HashMap<A, B>& ab) {
   return filterMapAux<C>(
       [&bc](const LeafNode<A, B>* l) {
         const base::Lazy<C>* c = lookupRaw<B, C>(l->entry.value.force(), bc);
-        return c ? newLeaf<A, C>(l->hash, l->entry.key, *c) : NodeRef<A, C>();
+        return c ? newLeaf<A, C>(l->hash(), l->entry.key, *c) : NodeRef<A, C>();
       },
       [&bc](const L<A, B>& e) -> std::optional<L<A, C>> {
         const base::Lazy<C>* c = lookupRaw<B, C>(e.value.force(), bc);
@@ -623,7 +623,7 @@ bool submapNode(Shift s, const N<K, V1>* t1, const N<K, V2>* t2, Pred& p) {
   switch (t1->kind()) {
     case Kind::Leaf: {
       const auto* l = asLeaf(t1);
-      const L<K, V2>* e = findEntryFrom(l->hash, l->entry.key, t2, s);
+      const L<K, V2>* e = findEntryFrom(l->hash(), l->entry.key, t2, s);
       // findEntryFrom compares full hashes before keys, as the lookup by stored hash does.
       return e && p(l->entry.value.force(), e->value.force());
     }

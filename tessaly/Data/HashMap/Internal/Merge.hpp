@@ -109,7 +109,7 @@ inline NodeRef<K, V> share(const N<K, V>* t) noexcept {
   return NodeRef<K, V>::share(const_cast<N<K, V>*>(t));
 }
 template <class K, class V>
-inline Hash leafLikeHash(const N<K, V>* t) noexcept {
+inline Hash leafLikeHash(const N<K, V>* t) {
   return t->kind() == Kind::Leaf ? asLeaf(t)->hash() : asCollision(t)->hash;
 }
 template <class K, class V>

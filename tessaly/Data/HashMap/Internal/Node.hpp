@@ -338,7 +338,9 @@ struct LeafHash {
 template <class K>
 struct LeafHash<K, false> {
   explicit LeafHash(Hash) noexcept {}
-  Hash get(const K& k) const noexcept { return static_cast<Hash>(base::hash(k)); }
+  Hash get(const K& k) const noexcept(noexcept(base::hash(k))) {
+    return static_cast<Hash>(base::hash(k));
+  }
   // Equal keys have equal hashes: the key comparison that follows decides alone.
   bool matches(Hash) const noexcept { return true; }
 };
@@ -353,7 +355,7 @@ class LeafNode final : public Node<K, V> {
 
   // The full hash of the entry's key (stored, or computed again for keys that hash cheaply;
   // a leaf built by hand with another hash for such a key reads the key's own hash).
-  Hash hash() const noexcept { return hash_.get(entry.key); }
+  Hash hash() const noexcept(noexcept(hash_.get(entry.key))) { return hash_.get(entry.key); }
   // False only when the entry's key certainly does not hash to h: a stored hash is compared,
   // a recomputed one is not (the key comparison that follows decides, as equal keys have
   // equal hashes).

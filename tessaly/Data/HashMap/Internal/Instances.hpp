@@ -105,7 +105,8 @@ bool equalNodes(const Node<K, V1>* a, const Node<K, V2>* b, VEq& veq) {
     case Kind::Leaf: {
       const auto* x = asLeaf(a);
       const auto* y = asLeaf(b);
-      return x->hash() == y->hash() && x->entry.key == y->entry.key &&
+      // Equal keys have equal hashes: a recomputed hash need not be compared.
+      return (recomputesHash<K> || x->hash() == y->hash()) && x->entry.key == y->entry.key &&
              veq(x->entry.value, y->entry.value);
     }
     case Kind::BitmapIndexed:

@@ -265,6 +265,9 @@ RC_GTEST_PROP(Model, KeysThatRecomputeTheirHashBehaveAsStoredOnes, ()) {
   RC_ASSERT(flat(u) == flat(HM::union_(b1, b2)));
   RC_ASSERT(flat(i) == flat(HM::intersection(b1, b2)));
   RC_ASSERT(flat(d) == flat(HM::difference(b1, b2)));
+  RC_ASSERT(HM::isSubmapOf(i, m1) && HM::isSubmapOf(m1, u) && HM::isSubmapOf(d, m1));
+  RC_ASSERT(HM::isSubmapOf(m1, m2) == HM::isSubmapOf(b1, b2));
+  RC_ASSERT(HM::isSubmapOf(m2, u) == HM::isSubmapOf(b2, HM::union_(b1, b2)));
   Model mu = model2, mi, md;
   for (const auto& [key, value] : model1) {
     mu[key] = value;  // the left value wins

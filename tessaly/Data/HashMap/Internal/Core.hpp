@@ -409,8 +409,7 @@ N<K, V>* insertPath(N<K, V>* t, Hash h, K& k, base::Lazy<V>& x, P& present, Shif
       return LeafNode<K, V>::make(h, std::move(k), std::move(x));
     case Kind::Leaf: {
       auto* l = asLeaf(t);
-      const Hash lh = l->hash();
-      if (lh == h) {
+      if (l->hash() == h) {
         if (R::compare && l->entry.key == k) {
           auto&& v = present(l->entry.value);
           if (R::leafShortcut && base::identical<base::Lazy<V>>(v, l->entry.value)) return t;
@@ -418,7 +417,7 @@ N<K, V>* insertPath(N<K, V>* t, Hash h, K& k, base::Lazy<V>& x, P& present, Shif
         }
         return collision2(h, l->entry, std::move(k), std::move(x));
       }
-      return twoShared(s, h, std::move(k), std::move(x), lh, t);
+      return twoShared(s, h, std::move(k), std::move(x), l->hash(), t);
     }
     case Kind::BitmapIndexed: {
       auto* a = asArray(t);
@@ -495,8 +494,7 @@ N<K, V>* insertOwned(N<K, V>* t, Hash h, K& k, base::Lazy<V>& x, P& present, Shi
   switch (t->kind()) {
     case Kind::Leaf: {
       auto* l = asLeaf(t);
-      const Hash lh = l->hash();
-      if (lh == h) {
+      if (l->hash() == h) {
         if (R::compare && l->entry.key == k) {
           auto&& v = present(l->entry.value);
           if (R::leafShortcut && base::identical<base::Lazy<V>>(v, l->entry.value)) return t;
@@ -514,7 +512,7 @@ N<K, V>* insertOwned(N<K, V>* t, Hash h, K& k, base::Lazy<V>& x, P& present, Shi
         releaseNode(t);
         return r;
       }
-      return twoRaw(s, h, std::move(k), std::move(x), lh, t);
+      return twoRaw(s, h, std::move(k), std::move(x), l->hash(), t);
     }
     case Kind::BitmapIndexed: {
       auto* a = asArray(t);

@@ -172,7 +172,7 @@ TEST(PairwickHashMap, UnalignCompactsTheTrie) {
   auto [left, right] = P::unalign(deep);
   expectValid(left.force());
   EXPECT_EQ(rootKind(left.force()), Kind::Leaf);
-  EXPECT_EQ(HM::asLeaf(left.force().root())->hash, 1u);
+  EXPECT_EQ(HM::asLeaf(left.force().root())->hash(), 1u);
   expectValid(right.force());
   EXPECT_EQ(entries(right.force()),
             (std::vector<std::tuple<std::int64_t, int, int>>{{2, 0, 2}, {3, 0, 3}}));
@@ -195,7 +195,7 @@ TEST(PairwickHashMap, UnalignCompactsTheTrie) {
   const MT coll = build<T>({{c(1, 0), r(1)}, {c(2, 0), T(2, 20)}, {c(3, 0), r(3)}});
   const auto [cl, cr] = P::unalign(coll);
   EXPECT_EQ(rootKind(cl.force()), Kind::Leaf);
-  EXPECT_EQ(HM::asLeaf(cl.force().root())->hash, 7u);
+  EXPECT_EQ(HM::asLeaf(cl.force().root())->hash(), 7u);
   EXPECT_EQ(entries(cr.force()),
             (std::vector<std::tuple<std::int64_t, int, int>>{{1, 0, 1}, {2, 0, 20}, {3, 0, 3}}));
   // Keeping two of four: a Collision of those two in their order.

@@ -228,7 +228,7 @@ TEST(Intersection, CollisionMatchingAndStoredKeys) {
   EXPECT_EQ(calls, (Calls{{3, 1, 3, 30}, {1, 1, 1, 10}}));
   const Map leafB = HM::intersection(left, fromIds({{key(2, 7, 2), 0}, {key(8, 7, 2), 0}}));
   ASSERT_EQ(rootKind(leafB), HM::Kind::Leaf);
-  EXPECT_EQ(HM::asLeaf(leafB.root())->hash, 7u);
+  EXPECT_EQ(HM::asLeaf(leafB.root())->hash(), 7u);
   EXPECT_TRUE(HM::null(HM::intersection(left, fromIds({{key(5, 7), 0}, {key(6, 7), 0}}))));
   EXPECT_TRUE(HM::null(HM::intersection(left, fromIds({{key(1, 8), 0}, {key(2, 8), 0}}))));
   // A right single Leaf against a left inner node: the right key object is stored.

@@ -6,10 +6,13 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <new>
 #include <optional>
 #include <ostream>
 #include <thread>
+#include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -156,6 +159,148 @@ RC_GTEST_PROP(Model, FromListAgreesWithInsertingOneByOne, ()) {
   Map stepwise;
   for (const auto& [k, v] : kvs) stepwise = HM::insert(k, v, stepwise);
   RC_ASSERT(entries(built) == entries(stepwise));  // same shape, same trie order
+}
+
+// ---------------------------------------------------------------------------------------
+// Keys whose hash is computed again wherever it is needed rather than stored.
+
+// An int64 in a struct: it hashes exactly as the int64 does, but keeps its hash stored.
+struct Boxed {
+  std::int64_t v;
+  bool operator==(const Boxed&) const = default;
+};
+
+}  // namespace
+template <>
+struct base::Hashable<Boxed> {
+  static std::int64_t hashWithSalt(std::int64_t s, const Boxed& b) {
+    return base::hashWithSalt(s, b.v);
+  }
+};
+namespace {
+
+static_assert(HM::recomputesHash<std::int64_t> && HM::recomputesHash<double>);
+static_assert(!HM::recomputesHash<Boxed> && !HM::recomputesHash<Key>);
+
+template <class K>
+std::vector<std::pair<std::int64_t, int>> flat(const HM::HashMap<K, int>& m) {
+  std::vector<std::pair<std::int64_t, int>> out;
+  for (const auto& e : m) {
+    if constexpr (std::is_same_v<K, Boxed>)
+      out.emplace_back(e.key.v, e.value.force());
+    else
+      out.emplace_back(e.key, e.value.force());
+  }
+  return out;
+}
+
+// Random insertions, deletions and alterations, persistent and in place, then union,
+// intersection and difference, on maps of int64 keys (no hash stored) against the same
+// steps on maps of the same keys that store their hash and against a model: contents,
+// validity, trie order and the map's hash agree at every step.
+RC_GTEST_PROP(Model, KeysThatRecomputeTheirHashBehaveAsStoredOnes, ()) {
+  using IMap = HM::HashMap<std::int64_t, int>;
+  using BMap = HM::HashMap<Boxed, int>;
+  const auto stride = *rc::gen::element<std::int64_t>(1, 1000003, -7, std::int64_t{1} << 40);
+  const auto genOps = rc::gen::container<std::vector<Op>>(rc::gen::construct<Op>(
+      rc::gen::cast<OpKind>(rc::gen::inRange(0, 5)), rc::gen::inRange(0, 64),
+      rc::gen::inRange(0, 9), rc::gen::arbitrary<bool>(), rc::gen::just(false)));
+  const auto run = [&](const std::vector<Op>& ops) {
+    IMap m;
+    BMap b;
+    Model model;
+    for (const Op& op : ops) {
+      const std::int64_t k = op.id * stride;
+      switch (op.kind) {
+        case OpKind::Insert:
+          m = op.consume ? HM::insert(k, op.value, std::move(m)) : HM::insert(k, op.value, m);
+          b = HM::insert(Boxed{k}, op.value, b);
+          model[k] = op.value;
+          break;
+        case OpKind::Delete:
+          m = op.consume ? HM::delete_(k, std::move(m)) : HM::delete_(k, m);
+          b = HM::delete_(Boxed{k}, b);
+          model.erase(k);
+          break;
+        case OpKind::Alter: {
+          const auto f = [&](const std::optional<Lazy<int>>& o) -> std::optional<Lazy<int>> {
+            if (op.value % 2 == 0) return std::nullopt;
+            return o ? Lazy<int>(o->force() + op.value) : Lazy<int>(op.value);
+          };
+          m = HM::alter(f, k, m);
+          b = HM::alter(f, Boxed{k}, b);
+          if (op.value % 2 == 0)
+            model.erase(k);
+          else
+            model[k] = model.count(k) ? model[k] + op.value : op.value;
+          break;
+        }
+        case OpKind::Adjust:
+          m = HM::adjust([&](int x) { return x - op.value; }, k, m);
+          b = HM::adjust([&](int x) { return x - op.value; }, Boxed{k}, b);
+          if (auto it = model.find(k); it != model.end()) it->second -= op.value;
+          break;
+        default: {
+          const auto f = [](int v, int old) { return v + 3 * old; };
+          m = op.consume ? HM::insertWith(f, k, op.value, std::move(m))
+                         : HM::insertWith(f, k, op.value, m);
+          b = HM::insertWith(f, Boxed{k}, op.value, b);
+          model[k] = model.count(k) ? f(op.value, model[k]) : op.value;
+          break;
+        }
+      }
+      RC_ASSERT(D::valid(m).isValid());
+      RC_ASSERT(flat(m) == flat(b));
+      RC_ASSERT(HM::size(m) == static_cast<std::int64_t>(model.size()));
+      for (const auto& [key, value] : model) RC_ASSERT(HM::lookupRaw(key, m)->force() == value);
+    }
+    return std::tuple{m, b, model};
+  };
+  const auto [m1, b1, model1] = run(*genOps);
+  const auto [m2, b2, model2] = run(*genOps);
+  RC_ASSERT(base::hash(m1) == base::hash(b1));
+
+  const IMap u = HM::union_(m1, m2), i = HM::intersection(m1, m2), d = HM::difference(m1, m2);
+  for (const IMap* r : {&u, &i, &d}) RC_ASSERT(D::valid(*r).isValid());
+  RC_ASSERT(flat(u) == flat(HM::union_(b1, b2)));
+  RC_ASSERT(flat(i) == flat(HM::intersection(b1, b2)));
+  RC_ASSERT(flat(d) == flat(HM::difference(b1, b2)));
+  RC_ASSERT(HM::isSubmapOf(i, m1) && HM::isSubmapOf(m1, u) && HM::isSubmapOf(d, m1));
+  RC_ASSERT(HM::isSubmapOf(m1, m2) == HM::isSubmapOf(b1, b2));
+  RC_ASSERT(HM::isSubmapOf(m2, u) == HM::isSubmapOf(b2, HM::union_(b1, b2)));
+  Model mu = model2, mi, md;
+  for (const auto& [key, value] : model1) {
+    mu[key] = value;  // the left value wins
+    if (model2.count(key))
+      mi[key] = value;
+    else
+      md[key] = value;
+  }
+  for (const auto& [r, rm] : {std::pair{&u, &mu}, {&i, &mi}, {&d, &md}}) {
+    RC_ASSERT(HM::size(*r) == static_cast<std::int64_t>(rm->size()));
+    for (const auto& [key, value] : *rm) RC_ASSERT(HM::lookupRaw(key, *r)->force() == value);
+  }
+}
+
+// Floating keys: 0.0 and -0.0 are one key (equal, with one hash); NaN equals no key, so each
+// NaN inserted is a new entry, and NaN entries share a hash (a collision node).
+TEST(Model, FloatingKeysWithoutAStoredHash) {
+  using FMap = HM::HashMap<double, int>;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  FMap m = HM::insert(0.0, 1, FMap());
+  m = HM::insert(-0.0, 2, m);
+  EXPECT_EQ(HM::size(m), 1);
+  EXPECT_EQ(HM::lookupRaw(0.0, m)->force(), 2);
+  m = HM::insert(nan, 3, m);
+  m = HM::insert(nan, 4, std::move(m));
+  m = HM::insert(1.5, 5, m);
+  EXPECT_EQ(HM::size(m), 4);
+  EXPECT_TRUE(D::valid(m).isValid());
+  EXPECT_EQ(HM::lookupRaw(nan, m), nullptr);
+  EXPECT_FALSE(HM::member(nan, m));
+  EXPECT_EQ(HM::delete_(nan, m).root(), m.root());  // nothing to delete
+  EXPECT_EQ(HM::size(HM::delete_(-0.0, m)), 3);
+  EXPECT_EQ(HM::lookupRaw(1.5, HM::delete_(0.0, std::move(m)))->force(), 5);
 }
 
 // ---------------------------------------------------------------------------------------

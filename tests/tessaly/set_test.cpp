@@ -167,7 +167,7 @@ TEST(SetInsert, PresentElementAloneInItsLeafGivesTheVerySameSet) {
 // then the shared one again.
 TEST(SetInsert, UnitValueSlotAndUnitsKeptFromAMap) {
   static_assert(sizeof(HM::L<std::int64_t, base::Unit>) == 2 * sizeof(void*));
-  static_assert(sizeof(HM::LeafNode<std::int64_t, base::Unit>) == 32);
+  static_assert(sizeof(HM::LeafNode<std::int64_t, base::Unit>) == 24);  // no stored hash
   int runs = 0;
   auto unitAfterRun = base::Lazy<base::Unit>::defer([&] {
     ++runs;
@@ -216,7 +216,7 @@ TEST(SetEdges, EmptyAndSingleton) {
 
   const KSet one = S::singleton(key(5, 0xabc));
   ASSERT_EQ(rootKind(one.asMap), HM::Kind::Leaf);
-  EXPECT_EQ(HM::asLeaf(one.asMap.root())->hash, 0xabcu);
+  EXPECT_EQ(HM::asLeaf(one.asMap.root())->hash(), 0xabcu);
   EXPECT_EQ(S::size(one), 1);
 }
 

@@ -648,7 +648,7 @@ TEST(StrictMapping, EvaluatesAtTheCallAndKeepsTheShape) {
       },
       m);
   EXPECT_EQ(rootKind(kept), HM::Kind::Leaf);
-  EXPECT_EQ(HM::asLeaf(kept.root())->hash, 4u);
+  EXPECT_EQ(HM::asLeaf(kept.root())->hash(), 4u);
   EXPECT_THROW(S::mapMaybe([](int) -> std::optional<Lazy<int>> { return failing(); }, m), Boom);
 }
 

@@ -61,7 +61,7 @@ bool sameShape(const HM::Node<Key, V1>* a, const HM::Node<Key, V2>* b) {
     case HM::Kind::Empty:
       return true;
     case HM::Kind::Leaf:
-      return HM::asLeaf(a)->hash == HM::asLeaf(b)->hash &&
+      return HM::asLeaf(a)->hash() == HM::asLeaf(b)->hash() &&
              HM::asLeaf(a)->entry.key.id == HM::asLeaf(b)->entry.key.id;
     case HM::Kind::BitmapIndexed:
     case HM::Kind::Full: {

@@ -246,7 +246,7 @@ TEST(Lookup, BangOnAnAbsentKeyFailsWithItsTextAndSites) {
 TEST(Insert, IntoEmptyGivesALeaf) {
   const Map m = HM::insert(key(1), 5, Map());
   EXPECT_EQ(rootKind(m), Kind::Leaf);
-  EXPECT_EQ(HM::asLeaf(m.root())->hash, 1u);
+  EXPECT_EQ(HM::asLeaf(m.root())->hash(), 1u);
 }
 
 TEST(Insert, TheVeryStoredValueReturnsTheVerySameMap) {
@@ -444,7 +444,7 @@ TEST(Delete, CollapsesToTheRemainingLeafOrCollision) {
   const Map pair = fromIds({{key(1, 7), 1}, {key(2, 7), 2}});
   const Map l = HM::delete_(key(1, 7), pair);
   EXPECT_EQ(rootKind(l), Kind::Leaf);
-  EXPECT_EQ(HM::asLeaf(l.root())->hash, 7u);
+  EXPECT_EQ(HM::asLeaf(l.root())->hash(), 7u);
   EXPECT_EQ(HM::asLeaf(l.root())->entry.key.id, 2);
 
   const Map triple = HM::insert(key(3, 7), 3, pair);

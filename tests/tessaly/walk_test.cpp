@@ -388,7 +388,7 @@ TEST(Filtering, CompactsToNormalForm) {
             (std::vector<std::int64_t>{1, 3}));
   const Map c1 = HM::filterWithKey([](const Key& k, int) { return k.id == 3; }, c3);
   ASSERT_EQ(rootKind(c1), HM::Kind::Leaf);
-  EXPECT_EQ(HM::asLeaf(c1.root())->hash, 9u);
+  EXPECT_EQ(HM::asLeaf(c1.root())->hash(), 9u);
   // A sparse node left with one inner child stays a one-child node.
   const Map deep = fromIds({{key(1, 0x001), 1}, {key(2, 0x021), 2}, {key(3, 0x002), 3}});
   const Map kept = HM::filter([](int v) { return v != 3; }, deep);

@@ -130,7 +130,7 @@ struct FusedAlign {
   template <bool Left, class V>
   static NT* tagLeaf(const HMI::Node<K, V>* t) {
     const auto* l = HMI::asLeaf(t);
-    return HMI::LeafNode<K, T>::make(l->hash, l->entry.key, wrap<Left>(l->entry.value));
+    return HMI::LeafNode<K, T>::make(l->hash(), l->entry.key, wrap<Left>(l->entry.value));
   }
   template <bool Left, class V>
   static NT* tag(const HMI::Node<K, V>* t) {
@@ -167,7 +167,7 @@ struct FusedAlign {
   static bool leafy(HMI::Kind k) { return k == HMI::Kind::Leaf || k == HMI::Kind::Collision; }
   template <class V>
   static HMI::Hash hashOf(const HMI::Node<K, V>* t) {
-    return HMI::kindOf(t) == HMI::Kind::Leaf ? HMI::asLeaf(t)->hash : HMI::asCollision(t)->hash;
+    return HMI::kindOf(t) == HMI::Kind::Leaf ? HMI::asLeaf(t)->hash() : HMI::asCollision(t)->hash;
   }
 
   // The inner node `in` (of the side Inner) with the leafy node `leaf` of the other side:
@@ -267,7 +267,7 @@ template <class X, class K, class T, class Pick>
 HMI::Node<K, X>* unalignLeaf(const HMI::Node<K, T>* t, const Pick& pick) {
   const auto* l = HMI::asLeaf(t);
   const X* x = pick(l->entry.value.force());
-  return x ? HMI::LeafNode<K, X>::make(l->hash, l->entry.key, base::Lazy<X>(*x)) : nullptr;
+  return x ? HMI::LeafNode<K, X>::make(l->hash(), l->entry.key, base::Lazy<X>(*x)) : nullptr;
 }
 template <class X, class K, class T, class Pick>
 HMI::Node<K, X>* unalignSide(const HMI::Node<K, T>* t, const Pick& pick) {

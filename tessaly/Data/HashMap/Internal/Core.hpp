@@ -364,7 +364,7 @@ template <class K, class V>
     }
     if (kind == Kind::Leaf) {
       const auto* l = asLeaf(t);
-      if (l->hash == h && k == l->entry.key) {
+      if (l->hashMayBe(h) && k == l->entry.key) {
         position = -1;
         return &l->entry;
       }
@@ -409,7 +409,7 @@ N<K, V>* insertPath(N<K, V>* t, Hash h, K& k, base::Lazy<V>& x, P& present, Shif
       return LeafNode<K, V>::make(h, std::move(k), std::move(x));
     case Kind::Leaf: {
       auto* l = asLeaf(t);
-      if (l->hash == h) {
+      if (l->hash() == h) {
         if (R::compare && l->entry.key == k) {
           auto&& v = present(l->entry.value);
           if (R::leafShortcut && base::identical<base::Lazy<V>>(v, l->entry.value)) return t;
@@ -417,7 +417,7 @@ N<K, V>* insertPath(N<K, V>* t, Hash h, K& k, base::Lazy<V>& x, P& present, Shif
         }
         return collision2(h, l->entry, std::move(k), std::move(x));
       }
-      return twoShared(s, h, std::move(k), std::move(x), l->hash, t);
+      return twoShared(s, h, std::move(k), std::move(x), l->hash(), t);
     }
     case Kind::BitmapIndexed: {
       auto* a = asArray(t);
@@ -494,7 +494,7 @@ N<K, V>* insertOwned(N<K, V>* t, Hash h, K& k, base::Lazy<V>& x, P& present, Shi
   switch (t->kind()) {
     case Kind::Leaf: {
       auto* l = asLeaf(t);
-      if (l->hash == h) {
+      if (l->hash() == h) {
         if (R::compare && l->entry.key == k) {
           auto&& v = present(l->entry.value);
           if (R::leafShortcut && base::identical<base::Lazy<V>>(v, l->entry.value)) return t;
@@ -512,7 +512,7 @@ N<K, V>* insertOwned(N<K, V>* t, Hash h, K& k, base::Lazy<V>& x, P& present, Shi
         releaseNode(t);
         return r;
       }
-      return twoRaw(s, h, std::move(k), std::move(x), l->hash, t);
+      return twoRaw(s, h, std::move(k), std::move(x), l->hash(), t);
     }
     case Kind::BitmapIndexed: {
       auto* a = asArray(t);
@@ -590,7 +590,7 @@ N<K, V>* insertExistingPath(N<K, V>* t, std::int64_t p, Hash h, K& k, base::Lazy
   StoreNew<V> present{x};
   switch (kindOf(t)) {
     case Kind::Leaf:
-      return LeafNode<K, V>::make(asLeaf(t)->hash, std::move(k), std::move(x));
+      return LeafNode<K, V>::make(asLeaf(t)->hash(), std::move(k), std::move(x));
     case Kind::Collision: {
       auto* c = asCollision(t);
       if (p < 0 || static_cast<std::size_t>(p) >= c->length())
@@ -683,7 +683,7 @@ N<K, V>* deletePath(N<K, V>* t, Hash h, const K& k, Shift s) {
       return t;
     case Kind::Leaf: {
       auto* l = asLeaf(t);
-      return l->hash == h && l->entry.key == k ? nullptr : t;
+      return l->hashMayBe(h) && l->entry.key == k ? nullptr : t;
     }
     case Kind::Collision: {
       auto* c = asCollision(t);
@@ -736,7 +736,7 @@ N<K, V>* deleteOwned(N<K, V>* t, Hash h, const K& k, Shift s) {
   switch (t->kind()) {
     case Kind::Leaf: {
       auto* l = asLeaf(t);
-      if (l->hash == h && l->entry.key == k) {
+      if (l->hashMayBe(h) && l->entry.key == k) {
         releaseNode(t);
         return nullptr;
       }
@@ -1147,7 +1147,7 @@ N<K, V>* adjustPath(N<K, V>* t, Hash h, K& k, G& g, Shift s) {
       return t;
     case Kind::Leaf: {
       auto* l = asLeaf(t);
-      if (l->hash != h || !(l->entry.key == k)) return t;
+      if (!l->hashMayBe(h) || !(l->entry.key == k)) return t;
       base::Lazy<V> v = g(static_cast<const base::Lazy<V>&>(l->entry.value));
       if (keepSame && base::identical(v, l->entry.value)) return t;
       return LeafNode<K, V>::make(h, std::move(k), std::move(v));

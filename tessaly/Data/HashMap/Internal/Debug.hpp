@@ -173,9 +173,9 @@ Validity<K> valid(const HashMap<K, V>& m) {
         return fail(INV1_internal_Empty{});
       case Kind::Leaf: {
         const auto* l = asLeaf(it.node);
-        if ((l->hash & lowmask) != path.partialHash) return fail(INV6_misplaced_hash{l->hash});
-        if (hash(l->entry.key) != l->hash)
-          return fail(INV7_key_hash_mismatch<K>{l->entry.key, l->hash});
+        if ((l->hash() & lowmask) != path.partialHash) return fail(INV6_misplaced_hash{l->hash()});
+        if (hash(l->entry.key) != l->hash())
+          return fail(INV7_key_hash_mismatch<K>{l->entry.key, l->hash()});
         break;
       }
       case Kind::Collision: {
@@ -185,11 +185,12 @@ Validity<K> valid(const HashMap<K, V>& m) {
         if (es.size() < 2) return fail(INV9_Collision_size{static_cast<std::int64_t>(es.size())});
         for (const auto& e : es)
           if (hash(e.key) != c->hash) return fail(INV7_key_hash_mismatch<K>{e.key, c->hash});
-        for (const auto& e : es) {
-          std::size_t count = 0;
-          for (const auto& other : es) count += other.key == e.key;
-          if (count != 1) return fail(INV10_Collision_duplicate_key<K>{e.key, c->hash});
-        }
+        // Pairs of distinct entries only: a key need not equal itself (a NaN does not), and
+        // such keys are still pairwise unequal.
+        for (std::size_t i = 0; i < es.size(); ++i)
+          for (std::size_t j = 0; j < es.size(); ++j)
+            if (i != j && es[j].key == es[i].key)
+              return fail(INV10_Collision_duplicate_key<K>{es[i].key, c->hash});
         break;
       }
       case Kind::BitmapIndexed: {

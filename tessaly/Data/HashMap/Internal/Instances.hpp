@@ -105,7 +105,8 @@ bool equalNodes(const Node<K, V1>* a, const Node<K, V2>* b, VEq& veq) {
     case Kind::Leaf: {
       const auto* x = asLeaf(a);
       const auto* y = asLeaf(b);
-      return x->hash == y->hash && x->entry.key == y->entry.key &&
+      // Equal keys have equal hashes: a recomputed hash need not be compared.
+      return (recomputesHash<K> || x->hash() == y->hash()) && x->entry.key == y->entry.key &&
              veq(x->entry.value, y->entry.value);
     }
     case Kind::BitmapIndexed:
@@ -141,7 +142,7 @@ bool equalSequences(const HashMap<K1, V1>& m1, const HashMap<K2, V2>& m2, KEq& k
     if (a->kind() == Kind::Leaf && b->kind() == Kind::Leaf) {
       const auto* x = asLeaf(a);
       const auto* y = asLeaf(b);
-      if (x->hash != y->hash || !keq(x->entry.key, y->entry.key) ||
+      if (x->hash() != y->hash() || !keq(x->entry.key, y->entry.key) ||
           !veq(x->entry.value, y->entry.value))
         return false;
     } else if (a->kind() == Kind::Collision && b->kind() == Kind::Collision) {
@@ -234,7 +235,7 @@ auto cmp(CK&& ck, CV&& cv, const HashMap<K1, V1>& m1, const HashMap<K2, V2>& m2)
     if (ka == Kind::Leaf && kb == Kind::Leaf) {
       const auto* x = asLeaf(a);
       const auto* y = asLeaf(b);
-      if (x->hash != y->hash) return O(x->hash <=> y->hash);
+      if (x->hash() != y->hash()) return O(x->hash() <=> y->hash());
       if (const O o = ck(x->entry.key, y->entry.key); o != 0) return o;
       if (const O o = cv(x->entry.value.force(), y->entry.value.force()); o != 0) return o;
     } else if (ka == Kind::Collision && kb == Kind::Collision) {
@@ -453,7 +454,7 @@ struct base::Hashable<Data::HashMap::Internal::HashMap<K, V>> {
     HM::forEachLeafOrCollision(m.root(), [&](const HM::Node<K, V>* n) {
       if (n->kind() == HM::Kind::Leaf) {
         const auto* l = HM::asLeaf(n);
-        s = base::hashWithSalt(base::mixWord(s, l->hash), l->entry.value.force());
+        s = base::hashWithSalt(base::mixWord(s, l->hash()), l->entry.value.force());
       } else {
         s = HM::detail::hashCollision(s, HM::asCollision(n), eh);
       }
@@ -634,7 +635,7 @@ struct base::Lift<Data::HashMap::Internal::HashMap<K, V>> {
         break;
       case HM::Kind::Leaf:
         con("Leaf", out);
-        Lift<std::uint64_t>::lift(HM::asLeaf(t)->hash, out);
+        Lift<std::uint64_t>::lift(HM::asLeaf(t)->hash(), out);
         out += ", ";
         Lift<HM::L<K, V>>::lift(HM::asLeaf(t)->entry, out);
         break;

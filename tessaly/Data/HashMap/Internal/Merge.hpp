@@ -109,8 +109,8 @@ inline NodeRef<K, V> share(const N<K, V>* t) noexcept {
   return NodeRef<K, V>::share(const_cast<N<K, V>*>(t));
 }
 template <class K, class V>
-inline Hash leafLikeHash(const N<K, V>* t) noexcept {
-  return t->kind() == Kind::Leaf ? asLeaf(t)->hash : asCollision(t)->hash;
+inline Hash leafLikeHash(const N<K, V>* t) {
+  return t->kind() == Kind::Leaf ? asLeaf(t)->hash() : asCollision(t)->hash;
 }
 template <class K, class V>
 inline Bitmap bitmapOf(const N<K, V>* t) noexcept {
@@ -193,15 +193,22 @@ NodeRef<K, V> unionWalk(Shift s, const N<K, V>* t1, const N<K, V>* t2, const P& 
   const bool leafLike1 = k1 == Kind::Leaf || k1 == Kind::Collision;
   const bool leafLike2 = k2 == Kind::Leaf || k2 == Kind::Collision;
   if (leafLike1 && leafLike2) {
+    const bool leaves = k1 == Kind::Leaf && k2 == Kind::Leaf;
+    const auto sameKey = [&]() -> NodeRef<K, V> {
+      const L<K, V>& e1 = asLeaf(t1)->entry;
+      if constexpr (P::keepsLeft) return share(t1);
+      return newLeaf<K, V>(asLeaf(t1)->hash(), e1.key,
+                           pol.combine(e1.key, e1.value, asLeaf(t2)->entry.value));
+    };
+    // Equal keys hash alike: keys whose hash is recomputed are compared before it is.
+    if constexpr (recomputesHash<K>)
+      if (leaves && asLeaf(t1)->entry.key == asLeaf(t2)->entry.key) return sameKey();
     const Hash h1 = leafLikeHash(t1), h2 = leafLikeHash(t2);
     if (h1 != h2) return twoSubtrees(s, h1, t1, h2, t2);
-    if (k1 == Kind::Leaf && k2 == Kind::Leaf) {
+    if (leaves) {
       const L<K, V>& e1 = asLeaf(t1)->entry;
       const L<K, V>& e2 = asLeaf(t2)->entry;
-      if (e1.key == e2.key) {
-        if constexpr (P::keepsLeft) return share(t1);
-        return newLeaf<K, V>(h1, e1.key, pol.combine(e1.key, e1.value, e2.value));
-      }
+      if (!recomputesHash<K> && e1.key == e2.key) return sameKey();
       return collision(h1, e1, e2);
     }
     if (k1 == Kind::Leaf) {
@@ -267,7 +274,7 @@ const L<K, V>* findEntryFrom(Hash h, const K& k, const N<K, V>* t, Shift s) {
         return nullptr;
       case Kind::Leaf: {
         const auto* l = asLeaf(t);
-        return l->hash == h && k == l->entry.key ? &l->entry : nullptr;
+        return l->hashMayBe(h) && k == l->entry.key ? &l->entry : nullptr;
       }
       case Kind::BitmapIndexed: {
         const auto* a = asArray(t);
@@ -290,6 +297,20 @@ const L<K, V>* findEntryFrom(Hash h, const K& k, const N<K, V>* t, Shift s) {
       }
     }
   }
+}
+
+// The stored entry of t (at shift s) with the key of leaf l; null when absent. A leaf of t is
+// compared by key alone where hashes are recomputed (equal keys hash alike), so that the
+// hash is computed only where the walk descends.
+template <class K, class V1, class V2>
+const L<K, V2>* findEntryOfLeaf(const LeafNode<K, V1>* l, const N<K, V2>* t, Shift s) {
+  if constexpr (recomputesHash<K>) {
+    if (kindOf(t) == Kind::Leaf) {
+      const auto* r = asLeaf(t);
+      return l->entry.key == r->entry.key ? &r->entry : nullptr;
+    }
+  }
+  return findEntryFrom(l->hash(), l->entry.key, t, s);
 }
 
 template <class K, class V1, class V2, class V3, class P>
@@ -359,19 +380,19 @@ NodeRef<K, V3> intersectWalk(Shift s, const N<K, V1>* t1, const N<K, V2>* t2, co
   const Kind k1 = t1->kind(), k2 = t2->kind();
   if (k1 == Kind::Leaf) {
     const auto* l = asLeaf(t1);
-    const L<K, V2>* found = findEntryFrom(l->hash, l->entry.key, t2, s);
+    const L<K, V2>* found = findEntryOfLeaf(l, t2, s);
     if (!found) return NodeRef<K, V3>();
     if constexpr (P::keepsLeft && std::is_same_v<V1, V3>)
       return share<K, V3>(t1);
     else
-      return newLeaf<K, V3>(l->hash, l->entry.key,
+      return newLeaf<K, V3>(l->hash(), l->entry.key,
                             pol.combine(l->entry.key, l->entry.value, found->value));
   }
   if (k2 == Kind::Leaf) {
     const auto* l = asLeaf(t2);
-    const L<K, V1>* found = findEntryFrom(l->hash, l->entry.key, t1, s);
+    const L<K, V1>* found = findEntryOfLeaf(l, t1, s);
     if (!found) return NodeRef<K, V3>();
-    return newLeaf<K, V3>(l->hash, l->entry.key,
+    return newLeaf<K, V3>(l->hash(), l->entry.key,
                           pol.combine(l->entry.key, found->value, l->entry.value));
   }
   if (k1 == Kind::Collision && k2 == Kind::Collision) {
@@ -562,7 +583,7 @@ HashMap<A, C> compose(const HashMap<B, C>& bc, const HashMap<A, B>& ab) {
   return filterMapAux<C>(
       [&bc](const LeafNode<A, B>* l) {
         const base::Lazy<C>* c = lookupRaw<B, C>(l->entry.value.force(), bc);
-        return c ? newLeaf<A, C>(l->hash, l->entry.key, *c) : NodeRef<A, C>();
+        return c ? newLeaf<A, C>(l->hash(), l->entry.key, *c) : NodeRef<A, C>();
       },
       [&bc](const L<A, B>& e) -> std::optional<L<A, C>> {
         const base::Lazy<C>* c = lookupRaw<B, C>(e.value.force(), bc);
@@ -623,8 +644,8 @@ bool submapNode(Shift s, const N<K, V1>* t1, const N<K, V2>* t2, Pred& p) {
   switch (t1->kind()) {
     case Kind::Leaf: {
       const auto* l = asLeaf(t1);
-      const L<K, V2>* e = findEntryFrom(l->hash, l->entry.key, t2, s);
-      // findEntryFrom compares full hashes before keys, as the lookup by stored hash does.
+      const L<K, V2>* e = findEntryOfLeaf(l, t2, s);
+      // Full hashes are compared before keys where they are stored, as the lookup does.
       return e && p(l->entry.value.force(), e->value.force());
     }
     case Kind::Collision: {

@@ -10,7 +10,8 @@
 //   ArrayNode<K, V>    kinds BitmapIndexed and Full: bitmap, then the children inline.
 //                      A Full node keeps bitmap == fullBitmap (lookups step through both
 //                      kinds alike) and exactly 32 children.
-//   LeafNode<K, V>     kind Leaf: the full hash and one entry L(key, value) inline.
+//   LeafNode<K, V>     kind Leaf: one entry L(key, value) inline, after the full hash for
+//                      keys whose hash is not recomputed (recomputesHash).
 //   CollisionNode<K,V> kind Collision: the shared hash, then the entries inline.
 //
 // The empty map is the null node pointer (Kind::Empty); a null child reads as Empty too.
@@ -318,11 +319,47 @@ class ArrayNode final : public Node<K, V> {
   ArrayNode(Kind kind, Bitmap b, std::size_t n, unsigned cls) : N(kind, n, cls), bitmap(b) {}
 };
 
+// Whether a key's hash is cheap enough to compute again wherever it is needed (integers,
+// characters, enums and floating values: a multiply and a finaliser), so that a leaf of such a
+// key stores no hash. Other keys keep the full hash beside the key, since their hash reads the
+// whole key and the stored one lets walks compare hashes before they compare keys.
+template <class K>
+inline constexpr bool recomputesHash =
+    std::is_integral_v<K> || std::is_enum_v<K> || std::is_floating_point_v<K>;
+
+namespace detail {
+// The hash a leaf keeps: the full hash, or nothing where it is recomputed from the key.
+template <class K, bool Stored = !recomputesHash<K>>
+struct LeafHash {
+  Hash stored;
+  Hash get(const K&) const noexcept { return stored; }
+  bool matches(Hash h) const noexcept { return stored == h; }
+};
+template <class K>
+struct LeafHash<K, false> {
+  explicit LeafHash(Hash) noexcept {}
+  Hash get(const K& k) const noexcept(noexcept(base::hash(k))) {
+    return static_cast<Hash>(base::hash(k));
+  }
+  // Equal keys have equal hashes: the key comparison that follows decides alone.
+  bool matches(Hash) const noexcept { return true; }
+};
+}  // namespace detail
+
 template <class K, class V>
 class LeafNode final : public Node<K, V> {
+  [[no_unique_address]] detail::LeafHash<K> hash_;
+
  public:
-  Hash hash;
   L<K, V> entry;
+
+  // The full hash of the entry's key (stored, or computed again for keys that hash cheaply;
+  // a leaf built by hand with another hash for such a key reads the key's own hash).
+  Hash hash() const noexcept(noexcept(hash_.get(entry.key))) { return hash_.get(entry.key); }
+  // False only when the entry's key certainly does not hash to h: a stored hash is compared,
+  // a recomputed one is not (the key comparison that follows decides, as equal keys have
+  // equal hashes).
+  bool hashMayBe(Hash h) const noexcept { return hash_.matches(h); }
 
   static LeafNode* make(Hash h, K k, base::Lazy<V> v) {
     void* mem = detail::allocateNode(sizeof(LeafNode), alignof(LeafNode));
@@ -344,7 +381,7 @@ class LeafNode final : public Node<K, V> {
     return detail::blockClass(sizeof(LeafNode), alignof(LeafNode));
   }
   LeafNode(Hash h, K&& k, base::Lazy<V>&& v)
-      : Node<K, V>(Kind::Leaf, 1, blockCls()), hash(h), entry{std::move(k), std::move(v)} {}
+      : Node<K, V>(Kind::Leaf, 1, blockCls()), hash_{h}, entry{std::move(k), std::move(v)} {}
 };
 
 template <class K, class V>

@@ -394,7 +394,7 @@ namespace detail {
 // The full hash of a Leaf or Collision node.
 template <class K, class V>
 inline Hash leafHash(const N<K, V>* t) {
-  if (kindOf(t) == Kind::Leaf) return asLeaf(t)->hash;
+  if (kindOf(t) == Kind::Leaf) return asLeaf(t)->hash();
   if (kindOf(t) == Kind::Collision) return asCollision(t)->hash;
   leafHashCode();
 }
@@ -563,7 +563,7 @@ auto mapMaybeWithKey(F f, const HashMap<K, V>& m) {
       [&f](const LeafNode<K, V>* l) {
         auto r = detail::toStoredMaybe<V2>(detail::callWith(f, l->entry.key, l->entry.value));
         if (!r) return NodeRef<K, V2>();
-        return newLeaf<K, V2>(l->hash, l->entry.key, std::move(*r));
+        return newLeaf<K, V2>(l->hash(), l->entry.key, std::move(*r));
       },
       [&f](const L<K, V>& e) -> std::optional<L<K, V2>> {
         auto r = detail::toStoredMaybe<V2>(detail::callWith(f, e.key, e.value));

@@ -150,7 +150,7 @@ NodeRef<K, V2> mapNode(const Node<K, V>* t, G& value) {
       return NodeRef<K, V2>();
     case Kind::Leaf: {
       const auto* l = asLeaf(t);
-      return newLeaf<K, V2>(l->hash, l->entry.key, value(l->entry.key, l->entry.value));
+      return newLeaf<K, V2>(l->hash(), l->entry.key, value(l->entry.key, l->entry.value));
     }
     case Kind::BitmapIndexed:
     case Kind::Full: {
@@ -285,7 +285,7 @@ auto traverseNode(const Node<K, V>* t, F& f) {
   switch (kindOf(t)) {
     case Kind::Leaf: {
       const auto* l = asLeaf(t);
-      Hash h = l->hash;
+      Hash h = l->hash();
       K k = l->entry.key;
       return base::Functor<GB>::fmap(
           [h, k](const X& x) { return newLeaf<K, V2>(h, k, Store::template store<V2>(x)); },
@@ -569,7 +569,7 @@ auto mapMaybeWithKey(F f, const HashMap<K, V>& m) {
       [&f](const LeafNode<K, V>* l) {
         auto r = f(l->entry.key, l->entry.value.force());
         if (!r) return NodeRef<K, V2>();
-        return newLeaf<K, V2>(l->hash, l->entry.key, base::Lazy<V2>(std::move(*r)));
+        return newLeaf<K, V2>(l->hash(), l->entry.key, base::Lazy<V2>(std::move(*r)));
       },
       [&f](const L<K, V>& e) -> std::optional<L<K, V2>> {
         auto r = f(e.key, e.value.force());

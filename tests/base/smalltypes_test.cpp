@@ -57,7 +57,7 @@ const auto shift = [](int x) { return x * 3 - 1; };
 template <class FA>
 void checkApplicativeLaws(const rc::Gen<FA>& gen) {
   using H = base::Rebind<FA, Hole>;
-  EXPECT_TRUE(rc::check("applicative laws", [gen] {
+  testsupport::expectProperty("applicative laws", [gen] {
     const FA u = *gen;
     const FA v = *gen;
     const int k = *smallInt();
@@ -80,7 +80,7 @@ void checkApplicativeLaws(const rc::Gen<FA>& gen) {
     RC_ASSERT((base::apply(curried, v) == base::ap(curried, v)));
     RC_ASSERT((base::applyRight(u, v) == base::apRight(u, v)));
     RC_ASSERT((base::applyLeft(u, v) == base::apLeft(u, v)));
-  }));
+  });
 }
 
 TEST(IdentityT, Laws) {
@@ -96,7 +96,7 @@ TEST(IdentityT, Laws) {
   checkShowRead(genIOpt());
   checkHashAgreesWithEq(genIVec());
   checkOrdAgreesWithEq(genIOpt());
-  EXPECT_TRUE(rc::check("monad laws and the unit-free sequencing agree", [] {
+  testsupport::expectProperty("monad laws and the unit-free sequencing agree", [] {
     const IVec m = *genIVec();
     const auto k = [](int x) { return IVec{{x, x * 10}}; };
     const auto g = [](int x) { return IVec{x > 0 ? std::vector<int>{} : std::vector<int>{-x}}; };
@@ -105,7 +105,7 @@ TEST(IdentityT, Laws) {
     RC_ASSERT((base::bind(base::bind(m, k), g) ==
                base::bind(m, [&](int x) { return base::bind(k(x), g); })));
     RC_ASSERT((base::chain(m, k) == base::bind(m, k)));
-  }));
+  });
 }
 
 TEST(IdentityT, ForwardsToTheInnerContainer) {
@@ -182,14 +182,14 @@ TEST(ZipList, Laws) {
   checkShowRead(genZip());
   checkHashAgreesWithEq(genZip());
   checkOrdAgreesWithEq(genZip());
-  EXPECT_TRUE(rc::check("alt is associative with empty as identity", [] {
+  testsupport::expectProperty("alt is associative with empty as identity", [] {
     const auto a = *genZip();
     const auto b = *genZip();
     const auto c = *genZip();
     RC_ASSERT((base::alt(base::alt(a, b), c) == base::alt(a, base::alt(b, c))));
     RC_ASSERT((base::alt(base::empty<ZipList<int>>(), a) == a));
     RC_ASSERT((base::alt(a, base::zero<ZipList<int>>()) == a));
-  }));
+  });
 }
 
 TEST(ZipList, CombinesPositionByPosition) {

@@ -1,7 +1,9 @@
-// The UTF-8 helpers against utfcpp and a plain scalar loop, on 1 MB of ASCII, 1 MB of mixed
-// two- to four-byte text, and 1 MB of mixed text with an encoded surrogate near its end (so
-// validation reads nearly all of it): validation, code-point counting and the offset of the
-// last code point. Throughput is reported in bytes per second.
+// The UTF-8 helpers against utfcpp and a plain scalar loop, on 1 MB each of: ASCII (input 0),
+// mixed two- to four-byte text (1), the mixed text with an encoded surrogate near its end, so
+// that validation reads nearly all of it (2), CJK text, three-byte characters with some
+// punctuation and numbers (3), and Western prose with 3% accented letters (4): validation,
+// code-point counting and the offset of the last code point. Throughput is reported in bytes
+// per second.
 #include <benchmark/benchmark.h>
 #include <utf8.h>
 
@@ -17,7 +19,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 constexpr std::size_t megabyte = 1 << 20;
 
-enum Input { Ascii, Mixed, Invalid };
+enum Input { Ascii, Mixed, Invalid, Cjk, Accented };
 
 void put(Bytes& b, std::uint32_t c) {
   if (c < 0x80) {
@@ -33,10 +35,40 @@ void put(Bytes& b, std::uint32_t c) {
   }
 }
 
+// Sentences of 10 to 30 ideographs, each closed by an ideographic comma or full stop; one in
+// eight holds a number of two to four ASCII digits.
+void cjk(Bytes& b, std::mt19937& g) {
+  const std::size_t length = 10 + g() % 21, number = g() % 8 == 0 ? g() % length : length;
+  for (std::size_t k = 0; k < length; ++k) {
+    if (k == number)
+      for (std::size_t d = 2 + g() % 3; d > 0; --d) put(b, '0' + g() % 10);
+    put(b, 0x4E00 + g() % 0x5200);
+  }
+  put(b, g() % 3 == 0 ? 0x3002 : 0xFF0C);
+}
+
+// Sentences of 5 to 15 words of 1 to 10 letters, 3% of the letters accented (two bytes).
+void prose(Bytes& b, std::mt19937& g) {
+  static const std::uint32_t accented[] = {0xE9, 0xE8, 0xEA, 0xE0, 0xE2, 0xE7, 0xF4, 0xFB,
+                                           0xFC, 0xF6, 0xE4, 0xF1, 0xED, 0xF3, 0xE1, 0xFA};
+  for (std::size_t w = 5 + g() % 11; w > 0; --w) {
+    for (std::size_t k = 1 + g() % 10; k > 0; --k)
+      put(b, g() % 100 < 3 ? accented[g() % 16] : 'a' + g() % 26);
+    put(b, w == 1 ? '.' : g() % 8 == 0 ? ',' : ' ');
+    if (w == 1) put(b, ' ');
+  }
+}
+
 Bytes make(Input kind) {
   std::mt19937 g(11);
   Bytes b;
-  while (b.size() < megabyte - 4) {
+  const bool sentences = kind == Cjk || kind == Accented;
+  for (Bytes s; sentences; s.clear()) {  // whole sentences while they fit
+    (kind == Cjk ? cjk : prose)(s, g);
+    if (b.size() + s.size() > megabyte - 4) break;
+    b.insert(b.end(), s.begin(), s.end());
+  }
+  while (!sentences && b.size() < megabyte - 4) {
     if (kind == Ascii) {
       put(b, 0x20 + g() % 0x5F);
       continue;
@@ -63,7 +95,8 @@ Bytes make(Input kind) {
 }
 
 const Bytes& input(Input kind) {
-  static const Bytes inputs[] = {make(Ascii), make(Mixed), make(Invalid)};
+  static const Bytes inputs[] = {make(Ascii), make(Mixed), make(Invalid), make(Cjk),
+                                 make(Accented)};
   return inputs[kind];
 }
 
@@ -146,7 +179,7 @@ void Offset_Utfcpp(benchmark::State& st) {
   done(st, b);
 }
 
-#define QX_INPUTS ArgNames({"input"})->Arg(Ascii)->Arg(Mixed)->Arg(Invalid)
+#define QX_INPUTS ArgNames({"input"})->Arg(Ascii)->Arg(Mixed)->Arg(Invalid)->Arg(Cjk)->Arg(Accented)
 BENCHMARK(Validate_Brevetta)->QX_INPUTS;
 BENCHMARK(Validate_ScalarLoop)->QX_INPUTS;
 BENCHMARK(Validate_Utfcpp)->QX_INPUTS;

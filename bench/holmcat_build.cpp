@@ -108,6 +108,20 @@ void BM_HolmcatWalkToList(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
+// Mapping a snoc-built value and walking the images: the conversion follows a list that is
+// made as it is read.
+void BM_HolmcatMapWalk(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  DL::Holmcat<int> d;
+  for (int i = 0; i < n; ++i) d = DL::snoc(d, i);
+  for (auto _ : state) {
+    std::int64_t sum = 0;
+    for (int x : DL::toList(DL::map([](int x) { return x + 1; }, d))) sum += x;
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
 // Walking a list whose cells are made as they are read (as the conversion's are).
 void BM_ListWalkLazy(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -133,6 +147,7 @@ BENCHMARK(BM_HolmcatLeftAppendToVector)->RangeMultiplier(10)->Range(10000, 10000
 BENCHMARK(BM_HolmcatLeftAppendMovedToVector)->RangeMultiplier(10)->Range(10000, 1000000);
 BENCHMARK(BM_VectorAppendSingletons)->RangeMultiplier(10)->Range(10000, 1000000);
 BENCHMARK(BM_HolmcatWalkToList)->RangeMultiplier(10)->Range(10000, 1000000);
+BENCHMARK(BM_HolmcatMapWalk)->RangeMultiplier(10)->Range(10000, 1000000);
 BENCHMARK(BM_ListWalkLazy)->RangeMultiplier(10)->Range(10000, 1000000);
 
 BENCHMARK_MAIN();

@@ -4,11 +4,13 @@
 // the target text (parse, resolve, render) in every library (without "../../../g" and "/../g", for
 // which Boost.URL keeps a ".." above the root); the record benchmarks time
 // Ostrel's steps alone: resolution of parsed records, rendering, relative references, and
-// percent-decoding.
+// percent-decoding. BM_OstrelRelativeFromDeep makes a relative reference between two paths
+// that share k directory segments: its time per segment must stay flat as k grows.
 #include <benchmark/benchmark.h>
 #include <uriparser/Uri.h>
 
 #include <boost/url.hpp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -137,6 +139,20 @@ void BM_OstrelRelativeFrom(benchmark::State& st) {
   cycle(st, targets, [](const Ostrel::URI& t) { return Ostrel::relativeFrom(t, baseRecord()); });
 }
 
+// Two paths below k shared segments "x/", parting in their last two directories.
+void BM_OstrelRelativeFromDeep(benchmark::State& st) {
+  std::string shared;
+  for (std::int64_t i = 0; i < st.range(0); ++i) shared += "x/";
+  const Ostrel::URI target{"s:", Ostrel::URIAuth{"", "a", ""}, "/" + shared + "p/t", "", ""};
+  const Ostrel::URI base{"s:", Ostrel::URIAuth{"", "a", ""}, "/" + shared + "q/r/u", "", ""};
+  if (Ostrel::relativeFrom(target, base).uriPath != "../../p/t") std::abort();
+  for (auto _ : st) {
+    auto r = Ostrel::relativeFrom(target, base);
+    benchmark::DoNotOptimize(r);
+  }
+  st.SetItemsProcessed(static_cast<std::int64_t>(st.iterations()) * st.range(0));
+}
+
 void BM_OstrelUnescape(benchmark::State& st) {
   const std::vector<std::string> texts = {"caf%C3%A9%20au%20lait%2Fcr%C3%A8me",
                                           "%E2%82%AC100%20%F0%9F%98%80%25off",
@@ -150,6 +166,7 @@ BENCHMARK(BM_UriparserResolveText);
 BENCHMARK(BM_OstrelResolveRecords);
 BENCHMARK(BM_OstrelRender);
 BENCHMARK(BM_OstrelRelativeFrom);
+BENCHMARK(BM_OstrelRelativeFromDeep)->Arg(25000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OstrelUnescape);
 
 }  // namespace

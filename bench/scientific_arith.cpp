@@ -1,8 +1,12 @@
 // Decimal arithmetic side by side with base::Rational holding the same numbers: addition,
 // multiplication and comparison, over pools of values with small coefficients (prices and
-// measurements, exponents -6 to 2) and with coefficients of about 200 bits.
+// measurements, exponents -6 to 2) and with coefficients of about 200 bits. Comparison also
+// side by side with GMP's own rationals (mpq_cmp) of the same numbers.
 #include <benchmark/benchmark.h>
 
+#include <gmp.h>
+
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -17,9 +21,19 @@ using Data::Scientific::Scientific;
 
 constexpr std::size_t poolSize = 1024;
 
+// GMP rationals, cleared with their pool.
+struct MpqDeleter {
+  std::size_t n;
+  void operator()(mpq_t* qs) const {
+    for (std::size_t i = 0; i < n; ++i) mpq_clear(qs[i]);
+    delete[] qs;
+  }
+};
+
 struct Pool {
   std::vector<Scientific> sci;
   std::vector<Rational> rat;
+  std::unique_ptr<mpq_t[], MpqDeleter> mpq{new mpq_t[poolSize], MpqDeleter{poolSize}};
 };
 
 Pool makePool(bool wide) {
@@ -32,6 +46,9 @@ Pool makePool(bool wide) {
     const auto e = static_cast<std::int64_t>(rng() % 9) - 6;
     out.sci.emplace_back(c, e);
     out.rat.push_back(Data::Scientific::toRational(out.sci.back()));
+    mpq_init(out.mpq[i]);
+    out.rat.back().numerator().withMpz([&](mpz_srcptr z) { mpq_set_num(out.mpq[i], z); });
+    out.rat.back().denominator().withMpz([&](mpz_srcptr z) { mpq_set_den(out.mpq[i], z); });
   }
   return out;
 }
@@ -70,6 +87,15 @@ void BM_Compare_Scientific(benchmark::State& st) {
 void BM_Compare_Rational(benchmark::State& st) {
   run(st, pool(st).rat, [](const Rational& a, const Rational& b) { return a < b; });
 }
+void BM_Compare_Mpq(benchmark::State& st) {
+  const auto& qs = pool(st).mpq;
+  std::size_t i = 0;
+  for (auto _ : st) {
+    bool r = mpq_cmp(qs[i & (poolSize - 1)], qs[(i * 7 + 3) & (poolSize - 1)]) < 0;
+    benchmark::DoNotOptimize(r);
+    ++i;
+  }
+}
 
 BENCHMARK(BM_Add_Scientific)->Arg(0)->Arg(1);
 BENCHMARK(BM_Add_Rational)->Arg(0)->Arg(1);
@@ -77,6 +103,7 @@ BENCHMARK(BM_Mul_Scientific)->Arg(0)->Arg(1);
 BENCHMARK(BM_Mul_Rational)->Arg(0)->Arg(1);
 BENCHMARK(BM_Compare_Scientific)->Arg(0)->Arg(1);
 BENCHMARK(BM_Compare_Rational)->Arg(0)->Arg(1);
+BENCHMARK(BM_Compare_Mpq)->Arg(0)->Arg(1);
 
 }  // namespace
 

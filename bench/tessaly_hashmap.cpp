@@ -10,11 +10,12 @@
 // result alive as well (they are dropped outside the timing): the path copy alone.
 // InsertRvalue/HashMap hands the map over (m = insert(k, v, std::move(m))), which lets the
 // insertion write the nodes it alone holds. Delete/HashMap likewise keeps the previous
-// version alive. The counter bytes_per_entry is the heap in use per entry after building
-// (glibc's allocator statistics, allocator overhead included; for the persistent map, whose
-// nodes come from its own node allocator, the sum of its nodes' blocks and its keys' heap,
-// split by the counters leaf_bytes, slot_bytes, header_bytes, spare_bytes and key_heap_bytes
-// as HashBench.hpp says).
+// version alive. AdjustKeep/HashMap and AdjustStrictKeep/HashMap update one present key of
+// a map that stays alive, keeping each result (deferred and evaluated update). The counter
+// bytes_per_entry is the heap in use per entry after building (glibc's allocator statistics,
+// allocator overhead included; for the persistent map, whose nodes come from its own node
+// allocator, the sum of its nodes' blocks and its keys' heap, split by the counters leaf_bytes,
+// slot_bytes, header_bytes, spare_bytes and key_heap_bytes as HashBench.hpp says).
 //
 // Churn/<Operation>/<Implementation>/<Fresh|AfterDrop> looks up every key of, or walks, a map
 // of 10^5 keys built once per process: Fresh builds it first thing, AfterDrop right after
@@ -41,6 +42,7 @@
 
 #include "Data/HashMap/Internal.hpp"
 #include "Data/HashMap/Internal/Merge.hpp"
+#include "Data/HashMap/Internal/Strict.hpp"
 
 #ifdef QX_HAVE_ABSL
 #include <absl/container/flat_hash_map.h>
@@ -197,6 +199,35 @@ void insertKeep(benchmark::State& state) {
   for (auto _ : state) {
     kept.push_back(HM::insert(keys.absent[i], 1, base));
     if (++i == keys.absent.size()) i = 0;
+    if (kept.size() == batch) {
+      state.PauseTiming();
+      kept.clear();
+      state.ResumeTiming();
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// One adjust of a present key in a map of n entries that stays alive, its result kept alive
+// too (dropped in batches outside the timing): the deferred update (Adjust) and the
+// evaluated one (AdjustStrict), each copying the key's path.
+template <class K, bool Strict>
+void adjustKeep(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const Keys<K>& keys = keysFor<K>(n);
+  const auto base = PersistentMap<K>::build(keys.present);
+  const std::vector<K> order = keys.probeOrder();
+  const auto f = [](std::int64_t v) { return v + 1; };
+  constexpr std::size_t batch = 1000;
+  std::vector<HM::HashMap<K, std::int64_t>> kept;
+  kept.reserve(batch);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    if constexpr (Strict)
+      kept.push_back(HM::Strict::adjust(f, order[i], base));
+    else
+      kept.push_back(HM::adjust(f, order[i], base));
+    if (++i == order.size()) i = 0;
     if (kept.size() == batch) {
       state.PauseTiming();
       kept.clear();
@@ -363,6 +394,8 @@ void registerAll(const std::string& prefix, const std::vector<std::int64_t>& siz
   reg("Insert/StdUnorderedMap", [](benchmark::State& s) { build<StdMap<K>, K>(s); });
   reg("Delete/HashMap", [](benchmark::State& s) { deletePersistent<K>(s); });
   reg("Delete/StdUnorderedMap", [](benchmark::State& s) { deleteMutable<StdMap<K>, K>(s); });
+  reg("AdjustKeep/HashMap", [](benchmark::State& s) { adjustKeep<K, false>(s); });
+  reg("AdjustStrictKeep/HashMap", [](benchmark::State& s) { adjustKeep<K, true>(s); });
   reg("FromList/HashMap", [](benchmark::State& s) { fromList<K>(s); });
   reg("Union/HashMap", [](benchmark::State& s) { unite<PersistentMap<K>, K>(s); });
   reg("Union/StdUnorderedMap", [](benchmark::State& s) { unite<StdMap<K>, K>(s); });

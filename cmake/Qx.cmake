@@ -2,19 +2,32 @@
 set(QX_DELIVERABLES "" CACHE INTERNAL "")
 set_property(GLOBAL PROPERTY QX_LIBRARY_TARGETS "")
 
-# qx_library_target(name): what every library target of the tree shares. Users get C++20 and
-# -ffp-contract=off (the floating-point results are bit-exact only without contraction) as
-# usage requirements, the installed headers as include directory, and the name qx::<name>,
-# the same in a subdirectory build as in the installed package.
-function(qx_library_target name)
+# The shared libraries' SONAME version: the major version, or while that is 0 the major and
+# minor versions (lib<name>.so.0.1), since every 0.x release may break the interface.
+if(qx_VERSION_MAJOR EQUAL 0)
+  set(QX_SOVERSION ${qx_VERSION_MAJOR}.${qx_VERSION_MINOR})
+else()
+  set(QX_SOVERSION ${qx_VERSION_MAJOR})
+endif()
+
+# qx_library_target(name description [qx libraries it links]): what every library target of
+# the tree shares. Users get C++20 and -ffp-contract=off (the floating-point results are bit-exact
+# only without contraction) as usage requirements, the installed headers as include directory,
+# and the name qx::<name>, the same in a subdirectory build as in the installed package. The
+# description and the libraries linked go into its pkg-config file and its package component
+# (cmake/QxInstall.cmake).
+function(qx_library_target name description)
   target_compile_features(${name} PUBLIC cxx_std_20)
   target_compile_options(${name} PUBLIC -ffp-contract=off)
   target_include_directories(${name} PUBLIC
                              $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/qx>)
   # Installed side by side, each library finds the ones it links next to itself.
-  set_target_properties(${name} PROPERTIES OUTPUT_NAME ${name} INSTALL_RPATH "$ORIGIN")
+  set_target_properties(${name} PROPERTIES OUTPUT_NAME ${name} INSTALL_RPATH "$ORIGIN"
+                        VERSION ${qx_VERSION} SOVERSION ${QX_SOVERSION})
   add_library(qx::${name} ALIAS ${name})
   set_property(GLOBAL APPEND PROPERTY QX_LIBRARY_TARGETS ${name})
+  set_property(GLOBAL PROPERTY QX_DESCRIPTION_${name} "${description}")
+  set_property(GLOBAL PROPERTY QX_LINKS_${name} ${ARGN})
 endfunction()
 
 # qx_install_headers(dir destination): installs the headers below dir, keeping their module
@@ -24,10 +37,11 @@ function(qx_install_headers dir destination)
           FILES_MATCHING PATTERN "*.hpp" PATTERN "*.h")
 endfunction()
 
-# qx_deliverable(name [LINKS other ...]): every .cpp below <name>/ goes into lib<name>.so.
-# A directory that does not exist yet is skipped, so deliverables join as their sources land.
+# qx_deliverable(name DESCRIPTION text [LINKS other ...]): every .cpp below <name>/ goes into
+# lib<name>.so, which links libqxbase.so and the libraries named. A directory that does not
+# exist yet is skipped, so deliverables join as their sources land.
 function(qx_deliverable name)
-  cmake_parse_arguments(QD "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(QD "" "DESCRIPTION" "LINKS" ${ARGN})
   set(dir ${PROJECT_SOURCE_DIR}/${name})
   if(NOT EXISTS ${dir})
     return()
@@ -41,12 +55,14 @@ function(qx_deliverable name)
   add_library(${name} SHARED ${srcs})
   target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${dir}>)
   target_link_libraries(${name} PUBLIC qxbase)
+  set(links qxbase)
   foreach(l IN LISTS QD_LINKS)
     if(TARGET ${l})
       target_link_libraries(${name} PUBLIC ${l})
+      list(APPEND links ${l})
     endif()
   endforeach()
-  qx_library_target(${name})
+  qx_library_target(${name} "${QD_DESCRIPTION}" ${links})
   qx_install_headers(${dir} ${CMAKE_INSTALL_INCLUDEDIR}/qx)
   set(QX_DELIVERABLES ${QX_DELIVERABLES} ${name} CACHE INTERNAL "")
 endfunction()

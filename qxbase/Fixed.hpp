@@ -27,6 +27,7 @@
 #include <utility>
 
 #include "qxbase/Integer.hpp"
+#include "qxbase/Interop.hpp"
 #include "qxbase/Num.hpp"
 #include "qxbase/Rational.hpp"
 #include "qxbase/Show.hpp"
@@ -162,5 +163,9 @@ struct Show<Fixed<R>> {
   }
   static std::string show(const Fixed<R>& x) { return showFixed(false, x); }
 };
+
+// The C++ spellings of its text form (qxbase/Interop.hpp).
+template <class R>
+inline constexpr bool enableInterop<Fixed<R>> = true;
 
 }  // namespace base

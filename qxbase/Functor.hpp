@@ -3,6 +3,11 @@
 // element replaced by one value) from fmap.
 //   fmap(f, x): Rebind<FA, B> with f applied to each element (f: const A& -> B);
 //   as(b, x):   Rebind<FA, B> with every element b (the operator <$).
+// base::fmapLazy(f, x) maps over a container given deferred (a Lazy<FA>): a table that need
+// not see the container to build the result has its own `fmapLazy`, which leaves x unforced
+// (base::List defers the whole mapping until the result is read; base::Proxy and a Const
+// of an empty type, whose one value is known, never force x); any other table gets
+// fmap(f, x.force()).
 // Instances: std::optional, std::vector, base::List and base::NonEmpty (lazy: f runs when an
 // element is read), std::pair<E, A> (over the second component), base::Identity,
 // base::Const (maps nothing).
@@ -48,6 +53,14 @@ template <class B, FunctorType FA>
 auto as(const B& b, const FA& x) {
   return Functor<FA>::as(b, x);
 }
+template <class F, FunctorType FA>
+auto fmapLazy(F&& f, const Lazy<FA>& x) {
+  if constexpr (requires { Functor<FA>::fmapLazy(f, x); }) {
+    return Functor<FA>::fmapLazy(std::forward<F>(f), x);
+  } else {
+    return Functor<FA>::fmap(std::forward<F>(f), x.force());
+  }
+}
 
 // ---- Instances -----------------------------------------------------------------------------
 
@@ -81,6 +94,11 @@ struct Functor<List<A>> : FunctorDefaults<List<A>> {
   template <class F>
   static auto fmap(F&& f, const List<A>& xs) {
     return xs.map(std::forward<F>(f));
+  }
+  template <class F>
+  static auto fmapLazy(F&& f, const Lazy<List<A>>& xs) {
+    using B = std::decay_t<std::invoke_result_t<F&, const A&>>;
+    return List<B>::defer([f = std::forward<F>(f), xs] { return xs.force().map(f); });
   }
   // Every cell shares the one value b.
   template <class B>
@@ -130,6 +148,13 @@ struct Functor<Const<C, A>> : FunctorDefaults<Const<C, A>> {
   template <class B>
   static Const<C, B> as(const B&, const Const<C, A>& x) {
     return Const<C, B>{x.value};
+  }
+  // A constant of an empty type is that type's one value: known without forcing x.
+  template <class F>
+    requires std::is_empty_v<C> && std::is_default_constructible_v<C>
+  static auto fmapLazy(F&&, const Lazy<Const<C, A>>&) {
+    using B = std::decay_t<std::invoke_result_t<F&, const A&>>;
+    return Const<C, B>{C{}};
   }
 };
 

@@ -1,4 +1,4 @@
-// Mapping, folding, traversal and text forms of the small container types of
+// Mapping, folding, traversal and reading the text forms of the small container types of
 // qxbase/Functors.hpp.
 //
 // Functor, Foldable, Traversable: Proxy has no element (mapping gives Proxy<B>, folds see
@@ -7,11 +7,9 @@
 // Product has the elements of its first part, then those of its second, and traverses the
 // first part's effects before the second's; Sum has the elements of the side it holds.
 //
-// Text forms, constructor applications parenthesised above precedence 10 with their
-// arguments at 11: "Proxy", "Tagged 3", "Compose (Just [1])", "Pair [1] (Just 1)",
-// "InL (Just 1)", "InR [2]", "MkSolo 3". Reading accepts the same forms with any extra
-// parentheses and white space. Void renders nothing (there is no value) and never reads.
-// The lifted forms (Show1, Read1) take the element's renderer and reader.
+// Reading of the text forms (rendered beside the types, in qxbase/Functors.hpp): the same
+// forms with any extra parentheses and white space. Void never reads. The lifted form (Read1)
+// takes the element's reader.
 #pragma once
 
 #include <string>
@@ -41,6 +39,10 @@ template <class A>
 struct Functor<Proxy<A>> : FunctorDefaults<Proxy<A>> {
   template <class F>
   static auto fmap(F&&, Proxy<A>) {
+    return Proxy<detail::MappedTo<F, A>>{};
+  }
+  template <class F>
+  static auto fmapLazy(F&&, const Lazy<Proxy<A>>&) {
     return Proxy<detail::MappedTo<F, A>>{};
   }
 };
@@ -285,126 +287,6 @@ struct Traversable<Sum<F, G, A>> : TraversableDefaults<Sum<F, G, A>> {
           return base::fmap([](const Rebind<G, B>& v) { return S(InR(v)); }, base::traverse(f, r));
         });
   }
-};
-
-// ---- Show
-
-template <class A>
-struct Show1<Proxy<A>> {
-  template <class SP, class SL>
-  static void liftShowsPrec(const SP&, const SL&, int, Proxy<A>, std::string& out) {
-    out.append("Proxy");
-  }
-};
-template <class A>
-struct Show<Proxy<A>> : ShowDefaults<Proxy<A>> {
-  static void showsPrec(int, Proxy<A>, std::string& out) { out.append("Proxy"); }
-};
-
-template <class Tag, class A>
-struct Show1<Tagged<Tag, A>> {
-  template <class SP, class SL>
-  static void liftShowsPrec(const SP& sp, const SL&, int d, const Tagged<Tag, A>& x,
-                            std::string& out) {
-    showsUnaryWith(sp, "Tagged", d, x.value, out);
-  }
-};
-template <class Tag, ShowType A>
-struct Show<Tagged<Tag, A>> : ShowDefaults<Tagged<Tag, A>> {
-  static void showsPrec(int d, const Tagged<Tag, A>& x, std::string& out) {
-    showsUnaryWith(ShowsPrecFn{}, "Tagged", d, x.value, out);
-  }
-};
-
-template <class A>
-struct Show1<Solo<A>> {
-  template <class SP, class SL>
-  static void liftShowsPrec(const SP& sp, const SL&, int d, const Solo<A>& x, std::string& out) {
-    showsUnaryWith(sp, "MkSolo", d, x.value, out);
-  }
-};
-template <ShowType A>
-struct Show<Solo<A>> : ShowDefaults<Solo<A>> {
-  static void showsPrec(int d, const Solo<A>& x, std::string& out) {
-    showsUnaryWith(ShowsPrecFn{}, "MkSolo", d, x.value, out);
-  }
-};
-
-namespace detail {
-// The lifted renderer of a container type X, from the element renderers sp and sl.
-template <class X, class SP, class SL>
-auto liftedShows(const SP& sp, const SL& sl) {
-  return [&sp, &sl](int d, const X& x, std::string& out) {
-    Show1<X>::liftShowsPrec(sp, sl, d, x, out);
-  };
-}
-template <class X, class SP, class SL>
-auto liftedShowList(const SP& sp, const SL& sl) {
-  return [&sp, &sl](const auto& xs, std::string& out) { base::liftShowList(sp, sl, xs, out); };
-}
-}  // namespace detail
-
-template <class F, class G, class A>
-struct Show1<Compose<F, G, A>> {
-  template <class SP, class SL>
-  static void liftShowsPrec(const SP& sp, const SL& sl, int d, const Compose<F, G, A>& x,
-                            std::string& out) {
-    using GA = Rebind<G, A>;
-    auto spG = detail::liftedShows<GA>(sp, sl);
-    auto slG = detail::liftedShowList<GA>(sp, sl);
-    showsUnaryWith(detail::liftedShows<Rebind<F, GA>>(spG, slG), "Compose", d, x.value, out);
-  }
-};
-template <class F, class G, class A>
-  requires ShowType<typename Compose<F, G, A>::Inner>
-struct Show<Compose<F, G, A>> : ShowDefaults<Compose<F, G, A>> {
-  static void showsPrec(int d, const Compose<F, G, A>& x, std::string& out) {
-    showsUnaryWith(ShowsPrecFn{}, "Compose", d, x.value, out);
-  }
-};
-
-template <class F, class G, class A>
-struct Show1<Product<F, G, A>> {
-  template <class SP, class SL>
-  static void liftShowsPrec(const SP& sp, const SL& sl, int d, const Product<F, G, A>& x,
-                            std::string& out) {
-    showsBinaryWith(detail::liftedShows<Rebind<F, A>>(sp, sl),
-                    detail::liftedShows<Rebind<G, A>>(sp, sl), "Pair", d, x.first, x.second, out);
-  }
-};
-template <class F, class G, class A>
-  requires ShowType<Rebind<F, A>> && ShowType<Rebind<G, A>>
-struct Show<Product<F, G, A>> : ShowDefaults<Product<F, G, A>> {
-  static void showsPrec(int d, const Product<F, G, A>& x, std::string& out) {
-    showsBinaryWith(ShowsPrecFn{}, ShowsPrecFn{}, "Pair", d, x.first, x.second, out);
-  }
-};
-
-template <class F, class G, class A>
-struct Show1<Sum<F, G, A>> {
-  template <class SP, class SL>
-  static void liftShowsPrec(const SP& sp, const SL& sl, int d, const Sum<F, G, A>& x,
-                            std::string& out) {
-    if (const auto* l = x.inL())
-      showsUnaryWith(detail::liftedShows<Rebind<F, A>>(sp, sl), "InL", d, *l, out);
-    else
-      showsUnaryWith(detail::liftedShows<Rebind<G, A>>(sp, sl), "InR", d, *x.inR(), out);
-  }
-};
-template <class F, class G, class A>
-  requires ShowType<Rebind<F, A>> && ShowType<Rebind<G, A>>
-struct Show<Sum<F, G, A>> : ShowDefaults<Sum<F, G, A>> {
-  static void showsPrec(int d, const Sum<F, G, A>& x, std::string& out) {
-    if (const auto* l = x.inL())
-      showsUnaryWith(ShowsPrecFn{}, "InL", d, *l, out);
-    else
-      showsUnaryWith(ShowsPrecFn{}, "InR", d, *x.inR(), out);
-  }
-};
-
-template <>
-struct Show<Void> : ShowDefaults<Void> {
-  static void showsPrec(int, const Void& v, std::string&) { absurd(v); }
 };
 
 // ---- Read

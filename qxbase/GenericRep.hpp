@@ -10,6 +10,8 @@
 //   Product<Field...>     the fields in order, in `fields` (a std::tuple); Product<> is the
 //                         constructor without fields;
 //   Field<T>              a field of type T (`value`);
+//   Named<Name, T>        a record field: a Field<T> that also has its field name (`name()`),
+//                         so generic code written over Field serves it too;
 //   Par<A>                in the one-parameter form: an occurrence of the parameter A;
 //   Rec<FA>               in the one-parameter form: a field of the parameterised type FA
 //                         itself (a recursive occurrence), or of another type over A.
@@ -49,6 +51,11 @@ template <class T>
 struct Field {
   T value;
   friend bool operator==(const Field&, const Field&) = default;
+};
+template <Name N, class T>
+struct Named : Field<T> {
+  static constexpr std::string_view name() noexcept { return N.view(); }
+  friend bool operator==(const Named&, const Named&) = default;
 };
 template <class A>
 struct Par {

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <compare>
+#include <string>
 
 #include "qxbase/Interop.hpp"
 #include "qxbase/Hash.hpp"
 #include "qxbase/NFData.hpp"
+#include "qxbase/Show.hpp"
 
 namespace base {
 
@@ -54,6 +56,21 @@ struct NFData<Identity<A>> {
 template <class C, class A>
 struct NFData<Const<C, A>> {
   static void rnf(const Const<C, A>& x) { base::rnf(x.value); }
+};
+
+// The constructor applied to the held value, "Identity 3" and "Const 3" (parenthesised above
+// precedence 10, the value at 11).
+template <ShowType A>
+struct Show<Identity<A>> : ShowDefaults<Identity<A>> {
+  static void showsPrec(int d, const Identity<A>& x, std::string& out) {
+    showsUnaryWith(ShowsPrecFn{}, "Identity", d, x.value, out);
+  }
+};
+template <ShowType C, class A>
+struct Show<Const<C, A>> : ShowDefaults<Const<C, A>> {
+  static void showsPrec(int d, const Const<C, A>& x, std::string& out) {
+    showsUnaryWith(ShowsPrecFn{}, "Const", d, x.value, out);
+  }
 };
 
 template <class A>

@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "qxbase/ForwardIterator.hpp"
 #include "qxbase/Map.hpp"
 
 namespace base {
@@ -589,35 +590,22 @@ class IntMap : public detail::MapOps<IntMap<V>, std::int64_t, V> {
     return detail::intWalkFrom<V>(root_, [](const Tip& t) { return t.value; });
   }
 
-  class iterator {
+  class iterator : public ForwardIterator<iterator, Entry> {
    public:
-    using iterator_concept = std::forward_iterator_tag;
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = Entry;
-    using difference_type = std::ptrdiff_t;
-    using reference = const Entry&;
-    using pointer = const Entry*;
-
     iterator() = default;
-    reference operator*() const { return *cur_; }
-    pointer operator->() const { return cur_; }
-    iterator& operator++() {
-      cur_ = nullptr;
-      if (top_ > 0) descend(stack_[--top_]);
-      return *this;
-    }
-    iterator operator++(int) {
-      iterator old = *this;
-      ++*this;
-      return old;
-    }
-    friend bool operator==(const iterator& a, const iterator& b) { return a.cur_ == b.cur_; }
 
    private:
     friend class IntMap;
+    friend class ForwardIterator<iterator, Entry>;
     explicit iterator(const Node* root) {
       if (root) descend(root);
     }
+    const Entry& get() const { return *cur_; }
+    void next() {
+      cur_ = nullptr;
+      if (top_ > 0) descend(stack_[--top_]);
+    }
+    bool same(const iterator& b) const { return cur_ == b.cur_; }
     void descend(const Node* n) {
       while (n->mask != 0) {
         const Bin* b = detail::asBin(n);

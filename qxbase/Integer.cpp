@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
 #include "qxbase/Error.hpp"
+#include "qxbase/GmpMemory.hpp"
 
 static_assert(sizeof(long) == 8 && sizeof(mp_limb_t) == 8, "GMP longs and limbs are 64-bit here");
 
@@ -52,6 +54,14 @@ double roundToBinary(std::uint64_t top, bool sticky, std::int64_t exp2, bool neg
 }  // namespace detail
 
 // The out-of-line half of Integer: everything that talks to GMP.
+//
+// Memory: every result node is allocated here, before GMP is called, with room for the
+// result wherever its size is known from the operands' sizes (the node and its limbs in one
+// allocation), so that running out of memory there is an ordinary std::bad_alloc. GMP then
+// allocates only scratch space, which for operands of at most stackLimbs limbs it takes from
+// the stack. Operations on larger operands, and the few whose result size only GMP knows, run
+// as recoverable calls (qxbase/GmpMemory.hpp): a failed allocation inside GMP comes back as
+// std::bad_alloc with everything GMP had allocated released.
 struct IntegerOps {
   // A read-only GMP view of any Integer; inline values are viewed without allocation.
   struct View {
@@ -62,6 +72,7 @@ struct IntegerOps {
         : p(x.big_ ? static_cast<mpz_srcptr>(x.big_->z) : x.smallView(tmp, limb)) {}
     View(const View&) = delete;
     View& operator=(const View&) = delete;
+    std::size_t limbs() const noexcept { return mpz_size(p); }
   };
 
   [[noreturn]] static void tooLarge() {
@@ -71,7 +82,44 @@ struct IntegerOps {
     if (bits > Integer::maxBits) tooLarge();
   }
 
-  // A node whose limbs GMP allocates and grows.
+  // GMP's scratch space for operands of at most this many limbs is below its 32 KB threshold
+  // for stack allocation: with the result sized beforehand, such an operation makes no heap
+  // allocation inside GMP.
+  static constexpr std::size_t stackLimbs = 256;
+  // Conversions between limbs and digits take their table of powers from the heap from about
+  // 20 limbs on (the exact point depends on the processor).
+  static constexpr std::size_t conversionStackLimbs = 16;
+
+  // Runs f (GMP calls only) whose operands and result have at most `limbs` limbs: directly
+  // when GMP needs no heap space (below `stack` limbs), else as a recoverable call.
+  template <class F>
+  static void run(std::size_t limbs, F&& f, std::size_t stack = stackLimbs) {
+    if (limbs <= stack)
+      f();
+    else
+      detail::gmpRecoverably(f);
+  }
+
+  // A result node, owned (and freed on any failure) until adopted.
+  class Node {
+   public:
+    explicit Node(detail::IntegerBig* n) noexcept : n_(n) {}
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+    ~Node() {
+      if (n_) detail::freeIntegerBig(n_);
+    }
+    mpz_ptr z() const noexcept { return n_->z; }
+    Integer adopt() { return IntegerOps::adopt(std::exchange(n_, nullptr)); }
+    // After a failed recoverable call that initialised this node's limbs: they were released
+    // with everything else GMP allocated during the call.
+    void limbsReleased() noexcept { n_->inlineLimbs = true; }
+
+   private:
+    detail::IntegerBig* n_;
+  };
+
+  // A node whose limbs GMP allocates and grows (none yet).
   static detail::IntegerBig* fresh() {
     auto* n = new (::operator new(sizeof(detail::IntegerBig))) detail::IntegerBig;
     mpz_init(n->z);
@@ -81,6 +129,7 @@ struct IntegerOps {
   // result is known to fit: GMP must never have to grow these limbs.
   static detail::IntegerBig* freshWithRoom(std::size_t limbs) {
     static_assert(sizeof(detail::IntegerBig) % alignof(mp_limb_t) == 0);
+    limbs = std::max<std::size_t>(limbs, 1);
     void* mem = ::operator new(sizeof(detail::IntegerBig) + limbs * sizeof(mp_limb_t));
     auto* n = new (mem) detail::IntegerBig;
     n->inlineLimbs = true;
@@ -109,40 +158,99 @@ struct IntegerOps {
     }
     return r;
   }
-  // Runs f(result) into a fresh GMP number and adopts it. f only calls GMP.
+
+  // op(result) into a node with room for `room` limbs that the result never exceeds; `work`
+  // is the size of the largest operand in limbs, `stack` as for run. The node is freed if
+  // anything fails.
   template <class F>
-  static Integer compute(F&& f) {
-    auto* n = fresh();
-    f(n->z);
-    return adopt(n);
+  static Integer sized(std::size_t room, std::size_t work, F&& op, std::size_t stack = stackLimbs) {
+    detail::IntegerBig* n = freshWithRoom(room);
+    if (std::max(room, work) <= stack) {
+      op(n->z);  // GMP calls only: nothing throws
+      return adopt(n);
+    }
+    return sizedLarge(n, op);
   }
   template <class F>
-  static Integer binary(const Integer& a, const Integer& b, F op) {
-    return compute([&](mpz_ptr r) {
-      View va(a), vb(b);
-      op(r, va.p, vb.p);
-    });
+  [[gnu::noinline]] static Integer sizedLarge(detail::IntegerBig* n, const F& op) {
+    Node owner(n);
+    detail::gmpRecoverably([&] { op(owner.z()); });
+    return owner.adopt();
   }
-  // The same for an operation whose result needs at most room(|a| limbs, |b| limbs) limbs.
-  template <class F, class Room>
-  static Integer binarySized(const Integer& a, const Integer& b, F op, Room room) {
+  // op(result) for a result of about `room` limbs or fewer whose exact bound is GMP's own
+  // business: the limbs are GMP's (allocated with that room first), so GMP may grow them.
+  // `recover` makes it a recoverable call whatever the size.
+  template <class F>
+  static Integer unsized(std::size_t room, F&& op, bool recover = false) {
+    Node n(fresh());
+    room = std::max<std::size_t>(room, 1);
+    if (room <= stackLimbs && !recover) {
+      void* limbs = std::malloc(room * sizeof(mp_limb_t));  // what GMP's allocation uses
+      if (!limbs) throw std::bad_alloc();
+      n.z()->_mp_d = static_cast<mp_limb_t*>(limbs);
+      n.z()->_mp_alloc = static_cast<int>(room);
+      op(n.z());
+    } else {
+      auto body = [&] {
+        mpz_realloc2(n.z(), static_cast<mp_bitcnt_t>(room) * GMP_NUMB_BITS);
+        op(n.z());
+      };
+      if (!detail::runGmpRecoverably([](void* c) { (*static_cast<decltype(body)*>(c))(); },
+                                     &body)) {
+        n.limbsReleased();
+        throw std::bad_alloc();
+      }
+    }
+    return n.adopt();
+  }
+  using BinaryOp = void (*)(mpz_ptr, mpz_srcptr, mpz_srcptr);
+  // op(result, a, b) for a result of at most room(|a| limbs, |b| limbs) limbs (the common
+  // arithmetic: the direct path is kept free of anything but the call).
+  template <class Room>
+  static Integer binarySized(const Integer& a, const Integer& b, BinaryOp op, Room room) {
     View va(a), vb(b);
-    auto* n = freshWithRoom(room(mpz_size(va.p), mpz_size(vb.p)));
-    op(n->z, va.p, vb.p);
-    return adopt(n);
+    const std::size_t x = va.limbs(), y = vb.limbs(), r = room(x, y);
+    detail::IntegerBig* n = freshWithRoom(r);
+    if (std::max({r, x, y}) <= stackLimbs) {
+      op(n->z, va.p, vb.p);  // GMP only: nothing throws
+      return adopt(n);
+    }
+    return binaryLarge(n, op, va.p, vb.p);
+  }
+  [[gnu::noinline]] static Integer binaryLarge(detail::IntegerBig* n, BinaryOp op, mpz_srcptr a,
+                                               mpz_srcptr b) {
+    return sizedLarge(n, [&](mpz_ptr r) { op(r, a, b); });
+  }
+  template <class F, class Room>
+  static Integer binaryUnsized(const Integer& a, const Integer& b, F op, Room room) {
+    View va(a), vb(b);
+    return unsized(room(va.limbs(), vb.limbs()), [&](mpz_ptr r) { op(r, va.p, vb.p); });
   }
   static std::size_t sumRoom(std::size_t x, std::size_t y) { return std::max(x, y) + 1; }
   static std::size_t productRoom(std::size_t x, std::size_t y) { return x + y; }
-  template <class F>
-  static std::pair<Integer, Integer> binary2(const Integer& a, const Integer& b, F op) {
-    auto* q = fresh();
-    auto* r = fresh();
-    {
-      View va(a), vb(b);
-      op(q->z, r->z, va.p, vb.p);
-    }
-    Integer iq = adopt(q);
-    return {std::move(iq), adopt(r)};
+  static std::size_t largerRoom(std::size_t x, std::size_t y) { return std::max(x, y); }
+  // Truncated division: the quotient has at most |a| - |b| + 1 limbs, the remainder at most
+  // |b|. Flooring adds one to the quotient's magnitude and the divisor to the remainder: one
+  // limb more for each.
+  static std::size_t quotientRoom(std::size_t x, std::size_t y) { return x >= y ? x - y + 1 : 1; }
+  static std::size_t remainderRoom(std::size_t, std::size_t y) { return y; }
+  static std::size_t flooredQuotientRoom(std::size_t x, std::size_t y) {
+    return quotientRoom(x, y) + 1;
+  }
+  static std::size_t modulusRoom(std::size_t, std::size_t y) { return y + 1; }
+  // Two results: both nodes are made before GMP is called, and each is freed if anything
+  // after it fails.
+  template <class F, class QRoom, class RRoom>
+  static std::pair<Integer, Integer> binary2(const Integer& a, const Integer& b, F op, QRoom qRoom,
+                                             RRoom rRoom) {
+    View va(a), vb(b);
+    const std::size_t x = va.limbs(), y = vb.limbs();
+    Node q(freshWithRoom(qRoom(x, y)));
+    Node r(freshWithRoom(rRoom(x, y)));
+    run(std::max(x, y) + 1, [&] { op(q.z(), r.z(), va.p, vb.p); });
+    Integer iq = q.adopt();
+    Integer ir = r.adopt();
+    return {std::move(iq), std::move(ir)};
   }
   static void checkDivisor(const Integer& b) {
     if (b.signum() == 0) divideByZero();
@@ -152,7 +260,7 @@ struct IntegerOps {
 using Ops = IntegerOps;
 
 detail::IntegerBig* Integer::bigFromUnsigned(std::uint64_t v) {
-  auto* n = Ops::fresh();
+  auto* n = Ops::freshWithRoom(1);
   mpz_set_ui(n->z, v);
   return n;
 }
@@ -171,36 +279,32 @@ Integer Integer::mulSlow(const Integer& a, const Integer& b) {
 
 Integer Integer::negSlow(const Integer& a) {
   Ops::View v(a);
-  auto* n = Ops::freshWithRoom(mpz_size(v.p));
-  mpz_neg(n->z, v.p);
-  return Ops::adopt(n);
+  return Ops::sized(v.limbs(), 0, [&](mpz_ptr r) { mpz_neg(r, v.p); });
 }
 Integer Integer::absSlow(const Integer& a) {
   Ops::View v(a);
-  auto* n = Ops::freshWithRoom(mpz_size(v.p));
-  mpz_abs(n->z, v.p);
-  return Ops::adopt(n);
+  return Ops::sized(v.limbs(), 0, [&](mpz_ptr r) { mpz_abs(r, v.p); });
 }
 
 Integer Integer::quotSlow(const Integer& a, const Integer& b) {
   Ops::checkDivisor(b);
-  return Ops::binary(a, b, mpz_tdiv_q);
+  return Ops::binarySized(a, b, mpz_tdiv_q, Ops::quotientRoom);
 }
 Integer Integer::remSlow(const Integer& a, const Integer& b) {
   Ops::checkDivisor(b);
-  return Ops::binary(a, b, mpz_tdiv_r);
+  return Ops::binarySized(a, b, mpz_tdiv_r, Ops::remainderRoom);
 }
 std::pair<Integer, Integer> Integer::quotRemSlow(const Integer& a, const Integer& b) {
   Ops::checkDivisor(b);
-  return Ops::binary2(a, b, mpz_tdiv_qr);
+  return Ops::binary2(a, b, mpz_tdiv_qr, Ops::quotientRoom, Ops::remainderRoom);
 }
 Integer Integer::modSlow(const Integer& a, const Integer& b) {
   Ops::checkDivisor(b);
-  return Ops::binary(a, b, mpz_fdiv_r);
+  return Ops::binarySized(a, b, mpz_fdiv_r, Ops::modulusRoom);
 }
 std::pair<Integer, Integer> Integer::divModSlow(const Integer& a, const Integer& b) {
   Ops::checkDivisor(b);
-  return Ops::binary2(a, b, mpz_fdiv_qr);
+  return Ops::binary2(a, b, mpz_fdiv_qr, Ops::flooredQuotientRoom, Ops::modulusRoom);
 }
 
 int Integer::compareSlow(const Integer& a, const Integer& b) noexcept {
@@ -214,15 +318,16 @@ int Integer::compareUnsigned(const Integer& a, std::uint64_t b) noexcept {
 Integer Integer::bitSlow(const Integer& a, const Integer& b, char op) {
   switch (op) {
     case '&':
-      return Ops::binary(a, b, mpz_and);
+      return Ops::binaryUnsized(a, b, mpz_and, Ops::sumRoom);
     case '|':
-      return Ops::binary(a, b, mpz_ior);
+      return Ops::binaryUnsized(a, b, mpz_ior, Ops::sumRoom);
     default:
-      return Ops::binary(a, b, mpz_xor);
+      return Ops::binaryUnsized(a, b, mpz_xor, Ops::sumRoom);
   }
 }
 Integer Integer::complementSlow(const Integer& a) {
-  return Ops::compute([&](mpz_ptr r) { mpz_com(r, Ops::View(a).p); });
+  Ops::View v(a);
+  return Ops::unsized(v.limbs() + 1, [&](mpz_ptr r) { mpz_com(r, v.p); });
 }
 
 std::int64_t Integer::popCount() const noexcept {
@@ -232,13 +337,12 @@ std::int64_t Integer::popCount() const noexcept {
                : -static_cast<std::int64_t>(std::popcount(static_cast<std::uint64_t>(~small_)));
   }
   if (mpz_sgn(big_->z) > 0) return static_cast<std::int64_t>(mpz_popcount(big_->z));
-  // ~v = -v - 1 = |v| - 1 for a negative v; its one bits are the zero bits of v.
-  mpz_t c;
-  mpz_init(c);
-  mpz_com(c, big_->z);
-  const auto n = static_cast<std::int64_t>(mpz_popcount(c));
-  mpz_clear(c);
-  return -n;
+  // ~v = -v - 1 = |v| - 1 for a negative v; its one bits are the zero bits of v. Subtracting
+  // one from |v| clears its lowest one bit and sets the t zero bits below it.
+  const auto ones =
+      static_cast<std::int64_t>(mpn_popcount(mpz_limbs_read(big_->z), mpz_size(big_->z)));
+  const auto t = static_cast<std::int64_t>(mpz_scan1(big_->z, 0));
+  return -(ones - 1 + t);
 }
 
 Integer Integer::shiftL(std::int64_t n) const {
@@ -250,16 +354,19 @@ Integer Integer::shiftL(std::int64_t n) const {
   }
   Ops::checkBits(bitLength() + static_cast<std::uint64_t>(n));
   Ops::View v(*this);
-  auto* r = Ops::freshWithRoom(mpz_size(v.p) + static_cast<std::size_t>(n) / GMP_NUMB_BITS + 1);
-  mpz_mul_2exp(r->z, v.p, static_cast<mp_bitcnt_t>(n));
-  return Ops::adopt(r);
+  return Ops::sized(v.limbs() + static_cast<std::size_t>(n) / GMP_NUMB_BITS + 1, 0,
+                    [&](mpz_ptr r) { mpz_mul_2exp(r, v.p, static_cast<mp_bitcnt_t>(n)); });
 }
 
 Integer Integer::shiftR(std::int64_t n) const {
   if (n < 0) overflowError();
   if (!big_) return Integer(n >= 63 ? (small_ < 0 ? -1 : 0) : small_ >> n);
   if (static_cast<std::uint64_t>(n) >= bitLength()) return Integer(mpz_sgn(big_->z) < 0 ? -1 : 0);
-  return Ops::compute([&](mpz_ptr r) { mpz_fdiv_q_2exp(r, big_->z, static_cast<mp_bitcnt_t>(n)); });
+  // Rounding toward negative infinity may carry into one more limb.
+  const std::size_t size = mpz_size(big_->z),
+                    dropped = static_cast<std::uint64_t>(n) / GMP_NUMB_BITS;
+  return Ops::sized(size - dropped + 1, size,
+                    [&](mpz_ptr r) { mpz_fdiv_q_2exp(r, big_->z, static_cast<mp_bitcnt_t>(n)); });
 }
 
 std::uint64_t Integer::lowWordSlow() const noexcept {
@@ -326,8 +433,12 @@ Integer Integer::pow(std::int64_t exponent) const {
     }
     if (!overflow) return Integer(result);
   }
-  return Ops::compute(
-      [&](mpz_ptr r) { mpz_pow_ui(r, Ops::View(*this).p, static_cast<unsigned long>(exponent)); });
+  // GMP sizes the result itself (its estimate may exceed this one by a few limbs) and needs
+  // scratch space of about the result's size: a recoverable call whatever the size.
+  Ops::View v(*this);
+  return Ops::unsized(
+      static_cast<std::size_t>(estimate) / GMP_NUMB_BITS + 2,
+      [&](mpz_ptr r) { mpz_pow_ui(r, v.p, static_cast<unsigned long>(exponent)); }, true);
 }
 
 namespace {
@@ -373,14 +484,9 @@ std::int64_t Integer::log10Floor() const {
   using u128 = unsigned __int128;
   const auto lo = static_cast<std::int64_t>((static_cast<u128>(n - 1) * log10Of2Fixed) >> 64);
   const auto hi = static_cast<std::int64_t>((static_cast<u128>(n) * (log10Of2Fixed + 1)) >> 64);
-  mpz_t p;
-  mpz_init(p);
   std::int64_t k = hi;
-  for (; k > lo; --k) {
-    mpz_ui_pow_ui(p, 10, static_cast<unsigned long>(k));
-    if (mpz_cmp(big_->z, p) >= 0) break;
-  }
-  mpz_clear(p);
+  for (; k > lo; --k)
+    if (*this >= Integer(10).pow(k)) break;
   return k;
 }
 
@@ -391,7 +497,8 @@ std::string Integer::toString() const {
     return std::string(buf, res.ptr);
   }
   std::string s(mpz_sizeinbase(big_->z, 10) + 2, '\0');
-  mpz_get_str(s.data(), 10, big_->z);
+  Ops::run(
+      mpz_size(big_->z), [&] { mpz_get_str(s.data(), 10, big_->z); }, Ops::conversionStackLimbs);
   s.resize(std::strlen(s.c_str()));
   return s;
 }
@@ -410,11 +517,19 @@ std::optional<Integer> Integer::fromString(std::string_view text) {
   }
   // A number of d digits needs more than (d - 1) * log2(10) bits.
   if (digits.size() > 1292913987) Ops::tooLarge();
-  std::string buf;
-  buf.reserve(digits.size() + 1);
-  if (negative) buf.push_back('-');
-  buf.append(digits);
-  return Ops::compute([&](mpz_ptr r) { mpz_set_str(r, buf.c_str(), 10); });
+  // GMP converts digit values (not characters) into limbs with room for the largest number
+  // of that many digits and one more limb: d * log2(10) < d * 1701 / 512 bits.
+  std::unique_ptr<unsigned char[]> values(new unsigned char[digits.size()]);
+  for (std::size_t i = 0; i < digits.size(); ++i)
+    values[i] = static_cast<unsigned char>(digits[i] - '0');
+  const std::size_t room = digits.size() * 1701 / 512 / GMP_NUMB_BITS + 2;
+  return Ops::sized(
+      room, room,
+      [&](mpz_ptr r) {
+        const mp_size_t n = mpn_set_str(r->_mp_d, values.get(), digits.size(), 10);
+        r->_mp_size = static_cast<int>(negative ? -n : n);
+      },
+      Ops::conversionStackLimbs);
 }
 
 std::vector<std::uint8_t> Integer::toMagnitudeBytes(std::endian order) const {
@@ -440,15 +555,32 @@ Integer Integer::fromMagnitudeBytes(std::span<const std::uint8_t> bytes, bool ne
   }
   if (used > Integer::maxBits / 8) Ops::tooLarge();
   if (used == 0) return Integer();
-  const Integer mag = Ops::compute([&](mpz_ptr r) {
+  const std::size_t room = (used + 7) / 8;
+  const Integer mag = Ops::sized(room, room, [&](mpz_ptr r) {
     mpz_import(r, used, order == std::endian::big ? 1 : -1, 1, 0, 0, bytes.data());
   });
   return negative ? -mag : mag;
 }
 
+Integer Integer::fromLimbs(std::span<const std::uint64_t> limbs, bool negative) {
+  std::size_t n = limbs.size();
+  while (n > 0 && limbs[n - 1] == 0) --n;
+  if (n <= 1) {
+    const std::uint64_t m = n == 0 ? 0 : limbs[0];
+    if (m <= static_cast<std::uint64_t>(INT64_MAX))
+      return Integer(negative ? -static_cast<std::int64_t>(m) : static_cast<std::int64_t>(m));
+  }
+  if (n > Integer::maxBits / GMP_NUMB_BITS) Ops::tooLarge();
+  Ops::Node r(Ops::freshWithRoom(n));
+  std::memcpy(r.z()->_mp_d, limbs.data(), n * sizeof(mp_limb_t));
+  r.z()->_mp_size =
+      static_cast<int>(negative ? -static_cast<std::ptrdiff_t>(n) : static_cast<std::ptrdiff_t>(n));
+  return r.adopt();
+}
+
 Integer Integer::fromMpz(mpz_srcptr z) {
   Ops::checkBits(detail::mpzBitLength(z));
-  return Ops::compute([&](mpz_ptr r) { mpz_set(r, z); });
+  return Ops::sized(mpz_size(z), 0, [&](mpz_ptr r) { mpz_set(r, z); });
 }
 
 std::int64_t Integer::hashBigWithSalt(std::int64_t salt) const noexcept {
@@ -474,7 +606,7 @@ Integer gcd(const Integer& a, const Integer& b) {
     }
     return Integer(x << shift);
   }
-  return Ops::binary(a, b, mpz_gcd);
+  return Ops::binaryUnsized(a, b, mpz_gcd, Ops::largerRoom);
 }
 
 }  // namespace base

@@ -9,7 +9,9 @@
 // Failures: a zero divisor throws base::ArithmeticError ("divide by zero") before GMP is
 // asked; a negative shift count throws base::ArithmeticError ("arithmetic overflow"); a result
 // whose magnitude would need more than Integer::maxBits bits throws std::length_error before
-// GMP is asked (GMP aborts the process on sizes it cannot hold). A negative exponent of pow,
+// GMP is asked (GMP aborts the process on sizes it cannot hold). Running out of memory anywhere
+// in an operation, GMP's own scratch space included, throws std::bad_alloc with the operands
+// unchanged and nothing leaked (qxbase/GmpMemory.hpp). A negative exponent of pow,
 // log10Floor of a non-positive value and fromDouble of NaN or an infinity are broken contracts
 // (base::ContractError).
 #pragma once
@@ -44,7 +46,7 @@ namespace detail {
 // either follow the node in the same allocation (when the result's size was known before it
 // was computed) or are GMP's own.
 struct IntegerBig : RefCounted {
-  bool inlineLimbs = false;
+  bool inlineLimbs = false;  // the limbs are not GMP's to free
   mpz_t z;
 };
 
@@ -314,6 +316,10 @@ class Integer {
   // The value with the given magnitude bytes, negated when `negative` is set.
   static Integer fromMagnitudeBytes(std::span<const std::uint8_t> bytes, bool negative,
                                     std::endian order = std::endian::big);
+  // The value whose magnitude has the given 64-bit limbs, least significant first (zero limbs
+  // at the top allowed), negated when `negative` is set. Throws std::length_error beyond
+  // maxBits.
+  static Integer fromLimbs(std::span<const std::uint64_t> limbs, bool negative);
 
   // ---- GMP access -------------------------------------------------------------------
   // Calls f with a read-only GMP view of the value (no allocation for inline values); the
@@ -392,6 +398,13 @@ struct Identical<Integer> {
 // Deep evaluation: an Integer holds nothing deferred.
 template <>
 struct NFData<Integer> : NFDataNothing<Integer> {};
+
+// The decimal digits, "-" in front of a negative number, parenthesised when d > 6 and
+// negative (compiled in ShowReadInteger.cpp, with the reader of qxbase/ShowReadInteger.hpp).
+template <>
+struct Show<Integer> : ShowDefaults<Integer> {
+  static void showsPrec(int d, const Integer& x, std::string& out);
+};
 
 // The C++ spellings of its tables (qxbase/Interop.hpp).
 template <>

@@ -4,16 +4,19 @@
 //                           (the table's own hash; hashWithSalt with the default salt when
 //                           the type defines none), so it can key std::unordered_map;
 //   os << x                 base::show(x), for a type with a rendering table;
-//   fmt::format("{}", x)    base::show(x) likewise; any format string other than "{}" is refused.
+//   fmt::format("{}", x)    base::show(x) likewise, with the fill, alignment, width and
+//                           precision of a string argument ("{:>12}", "{:*^20}", "{:.8}"); a
+//                           specification a string refuses ("{:d}") is refused.
 // A type opts in beside its definition by setting base::enableInterop:
 //   template <> inline constexpr bool base::enableInterop<My::Type> = true;
 //   template <class A> inline constexpr bool base::enableInterop<My::Box<A>> = true;
 // and a namespace other than base that holds such types declares
 //   using base::operator<<;
-// once, so that argument-dependent lookup finds the stream operator there. Each spelling is
-// there only when the table is: a map of keys without a rendering table hashes but does not
-// print. Only opted-in types get them, so std's own specialisations (std::string,
-// std::optional, std::vector, ...) and other libraries' types are never touched.
+// once, so that argument-dependent lookup finds the stream operator there. The type's own
+// header includes this one and opts in, so the spellings come wherever the type does. Each
+// spelling is there only when the table is: a map of keys without a rendering table hashes
+// but does not print. Only opted-in types get them, so std's own specialisations
+// (std::string, std::optional, std::vector, ...) and other libraries' types are never touched.
 #pragma once
 
 #include <algorithm>
@@ -21,6 +24,8 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include <fmt/core.h>
 
@@ -33,6 +38,10 @@ namespace base {
 template <class T>
 inline constexpr bool enableInterop = false;
 
+// The unit value, whose tables are in Show.hpp and Hash.hpp ("()", hashed as 0).
+template <>
+inline constexpr bool enableInterop<Unit> = true;
+
 template <class T>
 concept InteropHashable = enableInterop<T> && HashableType<T>;
 template <class T>
@@ -42,6 +51,24 @@ template <InteropShow T>
 std::ostream& operator<<(std::ostream& os, const T& x) {
   return os << base::show(x);
 }
+
+namespace detail {
+// Writes text as fmt writes a string argument, under the specification (fill, alignment,
+// width, precision) that spec has parsed. Compiled into libqxbase.so, so that users of the
+// formatters below need only fmt/core.h.
+fmt::format_context::iterator formatText(const fmt::formatter<fmt::string_view, char>& spec,
+                                         std::string_view text, fmt::format_context& ctx);
+// The same in any formatting context: another context than fmt::format_context (fmt's
+// compiled format strings) formats through fmt's own header, which such code includes.
+template <class Context>
+typename Context::iterator formatAsString(const fmt::formatter<fmt::string_view, char>& spec,
+                                          std::string_view text, Context& ctx) {
+  if constexpr (std::is_same_v<Context, fmt::format_context>)
+    return formatText(spec, text, ctx);
+  else
+    return spec.format(fmt::string_view(text.data(), text.size()), ctx);
+}
+}  // namespace detail
 
 }  // namespace base
 
@@ -59,17 +86,13 @@ struct is_range<T, char> {
   static constexpr const bool value = false;
 };
 
+// The text form, written as a string argument is: fmt's string formatter parses the
+// specification and pads or cuts the text.
 template <base::InteropShow T>
-struct formatter<T, char> {
-  constexpr format_parse_context::iterator parse(format_parse_context& ctx) {
-    auto it = ctx.begin();
-    if (it != ctx.end() && *it != '}') ctx.on_error("invalid format specifier");
-    return it;
-  }
+struct formatter<T, char> : formatter<string_view, char> {
   template <class Context>
   typename Context::iterator format(const T& x, Context& ctx) const {
-    const std::string s = base::show(x);
-    return std::copy(s.begin(), s.end(), ctx.out());
+    return base::detail::formatAsString(*this, base::show(x), ctx);
   }
 };
 FMT_END_NAMESPACE

@@ -98,6 +98,35 @@ class ThunkCell final : public LazyCell<T> {
   std::optional<F> thunk_;
 };
 
+// A computation that reads a second deferred value besides its prerequisite: the second is
+// named to the forcing loop as the computation's first step, so neither is forced from
+// inside the computation and a chain through either of them does not recurse.
+template <class T, class F>
+class ThunkAfterBothCell final : public LazyCell<T> {
+ public:
+  template <class G>
+  ThunkAfterBothCell(Ref<LazyCellBase> pre, Ref<LazyCellBase> second, G&& f)
+      : LazyCell<T>(std::move(pre)), second_(std::move(second)), thunk_(std::forward<G>(f)) {}
+
+ private:
+  LazyCellBase* step() override {
+    if (!askedSecond_) {
+      askedSecond_ = true;
+      if (!second_->settled()) return second_.get();
+    }
+    this->value_.emplace((*thunk_)());
+    return nullptr;
+  }
+  void dropThunk() noexcept override {
+    thunk_.reset();
+    second_.reset();
+  }
+
+  Ref<LazyCellBase> second_;  // kept while the computation may still wait on it
+  std::optional<F> thunk_;
+  bool askedSecond_ = false;
+};
+
 }  // namespace detail
 
 // An empty value type (base::Unit and the like) has a single value, so its evaluated form
@@ -144,6 +173,19 @@ class Lazy {
     if (auto* c = pre.cell(); c && !c->settled()) p = Ref<detail::LazyCellBase>::share(c);
     using Thunk = detail::ThunkCell<T, std::decay_t<F>>;
     return Lazy(Ref<Cell>::adopt(new Thunk(std::move(p), std::forward<F>(f))));
+  }
+  // A deferred value whose computation will force both `a` and `b`: a is forced first, then
+  // b, both iteratively.
+  template <class U, class V, class F>
+  static Lazy deferAfter(const Lazy<U>& a, const Lazy<V>& b, F&& f) {
+    detail::LazyCellBase* cb = b.cell();
+    if (!cb || cb->settled()) return deferAfter(a, std::forward<F>(f));
+    detail::LazyCellBase* ca = a.cell();
+    if (!ca || ca->settled()) return deferAfter(b, std::forward<F>(f));
+    using Thunk = detail::ThunkAfterBothCell<T, std::decay_t<F>>;
+    return Lazy(
+        Ref<Cell>::adopt(new Thunk(Ref<detail::LazyCellBase>::share(ca),
+                                   Ref<detail::LazyCellBase>::share(cb), std::forward<F>(f))));
   }
 
   const T& force() const {

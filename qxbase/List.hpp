@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <ranges>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -131,6 +132,15 @@ class List {
     return result;
   }
   static List fromVector(const std::vector<T>& xs) { return fromRange(xs); }
+
+  // A list whose first step is computed in steps by f(wait) -> std::optional<List>: f returns
+  // the list this one stands for (which may be deferred in turn), or nothing after naming a
+  // list whose first step must be known before f runs again (`if (wait.pending(xs)) return
+  // std::nullopt;`). Lazy's forcing loop evaluates what f names, so a list made of steps over
+  // such lists is read with constant stack however deeply they nest; f never needs to force
+  // the lists it reads itself. f runs again only after a step that returned nothing.
+  template <class F>
+  static List fromStep(F f);
 
   // ---- Observation -------------------------------------------------------------------------
 
@@ -401,11 +411,6 @@ class List {
     return c && !c->settled() ? c : nullptr;
   }
 
-  // A list whose first step is f(wait): the list it stands for (which may be deferred in
-  // turn), or nothing after naming in `wait` a list to be known first.
-  template <class F>
-  static List fromStep(F f);
-
   template <class F, class B>
   struct FoldState {
     F f;
@@ -475,11 +480,9 @@ class List {
       if (!b) return List<R>();
       Lazy<T> x = a->head;
       Lazy<U> y = b->head;
-      auto fxy = [f, x, y] { return (*f)(x.force(), y.force()); };
-      // The element waits on whichever argument is still deferred, so a chain of zips
-      // through either side is forced in Lazy's loop.
-      Lazy<R> z = x.isEvaluated() && !y.isEvaluated() ? Lazy<R>::deferAfter(y, std::move(fxy))
-                                                      : Lazy<R>::deferAfter(x, std::move(fxy));
+      // The element waits on both arguments in Lazy's loop, so a chain of zips through
+      // either side is forced without recursion.
+      Lazy<R> z = Lazy<R>::deferAfter(x, y, [f, x, y] { return (*f)(x.force(), y.force()); });
       return List<R>::cons(std::move(z), zipWithImpl<R>(f, a->tail, b->tail));
     });
   }
@@ -667,6 +670,19 @@ struct Identical<List<T>> {
   static bool identical(const List<T>& a, const List<T>& b) noexcept {
     return base::identical(a.rep_, b.rep_);
   }
+};
+
+// The element type's list form ("[a,b,c]"); rendering walks, and so forces, the whole list.
+template <class A>
+struct Show1<List<A>> {
+  template <class SP, class SL>
+  static void liftShowsPrec(const SP&, const SL& sl, int, const List<A>& xs, std::string& out) {
+    sl(xs, out);
+  }
+};
+template <ShowType A>
+struct Show<List<A>> : ShowDefaults<List<A>> {
+  static void showsPrec(int, const List<A>& xs, std::string& out) { base::showList(xs, out); }
 };
 
 // The C++ spellings of its tables (qxbase/Interop.hpp).

@@ -45,6 +45,7 @@
 
 #include "qxbase/Applicative.hpp"
 #include "qxbase/Foldable.hpp"
+#include "qxbase/ForwardIterator.hpp"
 #include "qxbase/Functor.hpp"
 #include "qxbase/Hash.hpp"
 #include "qxbase/Interop.hpp"
@@ -537,36 +538,23 @@ class Map : public detail::MapOps<Map<K, V, Cmp>, K, V> {
   }
 
   // Forward iteration over the entries in key order.
-  class iterator {
+  class iterator : public ForwardIterator<iterator, Entry> {
    public:
-    using iterator_concept = std::forward_iterator_tag;
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = Entry;
-    using difference_type = std::ptrdiff_t;
-    using reference = const Entry&;
-    using pointer = const Entry*;
-
     iterator() = default;
-    reference operator*() const { return *stack_[top_ - 1]; }
-    pointer operator->() const { return stack_[top_ - 1]; }
-    iterator& operator++() {
-      const Node* n = stack_[--top_];
-      descend(n->right.get());
-      return *this;
-    }
-    iterator operator++(int) {
-      iterator old = *this;
-      ++*this;
-      return old;
-    }
-    friend bool operator==(const iterator& a, const iterator& b) {
-      if (a.top_ == 0 || b.top_ == 0) return a.top_ == b.top_;
-      return a.stack_[a.top_ - 1] == b.stack_[b.top_ - 1];
-    }
 
    private:
     friend class Map;
+    friend class ForwardIterator<iterator, Entry>;
     explicit iterator(const Node* root) { descend(root); }
+    const Entry& get() const { return *stack_[top_ - 1]; }
+    void next() {
+      const Node* n = stack_[--top_];
+      descend(n->right.get());
+    }
+    bool same(const iterator& b) const {
+      if (top_ == 0 || b.top_ == 0) return top_ == b.top_;
+      return stack_[top_ - 1] == b.stack_[b.top_ - 1];
+    }
     void descend(const Node* t) {
       for (; t; t = t->left.get()) stack_[top_++] = t;
     }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -99,6 +100,27 @@ template <class T>
 struct Identical<NonEmpty<T>> {
   static bool identical(const NonEmpty<T>& a, const NonEmpty<T>& b) noexcept {
     return base::identical(a.toList(), b.toList());
+  }
+};
+
+// The infix form "x :| [y,z]", the operator :| at precedence 5: the head at 6, the whole
+// parenthesised when the precedence exceeds 5.
+template <class A>
+struct Show1<NonEmpty<A>> {
+  template <class SP, class SL>
+  static void liftShowsPrec(const SP& sp, const SL& sl, int d, const NonEmpty<A>& xs,
+                            std::string& out) {
+    if (d > 5) out.push_back('(');
+    sp(6, xs.head(), out);
+    out.append(" :| ");
+    sl(xs.tail(), out);
+    if (d > 5) out.push_back(')');
+  }
+};
+template <ShowType A>
+struct Show<NonEmpty<A>> : ShowDefaults<NonEmpty<A>> {
+  static void showsPrec(int d, const NonEmpty<A>& xs, std::string& out) {
+    Show1<NonEmpty<A>>::liftShowsPrec(ShowsPrecFn{}, ShowListFn{}, d, xs, out);
   }
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "qxbase/Error.hpp"
+#include "qxbase/GmpMemory.hpp"
 
 namespace base {
 
@@ -108,30 +109,33 @@ double Rational::toBinary(detail::BinaryFormat fmt) const {
   // Computed directly in GMP: the shifted operands may exceed Integer::maxBits by 64 bits.
   num_.withMpz([&](mpz_srcptr n) {
     den_.withMpz([&](mpz_srcptr q) {
-      mpz_t p, d, quo, rem;
-      mpz_init(p);
-      mpz_init_set(d, q);
-      mpz_init(quo);
-      mpz_init(rem);
-      mpz_abs(p, n);
-      shift = 64 - static_cast<std::int64_t>(detail::mpzBitLength(p)) +
-              static_cast<std::int64_t>(detail::mpzBitLength(d));
-      if (shift >= 0)
-        mpz_mul_2exp(p, p, static_cast<mp_bitcnt_t>(shift));
-      else
-        mpz_mul_2exp(d, d, static_cast<mp_bitcnt_t>(-shift));
-      mpz_tdiv_qr(quo, rem, p, d);
-      sticky = mpz_sgn(rem) != 0;
-      if (detail::mpzBitLength(quo) > 64) {
-        sticky = sticky || mpz_tstbit(quo, 0);
-        mpz_fdiv_q_2exp(quo, quo, 1);
-        shift -= 1;
-      }
-      top = mpz_getlimbn(quo, 0);
-      mpz_clear(p);
-      mpz_clear(d);
-      mpz_clear(quo);
-      mpz_clear(rem);
+      // GMP calls only, as a recoverable call: running out of memory throws std::bad_alloc.
+      detail::gmpRecoverably([&] {
+        mpz_t p, d, quo, rem;
+        mpz_init(p);
+        mpz_init_set(d, q);
+        mpz_init(quo);
+        mpz_init(rem);
+        mpz_abs(p, n);
+        shift = 64 - static_cast<std::int64_t>(detail::mpzBitLength(p)) +
+                static_cast<std::int64_t>(detail::mpzBitLength(d));
+        if (shift >= 0)
+          mpz_mul_2exp(p, p, static_cast<mp_bitcnt_t>(shift));
+        else
+          mpz_mul_2exp(d, d, static_cast<mp_bitcnt_t>(-shift));
+        mpz_tdiv_qr(quo, rem, p, d);
+        sticky = mpz_sgn(rem) != 0;
+        if (detail::mpzBitLength(quo) > 64) {
+          sticky = sticky || mpz_tstbit(quo, 0);
+          mpz_fdiv_q_2exp(quo, quo, 1);
+          shift -= 1;
+        }
+        top = mpz_getlimbn(quo, 0);
+        mpz_clear(p);
+        mpz_clear(d);
+        mpz_clear(quo);
+        mpz_clear(rem);
+      });
     });
   });
   return detail::roundToBinary(top, sticky, -shift, negative, fmt);

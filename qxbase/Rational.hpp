@@ -6,6 +6,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "qxbase/Interop.hpp"
@@ -88,6 +89,13 @@ struct Hashable<Rational> {
 };
 template <>
 struct NFData<Rational> : NFDataNothing<Rational> {};
+
+// The infix form "n % d" (compiled in ShowReadInteger.cpp, with the reader of
+// qxbase/ShowReadInteger.hpp).
+template <>
+struct Show<Rational> : ShowDefaults<Rational> {
+  static void showsPrec(int d, const Rational& x, std::string& out);
+};
 
 template <>
 inline constexpr bool enableInterop<Rational> = true;

@@ -39,6 +39,7 @@
 
 #include "qxbase/Error.hpp"
 #include "qxbase/Foldable.hpp"
+#include "qxbase/ForwardIterator.hpp"
 #include "qxbase/Functor.hpp"
 #include "qxbase/Hash.hpp"
 #include "qxbase/Identical.hpp"
@@ -892,34 +893,19 @@ class Seq {
 
   // A forward iterator in element order; reading an element forces it. Valid while the
   // sequence it came from is alive.
-  class iterator {
+  class iterator : public ForwardIterator<iterator, A> {
    public:
-    using iterator_concept = std::forward_iterator_tag;
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = A;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const A*;
-    using reference = const A&;
-
     iterator() = default;
-    reference operator*() const { return c_.current().force(); }
-    pointer operator->() const { return &c_.current().force(); }
     // The element as stored, without forcing it.
     const Lazy<A>& lazy() const noexcept { return c_.current(); }
-    iterator& operator++() {
-      c_.next();
-      return *this;
-    }
-    iterator operator++(int) {
-      iterator t = *this;
-      c_.next();
-      return t;
-    }
-    friend bool operator==(const iterator& a, const iterator& b) noexcept { return a.c_ == b.c_; }
 
    private:
     friend class Seq;
+    friend class ForwardIterator<iterator, A>;
     explicit iterator(const Top* t) : c_(t) {}
+    const A& get() const { return c_.current().force(); }
+    void next() { c_.next(); }
+    bool same(const iterator& b) const noexcept { return c_ == b.c_; }
     detail::seq::Cursor<A> c_;
   };
   using const_iterator = iterator;

@@ -12,9 +12,9 @@
 //
 // Instances here: integers, bool, char32_t, std::string, std::string_view, float, double,
 // base::Unit, std::optional, std::pair, std::tuple, std::vector. The other base types carry
-// their instances beside their own definitions (Either.hpp, These.hpp) or in
-// qxbase/ShowReadInteger.hpp (Integer, Rational) and qxbase/ShowReadList.hpp (List, NonEmpty), so
-// that this header pulls in no big-number library.
+// their instances beside their own definitions (Integer.hpp, List.hpp, Either.hpp, ...), so
+// that this header pulls in no big-number library; their readers are in Read.hpp's
+// companions (qxbase/ShowReadInteger.hpp, qxbase/ShowReadList.hpp, ...).
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,6 @@
-// Rendering and reading of base::Identity and base::Const: the constructor applied to the
-// held value, "Identity 3" and "Const 3" (parenthesised above precedence 10, the value at 11).
-// Reading accepts the same forms.
+// Reading of base::Identity and base::Const, and with them their rendering (beside the types,
+// in Identity.hpp): the constructor applied to the held value, "Identity 3" and "Const 3"
+// (parenthesised above precedence 10, the value at 11). Reading accepts the same forms.
 #pragma once
 
 #include <string>
@@ -11,19 +11,6 @@
 #include "qxbase/Show.hpp"
 
 namespace base {
-
-template <ShowType A>
-struct Show<Identity<A>> : ShowDefaults<Identity<A>> {
-  static void showsPrec(int d, const Identity<A>& x, std::string& out) {
-    showsUnaryWith(ShowsPrecFn{}, "Identity", d, x.value, out);
-  }
-};
-template <ShowType C, class A>
-struct Show<Const<C, A>> : ShowDefaults<Const<C, A>> {
-  static void showsPrec(int d, const Const<C, A>& x, std::string& out) {
-    showsUnaryWith(ShowsPrecFn{}, "Const", d, x.value, out);
-  }
-};
 
 template <ReadType A>
 struct Read<Identity<A>> : ReadDefaults<Identity<A>> {

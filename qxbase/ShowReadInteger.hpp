@@ -1,5 +1,6 @@
-// Rendering and reading of base::Integer and base::Rational. Kept apart from Show.hpp and
-// Read.hpp so that the interfaces do not pull in the big-number library.
+// Reading of base::Integer and base::Rational, and with them their rendering (declared beside
+// each type, in Integer.hpp and Rational.hpp). Kept apart from Read.hpp so that the interfaces
+// do not pull in the big-number library.
 //
 // An Integer renders as its decimal digits, "-" in front of a negative one, parenthesised when
 // the surrounding precedence exceeds 6. A Rational renders as the infix form "n % d" of its
@@ -19,18 +20,10 @@
 namespace base {
 
 template <>
-struct Show<Integer> : ShowDefaults<Integer> {
-  static void showsPrec(int d, const Integer& x, std::string& out);
-};
-template <>
 struct Read<Integer> : ReadDefaults<Integer> {
   static read::Parser<Integer> readPrec();
 };
 
-template <>
-struct Show<Rational> : ShowDefaults<Rational> {
-  static void showsPrec(int d, const Rational& x, std::string& out);
-};
 template <>
 struct Read<Rational> : ReadDefaults<Rational> {
   static read::Parser<Rational> readPrec();

@@ -1,4 +1,5 @@
-// Rendering and reading of base::List and base::NonEmpty.
+// Reading of base::List and base::NonEmpty, and with them their rendering (beside each type,
+// in List.hpp and NonEmpty.hpp).
 //
 // A List renders in its element type's list form ("[a,b,c]"); rendering walks, and so
 // forces, the whole list. A NonEmpty renders as the infix form "x :| [y,z]", the operator :|
@@ -17,18 +18,6 @@
 namespace base {
 
 template <class A>
-struct Show1<List<A>> {
-  template <class SP, class SL>
-  static void liftShowsPrec(const SP&, const SL& sl, int, const List<A>& xs, std::string& out) {
-    sl(xs, out);
-  }
-};
-template <ShowType A>
-struct Show<List<A>> : ShowDefaults<List<A>> {
-  static void showsPrec(int, const List<A>& xs, std::string& out) { base::showList(xs, out); }
-};
-
-template <class A>
 struct Read1<List<A>> {
   static read::Parser<List<A>> liftReadPrec(read::Parser<A>, read::Parser<std::vector<A>> rl) {
     return rl.map([](std::vector<A>&& v) { return List<A>::fromRange(std::move(v)); });
@@ -39,25 +28,6 @@ struct Read<List<A>> : ReadDefaults<List<A>> {
   static read::Parser<List<A>> readPrec() {
     static const auto p = Read1<List<A>>::liftReadPrec({}, base::readListPrec<A>());
     return p;
-  }
-};
-
-template <class A>
-struct Show1<NonEmpty<A>> {
-  template <class SP, class SL>
-  static void liftShowsPrec(const SP& sp, const SL& sl, int d, const NonEmpty<A>& xs,
-                            std::string& out) {
-    if (d > 5) out.push_back('(');
-    sp(6, xs.head(), out);
-    out.append(" :| ");
-    sl(xs.tail(), out);
-    if (d > 5) out.push_back(')');
-  }
-};
-template <ShowType A>
-struct Show<NonEmpty<A>> : ShowDefaults<NonEmpty<A>> {
-  static void showsPrec(int d, const NonEmpty<A>& xs, std::string& out) {
-    Show1<NonEmpty<A>>::liftShowsPrec(ShowsPrecFn{}, ShowListFn{}, d, xs, out);
   }
 };
 

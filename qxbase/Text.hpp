@@ -167,7 +167,26 @@ struct Identical<Text> {
 template <>
 struct NFData<Text> : NFDataNothing<Text> {};
 
+// Rendered as the string literal of its characters ("a\"b"), at every precedence, never in
+// parentheses; a list of texts as ["a","b"].
+template <>
+struct Show<Text> : ShowDefaults<Text> {
+  static void showsPrec(int, const Text& t, std::string& out) { showLitString(t.view(), out); }
+};
+
+// The C++ spellings of its tables (qxbase/Interop.hpp): std::hash, operator<< (the text form)
+// and, below, fmt.
 template <>
 inline constexpr bool enableInterop<Text> = true;
 
 }  // namespace base
+
+// fmt::format("{}", t) writes the characters themselves (not the quoted text form), with the
+// fill, alignment, width and precision of a string argument.
+template <>
+struct fmt::formatter<base::Text, char> : fmt::formatter<fmt::string_view, char> {
+  template <class Context>
+  auto format(const base::Text& t, Context& ctx) const {
+    return base::detail::formatAsString(*this, t.view(), ctx);
+  }
+};

@@ -43,6 +43,7 @@
 
 #include "qxbase/Applicative.hpp"
 #include "qxbase/Foldable.hpp"
+#include "qxbase/ForwardIterator.hpp"
 #include "qxbase/Functor.hpp"
 #include "qxbase/Hash.hpp"
 #include "qxbase/Identical.hpp"
@@ -511,14 +512,13 @@ class Vector {
 
   // Random access over the elements, each evaluated when it is read. Valid while the vector
   // it came from (or any vector sharing its array) is alive.
-  class iterator {
+  class iterator : public ForwardIterator<iterator, A, std::random_access_iterator_tag> {
+    using Base = ForwardIterator<iterator, A, std::random_access_iterator_tag>;
+
    public:
-    using iterator_concept = std::random_access_iterator_tag;
-    using iterator_category = std::random_access_iterator_tag;
-    using value_type = A;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const A*;
-    using reference = const A&;
+    using typename Base::difference_type;
+    using typename Base::pointer;
+    using typename Base::reference;
 
     iterator() = default;
     iterator(const Array* a, std::size_t i) noexcept : a_(a), i_(i) {}
@@ -527,15 +527,6 @@ class Vector {
     reference operator[](difference_type n) const { return a_->force(i_ + n); }
     // The element as stored, without evaluating it.
     Lazy<A> lazy() const { return a_->lazyAt(i_); }
-    iterator& operator++() noexcept {
-      ++i_;
-      return *this;
-    }
-    iterator operator++(int) noexcept {
-      iterator t = *this;
-      ++i_;
-      return t;
-    }
     iterator& operator--() noexcept {
       --i_;
       return *this;
@@ -559,10 +550,12 @@ class Vector {
     friend difference_type operator-(const iterator& a, const iterator& b) noexcept {
       return static_cast<difference_type>(a.i_) - static_cast<difference_type>(b.i_);
     }
-    friend bool operator==(const iterator& a, const iterator& b) noexcept { return a.i_ == b.i_; }
     friend auto operator<=>(const iterator& a, const iterator& b) noexcept { return a.i_ <=> b.i_; }
 
    private:
+    friend Base;
+    void next() noexcept { ++i_; }
+    bool same(const iterator& b) const noexcept { return i_ == b.i_; }
     const Array* a_ = nullptr;
     std::size_t i_ = 0;
   };

@@ -9,7 +9,7 @@
 # A crash leaves its input in $BUILD_DIR/fuzz-artifacts/ and fails the script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh build
 BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
 JOBS=${JOBS:-$(nproc)}
 TIME=${QX_FUZZ_TIME:-20}

@@ -1,12 +1,10 @@
 #!/usr/bin/env bash
-# Builds (when needed) and runs the whole test suite with ctest.
+# Installs what is missing, builds the libraries and the tests (in the build directory of
+# scripts/build.sh, whose other options it keeps) and runs the whole test suite with ctest.
+# BUILD_DIR, JOBS and CMake arguments work as for scripts/build.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 JOBS=${JOBS:-$(nproc)}
-if [ ! -f "$BUILD_DIR/build.ninja" ]; then
-  QX_SKIP_EXAMPLES=1 bash scripts/build.sh
-else
-  cmake --build "$BUILD_DIR" -j "$JOBS"
-fi
+QX_TESTS=ON QX_SKIP_EXAMPLES=1 bash scripts/build.sh "$@"
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS"

@@ -7,6 +7,11 @@ int& readDepth() noexcept {
   return depth;
 }
 
+int& walkNesting() noexcept {
+  thread_local int depth = 0;
+  return depth;
+}
+
 const base::DataType& fixDataType() {
   static const base::DataType dt =
       base::DataType::algebraic("Tarnel.Fix", {base::ConstrSpec{"Fix", {"unFix"}}});

@@ -20,6 +20,8 @@ using Internal::head;
 using Internal::Holmcat;
 using Internal::intercalate;
 using Internal::map;
+using Internal::mplus;
+using Internal::mzero;
 using Internal::Nil;
 using Internal::replicate;
 using Internal::singleton;

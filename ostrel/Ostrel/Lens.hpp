@@ -6,9 +6,13 @@
 // F<V> of new values, and maps over it the operation that puts a value back into a copy of
 // r; the result is F<R>. The container is chosen by f's result type: base::Identity makes
 // the lens an update, base::Const a read, std::optional or std::vector an update that may
-// give no record or several. The rebuild holds its own copy of the record, so containers that
-// map lazily (base::List) stay valid after the call. The record passed in is never changed,
-// and a lens validates nothing: any text (or any optional authority) is stored unchanged.
+// give no record or several. The application of f is handed to the container deferred
+// (base::fmapLazy), so f runs only when the container needs its result: never under
+// base::Proxy or a Const of an empty type, when the result is first read under base::List,
+// and once, during the call, under the other containers. The deferred application and the
+// rebuild hold their own copies of f and of the record, so containers that map lazily stay
+// valid after the call. The record passed in is never changed, and a lens validates
+// nothing: any text (or any optional authority) is stored unchanged.
 //
 // view, set and over are the plain read, replace and modify forms of a lens; they read and
 // write the field directly and agree with the Const and Identity forms.
@@ -23,6 +27,7 @@
 #include "Ostrel/Types.hpp"
 #include "qxbase/Functor.hpp"
 #include "qxbase/Identity.hpp"
+#include "qxbase/Lazy.hpp"
 
 namespace Ostrel {
 
@@ -43,8 +48,10 @@ struct FieldLens {
     requires std::invocable<F&, const V&> &&
         base::FunctorType<std::decay_t<std::invoke_result_t<F&, const V&>>>
   auto operator()(F&& f, const R& r) const {
-    auto values = std::invoke(f, r.*Field);
-    return base::fmap([r](const V& v) { return with(r, v); }, values);
+    using FV = std::decay_t<std::invoke_result_t<F&, const V&>>;
+    const auto values = base::Lazy<FV>::defer(
+        [f = std::forward<F>(f), r]() mutable { return std::invoke(f, r.*Field); });
+    return base::fmapLazy([r](const V& v) { return with(r, v); }, values);
   }
 };
 

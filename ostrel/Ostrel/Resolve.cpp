@@ -9,15 +9,40 @@ namespace Ostrel {
 
 namespace {
 
-// The loop of dot-segment removal over the input `in`. The stack of segments (each with its
-// slash, the last one possibly without) is kept as its concatenation `out` together with the
-// offset where each segment starts, so a pop is a truncation and the whole run is linear.
-void elimDots(std::string_view in, std::string& out) {
-  std::vector<std::size_t> starts;
+// The path operations below work on views into the caller's text, so that walking a path
+// copies nothing and every operation is linear in the length of its input.
+
+// The length of the first segment of `path` with its '/' (the whole path when it has none).
+std::size_t firstSegmentLength(std::string_view path) {
+  const std::size_t slash = path.find('/');
+  return slash == std::string_view::npos ? path.size() : slash + 1;
+}
+
+// Takes the first segment (with its '/') off the front of `path` and returns it.
+std::string_view takeFirstSegment(std::string_view& path) {
+  const std::string_view first = path.substr(0, firstSegmentLength(path));
+  path.remove_prefix(first.size());
+  return first;
+}
+
+// (directory, name): the path up to and including its last '/', and the rest.
+std::pair<std::string_view, std::string_view> splitLastView(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t cut = slash == std::string_view::npos ? 0 : slash + 1;
+  return {path.substr(0, cut), path.substr(cut)};
+}
+
+// The loop of dot-segment removal over the input `in`, appending to `out` after its first
+// `floor` characters. The stack of segments (each with its slash, the last one possibly
+// without) is kept as its concatenation in `out`: a pop truncates `out` at the '/' before its
+// top segment, found by scanning back over that segment alone, so every segment is copied
+// once and scanned at most once and the whole run is linear, with no memory beside `out`.
+void elimDots(std::string_view in, std::string& out, std::size_t floor) {
   auto pop = [&] {
-    if (starts.empty()) return;
-    out.resize(starts.back());
-    starts.pop_back();
+    if (out.size() == floor) return;
+    // Only a segment ending in '/' is ever popped: the one without is the last of the input.
+    const std::size_t at = out.size() - 1 > floor ? out.rfind('/', out.size() - 2) : out.npos;
+    out.resize(at == out.npos || at < floor ? floor : at + 1);
   };
   while (!in.empty()) {
     if (in.starts_with("./")) {
@@ -31,11 +56,7 @@ void elimDots(std::string_view in, std::string& out) {
       in = {};
       pop();
     } else {
-      const std::size_t slash = in.find('/');
-      const std::size_t n = slash == std::string_view::npos ? in.size() : slash + 1;
-      starts.push_back(out.size());
-      out += in.substr(0, n);
-      in.remove_prefix(n);
+      out += takeFirstSegment(in);
     }
   }
 }
@@ -46,26 +67,22 @@ std::string removeDotSegments(std::string_view path) {
   std::string out;
   out.reserve(path.size());
   if (path.starts_with('/')) {
-    std::string rest;
-    elimDots(path.substr(1), rest);
     out += '/';
-    out += rest;
+    elimDots(path.substr(1), out, 1);
   } else {
-    elimDots(path, out);
+    elimDots(path, out, 0);
   }
   return out;
 }
 
 std::pair<std::string, std::string> splitLast(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return {std::string(), std::string(path)};
-  return {std::string(path.substr(0, slash + 1)), std::string(path.substr(slash + 1))};
+  const auto [dir, name] = splitLastView(path);
+  return {std::string(dir), std::string(name)};
 }
 
 std::pair<std::string, std::string> splitFirstSegment(std::string_view path) {
-  const std::size_t slash = path.find('/');
-  if (slash == std::string_view::npos) return {std::string(path), std::string()};
-  return {std::string(path.substr(0, slash + 1)), std::string(path.substr(slash + 1))};
+  const std::string_view first = takeFirstSegment(path);
+  return {std::string(first), std::string(path)};
 }
 
 std::vector<std::string> pathSegments(const URI& u) {
@@ -120,49 +137,51 @@ namespace {
 
 // Dot segments removed from the directory part; the last name kept as it is.
 std::string cleanPath(std::string_view p) {
-  auto [dir, name] = splitLast(p);
-  return removeDotSegments(dir) + name;
+  const auto [dir, name] = splitLastView(p);
+  std::string out = removeDotSegments(dir);
+  out += name;
+  return out;
 }
 
 // The number of segments `splitFirstSegment` takes from `dir` until it is empty.
 std::size_t segmentCount(std::string_view dir) {
   std::size_t n = 0;
-  while (!dir.empty()) {
-    const std::size_t slash = dir.find('/');
-    dir.remove_prefix(slash == std::string_view::npos ? dir.size() : slash + 1);
-    ++n;
-  }
+  for (; !dir.empty(); ++n) dir.remove_prefix(firstSegmentLength(dir));
   return n;
 }
 
 // The steps from base directory `e` to target directory `d`: the shared leading segments
-// dropped, one "../" per segment left in `e`, then the rest of `d`.
-std::string upPath(std::string d, std::string e) {
+// dropped, one "../" per segment left in `e`, then the rest of `d`. Both directories are
+// walked as views, so the time is linear in their lengths however many segments they share.
+std::string upPath(std::string_view d, std::string_view e) {
   while (!(d.empty() && e.empty())) {
-    auto [d1, dRest] = splitFirstSegment(d);
-    auto [e1, eRest] = splitFirstSegment(e);
-    if (d1 != e1) break;
-    d = std::move(dRest);
-    e = std::move(eRest);
+    const std::size_t dn = firstSegmentLength(d);
+    const std::size_t en = firstSegmentLength(e);
+    if (d.substr(0, dn) != e.substr(0, en)) break;
+    d.remove_prefix(dn);
+    e.remove_prefix(en);
   }
+  const std::size_t ups = segmentCount(e);
   std::string out;
-  for (std::size_t k = segmentCount(e); k > 0; --k) out += "../";
-  return out + d;
+  out.reserve(3 * ups + d.size());
+  for (std::size_t k = ups; k > 0; --k) out += "../";
+  out += d;
+  return out;
 }
 
 // A name as a relative path: "./" for the empty name and before a name holding ':' (which
 // would otherwise read as a scheme).
-std::string nameAsPath(const std::string& name) {
+std::string nameAsPath(std::string_view name) {
   if (name.empty()) return "./";
-  if (name.find(':') != std::string::npos) return "./" + name;
-  return name;
+  if (name.find(':') != std::string_view::npos) return "./" + std::string(name);
+  return std::string(name);
 }
 
 std::string tailPath(std::string_view p, std::string_view q) {
-  auto [d, n] = splitLast(p);
-  auto [e, m] = splitLast(q);
-  std::string up = upPath(std::move(d), std::move(e));
-  if (!up.empty()) return up + n;
+  const auto [d, n] = splitLastView(p);
+  const auto [e, m] = splitLastView(q);
+  std::string up = upPath(d, e);
+  if (!up.empty()) return up += n;
   if (n == m) return {};
   return nameAsPath(n);
 }
@@ -172,13 +191,15 @@ std::string relativePath(std::string_view target, std::string_view base) {
   const std::string q = cleanPath(base);
   if (p.empty()) return "/";
   if (q.empty()) return p;
-  auto [s1, p1] = splitFirstSegment(p);
-  auto [t1, q1] = splitFirstSegment(q);
+  std::string_view pRest = p;
+  std::string_view qRest = q;
+  const std::string_view s1 = takeFirstSegment(pRest);
+  const std::string_view t1 = takeFirstSegment(qRest);
   if (s1 != t1) return p;
-  if (s1 != "/") return tailPath(p1, q1);
-  auto [s2, p2] = splitFirstSegment(p1);
-  auto [t2, q2] = splitFirstSegment(q1);
-  if (s2 == t2) return tailPath(p2, q2);
+  if (s1 != "/") return tailPath(pRest, qRest);
+  const std::string_view s2 = takeFirstSegment(pRest);
+  const std::string_view t2 = takeFirstSegment(qRest);
+  if (s2 == t2) return tailPath(pRest, qRest);
   return p;
 }
 
@@ -230,11 +251,12 @@ URI relativeFrom(const URI& target, const URI& base) {
     const std::string p = cleanPath(target.uriPath);
     if (target.uriAuthority == base.uriAuthority) {
       // The last name alone (the base's query is not inherited once a path is given).
-      URI byName = pathReference(nameAsPath(splitLast(p).second), target);
+      URI byName = pathReference(nameAsPath(splitLastView(p).second), target);
       if (namesTarget(byName, base, wanted)) return byName;
       if (!p.starts_with('/')) {
         // A relative path: climb out of the whole base directory.
-        std::string up = upPath(std::string(), splitLast(cleanPath(base.uriPath)).first);
+        const std::string q = cleanPath(base.uriPath);
+        std::string up = upPath({}, splitLastView(q).first);
         URI climbed = pathReference(up.empty() ? nameAsPath(p) : up + p, target);
         if (namesTarget(climbed, base, wanted)) return climbed;
       } else if (!p.starts_with("//")) {

@@ -7,15 +7,19 @@
 //
 // Tables: equality and ordering (field by field in declaration order), the text forms (a URI
 // renders as its text, an authority as its record form, both with a password masked), deep
-// evaluation, reflection ("Ostrel.URI", "Ostrel.URIAuth") and compile-time embedding.
+// evaluation, reflection ("Ostrel.URI", "Ostrel.URIAuth"), the sum-of-products representation
+// (the same data type, constructor and field names) and compile-time embedding.
 #pragma once
 
 #include <compare>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <variant>
 #include <vector>
 
 #include "qxbase/Generic.hpp"
+#include "qxbase/GenericRep.hpp"
 #include "qxbase/Interop.hpp"
 #include "qxbase/Lift.hpp"
 #include "qxbase/NFData.hpp"
@@ -137,6 +141,47 @@ struct Generic<Ostrel::URI> {
     return {u.uriScheme, u.uriAuthority, u.uriPath, u.uriQuery, u.uriFragment};
   }
   static Ostrel::URI gunfold(const Constructor& c, FieldReader& r);
+};
+
+// The sum-of-products representation: the one constructor of each record with its fields in
+// declaration order, named as in reflection.
+template <>
+struct GenericRep<Ostrel::URIAuth> {
+  using UserInfo = rep::Named<"uriUserInfo", std::string>;
+  using RegName = rep::Named<"uriRegName", std::string>;
+  using Port = rep::Named<"uriPort", std::string>;
+  using Rep =
+      rep::Sum<"Ostrel.URIAuth", rep::Con<"URIAuth", rep::Product<UserInfo, RegName, Port>>>;
+
+  static Rep from(const Ostrel::URIAuth& a) {
+    using C = std::variant_alternative_t<0, decltype(Rep::alternative)>;
+    return Rep{C{{{UserInfo{{a.uriUserInfo}}, RegName{{a.uriRegName}}, Port{{a.uriPort}}}}}};
+  }
+  static Ostrel::URIAuth to(const Rep& r) {
+    const auto& [userInfo, regName, port] = std::get<0>(r.alternative).product.fields;
+    return Ostrel::URIAuth{userInfo.value, regName.value, port.value};
+  }
+};
+template <>
+struct GenericRep<Ostrel::URI> {
+  using Scheme = rep::Named<"uriScheme", std::string>;
+  using Authority = rep::Named<"uriAuthority", std::optional<Ostrel::URIAuth>>;
+  using Path = rep::Named<"uriPath", std::string>;
+  using Query = rep::Named<"uriQuery", std::string>;
+  using Fragment = rep::Named<"uriFragment", std::string>;
+  using Rep = rep::Sum<"Ostrel.URI",
+                       rep::Con<"URI", rep::Product<Scheme, Authority, Path, Query, Fragment>>>;
+
+  static Rep from(const Ostrel::URI& u) {
+    using C = std::variant_alternative_t<0, decltype(Rep::alternative)>;
+    return Rep{C{{{Scheme{{u.uriScheme}}, Authority{{u.uriAuthority}}, Path{{u.uriPath}},
+                   Query{{u.uriQuery}}, Fragment{{u.uriFragment}}}}}};
+  }
+  static Ostrel::URI to(const Rep& r) {
+    const auto& [scheme, authority, path, query, fragment] =
+        std::get<0>(r.alternative).product.fields;
+    return Ostrel::URI{scheme.value, authority.value, path.value, query.value, fragment.value};
+  }
 };
 
 // Compile-time embedding: the constructor with each field given by name,

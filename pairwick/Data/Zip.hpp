@@ -226,3 +226,7 @@ template <class FA>
 inline constexpr bool enableInterop<Data::Zip::Zippy<FA>> = true;
 
 }  // namespace base
+
+namespace Data::Zip {
+using base::operator<<;
+}  // namespace Data::Zip

@@ -19,6 +19,7 @@
 #include "qxbase/Fixed.hpp"
 #include "qxbase/Integer.hpp"
 #include "qxbase/Rational.hpp"
+#include "qxbase/Interop.hpp"
 #include "qxbase/Show.hpp"
 
 namespace base {
@@ -191,5 +192,19 @@ template <>
 struct Show<SystemTime> : ShowDefaults<SystemTime> {
   static void showsPrec(int d, const SystemTime& x, std::string& out);
 };
+
+// The C++ spellings of their tables (qxbase/Interop.hpp): operator<< and fmt of the text forms;
+// std::hash of DiffTime, NominalDiffTime, UTCTime and UniversalTime where almanar's hashing
+// tables are included (Data/Time/Orphans.hpp).
+template <class Tag>
+inline constexpr bool enableInterop<PicoDuration<Tag>> = true;
+template <>
+inline constexpr bool enableInterop<UTCTime> = true;
+template <>
+inline constexpr bool enableInterop<UniversalTime> = true;
+template <>
+inline constexpr bool enableInterop<AbsoluteTime> = true;
+template <>
+inline constexpr bool enableInterop<SystemTime> = true;
 
 }  // namespace base

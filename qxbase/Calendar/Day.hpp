@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "qxbase/Integer.hpp"
+#include "qxbase/Interop.hpp"
 #include "qxbase/Show.hpp"
 
 namespace base {
@@ -299,5 +300,20 @@ template <>
 struct Show<QuarterOfYear> : ShowDefaults<QuarterOfYear> {
   static void showsPrec(int d, QuarterOfYear x, std::string& out);
 };
+
+// The C++ spellings of their tables (qxbase/Interop.hpp): operator<< and fmt of the text forms;
+// std::hash of DayOfWeek and QuarterOfYear (enumerations, hashed as their numbers), and of
+// Day, Month and Quarter where almanar's hashing tables are included (Data/Time/Orphans.hpp,
+// which every almanar calendar header brings).
+template <>
+inline constexpr bool enableInterop<Day> = true;
+template <>
+inline constexpr bool enableInterop<Month> = true;
+template <>
+inline constexpr bool enableInterop<Quarter> = true;
+template <>
+inline constexpr bool enableInterop<DayOfWeek> = true;
+template <>
+inline constexpr bool enableInterop<QuarterOfYear> = true;
 
 }  // namespace base

@@ -12,6 +12,7 @@
 #include "qxbase/Calendar/Clock.hpp"
 #include "qxbase/Calendar/Day.hpp"
 #include "qxbase/Fixed.hpp"
+#include "qxbase/Interop.hpp"
 #include "qxbase/Show.hpp"
 
 namespace base {
@@ -95,5 +96,14 @@ template <>
 struct Show<TimeZone> : ShowDefaults<TimeZone> {
   static void showsPrec(int d, const TimeZone& x, std::string& out);
 };
+
+// The C++ spellings of their tables (qxbase/Interop.hpp): operator<< and fmt of the text forms;
+// std::hash where almanar's hashing tables are included (Data/Time/Orphans.hpp).
+template <>
+inline constexpr bool enableInterop<TimeOfDay> = true;
+template <>
+inline constexpr bool enableInterop<LocalTime> = true;
+template <>
+inline constexpr bool enableInterop<TimeZone> = true;
 
 }  // namespace base

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "qxbase/Calendar/LocalTime.hpp"
+#include "qxbase/Interop.hpp"
 #include "qxbase/Show.hpp"
 
 namespace base {
@@ -40,5 +41,10 @@ template <>
 struct Show<TimeLocale> : ShowDefaults<TimeLocale> {
   static void showsPrec(int d, const TimeLocale& x, std::string& out);
 };
+
+// The C++ spellings of its tables (qxbase/Interop.hpp): operator<< and fmt of the text form;
+// std::hash where almanar's hashing tables are included (Data/Time/Orphans.hpp).
+template <>
+inline constexpr bool enableInterop<TimeLocale> = true;
 
 }  // namespace base

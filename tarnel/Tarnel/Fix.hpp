@@ -11,9 +11,12 @@
 //
 // Equality, ordering, rendering, reading and hashing hand each layer to the layer type's
 // lifted table (base::Eq1, Ord1, Show1, Read1, Hashable1) with Fix's own operation for the
-// elements, so they recurse once per layer: they are meant for structures a few ten thousand
-// layers deep (tested to 10^4). Reading refuses text that nests Fix readers deeper than
-// maxReadDepth (no parse), so hostile text cannot exhaust the stack.
+// elements. Equality, ordering, hashing and rendering walk the structure from a stack on the
+// heap, so they hold at any depth a program can build (detail::replayWalk, detail::showFix):
+// equality and ordering run a layer's operation once, and once more for the layers above the
+// place where two structures differ; hashing runs it twice; rendering renders each layer
+// once. Reading refuses text that nests Fix readers deeper than maxReadDepth (no parse), so
+// hostile text cannot exhaust the stack.
 //   text form   "Fix " then the layer at precedence 11; in parentheses above precedence 10
 //   ordering    compare (<=>) is the layer's liftCompare; max returns the second argument on
 //               a tie and min the first (Tarnel::max, Tarnel::min)
@@ -23,6 +26,9 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <unordered_set>
@@ -75,6 +81,14 @@ using LiftedOrdering = decltype(base::Ord1<L>::liftCompare(
 // The nesting depth of Fix readers running on this thread, and its limit.
 int& readDepth() noexcept;
 
+// The walks behind equality, ordering and hashing (defined below Fix).
+template <class Task>
+typename Task::Answer replayWalk(typename Task::In root);
+template <class F>
+struct EqTask;
+template <class F, class O>
+struct CompareTask;
+
 // Reflection of the data type, built once.
 const base::DataType& fixDataType();
 base::TypeRep fixTypeRep(base::TypeRep layerKind);
@@ -123,16 +137,13 @@ class Fix {
   std::uint32_t holders() const noexcept { return cell_->refs.load(std::memory_order_relaxed); }
 
   friend bool operator==(const Fix& a, const Fix& b) requires base::Eq1Type<Layer> {
-    auto eq = [](const Fix& x, const Fix& y) { return x == y; };
-    return base::Eq1<Layer>::liftEq(eq, a.unFix(), b.unFix());
+    return detail::replayWalk<detail::EqTask<F>>({a, b});
   }
 
   template <class L = Layer>
     requires base::Ord1Type<L>
   friend auto operator<=>(const Fix& a, const Fix& b) -> detail::LiftedOrdering<L, Fix> {
-    using O = detail::LiftedOrdering<L, Fix>;
-    auto cmp = [](const Fix& x, const Fix& y) -> O { return x <=> y; };
-    return base::Ord1<L>::liftCompare(cmp, a.unFix(), b.unFix());
+    return detail::replayWalk<detail::CompareTask<F, detail::LiftedOrdering<L, Fix>>>({a, b});
   }
 
  private:
@@ -159,6 +170,244 @@ const LayerOf<F>& unwrapFix(const Fix<F>& v) {
 }
 
 namespace detail {
+
+// ---- Walks with a stack on the heap -------------------------------------------------------
+//
+// A layer's lifted operation asks for its elements' results through a callback and uses each
+// answer at once, so following it directly recurses once per layer. replayWalk runs it one
+// layer at a time instead, with the layers still open on a stack on the heap. A Task names
+//   In              what one call is about (two values to compare, or a salt and a value);
+//   Answer          what a call returns (a bool, an ordering, a salt);
+//   run(in, ask)    the layer's operation on in, asking ask(In) -> Answer for its elements;
+//   standIn(in)     the answer given to a call whose true answer is not known yet.
+// A run of the operation answers the calls whose answers are known; the others get stand-ins
+// and are noted, and their elements are walked next, in call order, each from the stack. When
+// every stand-in was the true answer, the run followed the path the true answers give and its
+// result stands; otherwise the operation runs again with the answers known so far. For
+// equality and ordering the stand-in is "equal": a structure equal down to its end runs each
+// layer's operation once, one that differs runs the layers above the difference once more.
+// For hashing the stand-in is the salt given, and each layer's operation runs twice. In a run
+// after the first, an element asked about before the last one is walked at once by a nested
+// walk while fewer than maxWalkNesting of them are open on the thread, so a wide layer (a
+// vector of elements) runs its operation three times, not once per element; past that depth
+// each element costs a run. The operation must give the same calls for the same answers (any
+// pure operation does). An exception from a run that gave a stand-in is set aside: the run
+// that has the true answers shows whether it is real.
+inline constexpr int maxWalkNesting = 32;
+int& walkNesting() noexcept;
+
+// Drops the elements of v from position n on (few at a time: the walks add one or two).
+template <class C>
+void truncate(C& v, std::size_t n) {
+  while (v.size() > n) v.pop_back();
+}
+
+template <class Task>
+typename Task::Answer replayWalk(typename Task::In root) {
+  using In = typename Task::In;
+  using Answer = typename Task::Answer;
+  // The open layers. Their answers and noted calls live in two shared sequences, one run of
+  // each per layer in stack order (a layer only adds to its runs while it is on top), and a
+  // layer's input is the noted call of its parent that it answers.
+  constexpr std::size_t isRoot = ~std::size_t{0};
+  struct Frame {
+    Frame(std::size_t i, std::size_t k, std::size_t a) : in(i), known(k), asked(a) {}
+    std::size_t in;            // its input in `asked`, or isRoot
+    std::size_t known;         // where its answers start in `known`, in call order
+    std::size_t asked;         // where the calls of its last run that got stand-ins start; they end
+                               // at the end of `asked` whenever the layer is on top
+    std::size_t resolved = 0;  // how many of those have their answers in `known`
+    std::size_t calls = 0;     // the number of calls of the last run (0 before the first)
+    std::optional<Answer> result;  // the last run's result, if it returned
+  };
+  // Blocks, not one array: growing never moves what is stored.
+  std::deque<Answer> known;
+  std::deque<In> asked;
+  std::deque<Frame> stack;
+  stack.emplace_back(isRoot, 0, 0);
+  std::optional<Answer> done;  // the answer of the layer that just finished
+  const auto finish = [&]() -> bool {
+    Frame& f = stack.back();
+    done = std::move(f.result);
+    truncate(known, f.known);
+    truncate(asked, f.asked);
+    stack.pop_back();
+    return stack.empty();
+  };
+  for (;;) {
+    Frame& f = stack.back();
+    if (done) {
+      const std::size_t at = f.asked + f.resolved++;
+      const bool same = *done == Task::standIn(asked[at]);
+      known.push_back(std::move(*done));
+      done.reset();
+      if (same && at + 1 < asked.size()) {
+        stack.emplace_back(at + 1, known.size(), asked.size());
+        continue;
+      }
+      if (same && f.result) {
+        if (finish()) return std::move(*done);
+        continue;
+      }
+    }
+    truncate(asked, f.asked);
+    f.resolved = 0;
+    f.result.reset();
+    const std::size_t before = f.calls;
+    std::size_t i = 0;
+    auto ask = [&f, &i, &known, &asked, before](const In& c) -> Answer {
+      const std::size_t n = f.known + i++;
+      if (n < known.size()) return known[n];
+      if (asked.size() == f.asked && n + 1 < f.known + before && walkNesting() < maxWalkNesting) {
+        ++walkNesting();
+        struct Leave {
+          ~Leave() { --walkNesting(); }
+        } leave;
+        Answer a = replayWalk<Task>(c);
+        known.push_back(a);
+        return a;
+      }
+      asked.push_back(c);
+      return Task::standIn(c);
+    };
+    try {
+      // The input is copied first: the run may add to `asked`.
+      const In in = f.in == isRoot ? root : asked[f.in];
+      f.result.emplace(Task::run(in, ask));
+    } catch (...) {
+      if (asked.size() == f.asked) throw;
+    }
+    f.calls = i;
+    if (asked.size() == f.asked) {
+      if (finish()) return std::move(*done);
+      continue;
+    }
+    stack.emplace_back(f.asked, known.size(), asked.size());
+  }
+}
+
+template <class F>
+struct EqTask {
+  using In = std::pair<Fix<F>, Fix<F>>;
+  using Answer = bool;
+  static bool standIn(const In&) noexcept { return true; }
+  template <class Ask>
+  static bool run(const In& in, Ask& ask) {
+    auto eq = [&ask](const Fix<F>& x, const Fix<F>& y) -> bool { return ask(In(x, y)); };
+    return base::Eq1<LayerOf<F>>::liftEq(eq, in.first.unFix(), in.second.unFix());
+  }
+};
+
+template <class F, class O>
+struct CompareTask {
+  using In = std::pair<Fix<F>, Fix<F>>;
+  using Answer = O;
+  static O standIn(const In&) noexcept { return O::equivalent; }
+  template <class Ask>
+  static O run(const In& in, Ask& ask) {
+    auto cmp = [&ask](const Fix<F>& x, const Fix<F>& y) -> O { return ask(In(x, y)); };
+    return O(base::Ord1<LayerOf<F>>::liftCompare(cmp, in.first.unFix(), in.second.unFix()));
+  }
+};
+
+// hashWithSalt(salt, v), or (top) the layer type's own hash of v's layer.
+template <class F>
+struct HashIn {
+  std::int64_t salt;
+  Fix<F> v;
+  bool top = false;
+};
+template <class F>
+struct HashTask {
+  using In = HashIn<F>;
+  using Answer = std::int64_t;
+  static std::int64_t standIn(const In& in) noexcept { return in.salt; }
+  template <class Ask>
+  static std::int64_t run(const In& in, Ask& ask) {
+    using T = base::Hashable1<LayerOf<F>>;
+    auto h = [&ask](std::int64_t s, const Fix<F>& x) -> std::int64_t {
+      return ask(In{s, x, false});
+    };
+    const LayerOf<F>& l = in.v.unFix();
+    if (in.top) {
+      if constexpr (requires { T::liftHash(h, l); })
+        return T::liftHash(h, l);
+      else
+        return T::liftHashWithSalt(h, base::defaultSalt, l);
+    }
+    return T::liftHashWithSalt(h, in.salt, l);
+  }
+};
+
+// The text form: each layer is rendered once by the layer type's liftShowsPrec, with its
+// elements left out and their places noted; the layers' texts are then copied out in order,
+// each element's text going in at its place, with the open layers on a stack on the heap. A
+// layer type that renders an element into a string of its own (not the one it was handed)
+// gets that element's text at once, from a walk of its own.
+template <class F>
+void showFix(int d, const Fix<F>& v, std::string& out) {
+  struct Place {
+    std::size_t at;  // in texts
+    int d;
+    Fix<F> v;
+  };
+  // The open layers. Their texts and places live in two shared buffers, one run of each per
+  // layer in stack order.
+  struct Frame {
+    std::size_t text;    // where its text starts in texts
+    std::size_t places;  // where its places start
+    std::size_t next;    // the next place to fill
+    std::size_t copied;  // how far its text is out
+    bool paren;
+  };
+  std::string texts;
+  std::vector<Place> places;
+  std::vector<Frame> stack;
+  const auto sp = [&texts, &places](int p, const auto& e, std::string& o) {
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(e)>, Fix<F>>) {
+      if (&o == &texts)
+        places.push_back(Place{o.size(), p, e});
+      else
+        showFix(p, e, o);
+    } else {
+      base::showsPrec(p, e, o);
+    }
+  };
+  const auto sl = [&sp](const auto& xs, std::string& o) {
+    using E = std::remove_cvref_t<decltype(*std::begin(xs))>;
+    if constexpr (std::is_same_v<E, Fix<F>>)
+      base::showListWith([&sp](const Fix<F>& e, std::string& o2) { sp(0, e, o2); }, xs, o);
+    else
+      base::showList(xs, o);
+  };
+  const auto open = [&](int prec, const Fix<F>& x) {
+    const bool paren = prec > base::appPrec;
+    if (paren) out.push_back('(');
+    out.append("Fix ");
+    const Frame fr{texts.size(), places.size(), places.size(), texts.size(), paren};
+    base::Show1<LayerOf<F>>::liftShowsPrec(sp, sl, base::appPrec1, x.unFix(), texts);
+    stack.push_back(fr);
+  };
+  open(d, v);
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    if (f.next < places.size()) {
+      Place& p = places[f.next++];
+      out.append(texts, f.copied, p.at - f.copied);
+      f.copied = p.at;
+      const int prec = p.d;
+      const Fix<F> child = std::move(p.v);
+      open(prec, child);
+      continue;
+    }
+    out.append(texts, f.copied);
+    if (f.paren) out.push_back(')');
+    texts.resize(f.text);
+    truncate(places, f.places);
+    stack.pop_back();
+  }
+}
+
 // The larger of two values, the second on a tie; the smaller, the first on a tie.
 template <class T>
 const T& maxOf(const T& x, const T& y) {
@@ -187,11 +436,7 @@ template <class F>
   }
 struct base::Show<Tarnel::Fix<F>> : base::ShowDefaults<Tarnel::Fix<F>> {
   static void showsPrec(int d, const Tarnel::Fix<F>& v, std::string& out) {
-    base::showParen(d > base::appPrec, out, [&](std::string& o) {
-      o.append("Fix ");
-      base::Show1<Tarnel::LayerOf<F>>::liftShowsPrec(base::ShowsPrecFn{}, base::ShowListFn{},
-                                                     base::appPrec1, v.unFix(), o);
-    });
+    Tarnel::detail::showFix(d, v, out);
   }
 };
 
@@ -234,21 +479,12 @@ template <class F>
   requires base::Hashable1Type<Tarnel::LayerOf<F>>
 struct base::Hashable<Tarnel::Fix<F>> {
   static std::int64_t hashWithSalt(std::int64_t s, const Tarnel::Fix<F>& v) {
-    auto h = elem;
-    return base::Hashable1<Tarnel::LayerOf<F>>::liftHashWithSalt(h, s, v.unFix());
+    return Tarnel::detail::replayWalk<Tarnel::detail::HashTask<F>>({s, v, false});
   }
   // The layer type's own hash where it has one, else its hash with the default salt.
   static std::int64_t hash(const Tarnel::Fix<F>& v) {
-    using T = base::Hashable1<Tarnel::LayerOf<F>>;
-    auto h = elem;
-    if constexpr (requires { T::liftHash(h, v.unFix()); })
-      return T::liftHash(h, v.unFix());
-    else
-      return T::liftHashWithSalt(h, base::defaultSalt, v.unFix());
+    return Tarnel::detail::replayWalk<Tarnel::detail::HashTask<F>>({base::defaultSalt, v, true});
   }
-
- private:
-  static std::int64_t elem(std::int64_t s, const Tarnel::Fix<F>& x) { return hashWithSalt(s, x); }
 };
 
 // Deep evaluation with an explicit stack: each layer is evaluated by the layer type's liftRnf,

@@ -2,13 +2,14 @@
 //
 // Mu<F> keeps a structure as the one function that folds it with any algebra (the field
 // unMu); the result type is erased to std::any, so every fold maps the layer's elements back
-// from std::any with F's fmap (foldMu needs F's Functor table). Nothing else is stored: each
-// fold runs the function again, and a Mu made by unfoldMu (or read from text) re-runs the
-// unfolding.
+// from std::any with F's fmap (foldMu needs F's Functor table). Each fold runs the function
+// again, and a Mu made by unfoldMu (or read from text) re-runs the unfolding. A Mu made by
+// wrapMu also keeps its layer, so that a fold walks nested wrappings from a stack on the heap.
 //   foldMu(alg, m), unfoldMu(coalg, s), wrapMu(layer), unwrapMu(m), hoistMu(n, m)
 //
 // Nu<F> keeps a structure as a coalgebra (step) and a seed whose type is hidden (held as
-// std::any; only step consumes it).
+// std::any; only step consumes it). Values made by wrapNu share one step, whose seeds are
+// wrapped layers: a step costs one layer however deep the wrapping.
 //   unfoldNu(coalg, s), foldNu(alg, nu), wrapNu(layer), unwrapNu(nu), hoistNu(n, nu)
 //
 // toFix converts either to Fix<F>: a Mu by folding with the Fix constructor (the whole
@@ -21,6 +22,8 @@
 #pragma once
 
 #include <any>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -29,13 +32,29 @@
 #include "Tarnel/Fix.hpp"
 #include "Tarnel/Recursion.hpp"
 #include "qxbase/Fn.hpp"
+#include "qxbase/Foldable.hpp"
 #include "qxbase/Functor.hpp"
 #include "qxbase/Interop.hpp"
 #include "qxbase/Read.hpp"
 #include "qxbase/Rebind.hpp"
+#include "qxbase/RefCount.hpp"
 #include "qxbase/Show.hpp"
 
 namespace Tarnel {
+
+template <class F>
+class Mu;
+
+namespace detail {
+// The layer a Mu made by wrapMu holds, in a node released without recursion.
+template <class F>
+struct MuLayer : base::RefCounted {
+  explicit MuLayer(base::Rebind<F, Mu<F>> l) : layer(std::move(l)) {}
+  base::Rebind<F, Mu<F>> layer;
+};
+template <class F>
+struct MuAccess;
+}  // namespace detail
 
 template <class F>
 class Mu {
@@ -48,6 +67,14 @@ class Mu {
   explicit Mu(Run run) : unMu(std::move(run)) {}
 
   Run unMu;
+
+ private:
+  friend struct detail::MuAccess<F>;
+  Mu(Run run, base::Ref<detail::MuLayer<F>> layer)
+      : unMu(std::move(run)), layer_(std::move(layer)) {}
+  // A Mu made by wrapMu also keeps its layer, so that folds walk wrapped layers from a stack
+  // on the heap instead of through nested calls of their functions.
+  base::Ref<detail::MuLayer<F>> layer_;
 };
 
 template <class F>
@@ -92,12 +119,66 @@ auto unfoldMu(Coalg coalg, S seed) {
       }));
 }
 
+namespace detail {
+template <class F>
+struct MuAccess {
+  using L = base::Rebind<F, Mu<F>>;
+  static const L* layerOf(const Mu<F>& m) noexcept { return m.layer_ ? &m.layer_->layer : nullptr; }
+  static Mu<F> make(typename Mu<F>::Run run, base::Ref<MuLayer<F>> l) {
+    return Mu<F>(std::move(run), std::move(l));
+  }
+  // The fold of the wrapped layer l with alg: the layers of the wrapped values inside are
+  // walked from a stack on the heap, any other Mu inside is folded by its own function.
+  static std::any fold(const typename Mu<F>::Algebra& alg, const base::Ref<MuLayer<F>>& l) {
+    static const typename Mu<F>::Run unused(
+        [](const typename Mu<F>::Algebra&) -> std::any { return {}; });
+    auto expand = [](const Mu<F>& m) { return layerOf(m); };
+    auto get = [](const L* p) -> const L& { return *p; };
+    auto leaf = [&alg](const Mu<F>& m) -> std::optional<std::any> {
+      if (layerOf(m)) return std::nullopt;
+      return m.unMu(alg);
+    };
+    return walkStrict<std::any>(expand, get, alg, make(unused, l), leaf);
+  }
+};
+}  // namespace detail
+
+namespace detail {
+// Whether F's mapping calls its function at once for every element of this layer (checked
+// against the layer's count of elements; without one, taken as not).
+template <class F>
+bool mapsAtOnce(const base::Rebind<F, Mu<F>>& layer) {
+  if constexpr (base::FoldableType<base::Rebind<F, Mu<F>>>) {
+    std::size_t calls = 0;
+    (void)base::fmap(
+        [&calls](const Mu<F>&) {
+          ++calls;
+          return base::unit;
+        },
+        layer);
+    return calls == base::length(layer);
+  } else {
+    return false;
+  }
+}
+}  // namespace detail
+
+// Where F maps at once and counts its elements (a Foldable table), folds walk the wrapped
+// layers from a stack on the heap, at any depth of wrapping. Otherwise each element's fold is
+// the element's own function, called from inside the mapping.
 template <class F>
 Mu<F> wrapMu(const base::Rebind<F, Mu<F>>& layer) {
+  using A = detail::MuAccess<F>;
+  base::Ref<detail::MuLayer<F>> l = base::Ref<detail::MuLayer<F>>::make(layer);
+  if (detail::mapsAtOnce<F>(layer)) {
+    return A::make(
+        typename Mu<F>::Run([l](const typename Mu<F>::Algebra& alg) { return A::fold(alg, l); }),
+        l);
+  }
   // A lazy mapping folds an element when it is read, which may be after this fold has
   // returned, so each element holds the algebra (a shared handle).
-  return Mu<F>(typename Mu<F>::Run([layer](const typename Mu<F>::Algebra& alg) {
-    return alg(base::fmap([alg](const Mu<F>& m) { return m.unMu(alg); }, layer));
+  return Mu<F>(typename Mu<F>::Run([l](const typename Mu<F>::Algebra& alg) {
+    return alg(base::fmap([alg](const Mu<F>& m) { return m.unMu(alg); }, l->layer));
   }));
 }
 template <class L>
@@ -148,13 +229,41 @@ base::Rebind<F, Nu<F>> unwrapNu(const Nu<F>& nu) {
                     nu.step(nu.seed));
 }
 
+namespace detail {
+// The layer a Nu made by wrapNu starts from, in a node released without recursion.
+template <class F>
+struct NuLayer : base::RefCounted {
+  explicit NuLayer(base::Rebind<F, Nu<F>> l) : layer(std::move(l)) {}
+  base::Rebind<F, Nu<F>> layer;
+};
+
+// The one step of every Nu made by wrapNu. Its seeds are wrapped layers and Nu values of
+// other steps. A wrapped layer's elements become seeds: a Nu of this step gives its own
+// seed, any other Nu itself; a Nu of another step takes one step of its own. So one step
+// costs one layer, however deep the wrapping.
+template <class F>
+struct WrapStep {
+  using Step = typename Nu<F>::Step;
+  static const Step& get() {
+    static const Step step([](const std::any& s) -> base::Rebind<F, std::any> {
+      if (const auto* l = std::any_cast<base::Ref<NuLayer<F>>>(&s))
+        return base::fmap([](const Nu<F>& x) { return seedOf(x); }, (*l)->layer);
+      const Nu<F>& x = std::any_cast<const Nu<F>&>(s);
+      return base::fmap([st = x.step](const std::any& t) { return std::any(Nu<F>(st, t)); },
+                        x.step(x.seed));
+    });
+    return step;
+  }
+  static std::any seedOf(const Nu<F>& x) {
+    if (x.step.id() == get().id()) return x.seed;
+    return std::any(x);
+  }
+};
+}  // namespace detail
+
 template <class F>
 Nu<F> wrapNu(const base::Rebind<F, Nu<F>>& layer) {
-  return unfoldNu(
-      [](const base::Rebind<F, Nu<F>>& l) {
-        return base::fmap([](const Nu<F>& x) { return unwrapNu(x); }, l);
-      },
-      layer);
+  return Nu<F>(detail::WrapStep<F>::get(), std::any(base::Ref<detail::NuLayer<F>>::make(layer)));
 }
 template <class L>
   requires std::is_same_v<

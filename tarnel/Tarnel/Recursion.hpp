@@ -107,17 +107,26 @@ struct WalkState {
   std::size_t end = 0;
 };
 
+// A walk whose every seed is expanded.
+struct NoLeaves {
+  template <class S>
+  std::nullopt_t operator()(const S&) const noexcept {
+    return std::nullopt;
+  }
+};
+
 // The strict bottom-up walk behind foldFix and refold: expand(seed) gives a holder of the
 // node's layer of seeds (get(holder) is the layer), alg combines a layer of results. Each
 // node is expanded, its children walked from the first to the last, then the node combined.
+// A seed for which leaf(seed) gives a result is not expanded: that is its result.
 //
 // The mapping must call its function at once for each element. Where the layer type counts
 // its elements (a Foldable table), a mapping that did not is caught right after the first
 // mapping of a node, before anything can keep it, and the mapping function refers to the
 // state by plain pointer. Otherwise the function shares the state, so one kept and called
 // later finds a closed window (a broken contract), never freed memory.
-template <class A, class S, class Expand, class Get, class Alg>
-A walkStrict(Expand& expand, Get& get, Alg& alg, S seed) {
+template <class A, class S, class Expand, class Get, class Alg, class Leaf = NoLeaves>
+A walkStrict(Expand& expand, Get& get, Alg& alg, S seed, Leaf leaf = {}) {
   using H = std::decay_t<std::invoke_result_t<Expand&, const S&>>;
   using L = std::remove_cvref_t<std::invoke_result_t<Get&, const H&>>;
   constexpr bool counted = base::FoldableType<L>;
@@ -141,6 +150,13 @@ A walkStrict(Expand& expand, Get& get, Alg& alg, S seed) {
   while (!stack.empty()) {
     Frame& f = stack.back();
     if (f.node.index() == 0) {
+      if constexpr (!std::is_same_v<Leaf, NoLeaves>) {
+        if (std::optional<A> r = leaf(std::get<0>(f.node))) {
+          st->values.push_back(std::move(*r));
+          stack.pop_back();
+          continue;
+        }
+      }
       H held = expand(std::get<0>(f.node));
       f.node.template emplace<1>(std::move(held));
       f.base = st->values.size();

@@ -1,32 +1,43 @@
 // Behaviour under allocation pressure: dropping values never allocates (so it cannot fail
 // inside a destructor), decoders reserve no more memory than their input can fill, and
-// copying a function handle allocates nothing. This binary replaces the global allocation
-// functions with ones that can be made to fail on the calling thread, that count the
-// allocations of the calling thread and that record the largest single request.
+// copying a function handle allocates nothing, and integer operations release what they made
+// when a later allocation fails. This binary replaces the global allocation functions with
+// ones that can be made to fail on the calling thread (all of them, or from the n-th on), that
+// count the allocations and releases of the calling thread and that record the largest single
+// request.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <new>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "qxbase/Fn.hpp"
 #include "qxbase/FnInstances.hpp"
+#include "qxbase/Integer.hpp"
 #include "qxbase/Lazy.hpp"
 #include "qxbase/List.hpp"
 #include "qxbase/Serialize.hpp"
 
 namespace {
 thread_local bool allocationsFail = false;
+thread_local std::size_t allocationsBeforeFailure = SIZE_MAX;
 thread_local std::size_t allocationCount = 0;
+thread_local std::size_t releaseCount = 0;
 std::atomic<std::size_t> largestRequest{0};
 
 void* allocate(std::size_t n) {
   if (allocationsFail) throw std::bad_alloc();
+  if (allocationsBeforeFailure != SIZE_MAX) {
+    if (allocationsBeforeFailure == 0) throw std::bad_alloc();
+    --allocationsBeforeFailure;
+  }
   ++allocationCount;
   std::size_t seen = largestRequest.load(std::memory_order_relaxed);
   while (n > seen && !largestRequest.compare_exchange_weak(seen, n, std::memory_order_relaxed)) {
@@ -43,6 +54,19 @@ struct FailingAllocations {
   FailingAllocations& operator=(const FailingAllocations&) = delete;
 };
 
+// While one of these lives, the first n allocations on this thread succeed and the rest fail.
+struct FailingAfter {
+  explicit FailingAfter(std::size_t n) { allocationsBeforeFailure = n; }
+  ~FailingAfter() { allocationsBeforeFailure = SIZE_MAX; }
+  FailingAfter(const FailingAfter&) = delete;
+  FailingAfter& operator=(const FailingAfter&) = delete;
+};
+
+void release(void* p) noexcept {
+  if (p) ++releaseCount;
+  std::free(p);
+}
+
 // Runs f on a fresh thread, so that no per-thread storage left by earlier tests helps it.
 template <class F>
 void onFreshThread(F f) {
@@ -51,28 +75,9 @@ void onFreshThread(F f) {
 }
 }  // namespace
 
-void* operator new(std::size_t n) { return allocate(n); }
-void* operator new[](std::size_t n) { return allocate(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return allocate(n);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return allocate(n);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void* testAllocate(std::size_t n) { return allocate(n); }
+void testRelease(void* p) noexcept { release(p); }
+#include "support/ReplacedAllocation.hpp"
 
 // ---------------------------------------------------------------------------------------
 // Releasing never allocates.
@@ -208,4 +213,69 @@ TEST(FnAllocation, CopyingAllocatesNothing) {
   const auto g = base::fmap([](std::size_t n) { return n * 2; }, f);
   EXPECT_EQ(allocationCount - beforeMap, 1u);
   EXPECT_EQ(g(0), 2006u);
+}
+
+// ---------------------------------------------------------------------------------------
+// Integer operations: an allocation failing at any point releases everything the operation
+// made before it (a two-result division makes two nodes) and leaves the operands unchanged.
+
+TEST(IntegerAllocation, AFailureAtEveryPointReleasesWhatWasMade) {
+  using base::Integer;
+  const Integer a = Integer(3).pow(400) + 17;         // about 10 limbs
+  const Integer b = -(Integer(2).pow(130) + 12'345);  // 3 limbs
+  const std::string aText = a.toString(), bText = b.toString();
+  const std::vector<std::uint8_t> aBytes = a.toMagnitudeBytes();
+  struct Case {
+    const char* name;
+    std::function<Integer()> op;
+  };
+  const std::vector<Case> cases = {
+      {"quotRem",
+       [&] {
+         auto [q, r] = a.quotRem(b);
+         return q + r;
+       }},
+      {"divMod",
+       [&] {
+         auto [q, r] = a.divMod(b);
+         return q + r;
+       }},
+      {"quotRem of a big and a small", [&] { return a.quotRem(Integer(7)).first; }},
+      {"quot", [&] { return a.quot(b); }},
+      {"mod", [&] { return a.mod(b); }},
+      {"+", [&] { return a + b; }},
+      {"*", [&] { return a * b; }},
+      {"gcd", [&] { return gcd(a, b); }},
+      {"&", [&] { return a & b; }},
+      {"~", [&] { return ~b; }},
+      {"shiftL", [&] { return a.shiftL(300); }},
+      {"shiftR", [&] { return b.shiftR(3); }},
+      {"pow", [&] { return b.pow(5); }},
+      {"log10Floor", [&] { return Integer(a.log10Floor()); }},
+      {"toString and fromString", [&] { return *Integer::fromString(a.toString()); }},
+      {"fromMagnitudeBytes", [&] { return Integer::fromMagnitudeBytes(aBytes, true); }},
+  };
+  for (const Case& c : cases) {
+    const Integer expected = c.op();
+    std::size_t n = 0;
+    for (;; ++n) {
+      const std::size_t made = allocationCount, freed = releaseCount;
+      bool completed = false;
+      try {
+        std::optional<Integer> got;
+        {
+          FailingAfter failing(n);
+          got = c.op();
+        }
+        EXPECT_EQ(*got, expected) << c.name;
+        completed = true;
+      } catch (const std::bad_alloc&) {
+      }
+      EXPECT_EQ(allocationCount - made, releaseCount - freed)
+          << c.name << " with allocation " << n << " failing";
+      if (completed) break;
+    }
+    EXPECT_EQ(a.toString(), aText) << c.name;
+    EXPECT_EQ(b.toString(), bText) << c.name;
+  }
 }

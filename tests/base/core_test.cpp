@@ -119,6 +119,49 @@ TEST(Lazy, MillionLongDeferredChainForcesAndDestroys) {
   unforced = Lazy<std::int64_t>(0);  // dropping the unforced chain does not recurse
 }
 
+// A value computed after two others forces the first, then the second, both in the forcing
+// loop: a chain through either operand, by turns, is forced without recursion, and a failure
+// of either is kept.
+TEST(Lazy, DeferredAfterTwoForcesBothInTheLoop) {
+  std::vector<int> order;
+  auto a = Lazy<int>::defer([&order] {
+    order.push_back(1);
+    return 1;
+  });
+  auto b = Lazy<int>::defer([&order] {
+    order.push_back(2);
+    return 2;
+  });
+  auto c = Lazy<int>::deferAfter(a, b, [a, b, &order] {
+    order.push_back(3);
+    return a.force() + b.force();
+  });
+  EXPECT_EQ(order, std::vector<int>{});
+  EXPECT_EQ(c.force(), 3);
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+
+  using I = std::int64_t;
+  Lazy<I> acc = 0;
+  for (int i = 0; i < 1'000'000; ++i) {
+    auto fresh = Lazy<I>::defer([i] { return I{i}; });
+    auto sum = [x = acc, y = fresh] { return x.force() + y.force(); };
+    acc = i % 2 ? Lazy<I>::deferAfter(acc, fresh, sum) : Lazy<I>::deferAfter(fresh, acc, sum);
+  }
+  EXPECT_EQ(acc.force(), 499999500000LL);
+
+  int runs = 0;
+  auto pending = Lazy<int>::defer([] { return 1; });
+  auto bad = Lazy<int>::defer([]() -> int { throw std::runtime_error("second"); });
+  auto d = Lazy<int>::deferAfter(pending, bad, [pending, bad, &runs] {
+    ++runs;
+    return pending.force() + bad.force();
+  });
+  EXPECT_THROW(d.force(), std::runtime_error);
+  EXPECT_THROW(d.force(), std::runtime_error);
+  EXPECT_TRUE(pending.isEvaluated());
+  EXPECT_EQ(runs, 1);
+}
+
 // A lazy value of an empty type stores only its cell pointer; evaluated ones are all the
 // one shared object, deferred ones keep their own computation and failure.
 TEST(Lazy, EmptyTypeHoldsOnlyTheCell) {

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "qxbase/FunctorsInstances.hpp"
 #include "qxbase/Functors.hpp"
 #include "qxbase/Hash.hpp"
+#include "qxbase/Identity.hpp"
 #include "qxbase/Lazy.hpp"
 #include "qxbase/List.hpp"
 #include "qxbase/NFData.hpp"
@@ -132,6 +134,48 @@ TEST(Functors, Mapping) {
             SOV(base::InL(std::optional<int>(2))));
   EXPECT_EQ(base::as(std::string("x"), PVO{{1, 2}, std::nullopt}).first,
             (std::vector<std::string>{"x", "x"}));
+}
+
+// fmapLazy forces the deferred container only where the result needs it: never for Proxy or
+// a Const of an empty type, when the result is read for List, at once for the others.
+TEST(Functors, MappingADeferredContainer) {
+  int made = 0;
+  auto deferred = [&made](auto container) {
+    return base::Lazy<decltype(container)>::defer([&made, container] {
+      ++made;
+      return container;
+    });
+  };
+  auto plus1 = [](int x) { return x + 1; };
+  struct Case {
+    const char* container;
+    int madeByTheCall, madeOnRead;
+  };
+  std::vector<Case> seen;
+  auto check = [&](const char* name, auto x, auto read) {
+    made = 0;
+    const auto r = base::fmapLazy(plus1, deferred(x));
+    const int byCall = made;
+    read(r);
+    read(r);
+    seen.push_back({name, byCall, made});
+  };
+  check("Proxy", P3{}, [](const base::Proxy<int>&) {});
+  check("Const Unit", base::Const<base::Unit, int>{}, [](const auto& c) { (void)c.getConst(); });
+  check("Const int", base::Const<int, int>{7}, [](const auto& c) { EXPECT_EQ(c.getConst(), 7); });
+  check("List", base::List<int>{1, 2}, [](const base::List<int>& xs) {
+    EXPECT_EQ(xs.toVector(), (std::vector<int>{2, 3}));
+  });
+  check("Identity", base::Identity<int>{1}, [](const auto& x) { EXPECT_EQ(x.runIdentity(), 2); });
+  check("optional", std::optional<int>(1), [](const auto& x) { EXPECT_EQ(x, 2); });
+  const std::vector<std::tuple<std::string, int, int>> want = {
+      {"Proxy", 0, 0}, {"Const Unit", 0, 0}, {"Const int", 1, 1},
+      {"List", 0, 1},  {"Identity", 1, 1},   {"optional", 1, 1}};
+  ASSERT_EQ(seen.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(std::tuple(std::string(seen[i].container), seen[i].madeByTheCall, seen[i].madeOnRead),
+              want[i]);
+  }
 }
 
 TEST(Functors, MappingALazyOuterContainerKeepsTheFunction) {

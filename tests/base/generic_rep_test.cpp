@@ -1,11 +1,14 @@
-// The sum-of-products representation: a small type with two constructors converts to its
-// shapes and back, and generic code written once over the shapes (a field counter and a
-// constructor-name lookup) serves it.
+// The sum-of-products representation: a small type with two constructors and a record with
+// named fields convert to their shapes and back, and generic code written once over the
+// shapes (a field counter, a constructor-name lookup, the field names, a sum over int fields)
+// serves them.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <variant>
+#include <vector>
 
 #include "qxbase/GenericRep.hpp"
 
@@ -19,7 +22,27 @@ struct Shape {
   friend bool operator==(const Shape&, const Shape&) = default;
 };
 
+// A record: one constructor with named fields.
+struct Point {
+  int x, y;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+
 }  // namespace
+
+template <>
+struct base::GenericRep<Point> {
+  using Rep = rep::Sum<"Point",
+                       rep::Con<"Point", rep::Product<rep::Named<"x", int>, rep::Named<"y", int>>>>;
+  using C = std::variant_alternative_t<0, decltype(Rep::alternative)>;
+  static Rep from(const Point& p) {
+    return Rep{C{{{rep::Named<"x", int>{{p.x}}, rep::Named<"y", int>{{p.y}}}}}};
+  }
+  static Point to(const Rep& r) {
+    const auto& [x, y] = std::get<0>(r.alternative).product.fields;
+    return Point{x.value, y.value};
+  }
+};
 
 template <>
 struct base::GenericRep<Shape> {
@@ -47,6 +70,41 @@ template <class Sum>
 std::size_t fieldCount(const Sum& s) {
   return std::visit([](const auto& c) { return std::tuple_size_v<decltype(c.product.fields)>; },
                     s.alternative);
+}
+
+// Generic over any record: the names of the fields of the constructor held.
+template <class Sum>
+std::vector<std::string_view> fieldNames(const Sum& s) {
+  return std::visit(
+      [](const auto& c) {
+        return std::apply(
+            [](const auto&... f) { return std::vector<std::string_view>{f.name()...}; },
+            c.product.fields);
+      },
+      s.alternative);
+}
+
+// Written for plain fields: the sum of the int fields of the constructor held.
+int intField(const base::rep::Field<int>& f) { return f.value; }
+template <class Sum>
+int sumOfFields(const Sum& s) {
+  return std::visit(
+      [](const auto& c) {
+        return std::apply([](const auto&... f) { return (0 + ... + intField(f)); },
+                          c.product.fields);
+      },
+      s.alternative);
+}
+
+TEST(GenericRep, NamedFields) {
+  static_assert(base::GenericRepType<Point>);
+  const Point p{3, -7};
+  const auto r = base::from(p);
+  EXPECT_EQ(base::rep::conName(r), "Point");
+  EXPECT_EQ(fieldNames(r), (std::vector<std::string_view>{"x", "y"}));
+  EXPECT_EQ(sumOfFields(r), -4);
+  EXPECT_EQ(base::to<Point>(r), p);
+  EXPECT_FALSE(base::from(Point{3, 7}) == r);
 }
 
 TEST(GenericRep, ConvertsBothWays) {

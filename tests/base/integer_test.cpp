@@ -599,6 +599,20 @@ RC_GTEST_PROP(Integer, MagnitudeBytesRoundTrip, ()) {
   }
 }
 
+// Limbs least significant first, zero limbs at the top ignored, each sign; the inline form
+// exactly when the value fits 64 bits.
+RC_GTEST_PROP(Integer, FromLimbsIsTheValueOfTheLimbs, ()) {
+  auto limbs = *rc::gen::container<std::vector<std::uint64_t>>(rc::gen::oneOf(
+      rc::gen::arbitrary<std::uint64_t>(),
+      rc::gen::element<std::uint64_t>(0, 1, INT64_MAX, std::uint64_t{1} << 63, UINT64_MAX)));
+  const bool negative = *rc::gen::arbitrary<bool>();
+  const Integer got = Integer::fromLimbs(limbs, negative);
+  const Integer want = fromLimbs(limbs, negative);
+  RC_ASSERT(got == want);
+  RC_ASSERT(got.fitsInt64() == (want >= INT64_MIN && want <= INT64_MAX));
+  RC_ASSERT(got.hashWithSalt(7) == want.hashWithSalt(7));
+}
+
 TEST(Integer, GmpViewAndCopy) {
   for (const Integer& a :
        {Integer(0), Integer(-42), Integer(INT64_MIN), pow2(90) - 3, -pow2(200)}) {

@@ -6,6 +6,7 @@
 #include <rapidcheck.h>
 
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -115,6 +116,7 @@ TEST(MapTables, DeepEvaluationForcesEveryValue) {
 TEST(MapTables, RangesAndInterop) {
   static_assert(std::ranges::forward_range<OMap>);
   static_assert(std::ranges::forward_range<IMap>);
+  static_assert(std::forward_iterator<OMap::iterator> && std::forward_iterator<IMap::iterator>);
   static_assert(base::TraversableWithIndexType<OMap>);
   static_assert(base::TraversableWithIndexType<IMap>);
   static_assert(!base::ShowType<Map<int, testsupport::Boom>>);

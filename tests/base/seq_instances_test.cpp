@@ -28,6 +28,7 @@ using base::Seq;
 namespace {
 
 static_assert(std::ranges::forward_range<Seq<int>>);
+static_assert(std::forward_iterator<Seq<int>::iterator>);
 static_assert(base::FunctorType<Seq<int>> && base::FoldableType<Seq<int>> &&
               base::TraversableType<Seq<int>>);
 static_assert(base::FunctorWithIndexType<Seq<int>> && base::FoldableWithIndexType<Seq<int>> &&

@@ -326,7 +326,7 @@ TEST(Show, LiftedFormsUseTheGivenRenderers) {
 
 // Only the project's own types take them; std's types keep their own specialisations.
 static_assert(base::InteropHashable<base::Integer> && base::InteropShow<base::Integer>);
-static_assert(base::InteropHashable<base::Text> && !base::InteropShow<base::Text>);
+static_assert(base::InteropHashable<base::Text> && base::InteropShow<base::Text>);
 static_assert(base::InteropShow<base::List<int>> && base::InteropShow<base::NonEmpty<int>>);
 static_assert(!base::InteropHashable<std::string> && !base::InteropShow<std::string>);
 static_assert(!base::InteropShow<std::vector<int>> && !base::InteropShow<std::optional<int>>);
@@ -395,8 +395,36 @@ TEST(Interop, StreamAndFormatWriteTheRenderedText) {
   EXPECT_EQ(fmt::format("<{}|{}>", xs, base::Integer(5)), "<[1,-2,3]|5>");
 }
 
-TEST(Interop, FormatRefusesASpecification) {
-  EXPECT_THROW((void)fmt::format(fmt::runtime("{:>8}"), base::Integer(1)), fmt::format_error);
+// The specification of a string argument applies to the text form: fill, alignment, width
+// (also as an argument) and precision; one a string refuses is refused.
+TEST(Interop, FormatTakesTheSpecificationOfAString) {
+  const base::Integer n(-12);
+  const auto xs = base::List<int>::fromVector({1, 2});
+  struct Case {
+    std::string formatted, expected;
+  };
+  const std::vector<Case> cases{
+      {fmt::format("{:>8}", n), "     -12"},
+      {fmt::format("{:*<6}", n), "-12***"},
+      {fmt::format("{:_^9}", xs), "__[1,2]__"},
+      {fmt::format("{:>{}}", xs, 7), "  [1,2]"},
+      {fmt::format("{:.3}", xs), "[1,"},
+      {fmt::format("{:2}", n), "-12"},  // a width below the length cuts nothing
+      {fmt::format("{:s}", n), "-12"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.formatted, c.expected);
+  for (const char* spec : {"{:d}", "{:x}", "{:+}", "{:08}"})
+    EXPECT_THROW((void)fmt::format(fmt::runtime(spec), n), fmt::format_error) << spec;
+}
+
+// Text renders as its string literal and hashes as its bytes; fmt writes its characters as a
+// string argument, not the quoted form.
+TEST(Interop, TextPrintsItsTextFormAndFormatsItsCharacters) {
+  const base::Text t("a\"\xC3\xA9");
+  EXPECT_EQ(show(t), "\"a\\\"\\233\"");
+  EXPECT_EQ(streamed(t), show(t));
+  EXPECT_EQ(fmt::format("[{}|{:>4}|{:.1}]", t, t, t), "[a\"\xC3\xA9| a\"\xC3\xA9|a]");
+  EXPECT_EQ(show(std::vector<base::Text>{base::Text("x"), base::Text()}), "[\"x\",\"\"]");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -326,6 +327,8 @@ TEST(Vector, AMillionElementsBuildAndDropWithConstantStack) {
 TEST(Vector, IteratorsAreRandomAccess) {
   static_assert(std::ranges::random_access_range<Vector<int>>);
   static_assert(std::ranges::sized_range<Vector<int>>);
+  static_assert(std::random_access_iterator<Vector<int>::iterator>);
+  static_assert(noexcept(++std::declval<Vector<int>::iterator&>()));
   const Vector<int> v = iota(5);
   auto it = v.begin();
   EXPECT_EQ(it[3], 3);

@@ -1,5 +1,7 @@
 // The C UTF-8 helpers: their documented results on tables of edge cases, then each helper
-// against the plain reference decoder on random and mutated UTF-8 and on random bytes.
+// against the plain reference decoder on random and mutated UTF-8 and on random bytes, and
+// every build of the validator (the one this processor picks and the others) against the
+// byte-by-byte validator.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
 #include <rapidcheck/gtest.h>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "brevetta/Paths.hpp"
 #include "brevetta/Reference.hpp"
 #include "cbits/brevetta_utf8.h"
 
@@ -198,6 +201,7 @@ RC_GTEST_PROP(HelpersModel, AgreeOnWellFormedText, ()) {
   const auto cps = *rc::gen::container<std::vector<std::uint32_t>>(genCodePoint());
   const Bytes b = encodeAll(cps);
   RC_ASSERT(brevetta_ref::checkHelpers(b) == std::string());
+  RC_ASSERT(brevetta_paths::checkValidators(b) == std::string());
   RC_ASSERT(qx_brevetta_length(b.data(), b.size()) == cps.size());
 }
 
@@ -225,6 +229,7 @@ RC_GTEST_PROP(HelpersModel, AgreeOnMutatedText, ()) {
     }
   }
   RC_ASSERT(brevetta_ref::checkHelpers(b) == std::string());
+  RC_ASSERT(brevetta_paths::checkValidators(b) == std::string());
 }
 
 // Long inputs exercise the block paths: text of several kilobytes with one damaged byte.
@@ -234,6 +239,7 @@ RC_GTEST_PROP(HelpersModel, AgreeOnLongTextWithOneFault, ()) {
   Bytes b = encodeAll(cps);
   if (*rc::gen::arbitrary<bool>()) b[*rc::gen::inRange<std::size_t>(0, b.size())] ^= 0xC0;
   RC_ASSERT(brevetta_ref::checkHelpers(b) == std::string());
+  RC_ASSERT(brevetta_paths::checkValidators(b) == std::string());
 }
 
 // The harness of the fuzz program, run on a bounded number of random byte strings (random
@@ -248,9 +254,186 @@ TEST(HelpersFuzz, RandomBytes) {
       const std::uint64_t r = rng();
       x = utf8ish ? std::uint8_t(r % 4 == 0 ? 0x41 : 0x80 + (r >> 8) % 0x78) : std::uint8_t(r);
     }
-    const std::string err = brevetta_ref::checkHelpers(b);
-    ASSERT_EQ(err, "") << "round " << round;
+    ASSERT_EQ(brevetta_ref::checkHelpers(b), "") << "round " << round;
+    ASSERT_EQ(brevetta_paths::checkValidators(b, false), "") << "round " << round;
   }
+}
+
+// ---- Every build of the validator -------------------------------------------------------------
+
+// Well-formed text of exactly n bytes: ASCII; ASCII and two-byte sequences, or ASCII, two- and
+// three-byte sequences (texts the AVX2 validator checks the cheaper ways); or two- to four-byte
+// sequences (with ASCII where the next one does not fit).
+enum Fill { Ascii, TwoByte, ThreeByte, Multibyte };
+
+Bytes filler(std::size_t n, Fill fill) {
+  static const Bytes pieces[] = {{0xC3, 0xA9}, {0xE2, 0x82, 0xAC}, {0xF0, 0x9F, 0x98, 0x80}};
+  static const Bytes twoBytes[] = {{0xCE, 0xB1}, {0xD0, 0xB0}, {0xDF, 0xBF}};
+  static const Bytes threeBytes[] = {{0xE4, 0xB8, 0xAD}, {0xCE, 0xB1}, {0xEF, 0xBC, 0x8C}};
+  Bytes b;
+  for (std::size_t k = 0; b.size() < n; ++k) {
+    const Bytes& p = fill == TwoByte     ? twoBytes[k / 2 % 3]
+                     : fill == ThreeByte ? threeBytes[k / 2 % 3]
+                                         : pieces[k % 3];
+    const bool ascii = fill == Ascii || (fill != Multibyte && k % 2 == 1);
+    if (!ascii && b.size() + p.size() <= n)
+      b = b + p;
+    else
+      b.push_back('a');
+  }
+  return b;
+}
+
+// Every three bytes of the kinds the validator tells apart, alone and followed by a
+// continuation byte, placed where the vector passes change hands: the first vector of the
+// buffer, across two vectors, across two blocks (the next one ASCII or not), across the end of
+// the vector pass, and at the very end of buffers of every length the end of the pass falls
+// near.
+TEST(HelpersPaths, EveryWindowOfThreeBytesAtBlockEdges) {
+  const std::uint8_t kinds[] = {0x41, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1,
+                                0xC2, 0xE0, 0xE1, 0xED, 0xF0, 0xF1, 0xF4, 0xF5};
+  struct Place {
+    std::size_t before;
+    Fill fillBefore;
+    std::size_t after;
+    Fill fillAfter;
+  };
+  std::vector<Place> places = {
+      {0, Ascii, 100, Ascii},          {1, Ascii, 100, Multibyte},
+      {2, Multibyte, 100, Ascii},      {29, Multibyte, 100, Multibyte},
+      {30, Ascii, 100, Ascii},         {31, TwoByte, 100, Ascii},
+      {61, Multibyte, 100, Ascii},     {62, Ascii, 100, Multibyte},
+      {63, Multibyte, 100, Ascii},     {64, Multibyte, 100, Multibyte},
+      {125, Multibyte, 66, Ascii},     {126, Ascii, 65, Multibyte},
+      {127, Multibyte, 64, Multibyte}, {61, TwoByte, 160, TwoByte},
+      {126, TwoByte, 100, TwoByte},    {160, TwoByte, 100, Ascii},
+      {318, TwoByte, 100, TwoByte},    {319, TwoByte, 100, Ascii},
+      {350, TwoByte, 100, Ascii},      {126, ThreeByte, 100, ThreeByte},
+      {318, ThreeByte, 100, Ascii},    {319, ThreeByte, 100, ThreeByte},
+      {350, ThreeByte, 100, Ascii},
+  };
+  for (std::size_t n = 128; n < 136; ++n)
+    for (std::size_t after : {0, 1, 3})
+      places.push_back({n - 4 - after, n % 2 == 0 ? Multibyte : TwoByte, after, Multibyte});
+  for (const Place& place : places) {
+    const Bytes before = filler(place.before, place.fillBefore);
+    const Bytes after = filler(place.after, place.fillAfter);
+    for (std::uint8_t x : kinds)
+      for (std::uint8_t y : kinds)
+        for (std::uint8_t z : kinds)
+          for (const Bytes& w : {Bytes{x, y, z}, Bytes{x, y, z, 0x80}}) {
+            const Bytes b = before + w + after;
+            ASSERT_EQ(brevetta_paths::checkValidators(b, false), "")
+                << std::hex << int(x) << " " << int(y) << " " << int(z) << " after " << std::dec
+                << place.before << " bytes";
+          }
+  }
+}
+
+// Buffers of every length around the end of the vector passes, at every offset from a 64-byte
+// boundary (where the blocks after the first fall differs), ending well-formed, cut short, or
+// with a byte no sequence holds.
+TEST(HelpersPaths, EveryLengthAtEveryOffset) {
+  for (std::size_t n = 60; n < 200; ++n)
+    for (Fill fill : {TwoByte, ThreeByte, Multibyte})
+      for (const Bytes& end : {Bytes{}, Bytes{0xE2, 0x82}, Bytes{0xC0}}) {
+        const Bytes b = filler(n - end.size(), fill) + end;
+        ASSERT_EQ(brevetta_paths::checkValidators(b), "") << n << " bytes";
+      }
+}
+
+// Code points of one and two bytes (ASCII with the weight given against 1), and with `three`
+// also of three bytes, those with the lead bytes E0 and ED (whose second bytes are limited)
+// seldom.
+rc::Gen<std::uint32_t> genShortCodePoint(int asciiWeight, bool three) {
+  const int threeWeight = three ? 4 : 0, limitedWeight = three ? 1 : 0;
+  return rc::gen::weightedOneOf<std::uint32_t>({
+      {std::size_t(asciiWeight), rc::gen::inRange<std::uint32_t>(0, 0x80)},
+      {1, rc::gen::inRange<std::uint32_t>(0x80, 0x800)},
+      {std::size_t(threeWeight), rc::gen::inRange<std::uint32_t>(0x1000, 0xD000)},
+      {std::size_t(threeWeight), rc::gen::inRange<std::uint32_t>(0xE000, 0x10000)},
+      {std::size_t(limitedWeight), rc::gen::inRange<std::uint32_t>(0x800, 0x1000)},
+      {std::size_t(limitedWeight), rc::gen::inRange<std::uint32_t>(0xD000, 0xD800)},
+  });
+}
+
+// Near-valid UTF-8: well-formed sequences with, now and then, a sequence cut short, an
+// encoded surrogate, an overlong form, a value above U+10FFFF, a stray continuation byte or any
+// byte. `valid` weighs the well-formed sequences against each kind of fault.
+rc::Gen<Bytes> genNearValidPiece(int valid, rc::Gen<std::uint32_t> codePoint) {
+  const auto cont = rc::gen::inRange<int>(0x80, 0xC0);
+  const auto byte = [](rc::Gen<int> g) {
+    return rc::gen::map(g, [](int v) { return std::uint8_t(v); });
+  };
+  return rc::gen::weightedOneOf<Bytes>({
+      {valid, rc::gen::map(codePoint, brevetta_ref::encode)},
+      {1, rc::gen::exec([] {  // cut short
+         const std::uint32_t from = *rc::gen::element(0x80, 0x800, 0x10000);
+         const Bytes e = brevetta_ref::encode(*rc::gen::inRange<std::uint32_t>(from, from * 16));
+         return Bytes(e.begin(),
+                      e.end() - *rc::gen::inRange<std::ptrdiff_t>(1, std::ptrdiff_t(e.size())));
+       })},
+      {1, rc::gen::exec([=] {
+         return Bytes{0xED, *byte(rc::gen::inRange(0xA0, 0xC0)), *byte(cont)};
+       })},
+      {1, rc::gen::exec([=] {  // overlong
+         switch (*rc::gen::inRange(0, 3)) {
+           case 0:
+             return Bytes{*byte(rc::gen::inRange(0xC0, 0xC2)), *byte(cont)};
+           case 1:
+             return Bytes{0xE0, *byte(rc::gen::inRange(0x80, 0xA0)), *byte(cont)};
+           default:
+             return Bytes{0xF0, *byte(rc::gen::inRange(0x80, 0x90)), *byte(cont), *byte(cont)};
+         }
+       })},
+      {1, rc::gen::exec([=] {  // above U+10FFFF
+         if (*rc::gen::arbitrary<bool>())
+           return Bytes{0xF4, *byte(rc::gen::inRange(0x90, 0xC0)), *byte(cont), *byte(cont)};
+         return Bytes{*byte(rc::gen::inRange(0xF5, 0x100)), *byte(cont), *byte(cont), *byte(cont)};
+       })},
+      {1, rc::gen::map(byte(cont), [](std::uint8_t c) { return Bytes{c}; })},
+      {1,
+       rc::gen::map(rc::gen::arbitrary<std::uint8_t>(), [](std::uint8_t c) { return Bytes{c}; })},
+  });
+}
+
+// Near-valid text after any number of well-formed bytes (so its faults fall at every place in
+// a block), every build of the validator at every offset from a 64-byte boundary, and on every
+// prefix near the end (sequences cut short by the end, the vector pass ending elsewhere). The
+// well-formed sequences are of every length, or of one and two bytes only.
+RC_GTEST_PROP(HelpersPaths, AgreeOnNearValidText, ()) {
+  const int valid = *rc::gen::element(4, 40, 400);
+  const Fill fill = *rc::gen::element(Ascii, TwoByte, ThreeByte, Multibyte);
+  Bytes b = filler(*rc::gen::inRange<std::size_t>(0, 130), fill);
+  const auto codePoint = fill == TwoByte     ? rc::gen::inRange<std::uint32_t>(0, 0x800)
+                         : fill == ThreeByte ? genShortCodePoint(10, true)
+                                             : genCodePoint();
+  const auto count = *rc::gen::inRange<std::size_t>(0, 300);
+  const auto pieces =
+      *rc::gen::container<std::vector<Bytes>>(count, genNearValidPiece(valid, codePoint));
+  for (const Bytes& p : pieces) b = b + p;
+  RC_ASSERT(brevetta_paths::checkValidators(b) == std::string());
+  const std::size_t from = b.size() < 140 ? 0 : b.size() - 140;
+  for (std::size_t k = from; k < b.size(); ++k)
+    RC_ASSERT(brevetta_paths::checkValidators(std::span(b).first(k), false) == std::string());
+}
+
+// Long text of ASCII and two-byte sequences, or of ASCII, two- and three-byte sequences (many
+// blocks checked the cheaper ways, in several runs) with a fault or two anywhere, and every
+// validator at every offset.
+RC_GTEST_PROP(HelpersPaths, AgreeOnLongTextOfShortSequences, ()) {
+  const auto codePoint =
+      genShortCodePoint(*rc::gen::element(1, 10, 60), *rc::gen::arbitrary<bool>());
+  const auto cps = *rc::gen::container<std::vector<std::uint32_t>>(
+      *rc::gen::inRange<std::size_t>(1000, 6000), codePoint);
+  Bytes b = encodeAll(cps);
+  const auto faults = *rc::gen::inRange(0, 3);
+  for (int k = 0; k < faults; ++k) {
+    const Bytes f = *genNearValidPiece(0, codePoint);
+    const auto at = std::ptrdiff_t(*rc::gen::inRange<std::size_t>(0, b.size()));
+    b.insert(b.begin() + at, f.begin(), f.end());
+  }
+  RC_ASSERT(brevetta_paths::checkValidators(b) == std::string());
 }
 
 }  // namespace

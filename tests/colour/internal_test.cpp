@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,12 @@ using colour_test::Rational;
 namespace Ch = Data::Colour::Chan;
 
 namespace {
+
+// The tables take the Enable parameter of every table, defaulted to void, so a family of
+// types can join them with one specialisation.
+static_assert(std::is_same_v<ColourOps<Colour<double>>, ColourOps<Colour<double>, void>>);
+static_assert(
+    std::is_same_v<AffineSpace<AlphaColour<double>>, AffineSpace<AlphaColour<double>, void>>);
 
 TEST(Chan, Arithmetic) {
   using C = Ch::Chan<Ch::Red, double>;

@@ -33,6 +33,9 @@
 
 static_assert(__cplusplus >= 202002L, "the qx targets must bring C++20 to their users");
 
+// spellings.cpp: the failures among the runtime checks of operator<<, fmt and std::hash.
+int spellingFailures();
+
 namespace {
 
 int failures = 0;
@@ -168,5 +171,6 @@ int main() {
   expect(envTName == "Control.Comonad.Trans.Env.EnvT" && CM::extract(envT) == 4, "comonad EnvT",
          envTName);
 
+  failures += spellingFailures();
   return failures == 0 ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // Fuzz targets of libbrevetta: every UTF-8 helper on the input bytes against the plain
-// reference decoder (tests/brevetta/Reference.hpp), the checked and trusted constructors with
-// the character walk over what they build, and the serialisation decoder.
+// reference decoder (tests/brevetta/Reference.hpp) and every build of the validator against the
+// byte-by-byte one (tests/brevetta/Paths.hpp), the checked and trusted constructors with the
+// character walk over what they build, and the serialisation decoder.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,6 +10,7 @@
 #include "Data/Brevetta.hpp"
 #include "qxbase/Error.hpp"
 #include "qxbase/Serialize.hpp"
+#include "brevetta/Paths.hpp"
 #include "brevetta/Reference.hpp"
 #include "fuzz/Fuzz.hpp"
 
@@ -21,6 +23,8 @@ using qxfuzz::check;
 void helpers(Bytes in) {
   const std::string err = brevetta_ref::checkHelpers(in);
   check(err.empty(), err, qxfuzz::asText(in));
+  const std::string paths = brevetta_paths::checkValidators(in, false);
+  check(paths.empty(), paths, qxfuzz::asText(in));
 }
 
 void constructors(Bytes in) {

@@ -1,8 +1,11 @@
 // The interface tables of Holmcat: combination, folding, combining, text forms, comparison.
 #include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +47,117 @@ TEST(HolmcatInstances, MappingAndCombination) {
   auto m = contents(base::Alternative<H>::many(empty<int>()));
   ASSERT_EQ(m.size(), 1u);
   EXPECT_TRUE(m[0].null());
+}
+
+// A value whose conversion fails as soon as it is entered.
+template <class X>
+Holmcat<X> failsWhenEntered() {
+  return deferred(
+      base::Lazy<Holmcat<X>>::defer([]() -> Holmcat<X> { throw std::runtime_error("entered"); }));
+}
+
+// The combinations enter neither argument when they are built: an argument that fails when
+// entered fails only the reading of the result.
+TEST(HolmcatInstances, CombinationsEnterNoArgumentWhenBuilt) {
+  using F = base::Fn<int(int)>;
+  const auto plus = [](int x, int y) { return 10 * x + y; };
+  const H good = fromList({1, 2}), bad = failsWhenEntered<int>();
+  const Holmcat<F> goodF = fromList<F>({F([](int x) { return x + 1; })}),
+                   badF = failsWhenEntered<F>();
+  auto pick = [&](bool fails) { return fails ? bad : good; };
+  const struct {
+    const char* name;
+    std::function<H(bool, bool)> build;  // whether the first, the second argument fails
+    V want;
+  } rows[] = {
+      {"ap", [&](bool a, bool b) { return base::ap(a ? badF : goodF, pick(b)); }, {2, 3}},
+      {"liftA2",
+       [&](bool a, bool b) { return base::liftA2(plus, pick(a), pick(b)); },
+       {11, 12, 21, 22}},
+      {"liftA2 of one argument, then the other",
+       [&](bool a, bool b) { return base::Applicative<H>::liftA2(plus, pick(a))(pick(b)); },
+       {11, 12, 21, 22}},
+      {"apRight", [&](bool a, bool b) { return base::apRight(pick(a), pick(b)); }, {1, 2, 1, 2}},
+      {"apLeft", [&](bool a, bool b) { return base::apLeft(pick(a), pick(b)); }, {1, 1, 2, 2}},
+      {"then", [&](bool a, bool b) { return base::then(pick(a), pick(b)); }, {1, 2, 1, 2}},
+      {"bind",
+       [&](bool a, bool b) {
+         return base::bind(pick(a), [b, good](int x) -> H {
+           if (b) throw std::runtime_error("called");
+           return base::fmap([x](int y) { return 10 * x + y; }, good);
+         });
+       },
+       {11, 12, 21, 22}},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(contents(r.build(false, false)), r.want) << r.name;
+    for (auto [a, b] : {std::pair(true, false), std::pair(false, true), std::pair(true, true)}) {
+      std::optional<H> built;
+      EXPECT_NO_THROW(built = r.build(a, b)) << r.name << " " << a << b;
+      if (built) {
+        EXPECT_THROW(contents(*built), std::runtime_error) << r.name << " " << a << b;
+      }
+    }
+  }
+}
+
+// bind calls k only as the result is read that far, once per element however often the
+// result is read; the pairing function likewise, once per pair.
+TEST(HolmcatInstances, CombinationsCallTheirFunctionsOnlyWhenRead) {
+  auto calls = std::make_shared<int>(0);
+  H r = base::bind(fromList({1, 2, 3, 4, 5, 1000}), [calls](int x) {
+    ++*calls;
+    return fromList({x, -x});
+  });
+  EXPECT_EQ(*calls, 0);
+  EXPECT_EQ(toList(r).take(3).toVector(), (V{1, -1, 2}));
+  EXPECT_EQ(*calls, 2);
+  const V all{1, -1, 2, -2, 3, -3, 4, -4, 5, -5, 1000, -1000};
+  EXPECT_EQ(contents(r), all);
+  V twice = all;
+  twice.insert(twice.end(), all.begin(), all.end());
+  EXPECT_EQ(contents(append(r, r)), twice);
+  EXPECT_EQ(*calls, 6);
+
+  auto pairs = std::make_shared<int>(0);
+  H p = base::liftA2(
+      [pairs](int x, int y) {
+        ++*pairs;
+        return x * y;
+      },
+      fromList({1, 2}), fromList({3, 4}));
+  EXPECT_EQ(*pairs, 0);
+  EXPECT_EQ(contents(p), (V{3, 4, 6, 8}));
+  EXPECT_EQ(contents(p), (V{3, 4, 6, 8}));
+  EXPECT_EQ(*pairs, 4);
+}
+
+// Choice with sequencing: mzero is the empty value and mplus appends, reading nothing when
+// built.
+TEST(HolmcatInstances, ChoiceWithSequencing) {
+  EXPECT_TRUE(contents(mzero<int>()).empty());
+  EXPECT_TRUE(base::null(mzero<int>()));
+  EXPECT_EQ(contents(mplus(fromList({1, 2}), singleton(3))), (V{1, 2, 3}));
+  EXPECT_EQ(contents(mplus(mzero<int>(), fromList({4}))), (V{4}));
+  EXPECT_EQ(contents(mplus(fromList({4}), mzero<int>())), (V{4}));
+  EXPECT_TRUE(contents(base::bind(mzero<int>(), [](int x) { return singleton(x); })).empty());
+  std::optional<H> built;
+  EXPECT_NO_THROW(built = mplus(failsWhenEntered<int>(), singleton(1)));
+  ASSERT_TRUE(built);
+  EXPECT_THROW(contents(*built), std::runtime_error);
+  EXPECT_EQ(head(mplus(singleton(1), failsWhenEntered<int>())), 1);
+}
+
+// mplus against concatenation of vectors, and bind distributing over it.
+RC_GTEST_PROP(HolmcatInstances, MplusConcatenatesAndBindDistributes, (const V& a, const V& b)) {
+  const H da = fromList(base::List<int>::fromVector(a)),
+          db = fromList(base::List<int>::fromVector(b));
+  V ab = a;
+  ab.insert(ab.end(), b.begin(), b.end());
+  RC_ASSERT(contents(mplus(da, db)) == ab);
+  const auto k = [](int x) { return fromList({x, x / 3}); };
+  RC_ASSERT(contents(base::bind(mplus(da, db), k)) ==
+            contents(mplus(base::bind(da, k), base::bind(db, k))));
 }
 
 // liftA2 applied to its function and one argument: converting a once for every b.

@@ -1,7 +1,9 @@
 // The non-empty difference list: building, reading, its tables and its text form.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -91,6 +93,78 @@ TEST(HolmcatNonEmpty, Tables) {
             "stimes: positive multiplier expected");
   EXPECT_GT(NE::fromList(base::List<int>{1, 3}), NE::fromList(base::List<int>{1, 2, 9}));
   EXPECT_EQ(NE::fromList(base::List<int>{1, 2}), NE::cons(1, NE::singleton(2)));
+}
+
+// max gives the first argument only when it compares greater, min the second only then: of
+// two equal values max gives the second and min the first. The elements compare by key only,
+// so the tags and the addresses tell equal values apart.
+TEST(HolmcatNonEmpty, MaxAndMinOfEqualValues) {
+  struct P {
+    int key, tag;
+    bool operator==(const P& o) const { return key == o.key; }
+    auto operator<=>(const P& o) const { return key <=> o.key; }
+  };
+  using NP = NE::HolmcatNonEmpty<P>;
+  auto of = [](std::initializer_list<P> ps) { return NE::fromList(base::List<P>(ps)); };
+  const struct {
+    const char* name;
+    NP a, b;
+    bool maxIsA, minIsA;
+  } cases[] = {
+      {"equal", of({{1, 0}, {2, 0}}), of({{1, 1}, {2, 1}}), false, true},
+      {"equal singletons", NE::singleton(P{5, 0}), NE::singleton(P{5, 1}), false, true},
+      {"first greater by head", of({{2, 0}}), of({{1, 1}, {9, 1}}), true, false},
+      {"first less by head", of({{1, 0}, {9, 0}}), of({{2, 1}}), false, true},
+      {"first greater by tail", of({{1, 0}, {3, 0}}), of({{1, 1}, {2, 1}, {9, 1}}), true, false},
+      {"first a prefix", of({{1, 0}}), of({{1, 1}, {0, 1}}), false, true},
+  };
+  for (const auto& c : cases) {
+    const NP& mx = max(c.a, c.b);
+    const NP& mn = min(c.a, c.b);
+    EXPECT_EQ(&mx, c.maxIsA ? &c.a : &c.b) << c.name;
+    EXPECT_EQ(&mn, c.minIsA ? &c.a : &c.b) << c.name;
+    EXPECT_EQ(NE::head(mx).tag, c.maxIsA ? 0 : 1) << c.name;
+    EXPECT_EQ(NE::head(mn).tag, c.minIsA ? 0 : 1) << c.name;
+  }
+  // Through the public names as well.
+  const N one = NE::singleton(1), other = NE::singleton(1);
+  EXPECT_EQ(&NE::max(one, other), &other);
+  EXPECT_EQ(&NE::min(one, other), &one);
+}
+
+// bind calls k only when the result is read: the head needs k of the head of the argument
+// alone, the rest one call per further element, each once however often it is read.
+TEST(HolmcatNonEmpty, BindCallsNothingUntilRead) {
+  auto calls = std::make_shared<int>(0);
+  auto k = [calls](int x) {
+    ++*calls;
+    return NE::snoc(NE::singleton(x), -x);
+  };
+  N r = base::bind(NE::fromList(base::List<int>{1, 2, 3}), k);
+  EXPECT_EQ(*calls, 0);
+  EXPECT_EQ(NE::head(r), 1);
+  EXPECT_EQ(*calls, 1);
+  EXPECT_EQ(NE::toList(r).take(3).toVector(), (V{1, -1, 2}));
+  EXPECT_EQ(*calls, 2);
+  EXPECT_EQ(contents(r), (V{1, -1, 2, -2, 3, -3}));
+  EXPECT_EQ(contents(r), (V{1, -1, 2, -2, 3, -3}));
+  EXPECT_EQ(*calls, 3);
+  // An argument whose head and tail fail when read, and a k that fails: the build succeeds,
+  // the reading fails.
+  N failing(base::Lazy<int>::defer([]() -> int { throw std::runtime_error("read"); }),
+            Data::Holmcat::deferred(base::Lazy<Data::Holmcat::Holmcat<int>>::defer(
+                []() -> Data::Holmcat::Holmcat<int> { throw std::runtime_error("read"); })));
+  std::optional<N> built;
+  EXPECT_NO_THROW(built = base::bind(failing, k));
+  ASSERT_TRUE(built);
+  EXPECT_THROW(NE::head(*built), std::runtime_error);
+  EXPECT_THROW(Data::Holmcat::toList(NE::tail(*built)).toVector(), std::runtime_error);
+  EXPECT_NO_THROW(built = base::then(failing, NE::singleton(0)));
+  EXPECT_THROW(contents(*built), std::runtime_error);
+  EXPECT_NO_THROW(
+      built = base::bind(NE::singleton(1), [](int) -> N { throw std::runtime_error("called"); }));
+  EXPECT_THROW(NE::head(*built), std::runtime_error);
+  EXPECT_EQ(*calls, 3);
 }
 
 TEST(HolmcatNonEmpty, LiftA2WithOneArgumentAwaitsTheOther) {

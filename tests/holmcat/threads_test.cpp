@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "Data/Holmcat.hpp"
+#include "Data/Holmcat/HolmcatNonEmpty.hpp"
 
 using namespace Data::Holmcat;
 using V = std::vector<int>;
@@ -58,6 +60,49 @@ TEST(Threads, SnocOnOneOldValueFromSeveralThreads) {
     EXPECT_EQ(got[t], w) << "thread " << t;
   }
   EXPECT_EQ(toVector(shared), range(0, 100));
+}
+
+// Results of the lazy combinations read by several threads at once: each thread sees the
+// whole contents, and every function runs once per element however many threads race for it
+// (the heads of non-empty binds wait on one another in Lazy's loop).
+TEST(Threads, LazyCombinationsReadFromSeveralThreads) {
+  namespace NE = Data::Holmcat::HolmcatNonEmpty;
+  auto calls = std::make_shared<std::atomic<int>>(0);
+  auto k = [calls](int x) {
+    calls->fetch_add(1);
+    return NE::snoc(NE::singleton(x), -x);
+  };
+  auto n = NE::fromList(base::List<int>{1, 2, 3});
+  V want{1, 2, 3};
+  for (int layer = 0; layer < 3; ++layer) {
+    n = base::bind(n, k);
+    V next;
+    for (int x : want) next.insert(next.end(), {x, -x});
+    want = next;
+  }
+  H d = base::bind(fromList({1, 2, 3}), [calls](int x) {
+    calls->fetch_add(1);
+    return fromList({x, 10 * x});
+  });
+  constexpr int threads = 4;
+  std::atomic<bool> go{false};
+  std::vector<V> gotN(threads), gotD(threads);
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t) {
+    pool.emplace_back([&, t] {
+      while (!go.load()) std::this_thread::yield();
+      for (int x : NE::toList(n)) gotN[t].push_back(x);
+      gotD[t] = toList(d).toVector();
+    });
+  }
+  go.store(true);
+  for (auto& th : pool) th.join();
+  for (int t = 0; t < threads; ++t) {
+    EXPECT_EQ(gotN[t], want) << "thread " << t;
+    EXPECT_EQ(gotD[t], (V{1, 10, 2, 20, 3, 30})) << "thread " << t;
+  }
+  // 3 + 6 + 12 elements went through k in the three layers, and 3 through the other bind.
+  EXPECT_EQ(calls->load(), 3 + 6 + 12 + 3);
 }
 
 TEST(Threads, ValuesOutliveTheThreadsThatMadeThem) {

@@ -1,5 +1,6 @@
 // Field lenses: the lens laws for all eight lenses on random records and on parsed URIs,
-// through the plain forms and through the Identity, Const, optional and vector functors.
+// through the plain forms and through the Identity, Const, optional and vector functors, and
+// when each container has the caller's function called.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
 #include <rapidcheck/gtest.h>
@@ -7,10 +8,14 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
+#include "qxbase/Functors.hpp"
+#include "qxbase/FunctorsInstances.hpp"
 #include "qxbase/Identity.hpp"
 #include "qxbase/List.hpp"
+#include "qxbase/Types.hpp"
 #include "ostrel/Generators.hpp"
 #include "ostrel/Support.hpp"
 
@@ -66,7 +71,43 @@ rc::Gen<V> anyValue() {
   }
 }
 
-// Checks the laws of one lens on random records and values.
+// How often one lens calls the caller's function under each container: never where the
+// container has no use for the value (Proxy, a Const of the empty Unit), when the result is
+// first read under a lazy List, and once, during the call, under the others.
+template <class Lens, class R = typename Lens::Record, class V = typename Lens::Value>
+void checkCalls(Lens lens, const R& r, const V& v) {
+  int calls = 0;
+  auto counted = [&calls](auto result) {
+    return [&calls, result](const V&) {
+      ++calls;
+      return result;
+    };
+  };
+
+  const auto proxy = lens(counted(base::Proxy<V>{}), r);
+  static_assert(std::is_same_v<decltype(proxy), const base::Proxy<R>>);
+  RC_ASSERT(calls == 0);
+  const auto unit = lens(counted(base::Const<base::Unit, V>{}), r);
+  RC_ASSERT(unit.getConst() == base::Unit{});
+  RC_ASSERT(calls == 0);
+
+  const auto list = lens(counted(base::List<V>::singleton(v)), r);
+  RC_ASSERT(calls == 0);
+  RC_ASSERT(list.toVector() == std::vector<R>{set(lens, v, r)});
+  RC_ASSERT(list.toVector() == std::vector<R>{set(lens, v, r)});
+  RC_ASSERT(calls == 1);
+
+  calls = 0;
+  const auto updated = lens(counted(base::Identity<V>{v}), r);
+  RC_ASSERT(calls == 1);
+  RC_ASSERT(updated.runIdentity() == set(lens, v, r));
+  RC_ASSERT(calls == 1);
+  const auto read = lens(counted(base::Const<V, V>{v}), r);
+  RC_ASSERT(read.getConst() == v);
+  RC_ASSERT(calls == 2);
+}
+
+// Checks the laws of one lens on random records and values, and when it calls the function.
 template <class Lens>
 void checkLaws(Lens lens) {
   using R = typename Lens::Record;
@@ -97,6 +138,7 @@ void checkLaws(Lens lens) {
   const auto many = lens([&](const V& x) { return std::vector<V>{x, v1, v2}; }, r);
   RC_ASSERT(many == (std::vector<R>{r, set(lens, v1, r), set(lens, v2, r)}));
 
+  checkCalls(lens, r, v1);
   RC_ASSERT(r == before);  // the input is never changed
 }
 

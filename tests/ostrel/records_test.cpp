@@ -1,10 +1,16 @@
 // The URI records: equality and ordering, text forms with the password masked, deep
-// evaluation, reflection and compile-time embedding.
+// evaluation, reflection, the sum-of-products representation and compile-time embedding.
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <variant>
+#include <vector>
 
 #include "qxbase/Generic.hpp"
+#include "qxbase/GenericRep.hpp"
 #include "qxbase/Lift.hpp"
 #include "ostrel/Support.hpp"
 
@@ -145,6 +151,48 @@ TEST(Records, Reflection) {
   EXPECT_THROW(
       base::fromConstrFields<URI>(base::toConstr(nullURIAuth), base::fieldValues(nullURIAuth)),
       base::ContractError);
+}
+
+// The representation of x names what reflection names (data type, constructor with its index,
+// fields in order), holds the same field values, and converts back to x.
+template <class T>
+void expectRepAgreesWithReflection(const T& x) {
+  const auto r = base::from(x);
+  const base::Constructor c = base::toConstr(x);
+  EXPECT_EQ(r.dataTypeName(), base::dataTypeOf(x).name());
+  EXPECT_EQ(decltype(r)::constructorCount, base::dataTypeOf(x).constructors().size());
+  EXPECT_EQ(base::rep::conName(r), c.name());
+  EXPECT_EQ(static_cast<int>(base::rep::conIndex(r)), c.index());
+  const std::vector<base::AnyData> values = base::fieldValues(x);
+  std::vector<std::string> names;
+  auto field = [&](const auto& f) {
+    EXPECT_EQ(values.at(names.size()).template as<std::decay_t<decltype(f.value)>>(), f.value)
+        << f.name();
+    names.emplace_back(f.name());
+  };
+  std::visit(
+      [&](const auto& con) {
+        std::apply([&](const auto&... f) { (field(f), ...); }, con.product.fields);
+      },
+      r.alternative);
+  EXPECT_EQ(names, c.fields());
+  EXPECT_EQ(base::to<T>(r), x);
+}
+
+TEST(Records, SumOfProducts) {
+  static_assert(base::GenericRepType<URI> && base::GenericRepType<URIAuth>);
+  const std::vector<URI> uris = {nullURI, uri("s:", auth("u:pw@", "h", ":1"), "/p", "?q", "#f"),
+                                 uri("", nullURIAuth, ""), uri("foo:", std::nullopt, "a/b", "?")};
+  for (const URI& u : uris) {
+    expectRepAgreesWithReflection(u);
+    if (u.uriAuthority) expectRepAgreesWithReflection(*u.uriAuthority);
+  }
+  // Distinct records have distinct representations; a built one converts to its record.
+  EXPECT_FALSE(base::from(uris[0]) == base::from(uris[2]));
+  using Rep = base::GenericRep<URIAuth>::Rep;
+  using C = std::variant_alternative_t<0, decltype(Rep::alternative)>;
+  const Rep built{C{{{{{"a@"}}, {{"b"}}, {{":2"}}}}}};
+  EXPECT_EQ(base::to<URIAuth>(built), auth("a@", "b", ":2"));
 }
 
 TEST(Records, CompileTimeEmbedding) {

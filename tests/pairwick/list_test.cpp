@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
@@ -283,6 +284,96 @@ TEST(PairwickList, LongListsWalkWithoutRecursion) {
   auto [a, b] = P::unzip(P::zip(big, big));
   EXPECT_EQ(b.force().length(), n);
   EXPECT_EQ(a.force().length(), n);
+}
+
+// ---- Deep nesting -------------------------------------------------------------------------------
+
+// One layer of a list operation over two lists and the same operation on the vector model.
+// Every combined element is a sum kept below 1000, so 10^5 layers cannot overflow.
+struct NestCase {
+  const char* name;
+  L (*layer)(const L&, const L&);
+  std::vector<int> (*model)(const std::vector<int>&, const std::vector<int>&);
+};
+
+int below1000(long v) { return static_cast<int>(v % 1000); }
+int sumOf(const TI& t) {
+  return below1000(t.these([](int a) { return long{a}; }, [](int b) { return long{b}; },
+                           [](int a, int b) { return long{a} + b; }));
+}
+
+std::vector<int> alignSums(const std::vector<int>& v, const std::vector<int>& w) {
+  std::vector<int> out;
+  for (const TI& t : modelAlign(v, w)) out.push_back(sumOf(t));
+  return out;
+}
+// One element per element of w: w's plus v's where v has one.
+std::vector<int> lpadSums(const std::vector<int>& v, const std::vector<int>& w) {
+  std::vector<int> out;
+  for (std::size_t k = 0; k < w.size(); ++k)
+    out.push_back(below1000(long{w[k]} + (k < v.size() ? v[k] : 0)));
+  return out;
+}
+std::vector<int> zipSums(const std::vector<int>& v, const std::vector<int>& w) {
+  std::vector<int> out;
+  for (std::size_t k = 0; k < std::min(v.size(), w.size()); ++k)
+    out.push_back(below1000(long{v[k]} + w[k]));
+  return out;
+}
+
+// One case per way a pairwick list operation walks its inputs (the others are these with a
+// mapping over the result, or base's own list operations).
+const NestCase nestCases[] = {
+    {"alignWith", [](const L& a, const L& b) { return P::alignWith(sumOf, a, b); }, alignSums},
+    {"lpadZipWith",
+     [](const L& a, const L& b) {
+       return P::lpadZipWith([](const Opt& x, int y) { return below1000(long{y} + x.value_or(0)); },
+                             a, b);
+     },
+     lpadSums},
+    {"zip list zip, then map",
+     [](const L& a, const L& b) {
+       return P::zip(base::ZipList<int>{a}, base::ZipList<int>{b})
+           .value.map(
+               [](const std::pair<int, int>& p) { return below1000(long{p.first} + p.second); });
+     },
+     zipSums},
+    {"unzipWith, one half",
+     [](const L& a, const L& b) {
+       return P::unzipWith(
+                  [](const std::pair<int, int>& p) {
+                    return std::pair(below1000(long{p.first} + p.second), 0);
+                  },
+                  a.zip(b))
+           .first.force();
+     },
+     zipSums},
+};
+
+// Each operation applied 10^5 times, the new list always an operand of the next layer: once on
+// the left, once on the right. The other operand is a fresh deferred list on every third layer
+// and an evaluated one on the others. The deepest element is read first, then every element,
+// against the model: forcing waits on the heap, never one C++ call per layer.
+TEST(PairwickListDepth, NestedLayersAreReadWithConstantStack) {
+  constexpr int layers = 100'000;
+  const std::vector<int> fixed{1, 2};
+  const L fixedList = L::fromVector(fixed);
+  for (const NestCase& c : nestCases) {
+    L left{4}, right{4};
+    std::vector<int> modelLeft{4}, modelRight{4};
+    for (int i = 0; i < layers; ++i) {
+      const L other = i % 3 ? fixedList : fixedList.map([](int x) { return x; });
+      left = c.layer(left, other);
+      right = c.layer(other, right);
+      modelLeft = c.model(modelLeft, fixed);
+      modelRight = c.model(fixed, modelRight);
+    }
+    ASSERT_FALSE(modelLeft.empty() || modelRight.empty()) << c.name;
+    EXPECT_EQ(left.head(), modelLeft.front()) << c.name;
+    EXPECT_EQ(right.head(), modelRight.front()) << c.name;
+    EXPECT_EQ(left.toVector(), modelLeft) << c.name;
+    EXPECT_EQ(right.toVector(), modelRight) << c.name;
+  }
 }
 
 }  // namespace

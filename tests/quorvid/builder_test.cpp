@@ -6,6 +6,8 @@
 #include <random>
 #include <unordered_set>
 #include <stdexcept>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Data/Quorvid.hpp"
@@ -17,6 +19,22 @@ using Data::Quorvid::Internal::Builder::feed;
 using Data::Quorvid::Internal::Builder::ThreeByte;
 using quorvid_test::Bytes;
 using quorvid_test::canonicalBytes;
+
+namespace {
+enum class Level : std::uint16_t {};
+}  // namespace
+
+// A family of types joins the byte-source table with one specialisation on its Enable
+// parameter: here every enumeration gives the bytes of its underlying value.
+template <class E>
+struct Data::Quorvid::Internal::Builder::ByteSource<E, std::enable_if_t<std::is_enum_v<E>>> {
+  using Underlying = std::underlying_type_t<E>;
+  static constexpr std::size_t width = ByteSource<Underlying>::width;
+  template <class F>
+  static constexpr decltype(auto) feed(F&& sink, E x) {
+    return ByteSource<Underlying>::feed(std::forward<F>(sink), static_cast<Underlying>(x));
+  }
+};
 
 namespace {
 
@@ -117,6 +135,7 @@ TEST(ByteSource, BytesOfEachSourceMostSignificantFirst) {
   EXPECT_EQ(feed(Recorder{}, std::int64_t{0x1122334455667788}), (V{0x55, 0x66, 0x77, 0x88}));
   EXPECT_EQ(feed(Recorder{}, ThreeByte(65536 * 18 + 256 * 52 + 86)), (V{18, 52, 86}));
   EXPECT_EQ(feed(Recorder{}, ThreeByte(-2)), (V{0xff, 0xff, 0xfe}));
+  EXPECT_EQ(feed(Recorder{}, Level{0xbeef}), (V{0xbe, 0xef}));
 }
 
 TEST(ByteSource, PartialSinksTakeTheRestLater) {

@@ -6,6 +6,8 @@
 #include <rapidcheck.h>
 
 #include <cstdint>
+#include <functional>
+#include <stdexcept>
 #include <ostream>
 #include <string>
 
@@ -56,6 +58,19 @@ inline rc::Gen<Integer> genCoefficient() {
                      rc::gen::arbitrary<std::int64_t>()),
       rc::gen::oneOf(rc::gen::just(0), rc::gen::inRange(0, 25)), rc::gen::arbitrary<bool>(),
       rc::gen::arbitrary<std::uint64_t>());
+}
+
+// What a rendering too long to hold fails with: a std::length_error naming the operation.
+inline void expectTooLong(const std::function<void()>& render, const std::string& operation) {
+  try {
+    render();
+    ADD_FAILURE() << operation << ": rendered";
+  } catch (const std::length_error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              operation + ": rendering too long (more than 2^60 characters)");
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << operation << ": " << e.what();
+  }
 }
 
 inline rc::Gen<Scientific> genScientific(int exponentRange = 40) {

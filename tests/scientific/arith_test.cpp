@@ -3,9 +3,11 @@
 #include <rapidcheck/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 #include "qxbase/Num.hpp"
 #include "scientific/Support.hpp"
+#include "support/MemoryLimit.hpp"
 
 namespace {
 
@@ -65,6 +67,27 @@ TEST(Arith, PowersThatCannotBeHeldAreRefused) {
   // A zero operand is scaled by nothing.
   EXPECT_PRED2(same, sci(0, std::int64_t{1} << 62) + sci(1, 0), sci(1, 0));
   EXPECT_PRED2(same, sci(3, INT64_MIN) + sci(0, INT64_MAX), sci(3, INT64_MIN));
+}
+
+// Twelve bytes of text whose sum needs a coefficient of about 415 MB: with 64 MiB to spare,
+// the failure reaches the caller as std::bad_alloc instead of ending the process, and so do
+// the other operations that build large powers of ten.
+TEST(Arith, RunningOutOfMemoryThrowsBadAlloc) {
+  if (!testsupport::memoryLimitsApply()) GTEST_SKIP() << "address-space limits do not apply";
+  const Scientific a = *base::readMaybe<Scientific>("1e1000000000");
+  // The shared table of powers of ten is built on first use and kept: build it here first.
+  EXPECT_PRED2(same, sci(1, 400) + sci(1, 0), sci(tenTo(400) + 1, 0));
+  const auto intact = [a] { return same(a, sci(1, 1'000'000'000)); };
+  const std::vector<testsupport::MemoryProbe> probes = {
+      {"a + 1", [a] { return (a + sci(1, 0)).coefficient().signum() > 0; }, intact},
+      {"1 - a", [a] { return (sci(1, 0) - a).coefficient().signum() < 0; }, intact},
+      {"toRational a", [a] { return DS::toRational(a).numerator().signum() > 0; }, intact},
+      {"toRational 1e-1000000000",
+       [] { return DS::toRational(sci(1, -1'000'000'000)).denominator().signum() > 0; }},
+  };
+  EXPECT_EXIT(
+      testsupport::runProbesAndExit(std::size_t{64} << 20, probes, testsupport::failsCleanly),
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Arith, NumericTables) {

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <stdexcept>
+#include <tuple>
+#include <vector>
 #include <string>
 
 #include "Data/ByteString/Builder/Scientific.hpp"
@@ -55,6 +59,25 @@ TEST(Builder, Examples) {
   EXPECT_EQ(textOf(TB::formatScientificBuilder(FPFormat::Fixed, 0, sci(-1, -2))), "-0");
   EXPECT_EQ(bytesOf(BB::formatScientificBuilder(FPFormat::Fixed, std::nullopt, sci(1, -1000000))),
             "0." + std::string(999999, '0') + "1");
+}
+
+// A rendering too long to hold is refused before the builder is written to, naming the
+// builder's operation.
+TEST(Builder, RenderingsTooLongToHoldAreRefused) {
+  const std::int64_t huge = std::int64_t{1} << 62;
+  for (const auto& [f, k, x] :
+       std::vector<std::tuple<FPFormat, std::optional<std::int64_t>, Scientific>>{
+           {FPFormat::Fixed, std::nullopt, sci(1, huge)},
+           {FPFormat::Fixed, std::nullopt, sci(-3, -huge)},
+           {FPFormat::Fixed, huge, sci(15, -1)},
+           {FPFormat::Exponent, huge, sci(15, -1)}}) {
+    expectTooLong([&] { (void)BB::formatScientificBuilder(f, k, x); },
+                  "Data.ByteString.Builder.Scientific.formatScientificBuilder");
+    expectTooLong([&] { (void)TB::formatScientificBuilder(f, k, x); },
+                  "Data.Text.Lazy.Builder.Scientific.formatScientificBuilder");
+  }
+  EXPECT_EQ(bytesOf(BB::scientificBuilder(sci(1, huge))), "1.0e4611686018427387904");
+  EXPECT_EQ(textOf(TB::formatScientificBuilder(FPFormat::Fixed, 1, sci(1, -huge))), "0.0");
 }
 
 RC_GTEST_PROP(Builder, AgreesOnRandomValues, ()) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -147,6 +149,37 @@ TEST(Format, DecimalsAndGenericSwitch) {
   EXPECT_THROW(fmt(FPFormat::Exponent, INT64_MAX, sci(1, 5)), std::length_error);
 }
 
+// 2^62 digits before the point, 2^62 zeros after it, 2^62 decimals asked for: refused before
+// anything is allocated, in every notation that would write them.
+TEST(Format, RenderingsTooLongToHoldAreRefused) {
+  const std::int64_t huge = std::int64_t{1} << 62;
+  const auto refused = [](FPFormat f, std::optional<std::int64_t> k, const Scientific& x) {
+    expectTooLong([&] { (void)DS::formatScientific(f, k, x); }, "Data.Scientific.formatScientific");
+  };
+  refused(FPFormat::Fixed, std::nullopt, sci(1, huge));
+  refused(FPFormat::Fixed, std::nullopt, sci(-7, huge));
+  refused(FPFormat::Fixed, std::nullopt, sci(1, -huge));
+  refused(FPFormat::Fixed, 3, sci(1, huge));
+  refused(FPFormat::Fixed, huge, sci(1, 0));
+  refused(FPFormat::Fixed, huge, sci(15, -5));
+  refused(FPFormat::Fixed, huge, sci(1, -huge));
+  refused(FPFormat::Fixed, INT64_MAX, sci(1, 5));
+  refused(FPFormat::Exponent, huge, sci(15, -1));
+  refused(FPFormat::Exponent, INT64_MAX, sci(1, 5));
+  refused(FPFormat::Generic, huge, sci(1, 0));    // the fixed notation
+  refused(FPFormat::Generic, huge, sci(1, 100));  // the exponent notation
+  expectTooLong([&] { (void)DS::fmtAsFixed({1}, huge); }, "Data.Scientific.fmtAsFixed");
+  expectTooLong([&] { (void)DS::fmtAsFixed({1, 2}, -huge); }, "Data.Scientific.fmtAsFixed");
+  // Their neighbours that are short are rendered.
+  EXPECT_EQ(DS::formatScientific(FPFormat::Exponent, std::nullopt, sci(1, huge)),
+            "1.0e4611686018427387904");
+  EXPECT_EQ(DS::formatScientific(FPFormat::Generic, std::nullopt, sci(-1, -huge)),
+            "-1.0e-4611686018427387904");
+  EXPECT_EQ(DS::formatScientific(FPFormat::Fixed, 2, sci(1, -huge)), "0.00");
+  EXPECT_EQ(DS::formatScientific(FPFormat::Exponent, 2, sci(1, huge)), "1.00e4611686018427387904");
+  EXPECT_EQ(base::show(sci(1, huge)), "1.0e4611686018427387904");
+}
+
 TEST(Format, ExtremeExponentsDoNotCrash) {
   for (std::int64_t e : {INT64_MAX, INT64_MAX - 1, INT64_MIN, INT64_MIN + 1}) {
     EXPECT_FALSE(DS::formatScientific(FPFormat::Exponent, std::nullopt, sci(12, e)).empty());
@@ -165,6 +198,34 @@ TEST(Format, DecimalDigits) {
   EXPECT_EQ(DS::toDecimalDigits(sci(1200, 1)), Digits({1, 2}, 5));
   EXPECT_EQ(DS::toDecimalDigits(sci(big("12345678901234567890123"), 0)),
             Digits({1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3}, 23));
+}
+
+// The digits of toDecimalDigits against the normal form's decimal text, for coefficients
+// around the word and double-word edges and the powers of ten where the digits are written
+// from machine words (up to 128 bits) or by the big-integer conversion (beyond).
+RC_GTEST_PROP(Format, DecimalDigitsAreThoseOfTheNormalForm, ()) {
+  const Integer base =
+      *rc::gen::element(Integer(1), Integer(1).shiftL(63), Integer(1).shiftL(64),
+                        Integer(1).shiftL(127), Integer(1).shiftL(128), tenTo(18), tenTo(19),
+                        tenTo(38), tenTo(39), tenTo(19) * Integer(1).shiftL(64));
+  const auto offset = *rc::gen::inRange<std::int64_t>(-3, 4);
+  const Integer scale = tenTo(*rc::gen::element(0, 0, 1, 5, 20));
+  Integer c = (base + offset) * scale;
+  if (*rc::gen::arbitrary<bool>()) c = -c;
+  const auto e = *rc::gen::inRange<std::int64_t>(-30, 30);
+  const auto [ds, point] = DS::toDecimalDigits(sci(c, e));
+  if (c.signum() == 0) {
+    RC_ASSERT(ds == std::vector<int>{0});
+    RC_ASSERT(point == 0);
+    return;
+  }
+  const Scientific n = DS::normalize(sci(c, e));
+  const std::string text = n.coefficient().abs().toString();
+  RC_ASSERT(ds.size() == text.size());
+  for (std::size_t i = 0; i < ds.size(); ++i)
+    RC_ASSERT(ds[i] == (c.signum() < 0 ? '0' - text[i] : text[i] - '0'));
+  RC_ASSERT(point == n.base10Exponent() + static_cast<std::int64_t>(text.size()));
+  RC_ASSERT(*base::readMaybe<Scientific>(base::show(sci(c, e))) == sci(c, e));
 }
 
 TEST(Format, FmtAsExponentAndFixed) {
@@ -213,6 +274,48 @@ RC_GTEST_PROP(Format, FixedRoundingIsNearest, ()) {
   const Rational diff = model(x) - model(*back);
   const Rational half(Integer(1), Integer(2) * tenTo(k));
   RC_ASSERT((diff < Rational(0) ? -diff : diff) <= half);
+}
+
+// The renderings with rounding against the plain way of making them: the whole digit list,
+// zeros included, rounded by roundTo, then printed.
+std::string plainRendering(FPFormat f, std::int64_t k, const Scientific& x) {
+  if (x.coefficient().signum() < 0)
+    return "-" + plainRendering(f, k, Scientific(-x.coefficient(), x.base10Exponent()));
+  const auto [ds, e] = DS::toDecimalDigits(x);
+  if (f == FPFormat::Generic) f = (e < 0 || e > 7) ? FPFormat::Exponent : FPFormat::Fixed;
+  const auto text = [](const std::vector<int>& r, std::size_t from, std::size_t to) {
+    std::string t;
+    for (std::size_t i = from; i < to; ++i) t.push_back(static_cast<char>('0' + r[i]));
+    return t;
+  };
+  if (f == FPFormat::Exponent) {
+    const std::int64_t k1 = std::max<std::int64_t>(k, 1);
+    if (ds == std::vector<int>{0})
+      return "0." + std::string(static_cast<std::size_t>(k1), '0') + "e0";
+    auto [c, r] = Utils::roundTo(k1 + 1, ds);
+    if (c == 1) r.pop_back();
+    return text(r, 0, 1) + "." + text(r, 1, r.size()) + "e" + std::to_string(e - 1 + c);
+  }
+  const std::int64_t k0 = std::max<std::int64_t>(k, 0);
+  if (e >= 0) {
+    auto [c, r] = Utils::roundTo(k0 + e, ds);
+    const auto split = static_cast<std::size_t>(e + c);
+    std::string t = split == 0 ? "0" : text(r, 0, split);
+    if (split < r.size()) t += "." + text(r, split, r.size());
+    return t;
+  }
+  std::vector<int> padded(static_cast<std::size_t>(-e), 0);
+  padded.insert(padded.end(), ds.begin(), ds.end());
+  auto [c, r] = Utils::roundTo(k0, padded);
+  if (c != 1) r.insert(r.begin(), 0);
+  return r.size() > 1 ? text(r, 0, 1) + "." + text(r, 1, r.size()) : text(r, 0, 1);
+}
+
+RC_GTEST_PROP(Format, RoundedRenderingsAgreeWithThePlainWay, ()) {
+  const Scientific x = *genScientific(30);
+  const auto k = *rc::gen::inRange<std::int64_t>(-2, 45);
+  for (auto f : {FPFormat::Exponent, FPFormat::Fixed, FPFormat::Generic})
+    RC_ASSERT(DS::formatScientific(f, k, x) == plainRendering(f, k, x));
 }
 
 TEST(Show, TextForm) {

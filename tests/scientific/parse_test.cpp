@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "qxbase/ByteString.hpp"
+#include "qxbase/Text.hpp"
 #include "scientific/Support.hpp"
 
 namespace {
@@ -65,7 +69,7 @@ TEST(Parse, NoWholeRead) {
   for (const char* s : {"1e", "1e+", "1e-", "5.", ".5", "1.e5", "- 5", "+-5", "--5", "", "e5",
                         "1 .5", "1.5x", "\xd9\xa3", "1\xd9\xa3", "(1.5", "1.5)", "1,5",
                         // An exponent beyond the 64-bit range, alone or added to the fraction's.
-                        "1e9223372036854775808", "1e-9223372036854775808",
+                        "1e9223372036854775808", "1e-9223372036854775809",
                         "1.55e-9223372036854775807", "1e99999999999999999999999"})
     EXPECT_FALSE(whole(s).has_value()) << s;
 }
@@ -94,6 +98,63 @@ TEST(Parse, Alternatives) {
   check("7 ", {{sci(7, 0), " "}});
   check("1\xd9\xa3", {{sci(1, 0), "\xd9\xa3"}});
   check("1e99999999999999999999", {{sci(1, 0), "e99999999999999999999"}});
+}
+
+// The stored exponent is the exponent plus the fraction's, exactly: every text whose sum fits
+// 64 bits reads, the least value -2^63 included, and the sums one beyond either end do not,
+// through every reading entry point.
+TEST(Parse, ExponentsAtTheEdgesOfTheMachineRange) {
+  struct Case {
+    const char* text;
+    std::optional<Scientific> want;
+  };
+  const Case cases[] = {
+      {"1e9223372036854775807", sci(1, INT64_MAX)},
+      {"1e9223372036854775808", std::nullopt},
+      {"1e-9223372036854775808", sci(1, INT64_MIN)},
+      {"10e-9223372036854775808", sci(10, INT64_MIN)},
+      {"-7E-9223372036854775808", sci(-7, INT64_MIN)},
+      {"1e-0009223372036854775808", sci(1, INT64_MIN)},
+      {"1e-9223372036854775809", std::nullopt},
+      {"1.5e-9223372036854775807", sci(15, INT64_MIN)},
+      {"1.5e-9223372036854775808", std::nullopt},
+      {"1.5e9223372036854775808", sci(15, INT64_MAX)},
+      {"1.5e+9223372036854775809", std::nullopt},
+      {"0.01e9223372036854775809", sci(1, INT64_MAX)},
+      {"1e18446744073709551615", std::nullopt},
+      {"1e-18446744073709551616", std::nullopt},
+  };
+  // The one value of a reading that leaves nothing over.
+  const auto one = [](const auto& rs) {
+    std::optional<std::decay_t<decltype(rs[0].first)>> found;
+    for (const auto& [x, rest] : rs)
+      if (rest.empty()) found = x;
+    return found;
+  };
+  const auto agree = [](const std::optional<Scientific>& got,
+                        const std::optional<Scientific>& want) {
+    return got.has_value() == want.has_value() && (!got || same(*got, *want));
+  };
+  for (const Case& c : cases) {
+    const std::string text = c.text;
+    EXPECT_PRED2(agree, whole(text), c.want) << text;
+    EXPECT_PRED2(agree, one(base::reads<Scientific>(text)), c.want) << text;
+    EXPECT_PRED2(agree, one(base::readsPrec<Scientific>(11, "(" + text + ")")), c.want) << text;
+    EXPECT_PRED2(agree, whole(base::Text(text).view()), c.want) << text;
+    EXPECT_PRED2(agree, whole(base::ByteString(text).view()), c.want) << text;
+    // The rule itself: the parse without the exponent always, the one with it when it fits.
+    const auto ps = parses(text);
+    ASSERT_EQ(ps.size(), c.want ? 2u : 1u) << text;
+    EXPECT_EQ(ps[0].second, text.substr(text.find_first_of("eE"))) << text;
+    if (c.want) {
+      EXPECT_PRED2(same, ps[1].first, *c.want) << text;
+      EXPECT_EQ(ps[1].second, "") << text;
+      EXPECT_PRED2(same, base::readOrRaise<Scientific>(" " + text + " "), *c.want) << text;
+      const auto list = one(base::readList<Scientific>("[" + text + ",2]"));
+      ASSERT_TRUE(list.has_value()) << text;
+      EXPECT_PRED2(same, (*list)[0], *c.want) << text;
+    }
+  }
 }
 
 TEST(Parse, ReadingTable) {
@@ -138,6 +199,71 @@ RC_GTEST_PROP(Parse, ReadOfEveryFormatIsTheValue, ()) {
     const auto back = whole(DS::formatScientific(f, std::nullopt, x));
     RC_ASSERT(back.has_value());
     RC_ASSERT(*back == x);
+  }
+}
+
+// Whole texts of any shape (leading zeros, long digit runs on either side of the point, any
+// exponent, white space and parentheses around) read as the digit-by-digit accumulation the
+// grammar describes: coefficient v * 10 + d over every digit, exponent minus the number of
+// fraction digits plus the exponent's value, read only when that fits 64 bits.
+RC_GTEST_PROP(Parse, WholeReadsAgreeWithDigitByDigitAccumulation, ()) {
+  const auto digitRun = [](int most) {
+    return rc::gen::mapcat(rc::gen::inRange(1, most + 1), [](int n) {
+      return rc::gen::container<std::string>(
+          static_cast<std::size_t>(n),
+          rc::gen::weightedOneOf<char>({{3, rc::gen::just('0')},
+                                        {1, rc::gen::just('9')},
+                                        {6, rc::gen::inRange('0', static_cast<char>('9' + 1))}}));
+    });
+  };
+  const std::string sign = *rc::gen::element<std::string>("", "-", "+");
+  const std::string intDigits = *digitRun(*rc::gen::element(5, 20, 45, 90));
+  const bool hasFraction = *rc::gen::arbitrary<bool>();
+  const std::string fraction = hasFraction ? *digitRun(*rc::gen::element(5, 20, 45, 90)) : "";
+  const bool hasExponent = *rc::gen::arbitrary<bool>();
+  const std::string expSign = *rc::gen::element<std::string>("", "-", "+");
+  const std::string expDigits = *rc::gen::oneOf(
+      digitRun(3), rc::gen::element<std::string>("9223372036854775807", "9223372036854775808",
+                                                 "9223372036854775806", "18446744073709551616"));
+  const int parens = *rc::gen::inRange(0, 3);
+  const std::string text = std::string(static_cast<std::size_t>(parens), '(') + " " + sign +
+                           intDigits + (hasFraction ? "." + fraction : "") +
+                           (hasExponent ? "e" + expSign + expDigits : "") + " " +
+                           std::string(static_cast<std::size_t>(parens), ')');
+  Integer c(0);
+  for (char d : intDigits + fraction) c = c * 10 + (d - '0');
+  if (sign == "-") c = -c;
+  __int128 e = -static_cast<__int128>(fraction.size());
+  if (hasExponent) {
+    __int128 x = 0;
+    for (char d : expDigits) x = x * 10 + (d - '0');
+    e = expSign == "-" ? e - x : e + x;
+  }
+  const auto got = whole(text);
+  if (e < INT64_MIN || e > INT64_MAX) {
+    RC_ASSERT(!got.has_value());
+  } else {
+    RC_ASSERT(got.has_value());
+    RC_ASSERT(same(*got, sci(c, static_cast<std::int64_t>(e))));
+  }
+}
+
+// The reading table reads a number that follows its white space directly by the rule at once
+// and everything else by the general form (parentheses around white space and the rule): the
+// two give the same parses in the same order, with the same rests, on any text.
+RC_GTEST_PROP(Parse, TheReadingTableAgreesWithTheGeneralForm, ()) {
+  const std::string s =
+      *rc::gen::container<std::string>(rc::gen::elementOf(std::string("00123456789+-.eE  ()x")));
+  static const auto general = base::read::parens(base::read::skipSpaces().then(DS::scientificP()));
+  for (int d : {0, 11}) {
+    const auto want = base::read::toReadS(general, d, s);
+    const auto got = base::readsPrec<Scientific>(d, s);
+    RC_ASSERT(got.size() == want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      RC_ASSERT(same(got[i].first, want[i].first));
+      RC_ASSERT(got[i].second.data() == want[i].second.data());
+      RC_ASSERT(got[i].second.size() == want[i].second.size());
+    }
   }
 }
 

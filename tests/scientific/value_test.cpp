@@ -191,6 +191,29 @@ RC_GTEST_PROP(ValueProperties, OrderAndEqualityFollowTheRationals, ()) {
   }
 }
 
+// Numbers whose exponents differ by up to 38 and whose magnitudes are within a few units of
+// each other: the bit lengths cannot tell them apart, so the product of one coefficient and
+// the power of ten decides, for coefficients of one limb to beyond the stack's room.
+RC_GTEST_PROP(ValueProperties, CloseNumbersOrderExactly, ()) {
+  const auto limbs = *rc::gen::element<std::size_t>(1, 2, 3, 4, 8, 61, 62, 70);
+  Integer c(0);
+  for (std::size_t i = 0; i < limbs; ++i)
+    c = c.shiftL(64) + Integer(*rc::gen::arbitrary<std::uint64_t>());
+  if (c.signum() == 0) c = 1;
+  if (*rc::gen::arbitrary<bool>()) c = -c;
+  const auto gap = *rc::gen::inRange<std::int64_t>(1, 39);
+  const auto delta = *rc::gen::inRange<std::int64_t>(-2, 3);
+  const auto e = *rc::gen::inRange<std::int64_t>(-50, 50);
+  const Scientific a = sci(c, e), b = sci(c * tenTo(gap) + delta, e - gap);
+  const std::weak_ordering want = delta > 0   ? std::weak_ordering::less
+                                  : delta < 0 ? std::weak_ordering::greater
+                                              : std::weak_ordering::equivalent;
+  RC_ASSERT((a <=> b) == want);
+  RC_ASSERT((b <=> a) == 0 <=> want);
+  RC_ASSERT((a == b) == (delta == 0));
+  RC_ASSERT((a <=> b) == (model(a) <=> model(b)));
+}
+
 RC_GTEST_PROP(ValueProperties, NormalFormIsTheSameNumberWithoutTrailingZeros, ()) {
   const Scientific a = *genScientific();
   const Scientific n = DS::normalize(a);

@@ -17,31 +17,18 @@
 #include "Data/HashMap/Internal/Debug.hpp"
 #include "support/HashMapFixtures.hpp"
 
-// Counts this thread's allocations through the global operator new. Every unaligned form is
-// replaced, so that each allocation is freed by its own family.
+// Counts this thread's allocations through the global operator new (every unaligned form is
+// replaced, so that each allocation is freed by its own family).
 namespace {
 thread_local std::size_t allocationCount = 0;
-void* countedAllocation(std::size_t n) noexcept {
-  ++allocationCount;
-  return std::malloc(n ? n : 1);
-}
 }  // namespace
-void* operator new(std::size_t n) {
-  if (void* p = countedAllocation(n)) return p;
+void* testAllocate(std::size_t n) {
+  ++allocationCount;
+  if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return countedAllocation(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return countedAllocation(n); }
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // the forms above allocate with malloc
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+void testRelease(void* p) noexcept { std::free(p); }
+#include "support/ReplacedAllocation.hpp"
 
 namespace {
 

@@ -1,5 +1,7 @@
 // Hashing with salt for the calendar and clock types of qxbase/Calendar, so that days, months,
-// quarters, clock times, lengths of time, zones and locales can be keys of hash maps and sets.
+// quarters, clock times, lengths of time, zones and locales can be keys of hash maps and sets,
+// std::unordered_map included (std::hash comes with the tables, qxbase/Interop.hpp). Every
+// almanar header that brings a calendar or clock type includes this one.
 //
 // Each step below takes the hash of the step before it as its salt:
 //   Day, Month, Quarter     the Integer hash of the count

@@ -129,7 +129,7 @@ AlphaColour<A> rgbaAdd(const AlphaColour<A>& x1, const AlphaColour<A>& x2) {
 
 // ---- Compositing: the ColourOps interface ----------------------------------------------------
 
-template <class F>
+template <class F, class Enable = void>
 struct ColourOps;
 
 template <class F>
@@ -192,7 +192,7 @@ AlphaColour<A> atop(const AlphaColour<A>& top, const AlphaColour<A>& bottom) {
 
 // ---- Affine combinations: the AffineSpace interface ------------------------------------------
 
-template <class F>
+template <class F, class Enable = void>
 struct AffineSpace;
 
 template <class F>

@@ -142,6 +142,32 @@ A hueOf(const A& r, const A& g, const A& b, const A& mx, const A& mn) {
       plus(divide(times(num<A>(60), minus(y, z)), minus(mx, mn)), times(num<A>(120), num<A>(o)));
   return h0 < num<A>(0) ? plus(h0, num<A>(360)) : h0;
 }
+
+// The largest and the smallest channel of a triple (max2 and min2 over red, green, blue): what
+// the hue and every saturation, lightness and value start from.
+template <class A>
+struct Extremes {
+  A mx, mn;
+};
+template <base::FractionalType A>
+Extremes<A> extremes(const RGB<A>& t) {
+  const A& r = t.channelRed;
+  const A& g = t.channelGreen;
+  const A& b = t.channelBlue;
+  return {max2(max2(r, g), b), min2(min2(r, g), b)};
+}
+
+// A view that starts from the hue: (0, 0, mx) when all channels are equal (nothing is
+// divided), otherwise the hue followed by the two values rest(mx, mn) gives, computed after
+// the hue.
+template <base::FractionalType A, class Rest>
+std::tuple<A, A, A> hueView(const RGB<A>& t, Rest rest) {
+  const auto [mx, mn] = extremes(t);
+  if (mx == mn) return {num<A>(0), num<A>(0), mx};
+  A h = hueOf(t.channelRed, t.channelGreen, t.channelBlue, mx, mn);
+  auto [second, third] = rest(mx, mn);
+  return {std::move(h), std::move(second), std::move(third)};
+}
 }  // namespace detail
 
 // (hue, HSL saturation, lightness, HSV saturation, value). With all channels equal the result
@@ -156,8 +182,9 @@ std::tuple<base::Lazy<A>, base::Lazy<A>, base::Lazy<A>, base::Lazy<A>, base::Laz
   const A& r = t.channelRed;
   const A& g = t.channelGreen;
   const A& b = t.channelBlue;
-  const A mx = detail::max2(detail::max2(r, g), b);
-  const A mn = detail::min2(detail::min2(r, g), b);
+  const detail::Extremes<A> e = detail::extremes(t);
+  const A& mx = e.mx;
+  const A& mn = e.mn;
   if (mx == mn) {
     const A zero = detail::num<A>(0);
     return {base::Lazy<A>(zero), base::Lazy<A>(zero), base::Lazy<A>(mx), base::Lazy<A>(zero),
@@ -178,13 +205,9 @@ std::tuple<base::Lazy<A>, base::Lazy<A>, base::Lazy<A>, base::Lazy<A>, base::Laz
 // The hue alone, computed at once.
 template <base::FractionalType A>
 A hue(const RGB<A>& t) {
-  const A& r = t.channelRed;
-  const A& g = t.channelGreen;
-  const A& b = t.channelBlue;
-  const A mx = detail::max2(detail::max2(r, g), b);
-  const A mn = detail::min2(detail::min2(r, g), b);
+  const auto [mx, mn] = detail::extremes(t);
   if (mx == mn) return detail::num<A>(0);
-  return detail::hueOf(r, g, b, mx, mn);
+  return detail::hueOf(t.channelRed, t.channelGreen, t.channelBlue, mx, mn);
 }
 
 // The fractional part of x (toward zero, so with x's sign), plus 1 when it is negative. With

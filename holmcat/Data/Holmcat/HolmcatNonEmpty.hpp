@@ -12,6 +12,8 @@ using Internal::fromString;
 using Internal::head;
 using Internal::HolmcatNonEmpty;
 using Internal::map;
+using Internal::max;
+using Internal::min;
 using Internal::singleton;
 using Internal::snoc;
 using Internal::tail;

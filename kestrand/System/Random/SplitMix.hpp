@@ -18,12 +18,7 @@
 #include <tuple>
 #include <utility>
 
-#include "System/Random/SplitMix/Common.hpp"
-#include "qxbase/Interop.hpp"
-#include "qxbase/Integer.hpp"
-#include "qxbase/Random.hpp"
-#include "qxbase/Read.hpp"
-#include "qxbase/Show.hpp"
+#include "System/Random/SplitMix/Common.hpp"  // also the tables of base's interfaces
 
 namespace System::Random::SplitMix {
 
@@ -34,24 +29,35 @@ struct SMGen {
   std::uint64_t gamma;
 };
 
+using base::operator<<;  // the text form on a std::ostream (qxbase/Interop.hpp)
+
 inline constexpr std::uint64_t goldenGamma = 0x9e3779b97f4a7c15ULL;
 
 // The 64-bit finaliser of MurmurHash3.
 constexpr std::uint64_t outputMix64(std::uint64_t z) noexcept {
-  z = (z ^ (z >> 33)) * 0xff51afd7ed558ccdULL;
-  z = (z ^ (z >> 33)) * 0xc4ceb9fe1a85ec53ULL;
-  return z ^ (z >> 33);
+  return detail::xorshiftMultiply(z, 33, 0xff51afd7ed558ccdULL, 33, 0xc4ceb9fe1a85ec53ULL, 33);
 }
 
 // Stafford's variant 13 mixer, made odd; a gamma with fewer than 24 transitions between
 // adjacent bits is replaced by its exclusive-or with the alternating pattern.
 constexpr std::uint64_t gammaMix64(std::uint64_t z) noexcept {
-  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-  z = (z ^ (z >> 31)) | 1;
-  if (std::popcount(z ^ (z >> 1)) < 24) z ^= 0xaaaaaaaaaaaaaaaaULL;
-  return z;
+  return detail::oddGamma(
+      detail::xorshiftMultiply(z, 30, 0xbf58476d1ce4e5b9ULL, 27, 0x94d049bb133111ebULL, 31), 24);
 }
+
+}  // namespace System::Random::SplitMix
+
+namespace System::Random::detail {
+
+template <>
+struct GeneratorModule<SplitMix::SMGen>
+    : Mixers<std::uint64_t, SplitMix::outputMix64, SplitMix::gammaMix64> {
+  static constexpr Sites sites{"System.Random.SplitMix", "src/System/Random/SplitMix", 302, 288};
+};
+
+}  // namespace System::Random::detail
+
+namespace System::Random::SplitMix {
 
 constexpr SMGen mkSMGen(std::uint64_t s) noexcept {
   return SMGen{outputMix64(s), gammaMix64(s + goldenGamma)};
@@ -65,22 +71,12 @@ constexpr SMGen seedSMGen_(std::pair<std::uint64_t, std::uint64_t> sg) noexcept 
   return seedSMGen(sg.first, sg.second);
 }
 
-constexpr std::pair<std::uint64_t, std::uint64_t> unseedSMGen(SMGen g) noexcept {
-  return {g.seed, g.gamma};
-}
-
-// The given generator advanced by two draws, and a new generator made from those two draws.
-constexpr std::pair<SMGen, SMGen> splitSMGen(SMGen g) noexcept {
-  const std::uint64_t s1 = g.seed + g.gamma;
-  const std::uint64_t s2 = s1 + g.gamma;
-  return {SMGen{s2, g.gamma}, SMGen{outputMix64(s1), gammaMix64(s2)}};
-}
-
 constexpr std::pair<std::uint64_t, SMGen> nextWord64(SMGen g) noexcept {
   const std::uint64_t s1 = g.seed + g.gamma;
   return {outputMix64(s1), SMGen{s1, g.gamma}};
 }
 
+// The low half of one draw.
 constexpr std::pair<std::uint32_t, SMGen> nextWord32(SMGen g) noexcept {
   auto [w, next] = nextWord64(g);
   return {static_cast<std::uint32_t>(w), next};
@@ -92,23 +88,6 @@ constexpr std::tuple<std::uint32_t, std::uint32_t, SMGen> nextTwoWord32(SMGen g)
   return {static_cast<std::uint32_t>(w >> 32), static_cast<std::uint32_t>(w), next};
 }
 
-constexpr std::pair<std::int64_t, SMGen> nextInt(SMGen g) noexcept {
-  auto [w, next] = nextWord64(g);
-  return {std::bit_cast<std::int64_t>(w), next};
-}
-
-// In [0, 1): the top 53 bits of one draw times 2^-53.
-constexpr std::pair<double, SMGen> nextDouble(SMGen g) noexcept {
-  auto [w, next] = nextWord64(g);
-  return {static_cast<double>(w >> 11) * 0x1.0p-53, next};
-}
-
-// In [0, 1): bits 31..8 of one draw times 2^-24, in single precision.
-constexpr std::pair<float, SMGen> nextFloat(SMGen g) noexcept {
-  auto [w, next] = nextWord64(g);
-  return {static_cast<float>(static_cast<std::uint32_t>(w) >> 8) * 0x1.0p-24f, next};
-}
-
 // Uniform in [0, r]. The mask keeps the bits up to r's highest set bit; r = 0 gives mask 0
 // and so exactly one draw.
 constexpr std::pair<std::uint64_t, SMGen> bitmaskWithRejection64_(std::uint64_t r,
@@ -117,38 +96,15 @@ constexpr std::pair<std::uint64_t, SMGen> bitmaskWithRejection64_(std::uint64_t 
   return detail::maskedRejection(mask, r, g, nextWord64);
 }
 
-// Uniform in [0, r] from the low 32 bits of each draw; the mask is taken from r | 1.
-constexpr std::pair<std::uint32_t, SMGen> bitmaskWithRejection32_(std::uint32_t r,
-                                                                  SMGen g) noexcept {
-  const std::uint32_t mask = ~std::uint32_t{0} >> std::countl_zero(r | 1u);
-  return detail::maskedRejection(mask, r, g, nextWord32);
-}
-
-namespace detail {
-using namespace System::Random::detail;
-inline constexpr const char* moduleName = "System.Random.SplitMix";
-inline constexpr const char* sourceFile = "src/System/Random/SplitMix";
-}  // namespace detail
-
-// Uniform in [0, n); n = 0 is a broken contract.
-inline std::pair<std::uint64_t, SMGen> bitmaskWithRejection64(std::uint64_t n, SMGen g) {
-  if (n == 0) [[unlikely]]
-    detail::emptyBound("bitmaskWithRejection64 0", detail::moduleName, detail::sourceFile, 302);
-  return bitmaskWithRejection64_(n - 1, g);
-}
-
-inline std::pair<std::uint32_t, SMGen> bitmaskWithRejection32(std::uint32_t n, SMGen g) {
-  if (n == 0) [[unlikely]]
-    detail::emptyBound("bitmaskWithRejection32 0", detail::moduleName, detail::sourceFile, 288);
-  return bitmaskWithRejection32_(n - 1, g);
-}
-
-// Uniform in the closed range between lo and hi, given in either order. The range r is split
-// into 64-bit limbs; an attempt draws the leading limb masked to r's leading limb, then the
-// others, most significant first, and is repeated while it exceeds r. Equal bounds give lo
-// and the generator unchanged, without a draw.
-std::pair<base::Integer, SMGen> nextInteger(const base::Integer& lo, const base::Integer& hi,
-                                            SMGen g);
+// unseedSMGen, splitSMGen (the generator advanced by two draws, and a new one made from
+// them), nextInt, nextDouble (the top 53 bits of one draw), nextFloat (bits 31..8 of one
+// draw), bitmaskWithRejection32_ (from the low 32 bits of each draw), and the bounded draws
+// bitmaskWithRejection64 and bitmaskWithRejection32 (uniform in [0, n); n = 0 is a broken
+// contract), and nextInteger (a big integer in a closed range, drawn in 64-bit limbs):
+// System/Random/SplitMix/Common.hpp.
+using detail::bitmaskWithRejection32, detail::bitmaskWithRejection32_,
+    detail::bitmaskWithRejection64, detail::nextDouble, detail::nextFloat, detail::nextInt,
+    detail::nextInteger, detail::splitSMGen, detail::unseedSMGen;
 
 // A generator seeded from 8 bytes of kernel entropy (a fixed seed when the kernel gives none).
 SMGen initSMGen();
@@ -157,38 +113,7 @@ SMGen initSMGen();
 // by two draws and the caller gets the other half. The cell is seeded from entropy on first use.
 SMGen newSMGen();
 
-}  // namespace System::Random::SplitMix
-
-template <>
-struct base::RandomGen<System::Random::SplitMix::SMGen>
-    : System::Random::detail::RandomGenOf<System::Random::SplitMix::SMGen> {};
-
-namespace System::Random::SplitMix {
-
 // A C++ uniform random bit generator of 64-bit words drawing from an SMGen.
 using SMGenEngine = base::StateGen<SMGen>;
 
-}  // namespace System::Random::SplitMix
-
-// "SMGen <seed> <gamma>", parenthesised above precedence 10.
-template <>
-struct base::Show<System::Random::SplitMix::SMGen>
-    : base::ShowDefaults<System::Random::SplitMix::SMGen> {
-  static void showsPrec(int d, const System::Random::SplitMix::SMGen& g, std::string& out);
-};
-
-// "SMGen <seed> <gamma>": parentheses required above precedence 10, optional otherwise; each
-// number read as an unsigned word of the generator's width at precedence 11. A text whose
-// gamma is even gives no result.
-template <>
-struct base::Read<System::Random::SplitMix::SMGen>
-    : base::ReadDefaults<System::Random::SplitMix::SMGen> {
-  static base::read::Parser<System::Random::SplitMix::SMGen> readPrec();
-};
-
-// The C++ spellings of its tables (qxbase/Interop.hpp).
-template <>
-inline constexpr bool base::enableInterop<System::Random::SplitMix::SMGen> = true;
-namespace System::Random::SplitMix {
-using base::operator<<;
 }  // namespace System::Random::SplitMix

@@ -10,6 +10,7 @@
 #include "Data/Scientific/Normal.hpp"
 #include "Data/Scientific/Utils.hpp"
 #include "qxbase/Error.hpp"
+#include "qxbase/GmpMemory.hpp"
 
 namespace Data::Scientific {
 
@@ -86,19 +87,22 @@ std::optional<std::int64_t> periodLength(const Integer& m, std::int64_t limit) {
     return std::nullopt;
   }
   return m.withMpz([&](mpz_srcptr mod) -> std::optional<std::int64_t> {
-    mpz_t t;
-    mpz_init_set_ui(t, 10);
-    std::optional<std::int64_t> found;
-    for (std::int64_t L = 1; L <= limit; ++L) {
-      if (mpz_cmp_ui(t, 1) == 0) {
-        found = L;
-        break;
+    std::int64_t found = 0;
+    // GMP calls only, as a recoverable call: running out of memory throws std::bad_alloc.
+    base::detail::gmpRecoverably([&] {
+      mpz_t t;
+      mpz_init_set_ui(t, 10);
+      for (std::int64_t L = 1; L <= limit; ++L) {
+        if (mpz_cmp_ui(t, 1) == 0) {
+          found = L;
+          break;
+        }
+        mpz_mul_ui(t, t, 10);
+        mpz_tdiv_r(t, t, mod);
       }
-      mpz_mul_ui(t, t, 10);
-      mpz_tdiv_r(t, t, mod);
-    }
-    mpz_clear(t);
-    return found;
+      mpz_clear(t);
+    });
+    return found == 0 ? std::nullopt : std::optional<std::int64_t>(found);
   });
 }
 

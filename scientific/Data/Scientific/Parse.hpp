@@ -12,9 +12,11 @@ namespace Data::Scientific {
 // The decimal grammar at the current position, skipping no white space: an optional "+" or
 // "-", one or more digits 0-9, optionally "." and one or more digits, optionally "e" or "E",
 // an optional sign and one or more digits. A number with an exponent gives two parses: without
-// the exponent (its text left over) and with it. An exponent whose digits or sum with the
-// fraction's exponent leave the signed 64-bit range gives no parse with it; a coefficient
-// too large for base::Integer gives no parse at all.
+// the exponent (its text left over) and with it. The stored exponent is the exact sum of the
+// exponent and the fraction's exponent (minus the number of fraction digits); when it lies
+// outside the signed 64-bit range there is no parse with the exponent (so "1e-9223372036854775808"
+// reads as (1, -2^63) and "1e9223372036854775808" only as (1, 0) with its exponent left over).
+// A coefficient too large for base::Integer gives no parse at all.
 base::read::Parser<Scientific> scientificP();
 
 }  // namespace Data::Scientific

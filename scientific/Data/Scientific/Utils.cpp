@@ -29,8 +29,7 @@ void negativeMagnitude() { base::raise("Utils.magnitude: negative exponent"); }
 
 namespace Utils {
 
-// The rounding digit is ds[n]; the kept digits take its carry from the right. The digits
-// after the rounding digit are looked at only for an exact half after an even digit.
+// The rounding digit is ds[n]; the kept digits take its carry from the right.
 std::pair<int, std::vector<int>> roundTo(std::int64_t n, const std::vector<int>& ds) {
   if (n < 0) return {0, ds};
   const auto size = static_cast<std::uint64_t>(ds.size());
@@ -41,24 +40,8 @@ std::pair<int, std::vector<int>> roundTo(std::int64_t n, const std::vector<int>&
     return {0, std::move(out)};
   }
   const auto k = static_cast<std::size_t>(keep);
-  std::vector<int> out(ds.begin(), ds.begin() + static_cast<std::ptrdiff_t>(k));
-  const int x = ds[k];
-  const bool evenPrev = k == 0 || ds[k - 1] % 2 == 0;
-  int carry = x >= 5 ? 1 : 0;
-  if (x == 5 && evenPrev) {
-    bool restZero = true;
-    for (std::size_t i = k + 1; i < ds.size() && restZero; ++i) restZero = ds[i] == 0;
-    if (restZero) carry = 0;
-  }
-  for (std::size_t i = k; i-- > 0 && carry != 0;) {
-    const int s = out[i] + carry;
-    if (s == 10) {
-      out[i] = 0;
-    } else {
-      out[i] = s;
-      carry = 0;
-    }
-  }
+  std::vector<int> out(k);
+  const int carry = detail::roundKept(ds.data(), ds.size(), k, out.data(), 0);
   if (carry != 0) out.insert(out.begin(), 1);
   return {carry, std::move(out)};
 }

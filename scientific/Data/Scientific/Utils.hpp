@@ -14,6 +14,14 @@
 
 namespace Utils {
 
+// 10^0 to 10^19: the powers of ten that fit a 64-bit word.
+inline constexpr std::array<std::uint64_t, 20> wordPowers = [] {
+  std::array<std::uint64_t, 20> p{};
+  p[0] = 1;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+  return p;
+}();
+
 // The number of cached powers: 10^0 to 10^(maxExpt - 1).
 inline constexpr std::int64_t maxExpt = 324;
 
@@ -56,6 +64,35 @@ T magnitude(std::int64_t e) {
 }  // namespace Utils
 
 namespace Utils {
+
+namespace detail {
+// Rounds the digits ds[0, size) (each of value d - zero) to their first k, k < size, half to
+// even: the kept digits with the carry added go to out[0, k), and the carry out of the first
+// is returned. The digits after the rounding digit are looked at only for an exact half after
+// an even digit.
+template <class D>
+int roundKept(const D* ds, std::size_t size, std::size_t k, D* out, D zero) {
+  for (std::size_t i = 0; i < k; ++i) out[i] = ds[i];
+  const int x = ds[k] - zero;
+  const bool evenPrev = k == 0 || (ds[k - 1] - zero) % 2 == 0;
+  int carry = x >= 5 ? 1 : 0;
+  if (x == 5 && evenPrev) {
+    bool restZero = true;
+    for (std::size_t i = k + 1; i < size && restZero; ++i) restZero = ds[i] == zero;
+    if (restZero) carry = 0;
+  }
+  for (std::size_t i = k; i-- > 0 && carry != 0;) {
+    const int s = out[i] - zero + carry;
+    if (s == 10) {
+      out[i] = zero;
+    } else {
+      out[i] = static_cast<D>(zero + s);
+      carry = 0;
+    }
+  }
+  return carry;
+}
+}  // namespace detail
 
 // Keeps n digits of ds, rounding the rest away half to even: (carry, digits). With carry 0
 // the list has n digits (padded with zeros when ds is shorter); with carry 1 it is the

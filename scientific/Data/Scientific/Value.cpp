@@ -2,10 +2,12 @@
 
 #include <gmp.h>
 
+#include <array>
 #include <optional>
 
 #include "Data/Scientific/Normal.hpp"
 #include "Data/Scientific/Utils.hpp"
+#include "qxbase/GmpMemory.hpp"
 #include "qxbase/Wrapping.hpp"
 
 namespace Data::Scientific {
@@ -36,11 +38,16 @@ Normal normalParts(const base::Integer& c, std::int64_t e) {
 Removed removeFactor(const base::Integer& c, unsigned long f) {
   return c.withMpz([&](mpz_srcptr z) -> Removed {
     if (!mpz_divisible_ui_p(z, f)) return {c, 0};
-    mpz_t q, factor;
-    mpz_init(q);
-    mpz_init_set_ui(factor, f);
-    const auto count = static_cast<std::int64_t>(mpz_remove(q, z, factor));
-    mpz_clear(factor);
+    mpz_t q;
+    std::int64_t count = 0;
+    // GMP calls only, as a recoverable call: running out of memory throws std::bad_alloc.
+    base::detail::gmpRecoverably([&] {
+      mpz_t factor;
+      mpz_init(q);
+      mpz_init_set_ui(factor, f);
+      count = static_cast<std::int64_t>(mpz_remove(q, z, factor));
+      mpz_clear(factor);
+    });
     base::Integer rest;
     try {
       rest = base::Integer::fromMpz(q);
@@ -79,52 +86,127 @@ std::weak_ordering positiveCompare(const base::Integer& x1, std::int64_t y1,
 // than two normal forms. Farther apart, the digit counts decide without any power of ten.
 constexpr std::uint64_t closeGap = 38;
 
-constexpr std::int64_t smallPowers[19] = {1,
-                                          10,
-                                          100,
-                                          1000,
-                                          10000,
-                                          100000,
-                                          1000000,
-                                          10000000,
-                                          100000000,
-                                          1000000000,
-                                          10000000000,
-                                          100000000000,
-                                          1000000000000,
-                                          10000000000000,
-                                          100000000000000,
-                                          1000000000000000,
-                                          10000000000000000,
-                                          100000000000000000,
-                                          1000000000000000000};
+// The bit length of 10^g for g up to closeGap.
+constexpr auto powerBits = [] {
+  std::array<std::uint64_t, closeGap + 1> bits{};
+  unsigned __int128 p = 1;
+  for (std::size_t g = 0; g <= closeGap; ++g, p *= 10)
+    while (bits[g] < 128 && (p >> bits[g]) != 0) ++bits[g];
+  return bits;
+}();
 
-// The order of (a, ea) and (b, eb) for ea > eb with ea - eb <= closeGap: a * 10^(ea - eb)
-// against b.
-std::weak_ordering scaledCompare(const base::Integer& a, std::int64_t ea, const base::Integer& b,
-                                 std::int64_t eb) {
-  const auto gap = static_cast<std::uint64_t>(ea) - static_cast<std::uint64_t>(eb);
+// Scaled products of coefficients up to this many limbs are formed on the stack.
+constexpr std::size_t stackLimbs = 64;
+
+// |a| * 10^gap against |b| (gap <= closeGap) when the bit lengths leave it open: the product
+// is formed in limbs on the stack (one or two multiplications by a limb) and compared with
+// |b|'s limbs; larger coefficients are multiplied as base::Integer.
+[[gnu::noinline]] std::weak_ordering scaledMagnitudeCompare(const base::Integer& a,
+                                                            std::uint64_t gap,
+                                                            const base::Integer& b) {
+  return a.withMpz([&](mpz_srcptr za) {
+    return b.withMpz([&](mpz_srcptr zb) {
+      const std::size_t n = mpz_size(za), m = mpz_size(zb);
+      if (n + 3 > stackLimbs) {
+        const base::Integer scaled =
+            a.abs() * Utils::magnitude<base::Integer>(static_cast<std::int64_t>(gap));
+        return std::weak_ordering(scaled <=> b.abs());
+      }
+      mp_limb_t product[stackLimbs];
+      std::size_t size = n;
+      const mp_limb_t* from = mpz_limbs_read(za);
+      for (std::uint64_t left = gap; left > 0;) {
+        const std::uint64_t step = left < 19 ? left : 18;
+        product[size] = mpn_mul_1(product, from, static_cast<mp_size_t>(size),
+                                  static_cast<mp_limb_t>(Utils::wordPowers[step]));
+        if (product[size] != 0) ++size;
+        from = product;
+        left -= step;
+      }
+      if (size != m) return size < m ? std::weak_ordering::less : std::weak_ordering::greater;
+      const int c = mpn_cmp(product, mpz_limbs_read(zb), static_cast<mp_size_t>(size));
+      return c < 0   ? std::weak_ordering::less
+             : c > 0 ? std::weak_ordering::greater
+                     : std::weak_ordering::equivalent;
+    });
+  });
+}
+
+// a * 10^gap against b (gap <= closeGap) beyond machine words. The signs, then the bit
+// lengths decide most pairs without any product; the rest compare a product formed without
+// allocation.
+[[gnu::noinline]] std::weak_ordering wideScaledCompare(const base::Integer& a, std::uint64_t gap,
+                                                       const base::Integer& b) {
+  const int sa = a.signum(), sb = b.signum();
+  if (sa != sb) return sa < sb ? std::weak_ordering::less : std::weak_ordering::greater;
+  if (sa == 0) return std::weak_ordering::equivalent;
+  // |a| 10^gap lies in [2^(la + p - 2), 2^(la + p)) for p the bit length of 10^gap, and |b|
+  // in [2^(lb - 1), 2^lb).
+  const std::uint64_t la = a.bitLength(), lb = b.bitLength(), p = powerBits[gap];
+  std::weak_ordering magnitude = std::weak_ordering::equivalent;
+  if (la + p >= lb + 2)
+    magnitude = std::weak_ordering::greater;
+  else if (la + p + 1 <= lb)
+    magnitude = std::weak_ordering::less;
+  else
+    magnitude = scaledMagnitudeCompare(a, gap, b);
+  return sa > 0 ? magnitude : 0 <=> magnitude;
+}
+
+// a * 10^gap against b for gap <= closeGap, in 128-bit arithmetic when both fit 64 bits and
+// the power fits a word.
+inline std::weak_ordering scaledCompare(const base::Integer& a, std::uint64_t gap,
+                                        const base::Integer& b) {
   if (gap < 19 && a.fitsInt64() && b.fitsInt64()) {
-    const __int128 x =
-        static_cast<__int128>(static_cast<std::int64_t>(a.lowWord())) * smallPowers[gap];
+    const __int128 x = static_cast<__int128>(static_cast<std::int64_t>(a.lowWord())) *
+                       static_cast<__int128>(Utils::wordPowers[gap]);
     const auto y = static_cast<std::int64_t>(b.lowWord());
     return x < y   ? std::weak_ordering::less
            : x > y ? std::weak_ordering::greater
                    : std::weak_ordering::equivalent;
   }
-  return a * Utils::magnitude<base::Integer>(static_cast<std::int64_t>(gap)) <=> b;
+  return wideScaledCompare(a, gap, b);
 }
 
-std::optional<std::weak_ordering> closeCompare(const base::Integer& c1, std::int64_t e1,
-                                               const base::Integer& c2, std::int64_t e2) {
+// The order of (c1, e1) and (c2, e2) for different exponents at most closeGap apart, or
+// nothing when they are farther apart.
+inline std::optional<std::weak_ordering> closeCompare(const base::Integer& c1, std::int64_t e1,
+                                                      const base::Integer& c2, std::int64_t e2) {
   if (e1 > e2) {
-    if (static_cast<std::uint64_t>(e1) - static_cast<std::uint64_t>(e2) > closeGap)
-      return std::nullopt;
-    return scaledCompare(c1, e1, c2, e2);
+    const auto gap = static_cast<std::uint64_t>(e1) - static_cast<std::uint64_t>(e2);
+    if (gap > closeGap) return std::nullopt;
+    return scaledCompare(c1, gap, c2);
   }
-  if (static_cast<std::uint64_t>(e2) - static_cast<std::uint64_t>(e1) > closeGap)
-    return std::nullopt;
-  return 0 <=> scaledCompare(c2, e2, c1, e1);
+  const auto gap = static_cast<std::uint64_t>(e2) - static_cast<std::uint64_t>(e1);
+  if (gap > closeGap) return std::nullopt;
+  return 0 <=> scaledCompare(c2, gap, c1);
+}
+
+// The order of two values whose exponents are farther apart than closeGap: their normal
+// forms, then their signs, then digit counts and exponents.
+[[gnu::noinline]] std::weak_ordering farCompare(const base::Integer& c1, std::int64_t e1,
+                                                const base::Integer& c2, std::int64_t e2) {
+  const auto x = normalParts(c1, e1);
+  const auto y = normalParts(c2, e2);
+  if (x.c == y.c && x.e == y.e) return std::weak_ordering::equivalent;
+  const int s1 = x.c.signum(), s2 = y.c.signum();
+  if (s1 < 0) {
+    if (s2 < 0) return positiveCompare(-y.c, y.e, -x.c, x.e);
+    return std::weak_ordering::less;
+  }
+  if (s1 > 0) {
+    if (s2 > 0) return positiveCompare(x.c, x.e, y.c, y.e);
+    return std::weak_ordering::greater;
+  }
+  return s2 > 0 ? std::weak_ordering::less : std::weak_ordering::greater;
+}
+
+// Whether two values whose exponents are farther apart than closeGap are the same number.
+[[gnu::noinline]] bool farEqual(const base::Integer& c1, std::int64_t e1, const base::Integer& c2,
+                                std::int64_t e2) {
+  const auto x = normalParts(c1, e1);
+  const auto y = normalParts(c2, e2);
+  return x.c == y.c && x.e == y.e;
 }
 
 }  // namespace
@@ -139,27 +221,13 @@ bool operator==(const Scientific& a, const Scientific& b) {
   // Equal exponents: the coefficients decide, as they do between the normal forms.
   if (a.e_ == b.e_) return a.c_ == b.c_;
   if (auto o = detail::closeCompare(a.c_, a.e_, b.c_, b.e_)) return *o == 0;
-  const auto x = detail::normalParts(a.c_, a.e_);
-  const auto y = detail::normalParts(b.c_, b.e_);
-  return x.c == y.c && x.e == y.e;
+  return detail::farEqual(a.c_, a.e_, b.c_, b.e_);
 }
 
 std::weak_ordering operator<=>(const Scientific& a, const Scientific& b) {
   if (a.e_ == b.e_) return a.c_ <=> b.c_;
   if (auto o = detail::closeCompare(a.c_, a.e_, b.c_, b.e_)) return *o;
-  const auto x = detail::normalParts(a.c_, a.e_);
-  const auto y = detail::normalParts(b.c_, b.e_);
-  if (x.c == y.c && x.e == y.e) return std::weak_ordering::equivalent;
-  const int s1 = x.c.signum(), s2 = y.c.signum();
-  if (s1 < 0) {
-    if (s2 < 0) return detail::positiveCompare(-y.c, y.e, -x.c, x.e);
-    return std::weak_ordering::less;
-  }
-  if (s1 > 0) {
-    if (s2 > 0) return detail::positiveCompare(x.c, x.e, y.c, y.e);
-    return std::weak_ordering::greater;
-  }
-  return s2 > 0 ? std::weak_ordering::less : std::weak_ordering::greater;
+  return detail::farCompare(a.c_, a.e_, b.c_, b.e_);
 }
 
 bool isInteger(const Scientific& s) {

@@ -30,6 +30,7 @@
 #include "qxbase/Interop.hpp"
 #include "qxbase/IsList.hpp"
 #include "qxbase/Foldable.hpp"
+#include "qxbase/ForwardIterator.hpp"
 #include "qxbase/Generic.hpp"
 #include "qxbase/Hash.hpp"
 #include "qxbase/Lift.hpp"
@@ -47,33 +48,16 @@ namespace HM = Data::HashMap::Internal;
 
 // The elements of a set, in trie order, as const A&.
 template <class A>
-class ElementIterator {
+class ElementIterator : public base::ForwardIterator<ElementIterator<A>, A> {
  public:
-  using iterator_concept = std::forward_iterator_tag;
-  using iterator_category = std::forward_iterator_tag;
-  using value_type = A;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const A*;
-  using reference = const A&;
-
   ElementIterator() = default;
   explicit ElementIterator(HM::EntryIterator<A, base::Unit> it) : it_(std::move(it)) {}
-  reference operator*() const noexcept { return it_->key; }
-  pointer operator->() const noexcept { return &it_->key; }
-  ElementIterator& operator++() {
-    ++it_;
-    return *this;
-  }
-  ElementIterator operator++(int) {
-    ElementIterator old = *this;
-    ++it_;
-    return old;
-  }
-  friend bool operator==(const ElementIterator& a, const ElementIterator& b) noexcept {
-    return a.it_ == b.it_;
-  }
 
  private:
+  friend class base::ForwardIterator<ElementIterator<A>, A>;
+  const A& get() const noexcept { return it_->key; }
+  void next() { ++it_; }
+  bool same(const ElementIterator& b) const noexcept { return it_ == b.it_; }
   HM::EntryIterator<A, base::Unit> it_;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "Data/Time/Orphans.hpp"
 #include "qxbase/Calendar/Parse.hpp"
 
 namespace Data::Time::Format::Almanar {

@@ -97,6 +97,10 @@ inline constexpr bool enableInterop<Data::Brevetta::Internal::Brevetta> = true;
 
 }  // namespace base
 
+namespace Data::Brevetta::Internal {
+using base::operator<<;
+}  // namespace Data::Brevetta::Internal
+
 // fmt::format("{}", t) writes the characters themselves (not the quoted text form), with the
 // width, alignment and precision of a string argument.
 template <>
@@ -104,9 +108,7 @@ struct fmt::formatter<Data::Brevetta::Internal::Brevetta, char>
     : fmt::formatter<fmt::string_view, char> {
   template <class Context>
   auto format(const Data::Brevetta::Internal::Brevetta& t, Context& ctx) const {
-    const std::string_view v = t.view();
-    return fmt::formatter<fmt::string_view, char>::format(fmt::string_view(v.data(), v.size()),
-                                                          ctx);
+    return base::detail::formatAsString(*this, t.view(), ctx);
   }
 };
 

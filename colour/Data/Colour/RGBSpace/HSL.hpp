@@ -3,6 +3,7 @@
 #pragma once
 
 #include <tuple>
+#include <utility>
 
 #include "Data/Colour/RGB.hpp"
 #include "qxbase/Num.hpp"
@@ -31,18 +32,13 @@ const A& exactHalf() {
 template <base::FractionalType A>
 std::tuple<A, A, A> hslView(const RGB<A>& t) {
   namespace D = Data::Colour::RGB::detail;
-  using base::divide, base::minus, base::plus;
-  const A& r = t.channelRed;
-  const A& g = t.channelGreen;
-  const A& b = t.channelBlue;
-  const A mx = D::max2(D::max2(r, g), b);
-  const A mn = D::min2(D::min2(r, g), b);
-  if (mx == mn) return {D::num<A>(0), D::num<A>(0), mx};
-  A h = D::hueOf(r, g, b, mx, mn);
-  const A l = divide(plus(mx, mn), D::num<A>(2));
-  A s = l <= detail::exactHalf<A>() ? divide(minus(mx, mn), plus(mx, mn))
-                                    : divide(minus(mx, mn), minus(D::num<A>(2), plus(mx, mn)));
-  return {std::move(h), std::move(s), l};
+  return D::hueView(t, [](const A& mx, const A& mn) {
+    using base::divide, base::minus, base::plus;
+    A l = divide(plus(mx, mn), D::num<A>(2));
+    A s = l <= detail::exactHalf<A>() ? divide(minus(mx, mn), plus(mx, mn))
+                                      : divide(minus(mx, mn), minus(D::num<A>(2), plus(mx, mn)));
+    return std::pair<A, A>{std::move(s), std::move(l)};
+  });
 }
 
 template <base::FractionalType A>

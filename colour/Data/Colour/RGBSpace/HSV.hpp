@@ -3,6 +3,7 @@
 #pragma once
 
 #include <tuple>
+#include <utility>
 
 #include "Data/Colour/RGB.hpp"
 #include "qxbase/Num.hpp"
@@ -15,16 +16,9 @@ using Data::Colour::RGB::RGB;
 // directly with the same formulas (no deferred cells), hue first.
 template <base::FractionalType A>
 std::tuple<A, A, A> hsvView(const RGB<A>& t) {
-  namespace D = Data::Colour::RGB::detail;
-  const A& r = t.channelRed;
-  const A& g = t.channelGreen;
-  const A& b = t.channelBlue;
-  const A mx = D::max2(D::max2(r, g), b);
-  const A mn = D::min2(D::min2(r, g), b);
-  if (mx == mn) return {D::num<A>(0), D::num<A>(0), mx};
-  A h = D::hueOf(r, g, b, mx, mn);
-  A s = base::divide(base::minus(mx, mn), mx);
-  return {std::move(h), std::move(s), mx};
+  return Data::Colour::RGB::detail::hueView(t, [](const A& mx, const A& mn) {
+    return std::pair<A, A>{base::divide(base::minus(mx, mn), mx), mx};
+  });
 }
 
 template <base::FractionalType A>

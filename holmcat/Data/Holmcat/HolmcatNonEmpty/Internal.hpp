@@ -3,14 +3,17 @@
 // back and join stay constant time; head, tail and the seedless folds are total.
 //
 // Tables: Functor (map; as keeps b as the head), Applicative, Monad (every element of the
-// first with every element of the second, first outer), Foldable (maximum and minimum keep
+// first with every element of the second, first outer; bind reads nothing and calls nothing
+// when it is built), Foldable (maximum and minimum keep
 // the first of equal elements; null is always false), Semigroup (append; stimes below 1:
 // "stimes: positive multiplier expected"), Show/Read ("fromNonEmpty " and the non-empty list
-// in its infix form; reading wants that infix form in parentheses), ==, <=>, rnf.
+// in its infix form; reading wants that infix form in parentheses), ==, <=>, max, min (of
+// equal values max gives the second), rnf.
 #pragma once
 
 #include <compare>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +42,44 @@ namespace H = Data::Holmcat::Internal;
 
 namespace detail {
 [[noreturn]] void fromListEmpty();
+
+// A deferred value that waits in Lazy's loop on `from`, then on the deferred value that
+// `pick` selects from it, and takes that one's value. Both waits are steps of Lazy's own
+// forcing loop, never a force from inside this computation, so a selection from a selection
+// from ... (the heads of binds of binds) is forced without nesting.
+template <class B, class X, class Pick>
+class SelectCell final : public base::Lazy<B>::Cell {
+ public:
+  SelectCell(base::Lazy<X> from, Pick pick)
+      : base::Lazy<B>::Cell(nullptr), from_(std::move(from)), pick_(std::move(pick)) {}
+
+ private:
+  base::detail::LazyCellBase* step() override {
+    if (!picked_) {
+      if (auto* c = from_->cell(); c && !c->settled()) return c;
+      picked_.emplace((*pick_)(from_->force()));
+    }
+    if (auto* c = picked_->cell(); c && !c->settled()) return c;
+    this->value_.emplace(picked_->force());
+    return nullptr;
+  }
+  void dropThunk() noexcept override {
+    from_.reset();
+    pick_.reset();
+    picked_.reset();
+  }
+
+  std::optional<base::Lazy<X>> from_;
+  std::optional<Pick> pick_;
+  std::optional<base::Lazy<B>> picked_;
+};
+
+template <class B, class X, class Pick>
+base::Lazy<B> select(base::Lazy<X> from, Pick pick) {
+  using Cell = typename base::Lazy<B>::Cell;
+  return base::Lazy<B>::fromCell(
+      base::Ref<Cell>::adopt(new SelectCell<B, X, Pick>(std::move(from), std::move(pick))));
+}
 }  // namespace detail
 
 // The constructor :| is HolmcatNonEmpty(head, tail).
@@ -119,26 +160,35 @@ const Holmcat<A>& tail(const HolmcatNonEmpty<A>& n) {
   return n.tail;
 }
 
-// The head's image deferred; the tail mapped when it is first read.
+// The head's image deferred; the images of the tail one shared list, made as it is read
+// (nothing of the tail is read now).
 template <class A, class F>
 auto map(F f, const HolmcatNonEmpty<A>& n) {
   using B = std::decay_t<std::invoke_result_t<const F&, const A&>>;
   auto fn = std::make_shared<const F>(std::move(f));
   base::Lazy<A> h = n.head;
   auto head = base::Lazy<B>::deferAfter(h, [fn, h] { return (*fn)(h.force()); });
-  Holmcat<A> t = n.tail;
-  auto rest = base::Lazy<Holmcat<B>>::defer(
-      [fn, t] { return H::map([fn](const A& x) { return (*fn)(x); }, t); });
-  return HolmcatNonEmpty<B>(std::move(head), H::deferred(std::move(rest)));
+  return HolmcatNonEmpty<B>(
+      std::move(head), H::fromList(H::toList(n.tail).map([fn](const A& x) { return (*fn)(x); })));
 }
 
-// The contents of k x for each x, in order.
+// The contents of k x for each x, in order. Nothing is read and k is not called when the
+// value is built: k of the head of m is made once, when the head or the tail is first read,
+// and gives the head of the result and the start of its tail; k of each later element is
+// made as the tail is read that far.
 template <class A, class K>
 auto bind(const HolmcatNonEmpty<A>& m, K k) {
   using NB = std::decay_t<std::invoke_result_t<K&, const A&>>;
   using B = typename NB::value_type;
-  base::List<B> xs = toList(m).concatMap([k](const A& x) { return toList(k(x)); });
-  return fromList(xs);
+  auto fk = std::make_shared<const K>(std::move(k));
+  const base::Lazy<A> h = m.head;
+  const auto first = base::Lazy<NB>::deferAfter(h, [fk, h] { return (*fk)(h.force()); });
+  auto head = detail::select<B>(first, [](const NB& n) { return n.head; });
+  const Holmcat<B> later =
+      H::fromList(H::toList(m.tail).concatMap([fk](const A& z) { return toList((*fk)(z)); }));
+  auto tail = base::Lazy<Holmcat<B>>::deferAfter(
+      first, [first, later] { return H::append(first.force().tail, later); });
+  return HolmcatNonEmpty<B>(std::move(head), H::deferred(std::move(tail)));
 }
 
 template <class A>
@@ -149,6 +199,16 @@ template <class A>
 auto operator<=>(const HolmcatNonEmpty<A>& a, const HolmcatNonEmpty<A>& b) {
   if (auto c = a.head.force() <=> b.head.force(); c != 0) return c;
   return H::toList(a.tail) <=> H::toList(b.tail);
+}
+
+// Of two equal values max gives the second and min the first, as for Holmcat.
+template <class A>
+const HolmcatNonEmpty<A>& max(const HolmcatNonEmpty<A>& a, const HolmcatNonEmpty<A>& b) {
+  return H::detail::maxOf(a, b);
+}
+template <class A>
+const HolmcatNonEmpty<A>& min(const HolmcatNonEmpty<A>& a, const HolmcatNonEmpty<A>& b) {
+  return H::detail::minOf(a, b);
 }
 
 // String literals: the characters of s; an empty s is a broken contract.
@@ -191,16 +251,16 @@ struct Applicative<Data::Holmcat::HolmcatNonEmpty::Internal::HolmcatNonEmpty<A>>
   static auto liftA2(F&& f, const N<X>& a, const N<Y>& b) {
     namespace I = Data::Holmcat::HolmcatNonEmpty::Internal;
     return I::fromList(
-        Applicative<List<X>>::liftA2(std::forward<F>(f), I::toList(a), I::toList(b)));
+        Data::Holmcat::Internal::detail::pairings(std::forward<F>(f), I::toList(a), I::toList(b)));
   }
-  // Applied to f and a alone: the operation awaiting b, sharing the partial applications of f
-  // to the elements of a (made once, as they are read) across every b.
+  // Applied to f and a alone: the operation awaiting b, sharing the contents of a (converted
+  // once, as they are read) across every b.
   template <class F, class X>
   static auto liftA2(F&& f, const N<X>& a) {
     namespace I = Data::Holmcat::HolmcatNonEmpty::Internal;
-    auto ps = Data::Holmcat::Internal::detail::partials(std::forward<F>(f), I::toList(a));
-    return [ps](const auto& b) {
-      return I::fromList(Data::Holmcat::Internal::detail::applyPartials(ps, I::toList(b)));
+    auto fn = std::make_shared<const std::decay_t<F>>(std::forward<F>(f));
+    return [fn, xs = I::toList(a)](const auto& b) {
+      return I::fromList(Data::Holmcat::Internal::detail::pairingsWith(fn, xs, I::toList(b)));
     };
   }
 };

@@ -103,7 +103,10 @@ void adoptRun(const PieceBase* run) noexcept;
 // Gives back the credit of the thread's biased run and forgets it.
 void giveBackCredit() noexcept;
 
-inline void retainPiece(const PieceBase* p) noexcept {
+// Always inlined, as is the handle's copy below: on the credit path a copy is a compare and a
+// decrement, and a call would cost more than the rest of an in-place snoc. (Left to itself
+// the compiler's choice here varies with the size of the code around it.)
+[[gnu::always_inline]] inline void retainPiece(const PieceBase* p) noexcept {
   ThreadPieces& t = threadPieces;
   // The last unit of credit is never spent: while the run is this thread's, its count stays
   // above the real references, so no other thread can free it under the thread's record.
@@ -138,7 +141,7 @@ class PieceHandle {
     h.p_ = p;
     return h;
   }
-  PieceHandle(const PieceHandle& o) noexcept : p_(o.p_) {
+  [[gnu::always_inline]] PieceHandle(const PieceHandle& o) noexcept : p_(o.p_) {
     if (p_) retainPiece(p_);
   }
   PieceHandle(PieceHandle&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
@@ -412,13 +415,20 @@ Holmcat<A> snocValue(D&& d, const A& x) {
   return startRun<A, A>(std::forward<D>(d), x);
 }
 
+// d followed by the deferred element x, left deferred. Out of line: it keeps snocLazy's path
+// for an evaluated element (appended singletons) to a test and a call.
+template <class A, class D>
+[[gnu::noinline]] Holmcat<A> snocDeferred(D&& d, const base::Lazy<A>& x) {
+  if (const Piece<A>* p = d.piece().get(); p && p->kind == Kind::LazyRun)
+    if (auto e = extendInPlace<A, base::Lazy<A>>(std::forward<D>(d), x)) return std::move(*e);
+  return startRun<A, base::Lazy<A>>(std::forward<D>(d), base::Lazy<A>(x));
+}
+
 // d followed by the element x, which may be deferred (and is then left so).
 template <class A, class D>
 Holmcat<A> snocLazy(D&& d, const base::Lazy<A>& x) {
   if (const A* v = x.inlineValue()) return snocValue<A>(std::forward<D>(d), *v);
-  if (const Piece<A>* p = d.piece().get(); p && p->kind == Kind::LazyRun)
-    if (auto e = extendInPlace<A, base::Lazy<A>>(std::forward<D>(d), x)) return std::move(*e);
-  return startRun<A, base::Lazy<A>>(std::forward<D>(d), base::Lazy<A>(x));
+  return snocDeferred<A>(std::forward<D>(d), x);
 }
 
 // One entry of the conversion stack: a value to enter, a plain list to yield, the remaining
@@ -477,208 +487,258 @@ base::List<A> slotCells(const Piece<A>& p, std::int64_t from, std::int64_t to, b
   return rest;
 }
 
-// One forced step of a conversion: pops frames until one yields a cell or a list to follow,
-// so any nesting of pieces is walked in a loop. A plain list in the middle is read one cell
-// per step, each cell followed by the deferred rest.
+// ---- The lazy conversion, one step at a time ----
+//
+// A step pops frames until one yields a cell or a list to follow, so any nesting of pieces is
+// walked in a loop. A plain list in the middle is appended to the deferred rest; the append
+// waits on the list's steps in Lazy's loop, so a list made from another conversion (the
+// images of a map of a map ...) is never forced from inside this one. The step itself forces
+// only deferred pieces, concat's list of pieces and a raw function's result.
+
+// A plain list: followed by the deferred rest, joined by the list's own append.
 template <class A>
-base::List<A> run(Stack<A> start) {
-  using L = base::List<A>;
-  return L::defer([start = std::move(start)]() -> L {
-    Stack<A> st = start;
-    for (;;) {
-      if (!st) return L();
-      const Frame<A>& fr = *st;
-      switch (fr.kind) {
-        case FrameKind::Emit: {
-          if (!fr.next) return fr.list;
-          const auto c = fr.list.node();
-          if (!c) {
-            st = Stack<A>(fr.next);
-            continue;
-          }
-          return L::cons(c->head, rest(pushList(c->tail, fr.next)));
-        }
-        case FrameKind::Repeat: {
-          if (fr.left <= 0) {
-            st = Stack<A>(fr.next);
-            continue;
-          }
-          auto nx = push(FrameKind::Repeat, fr.h, fr.next, fr.left - 1);
-          return L::cons(as<ElemPiece<A>>(*fr.h.piece()).x, run(std::move(nx)));
-        }
-        case FrameKind::Slots: {
-          const Piece<A>& p = *fr.h.piece();
-          const std::int64_t end = fr.h.count();
-          const std::int64_t to = std::min(end, fr.left + cellsPerStep);
-          L after = to == end ? rest(fr.next) : run(push(FrameKind::Slots, fr.h, fr.next, to));
-          return p.kind == Kind::Run
-                     ? slotCells<A, A>(p, fr.left, to, std::move(after))
-                     : slotCells<A, base::Lazy<A>>(p, fr.left, to, std::move(after));
-        }
-        case FrameKind::Pieces: {
-          const auto& c = fr.pieces.node();
-          if (!c) {
-            st = Stack<A>(fr.next);
-            continue;
-          }
-          Stack<A> below = fr.next;
-          if (!(c->tail.isEvaluated() && !c->tail.node())) {
-            auto pf = Stack<A>::make(FrameKind::Pieces, std::move(below));
-            pf->pieces = c->tail;
-            below = std::move(pf);
-          }
-          const auto& d = c->head.force();
-          st = d.piece() ? push(FrameKind::Enter, d, std::move(below)) : std::move(below);
-          continue;
-        }
-        case FrameKind::Enter:
-          break;
-      }
-      // Enter the value, and go straight on into its leftmost part (the prefixes of runs,
-      // the left parts of appends, the value of a deferred piece) without a frame for each:
-      // `st` keeps the entered value, and with it the whole spine, alive meanwhile.
-      const Holmcat<A>* cur = &fr.h;
-      Stack<A> below = fr.next;
-      for (;;) {
-        const Piece<A>& p = *cur->piece();
-        switch (p.kind) {
-          case Kind::Single:
-            return L::cons(as<ElemPiece<A>>(p).x, rest(below));
-          case Kind::FromList:
-            st = pushList(as<ListPiece<A>>(p).xs, std::move(below));
-            break;
-          case Kind::Cons: {
-            const auto& e = as<ElemPiece<A>>(p);
-            return L::cons(
-                e.x, rest(e.a.piece() ? push(FrameKind::Enter, e.a, std::move(below)) : below));
-          }
-          case Kind::Run:
-          case Kind::LazyRun: {
-            below = push(FrameKind::Slots, *cur, std::move(below));
-            const Holmcat<A>& pre = runPrefix(p);
-            if (pre.piece()) {
-              cur = &pre;
-              continue;
-            }
-            st = std::move(below);
-            break;
-          }
-          case Kind::Append: {
-            const auto& ap = as<AppendPiece<A>>(p);
-            below = push(FrameKind::Enter, ap.b, std::move(below));
-            cur = &ap.a;
-            continue;
-          }
-          case Kind::Concat: {
-            auto pf = Stack<A>::make(FrameKind::Pieces, std::move(below));
-            pf->pieces = as<ConcatPiece<A>>(p).pieces;
-            st = std::move(pf);
-            break;
-          }
-          case Kind::Replicate:
-            st = push(FrameKind::Repeat, *cur, std::move(below), as<ElemPiece<A>>(p).n);
-            break;
-          case Kind::Deferred: {
-            const Holmcat<A>& d = as<DeferredPiece<A>>(p).later.force();
-            if (d.piece()) {
-              cur = &d;
-              continue;
-            }
-            st = std::move(below);
-            break;
-          }
-          case Kind::Raw:
-            return as<RawPiece<A>>(p).f(rest(below));
-        }
-        break;
-      }
-    }
-  });
+base::List<A> emitFrame(const Frame<A>& fr) {
+  return fr.next ? fr.list.append(rest(fr.next)) : fr.list;
 }
 
-// Walks d in order, eagerly, with a local stack: each(x) for an element, slots(first, last)
-// for the evaluated slots of a run. A raw function is taken as what it promises to be: it
+// A replicate with fr.left > 0 elements to go: one element in front of the deferred next step.
+template <class A>
+base::List<A> repeatFrame(const Frame<A>& fr) {
+  auto nx = push(FrameKind::Repeat, fr.h, fr.next, fr.left - 1);
+  return base::List<A>::cons(as<ElemPiece<A>>(*fr.h.piece()).x, run(std::move(nx)));
+}
+
+// The slots of a run from fr.left on: up to cellsPerStep cells at once, then the rest.
+template <class A>
+base::List<A> slotsFrame(const Frame<A>& fr) {
+  const Piece<A>& p = *fr.h.piece();
+  const std::int64_t end = fr.h.count();
+  const std::int64_t to = std::min(end, fr.left + cellsPerStep);
+  base::List<A> after = to == end ? rest(fr.next) : run(push(FrameKind::Slots, fr.h, fr.next, to));
+  return p.kind == Kind::Run ? slotCells<A, A>(p, fr.left, to, std::move(after))
+                             : slotCells<A, base::Lazy<A>>(p, fr.left, to, std::move(after));
+}
+
+// The rest of a concat's pieces: the stack to go on with, its first piece entered in front of
+// the others.
+template <class A>
+Stack<A> piecesFrame(const Frame<A>& fr) {
+  const auto& c = fr.pieces.node();
+  if (!c) return fr.next;
+  Stack<A> below = fr.next;
+  if (!(c->tail.isEvaluated() && !c->tail.node())) {
+    auto pf = Stack<A>::make(FrameKind::Pieces, std::move(below));
+    pf->pieces = c->tail;
+    below = std::move(pf);
+  }
+  const auto& d = c->head.force();
+  return d.piece() ? push(FrameKind::Enter, d, std::move(below)) : below;
+}
+
+// Whether a piece leads on into a leftmost part of its own (see leftPart).
+inline bool hasLeftPart(Kind k) noexcept {
+  return k == Kind::Run || k == Kind::LazyRun || k == Kind::Append || k == Kind::Deferred;
+}
+
+// The leftmost part of h (the prefix of a run, the left part of an append, the value of a
+// deferred piece), with what follows it pushed onto `below`; null when that part is empty.
+template <class A>
+const Holmcat<A>* leftPart(const Holmcat<A>& h, Stack<A>& below) {
+  const Piece<A>& p = *h.piece();
+  switch (p.kind) {
+    case Kind::Run:
+    case Kind::LazyRun: {
+      below = push(FrameKind::Slots, h, std::move(below));
+      const Holmcat<A>& pre = runPrefix(p);
+      return pre.piece() ? &pre : nullptr;
+    }
+    case Kind::Append: {
+      const auto& ap = as<AppendPiece<A>>(p);
+      below = push(FrameKind::Enter, ap.b, std::move(below));
+      return &ap.a;
+    }
+    case Kind::Deferred: {
+      const Holmcat<A>& d = as<DeferredPiece<A>>(p).later.force();
+      return d.piece() ? &d : nullptr;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+// Whether a piece without a leftmost part yields at once (see leafCells).
+inline bool yieldsAtOnce(Kind k) noexcept {
+  return k == Kind::Single || k == Kind::Cons || k == Kind::Raw;
+}
+
+// A single element or a cons in front of `below`, or a raw function applied to it.
+template <class A>
+base::List<A> leafCells(const Holmcat<A>& h, Stack<A> below) {
+  const Piece<A>& p = *h.piece();
+  if (p.kind == Kind::Raw) return as<RawPiece<A>>(p).f(rest(below));
+  const auto& e = as<ElemPiece<A>>(p);
+  if (p.kind == Kind::Single || !e.a.piece()) return base::List<A>::cons(e.x, rest(below));
+  return base::List<A>::cons(e.x, rest(push(FrameKind::Enter, e.a, std::move(below))));
+}
+
+// A plain list, a concat or a replicate in front of `below`: the frame to go on with.
+template <class A>
+Stack<A> leafFrame(const Holmcat<A>& h, Stack<A> below) {
+  const Piece<A>& p = *h.piece();
+  if (p.kind == Kind::FromList) return pushList(as<ListPiece<A>>(p).xs, std::move(below));
+  if (p.kind == Kind::Replicate)
+    return push(FrameKind::Repeat, h, std::move(below), as<ElemPiece<A>>(p).n);
+  auto pf = Stack<A>::make(FrameKind::Pieces, std::move(below));
+  pf->pieces = as<ConcatPiece<A>>(p).pieces;
+  return pf;
+}
+
+// One forced step of a conversion. Entering a value goes straight on into its leftmost part,
+// and that one's, without a frame for each: `st`, which holds the entered value and with it
+// the whole spine, is replaced only once the way down is done.
+template <class A>
+base::List<A> step(Stack<A> st) {
+  for (;;) {
+    if (!st) return base::List<A>();
+    const Frame<A>& fr = *st;
+    switch (fr.kind) {
+      case FrameKind::Emit:
+        return emitFrame(fr);
+      case FrameKind::Slots:
+        return slotsFrame(fr);
+      case FrameKind::Repeat:
+        if (fr.left > 0) return repeatFrame(fr);
+        st = Stack<A>(fr.next);
+        continue;
+      case FrameKind::Pieces:
+        st = piecesFrame(fr);
+        continue;
+      case FrameKind::Enter:
+        break;
+    }
+    const Holmcat<A>* cur = &fr.h;
+    Stack<A> below = fr.next;
+    while (cur && hasLeftPart(cur->piece()->kind)) cur = leftPart(*cur, below);
+    if (cur && yieldsAtOnce(cur->piece()->kind)) return leafCells(*cur, std::move(below));
+    st = cur ? leafFrame(*cur, std::move(below)) : std::move(below);
+  }
+}
+
+template <class A>
+base::List<A> run(Stack<A> start) {
+  return base::List<A>::defer([start = std::move(start)] { return step(start); });
+}
+
+// ---- The eager walk ----
+
+// Walks a value in order with a local stack: each(x) for an element, slots(first, last) for
+// the evaluated slots of a run. A raw function is taken as what it promises to be: it
 // prepends what it gives for the empty tail.
 template <class A, class Each, class Slots>
-void walk(const Holmcat<A>& d, Each&& each, Slots&& slots) {
-  struct Stack {
-    bool owner = false;
-    std::vector<WalkItem> items = takeWalkStack(owner);
-    ~Stack() { giveBackWalkStack(std::move(items), owner); }
-  } stack;
-  std::vector<WalkItem>& st = stack.items;
-  auto enter = [&st](const Holmcat<A>& h) {
-    if (h.piece()) st.push_back(WalkItem::make(&h, WalkItem::Enter));
-  };
-  enter(d);
-  while (!st.empty()) {
-    const WalkItem it = st.back();
-    st.pop_back();
-    if (it.tag() == WalkItem::Pieces) {
-      const auto& c = static_cast<const base::List<Holmcat<A>>*>(it.ptr())->node();
-      if (!c) continue;
-      st.push_back(WalkItem::make(&c->tail, WalkItem::Pieces));
-      enter(c->head.force());
-      continue;
-    }
-    const Holmcat<A>* cur = static_cast<const Holmcat<A>*>(it.ptr());
-    if (it.tag() == WalkItem::Slots) {
-      const Piece<A>& p = *cur->piece();
-      if (p.kind == Kind::Run) {
-        const A* s = as<ValueRun<A>>(p).slots();
-        slots(s, s + cur->count());
-      } else {
-        const base::Lazy<A>* s = as<LazyRunPiece<A>>(p).slots();
-        for (std::uint32_t i = 0; i < cur->count(); ++i) each(s[i].force());
-      }
-      continue;
-    }
-    // Down the leftmost parts without a stack entry for each.
-    while (cur && cur->piece()) {
-      const Piece<A>& p = *cur->piece();
-      const Holmcat<A>* next = nullptr;
-      switch (p.kind) {
-        case Kind::Single:
-          each(as<ElemPiece<A>>(p).x.force());
+class Walk {
+ public:
+  Walk(Each& each, Slots& slots) : each_(each), slots_(slots) {}
+  Walk(const Walk&) = delete;
+  Walk& operator=(const Walk&) = delete;
+  ~Walk() { giveBackWalkStack(std::move(st_), owner_); }
+
+  void operator()(const Holmcat<A>& d) {
+    enter(d);
+    while (!st_.empty()) {
+      const WalkItem it = st_.back();
+      st_.pop_back();
+      switch (it.tag()) {
+        case WalkItem::Pieces:
+          nextPiece(*static_cast<const base::List<Holmcat<A>>*>(it.ptr()));
           break;
-        case Kind::FromList:
-          for (const A& x : as<ListPiece<A>>(p).xs) each(x);
+        case WalkItem::Slots:
+          runSlots(*static_cast<const Holmcat<A>*>(it.ptr()));
           break;
-        case Kind::Cons: {
-          const auto& e = as<ElemPiece<A>>(p);
-          each(e.x.force());
-          next = &e.a;
-          break;
-        }
-        case Kind::Run:
-        case Kind::LazyRun:
-          st.push_back(WalkItem::make(cur, WalkItem::Slots));
-          next = &runPrefix(p);
-          break;
-        case Kind::Append: {
-          const auto& ap = as<AppendPiece<A>>(p);
-          enter(ap.b);
-          next = &ap.a;
-          break;
-        }
-        case Kind::Concat:
-          st.push_back(WalkItem::make(&as<ConcatPiece<A>>(p).pieces, WalkItem::Pieces));
-          break;
-        case Kind::Replicate: {
-          const auto& e = as<ElemPiece<A>>(p);
-          for (std::int64_t i = 0; i < e.n; ++i) each(e.x.force());
-          break;
-        }
-        case Kind::Deferred:
-          next = &as<DeferredPiece<A>>(p).later.force();
-          break;
-        case Kind::Raw:
-          for (const A& x : as<RawPiece<A>>(p).f(base::List<A>())) each(x);
+        case WalkItem::Enter:
+          // Down the leftmost parts without a stack entry for each.
+          for (const Holmcat<A>* cur = static_cast<const Holmcat<A>*>(it.ptr());
+               cur && cur->piece();)
+            cur = visit(*cur);
           break;
       }
-      cur = next;
     }
   }
+
+ private:
+  void enter(const Holmcat<A>& h) {
+    if (h.piece()) st_.push_back(WalkItem::make(&h, WalkItem::Enter));
+  }
+
+  // The first of the remaining pieces of a concat, in front of the others.
+  void nextPiece(const base::List<Holmcat<A>>& pieces) {
+    const auto& c = pieces.node();
+    if (!c) return;
+    st_.push_back(WalkItem::make(&c->tail, WalkItem::Pieces));
+    enter(c->head.force());
+  }
+
+  void runSlots(const Holmcat<A>& h) {
+    const Piece<A>& p = *h.piece();
+    if (p.kind == Kind::Run) {
+      const A* s = as<ValueRun<A>>(p).slots();
+      slots_(s, s + h.count());
+    } else {
+      const base::Lazy<A>* s = as<LazyRunPiece<A>>(p).slots();
+      for (std::uint32_t i = 0; i < h.count(); ++i) each_(s[i].force());
+    }
+  }
+
+  // Hands h's own elements on and pushes what follows its leftmost part; returns that part,
+  // or null when h has none.
+  const Holmcat<A>* visit(const Holmcat<A>& h) {
+    const Piece<A>& p = *h.piece();
+    switch (p.kind) {
+      case Kind::Single:
+        each_(as<ElemPiece<A>>(p).x.force());
+        return nullptr;
+      case Kind::FromList:
+        for (const A& x : as<ListPiece<A>>(p).xs) each_(x);
+        return nullptr;
+      case Kind::Cons: {
+        const auto& e = as<ElemPiece<A>>(p);
+        each_(e.x.force());
+        return &e.a;
+      }
+      case Kind::Run:
+      case Kind::LazyRun:
+        st_.push_back(WalkItem::make(&h, WalkItem::Slots));
+        return &runPrefix(p);
+      case Kind::Append: {
+        const auto& ap = as<AppendPiece<A>>(p);
+        enter(ap.b);
+        return &ap.a;
+      }
+      case Kind::Concat:
+        st_.push_back(WalkItem::make(&as<ConcatPiece<A>>(p).pieces, WalkItem::Pieces));
+        return nullptr;
+      case Kind::Replicate: {
+        const auto& e = as<ElemPiece<A>>(p);
+        for (std::int64_t i = 0; i < e.n; ++i) each_(e.x.force());
+        return nullptr;
+      }
+      case Kind::Deferred:
+        return &as<DeferredPiece<A>>(p).later.force();
+      case Kind::Raw:
+        for (const A& x : as<RawPiece<A>>(p).f(base::List<A>())) each_(x);
+        return nullptr;
+    }
+    return nullptr;
+  }
+
+  bool owner_ = false;
+  std::vector<WalkItem> st_ = takeWalkStack(owner_);
+  Each& each_;
+  Slots& slots_;
+};
+
+template <class A, class Each, class Slots>
+void walk(const Holmcat<A>& d, Each&& each, Slots&& slots) {
+  Walk<A, std::remove_reference_t<Each>, std::remove_reference_t<Slots>>(each, slots)(d);
 }
 
 // The number of elements of the runs at the end of d (a lower bound of its length; a hint
@@ -801,6 +861,10 @@ template <class A>
 base::List<A> apply(const Holmcat<A>& d, base::List<A> t) {
   if (!d.piece()) return t;
   using namespace detail;
+  // A plain list needs no walk: it is its own contents (the images of a map, the results of
+  // the applicative and monadic combinations).
+  if (d.piece()->kind == Kind::FromList)
+    return as<ListPiece<A>>(*d.piece()).xs.append(std::move(t));
   return run(push(FrameKind::Enter, d, pushList(std::move(t), Stack<A>())));
 }
 

@@ -2,11 +2,14 @@
 // base::List) and works there, so they behave as the List's do:
 //   Functor       fmap is map; as(b, d) shares the contents of d, computed once, lazily;
 //   Applicative   pure is singleton; liftA2/ap/apRight/apLeft pair every element of the
-//                 first with every element of the second (first outer), lazily;
-//   Monad         bind concatenates k x for each x in order, each k x made when reached;
+//                 first with every element of the second (first outer), lazily: building
+//                 reads neither argument, reading makes each pair once;
+//   Monad         bind concatenates k x for each x in order, each k x made when the result
+//                 is first read that far, and never when it is built;
 //   MonadFail     fail ignores the message and gives empty;
 //   Alternative   empty, append; some and many of a non-empty value are broken contracts
-//                 (no finite result); Alt, Plus (mzero, mplus) likewise;
+//                 (no finite result); Alt and Plus likewise;
+//   mzero, mplus  choice with sequencing (free functions): empty and append;
 //   Foldable      over the contents; maximum and minimum keep the first of equal elements;
 //   Traversable   effects in element order; the result holds the images in order;
 //   Semigroup     append; stimes below zero: "Data.Holmcat.stimes: negative multiplier";
@@ -49,14 +52,37 @@ auto operator<=>(const Holmcat<A>& a, const Holmcat<A>& b) {
   return toList(a) <=> toList(b);
 }
 
-// max a b is a only when a compares greater: on equal contents the second.
+namespace detail {
+// max a b is a only when a compares greater, min a b is b only then: of two equal values max
+// gives the second and min the first (std::max and std::min give the first of both). Both
+// forms' max and min.
+template <class T>
+const T& maxOf(const T& a, const T& b) {
+  return (a <=> b) > 0 ? a : b;
+}
+template <class T>
+const T& minOf(const T& a, const T& b) {
+  return (a <=> b) > 0 ? b : a;
+}
+}  // namespace detail
+
 template <class A>
 const Holmcat<A>& max(const Holmcat<A>& a, const Holmcat<A>& b) {
-  return (a <=> b) > 0 ? a : b;
+  return detail::maxOf(a, b);
 }
 template <class A>
 const Holmcat<A>& min(const Holmcat<A>& a, const Holmcat<A>& b) {
-  return (a <=> b) > 0 ? b : a;
+  return detail::minOf(a, b);
+}
+
+// Choice with sequencing: the empty value, and append.
+template <class A>
+Holmcat<A> mzero() {
+  return Holmcat<A>();
+}
+template <class A>
+Holmcat<A> mplus(const Holmcat<A>& a, const Holmcat<A>& b) {
+  return append(a, b);
 }
 
 // n copies of d; a negative count is a broken contract.
@@ -69,31 +95,29 @@ Holmcat<A> stimes(const N& n, const Holmcat<A>& d) {
 }
 
 namespace detail {
-// f applied to x alone, awaiting its second argument (the partial form of liftA2).
-template <class F, class X>
-struct Partial {
-  std::shared_ptr<const F> f;
-  base::Lazy<X> x;
-  template <class Y>
-  auto operator()(const Y& y) const {
-    return (*f)(x.force(), y);
-  }
-};
-
-// The partial applications of f to the elements of xs, made as they are read and shared by
-// every later reading.
-template <class F, class X>
-base::List<Partial<std::decay_t<F>, X>> partials(F&& f, const base::List<X>& xs) {
-  using P = Partial<std::decay_t<F>, X>;
-  auto fn = std::make_shared<const std::decay_t<F>>(std::forward<F>(f));
-  return xs.mapLazy([fn](const base::Lazy<X>& x) { return base::Lazy<P>(P{fn, x}); });
+// f(x, y), deferred until read. It waits in Lazy's loop on whichever of x and y is still
+// deferred (x when both are), so a chain of combinations through either side, such as
+// ap(pure(f), d) applied to its own result again and again, is forced without nesting.
+template <class C, class F, class X, class Y>
+base::Lazy<C> combine(const std::shared_ptr<const F>& f, const base::Lazy<X>& x,
+                      const base::Lazy<Y>& y) {
+  auto fxy = [f, x, y] { return (*f)(x.force(), y.force()); };
+  return x.isEvaluated() && !y.isEvaluated() ? base::Lazy<C>::deferAfter(y, std::move(fxy))
+                                             : base::Lazy<C>::deferAfter(x, std::move(fxy));
 }
 
-// Every partial application of ps to every element of ys, ps outer.
-template <class P, class Y>
-auto applyPartials(const base::List<P>& ps, const base::List<Y>& ys) {
-  return base::Applicative<base::List<P>>::liftA2([](const P& p, const Y& y) { return p(y); }, ps,
-                                                  ys);
+// f applied to every pairing of an element of xs with one of ys, xs outer, made as read.
+template <class F, class X, class Y>
+auto pairingsWith(const std::shared_ptr<const F>& f, const base::List<X>& xs,
+                  const base::List<Y>& ys) {
+  using C = std::decay_t<std::invoke_result_t<const F&, const X&, const Y&>>;
+  return xs.concatMapLazy([f, ys](const base::Lazy<X>& x) {
+    return ys.mapLazy([f, x](const base::Lazy<Y>& y) { return combine<C>(f, x, y); });
+  });
+}
+template <class F, class X, class Y>
+auto pairings(F&& f, const base::List<X>& xs, const base::List<Y>& ys) {
+  return pairingsWith(std::make_shared<const std::decay_t<F>>(std::forward<F>(f)), xs, ys);
 }
 }  // namespace detail
 
@@ -131,15 +155,16 @@ struct Applicative<Data::Holmcat::Internal::Holmcat<A>>
   }
   template <class F, class X, class Y>
   static auto liftA2(F&& f, const H<X>& a, const H<Y>& b) {
-    return fromContents(Applicative<List<X>>::liftA2(std::forward<F>(f), toList(a), toList(b)));
+    return fromContents(
+        Data::Holmcat::Internal::detail::pairings(std::forward<F>(f), toList(a), toList(b)));
   }
-  // Applied to f and a alone: the operation awaiting b. The partial applications of f to the
-  // elements of a are made once (a is converted once) and shared by every b.
+  // Applied to f and a alone: the operation awaiting b. a is converted once, and its contents
+  // are shared by every b.
   template <class F, class X>
   static auto liftA2(F&& f, const H<X>& a) {
-    auto ps = Data::Holmcat::Internal::detail::partials(std::forward<F>(f), toList(a));
-    return [ps](const auto& b) {
-      return fromContents(Data::Holmcat::Internal::detail::applyPartials(ps, toList(b)));
+    auto fn = std::make_shared<const std::decay_t<F>>(std::forward<F>(f));
+    return [fn, xs = toList(a)](const auto& b) {
+      return fromContents(Data::Holmcat::Internal::detail::pairingsWith(fn, xs, toList(b)));
     };
   }
   template <class X, class Y>
@@ -150,10 +175,10 @@ struct Applicative<Data::Holmcat::Internal::Holmcat<A>>
   static H<X> apLeft(const H<X>& a, const H<Y>& b) {
     return fromContents(Applicative<List<X>>::apLeft(toList(a), toList(b)));
   }
-  // The shared result list, its first cell read now.
+  // The result: one list shared by every conversion, made as it is read. Nothing of either
+  // argument is read when it is built.
   template <class X>
   static H<X> fromContents(List<X> xs) {
-    if (!xs.node()) return H<X>();
     return Data::Holmcat::Internal::fromList(std::move(xs));
   }
 };

@@ -3,7 +3,11 @@
 //                   0). align walks both lists one cell per demanded result cell (the second
 //                   list examined first), so an endless list aligns with anything; each
 //                   element is built when read. unzipWith splits each element once, when
-//                   either half reaches its cell, and the halves share that work.
+//                   either half first reads it, and the halves share that work. Every step
+//                   names the list it waits on to the forcing loop instead of forcing it, and
+//                   every element waits on both of its operands there: results nested to any
+//                   depth (a list aligned, zipped or padded again and again) are read with
+//                   constant stack.
 //   base::ZipList   the same set, through the list's operations; its zip examines the second
 //                   list only when the first has a cell.
 //   base::NonEmpty  Pairwick, Zip, Repeat, Unzip and the indexed three (no nil, no unalign).
@@ -33,59 +37,46 @@ namespace Data::Pairwick::Internal {
 
 namespace detail {
 
-// These a b made from two stored elements: at once when both are already values (nothing of
-// the caller runs), otherwise when it is first read.
-template <class A, class B>
-base::Lazy<These<A, B>> bothLazy(const base::Lazy<A>& x, const base::Lazy<B>& y) {
-  using T = These<A, B>;
+// T(a, b) (a These or a pair) of two stored elements: made at once when both are already
+// values (nothing of the caller runs), otherwise when it is first read, after both.
+template <class T, class A, class B>
+base::Lazy<T> bothLazy(const base::Lazy<A>& x, const base::Lazy<B>& y) {
   if (x.isEvaluated() && y.isEvaluated()) return base::Lazy<T>(T(x.force(), y.force()));
-  return base::Lazy<T>::deferAfter(x, [x, y] { return T(x.force(), y.force()); });
+  return base::Lazy<T>::deferAfter(x, y, [x, y] { return T(x.force(), y.force()); });
 }
 
-// The element-wise alignment of two lists, one step per demanded cell.
+// The element-wise alignment of two lists, one step per demanded cell. Each step names the
+// list it waits on to the forcing loop instead of forcing it, so alignments nested to any
+// depth are read with constant stack.
 template <class A, class B>
 base::List<These<A, B>> alignList(const base::List<A>& xs, const base::List<B>& ys) {
   using T = These<A, B>;
   using L = base::List<T>;
-  return L::defer([xs, ys]() -> L {
+  return L::fromStep([xs, ys](auto& wait) -> std::optional<L> {
+    if (wait.pending(ys)) return std::nullopt;
     const auto& cy = ys.node();
     if (!cy) return xs.map([](const A& a) { return T(base::This<A>(a)); });
+    if (wait.pending(xs)) return std::nullopt;
     const auto& cx = xs.node();
     if (!cx) return ys.map([](const B& b) { return T(base::That<B>(b)); });
-    return L::cons(bothLazy(cx->head, cy->head),
-                   [xt = cx->tail, yt = cy->tail] { return alignList(xt, yt); });
+    return L::cons(bothLazy<T>(cx->head, cy->head), alignList(cx->tail, cy->tail));
   });
 }
 
-// The halves of a list of pairs g(z): each g(z) is computed once, when either half reaches
-// its cell, and the rest of both halves is one shared deferred step.
+// The halves of a list of pairs g(z): both map the one list of g's results, so each g(z) runs
+// once, when either half first reads that element.
 template <class F, class Z>
-struct ListSplit {
+auto splitList(F f, const base::List<Z>& zs) {
   using P = Result<F, Z>;
   using X = typename P::first_type;
   using Y = typename P::second_type;
-  using Both = std::pair<base::List<X>, base::List<Y>>;
-
-  static base::Lazy<Both> step(const std::shared_ptr<const F>& f, const base::List<Z>& zs) {
-    return base::Lazy<Both>::defer([f, zs]() -> Both {
-      const auto& c = zs.node();
-      if (!c) return Both();
-      const P p = (*f)(c->head.force());
-      base::Lazy<Both> rest = step(f, c->tail);
-      return Both(base::List<X>::cons(p.first, [rest] { return rest.force().first; }),
-                  base::List<Y>::cons(p.second, [rest] { return rest.force().second; }));
-    });
-  }
-  static Both halves(const std::shared_ptr<const F>& f, const base::List<Z>& zs) {
-    base::Lazy<Both> s = step(f, zs);
-    return Both(base::List<X>::defer([s] { return s.force().first; }),
-                base::List<Y>::defer([s] { return s.force().second; }));
-  }
-};
-
-template <class F, class Z>
-auto splitList(F f, const base::List<Z>& zs) {
-  return ListSplit<F, Z>::halves(std::make_shared<const F>(std::move(f)), zs);
+  base::List<P> ps;
+  if constexpr (std::is_same_v<F, Same>)
+    ps = zs;
+  else
+    ps = zs.map(std::move(f));
+  return std::pair<base::List<X>, base::List<Y>>(ps.map([](const P& p) { return p.first; }),
+                                                 ps.map([](const P& p) { return p.second; }));
 }
 
 // g(k), g(k + 1), ... without end, each element made when read.
@@ -115,18 +106,14 @@ template <class A, class B>
 base::List<std::pair<A, B>> zipFirstFirst(const base::List<A>& xs, const base::List<B>& ys) {
   using P = std::pair<A, B>;
   using L = base::List<P>;
-  return L::defer([xs, ys]() -> L {
+  return L::fromStep([xs, ys](auto& wait) -> std::optional<L> {
+    if (wait.pending(xs)) return std::nullopt;
     const auto& cx = xs.node();
     if (!cx) return L();
+    if (wait.pending(ys)) return std::nullopt;
     const auto& cy = ys.node();
     if (!cy) return L();
-    const base::Lazy<A> x = cx->head;
-    const base::Lazy<B> y = cy->head;
-    base::Lazy<P> p =
-        x.isEvaluated() && y.isEvaluated()
-            ? base::Lazy<P>(P(x.force(), y.force()))
-            : base::Lazy<P>::deferAfter(x, [x, y] { return P(x.force(), y.force()); });
-    return L::cons(std::move(p), [xt = cx->tail, yt = cy->tail] { return zipFirstFirst(xt, yt); });
+    return L::cons(bothLazy<P>(cx->head, cy->head), zipFirstFirst(cx->tail, cy->tail));
   });
 }
 
@@ -291,7 +278,7 @@ struct Pairwick<base::NonEmpty<A>> : PairwickDefaults<base::NonEmpty<A>> {
   template <class B>
   static base::NonEmpty<These<A, B>> align(const base::NonEmpty<A>& xs,
                                            const base::NonEmpty<B>& ys) {
-    return base::NonEmpty<These<A, B>>(detail::bothLazy(xs.headLazy(), ys.headLazy()),
+    return base::NonEmpty<These<A, B>>(detail::bothLazy<These<A, B>>(xs.headLazy(), ys.headLazy()),
                                        detail::alignList(xs.tail(), ys.tail()));
   }
   template <class G, class B>
@@ -395,7 +382,7 @@ base::Tree<These<A, B>> alignTree(const base::Tree<A>& t, const base::Tree<B>& u
         [](const TB& v) { return v.map([](const B& b) { return T(base::That<B>(b)); }); },
         [](const TA& s, const TB& v) { return alignTree(s, v); });
   });
-  return base::Tree<T>(bothLazy(t.rootLabelLazy(), u.rootLabelLazy()), std::move(kids));
+  return base::Tree<T>(bothLazy<T>(t.rootLabelLazy(), u.rootLabelLazy()), std::move(kids));
 }
 
 template <class G, class A, class B>
@@ -483,20 +470,18 @@ base::List<Result<G, std::optional<A>, B>> lpadStep(const std::shared_ptr<const 
                                                     const base::List<B>& ys) {
   using C = Result<G, std::optional<A>, B>;
   using L = base::List<C>;
-  return L::defer([g, xs, ys]() -> L {
+  return L::fromStep([g, xs, ys](auto& wait) -> std::optional<L> {
+    if (wait.pending(ys)) return std::nullopt;
     const auto& cy = ys.node();
     if (!cy) return L();
-    const base::Lazy<B> y = cy->head;
+    if (wait.pending(xs)) return std::nullopt;
     const auto& cx = xs.node();
-    if (!cx) {
-      return L::cons(
-          base::Lazy<C>::deferAfter(y, [g, y] { return (*g)(std::optional<A>(), y.force()); }),
-          [g, yt = cy->tail] { return lpadStep(g, base::List<A>(), yt); });
-    }
+    if (!cx) return ys.map([g](const B& y) { return (*g)(std::optional<A>(), y); });
     const base::Lazy<A> x = cx->head;
+    const base::Lazy<B> y = cy->head;
     return L::cons(base::Lazy<C>::deferAfter(
-                       x, [g, x, y] { return (*g)(std::optional<A>(x.force()), y.force()); }),
-                   [g, xt = cx->tail, yt = cy->tail] { return lpadStep(g, xt, yt); });
+                       x, y, [g, x, y] { return (*g)(std::optional<A>(x.force()), y.force()); }),
+                   lpadStep(g, cx->tail, cy->tail));
   });
 }
 }  // namespace detail

@@ -35,13 +35,13 @@
 #include <any>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
 #include "Data/Pairwick/Internal/Classes.hpp"
+#include "qxbase/Fn.hpp"
 #include "qxbase/Functor.hpp"
 #include "qxbase/Lazy.hpp"
 #include "qxbase/These.hpp"
@@ -183,14 +183,11 @@ class Stream {
  public:
   using value_type = A;
   using State = std::any;
-  using StepFn = std::function<Step<A, std::any>(const std::any&)>;
+  using StepFn = base::Fn<Step<A, std::any>(const std::any&)>;
 
   Stream()
-      : init_(std::monostate{}), step_(std::make_shared<const StepFn>([](const std::any&) {
-          return Step<A, std::any>::done();
-        })) {}
-  Stream(std::any init, StepFn step)
-      : init_(std::move(init)), step_(std::make_shared<const StepFn>(std::move(step))) {}
+      : init_(std::monostate{}), step_([](const std::any&) { return Step<A, std::any>::done(); }) {}
+  Stream(std::any init, StepFn step) : init_(std::move(init)), step_(std::move(step)) {}
 
   // A stream over a state of type S, stepped by step(const S&) -> Step<A, S>.
   template <class S, class F>
@@ -214,7 +211,7 @@ class Stream {
   }
 
   const std::any& initial() const noexcept { return init_; }
-  Step<A, std::any> step(const std::any& s) const { return (*step_)(s); }
+  Step<A, std::any> step(const std::any& s) const { return step_(s); }
 
   // Every element, evaluated, in order (a finite stream).
   std::vector<A> toStdVector() const {
@@ -226,7 +223,7 @@ class Stream {
 
  private:
   std::any init_;
-  std::shared_ptr<const StepFn> step_;
+  StepFn step_;
 };
 
 // A bundle: an element stream and a size hint.

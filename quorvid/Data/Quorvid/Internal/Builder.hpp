@@ -57,7 +57,7 @@ constexpr decltype(auto) feedBytes(auto&& sink, T x, std::index_sequence<I...>) 
 }  // namespace detail
 
 // The byte-source table of a type: `width` bytes, most significant first.
-template <class T>
+template <class T, class Enable = void>
 struct ByteSource;
 
 // Unsigned words give all their bytes.

@@ -1128,10 +1128,20 @@ HashMap<K, V> insertWith(F f, std::type_identity_t<K> k, std::type_identity_t<ba
 }
 
 namespace detail {
-// adjust# walk: the value under k becomes g(old) with the new key; t itself when k is
-// absent or g returns the stored value object.
-template <class K, class V, class G>
+// How an adjust walk treats what it did not change.
+enum class AdjustCopy {
+  // t itself when k is absent or g returns the stored value object (adjust#).
+  WhenChanged,
+  // t itself only where the key's place is empty; otherwise every node from t down to the
+  // key (or to where its absence shows) is new (the strict adjust).
+  Always,
+};
+
+// The adjust walk: the value under k becomes g(old) with the new key, g taking and
+// returning the stored value object; what stays is shared as Copy says.
+template <AdjustCopy Copy, class K, class V, class G>
 N<K, V>* adjustPath(N<K, V>* t, Hash h, K& k, G& g, Shift s) {
+  constexpr bool keepSame = Copy == AdjustCopy::WhenChanged;
   switch (kindOf(t)) {
     case Kind::Empty:
       return t;
@@ -1139,25 +1149,40 @@ N<K, V>* adjustPath(N<K, V>* t, Hash h, K& k, G& g, Shift s) {
       auto* l = asLeaf(t);
       if (l->hash != h || !(l->entry.key == k)) return t;
       base::Lazy<V> v = g(static_cast<const base::Lazy<V>&>(l->entry.value));
-      if (base::identical(v, l->entry.value)) return t;
+      if (keepSame && base::identical(v, l->entry.value)) return t;
       return LeafNode<K, V>::make(h, std::move(k), std::move(v));
     }
     case Kind::Collision: {
       auto* c = asCollision(t);
       if (c->hash != h) return t;
       const auto i = indexIn(k, c);
-      if (!i) return t;
+      if (!i) {
+        if constexpr (keepSame) return t;
+        return CollisionNode<K, V>::make(c->hash, c->entries());  // same entries, new node
+      }
       base::Lazy<V> v = g(static_cast<const base::Lazy<V>&>(c->entry(*i).value));
-      if (base::identical(v, c->entry(*i).value)) return t;
+      if (keepSame && base::identical(v, c->entry(*i).value)) return t;
       return collisionReplace(c, *i, std::move(k), std::move(v));
     }
     case Kind::BitmapIndexed:
-    case Kind::Full:
-      return descend(
-          t, h, s, [&](N<K, V>* c) { return adjustPath(c, h, k, g, nextShift(s)); },
-          [](const ArrayNode<K, V>* a, std::size_t i, Bitmap, N<K, V>* c2) {
-            return copyWithChild(a, i, c2);
-          });
+    case Kind::Full: {
+      auto* a = asArray(t);
+      std::size_t i;
+      if (a->kind() == Kind::Full) {
+        i = static_cast<std::size_t>(index(h, s));
+      } else {
+        const Bitmap bit = mask(h, s);
+        if (!(a->bitmap & bit)) return t;
+        i = static_cast<std::size_t>(sparseIndex(a->bitmap, bit));
+      }
+      N<K, V>* c = a->child(i);
+      N<K, V>* c2 = adjustPath<Copy>(c, h, k, g, nextShift(s));
+      if (c2 == c) {
+        if constexpr (keepSame) return t;
+        c2 = retainNode(c);
+      }
+      return copyWithChild(a, i, c2);
+    }
   }
   return t;
 }
@@ -1168,7 +1193,7 @@ template <class K, class V, class G>
 HashMap<K, V> adjustRaw(G&& g, std::type_identity_t<K> k, const HashMap<K, V>& m) {
   const Hash h = hash(k);
   auto* t = detail::rootOf(m);
-  return detail::rootResult(m, detail::adjustPath(t, h, k, g, 0));
+  return detail::rootResult(m, detail::adjustPath<detail::AdjustCopy::WhenChanged>(t, h, k, g, 0));
 }
 
 // The value under k becomes the deferred f(old); the very same map when k is absent.

@@ -201,55 +201,15 @@ HashMap<K, V> unsafeInsertWithKey(C&& c, std::type_identity_t<K> k,
                                      std::move(shared));
 }
 
-namespace detail {
-// The strict adjust walk: t itself where the key's place is empty; otherwise every node
-// from t down to the key (or to where its absence shows) is new.
-template <class K, class V, class F>
-N<K, V>* adjustPath(N<K, V>* t, Hash h, K& k, F& f, Shift s) {
-  switch (kindOf(t)) {
-    case Kind::Empty:
-      return t;
-    case Kind::Leaf: {
-      auto* l = asLeaf(t);
-      if (l->hash != h || !(l->entry.key == k)) return t;
-      base::Lazy<V> v = applyStrict<V>(f, l->entry.value);
-      return LeafNode<K, V>::make(h, std::move(k), std::move(v));
-    }
-    case Kind::Collision: {
-      auto* c = asCollision(t);
-      if (c->hash != h) return t;
-      if (!Internal::detail::indexIn(k, c))  // a new node with the same entries
-        return CollisionNode<K, V>::make(c->hash, c->entries());
-      return Strict::updateWith<K, V>(f, std::move(k), *c).leak();
-    }
-    case Kind::BitmapIndexed: {
-      auto* a = asArray(t);
-      const Bitmap bit = mask(h, s);
-      if (!(a->bitmap & bit)) return t;
-      const auto i = static_cast<std::size_t>(sparseIndex(a->bitmap, bit));
-      N<K, V>* c = a->child(i);
-      N<K, V>* c2 = adjustPath(c, h, k, f, nextShift(s));
-      return Internal::detail::copyWithChild(a, i, c2 == c ? retainNode(c) : c2);
-    }
-    case Kind::Full: {
-      auto* a = asArray(t);
-      const auto i = static_cast<std::size_t>(index(h, s));
-      N<K, V>* c = a->child(i);
-      N<K, V>* c2 = adjustPath(c, h, k, f, nextShift(s));
-      return Internal::detail::copyWithChild(a, i, c2 == c ? retainNode(c) : c2);
-    }
-  }
-  return t;
-}
-}  // namespace detail
-
 // The value under k becomes f(old), evaluated, under the given key. Absent k: the same
 // content (the very same map when the key's place is empty).
 template <class K, class V, class F>
 HashMap<K, V> adjust(F f, std::type_identity_t<K> k, const HashMap<K, V>& m) {
   const Hash h = hash(k);
   auto* t = Internal::detail::rootOf(m);
-  return Internal::detail::rootResult(m, detail::adjustPath(t, h, k, f, 0));
+  auto g = [&](const base::Lazy<V>& old) { return detail::applyStrict<V>(f, old); };
+  return Internal::detail::rootResult(
+      m, Internal::detail::adjustPath<Internal::detail::AdjustCopy::Always>(t, h, k, g, 0));
 }
 
 // f receives the stored value (absent: nothing) and returns an optional new value (of V or

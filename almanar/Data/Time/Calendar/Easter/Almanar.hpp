@@ -2,6 +2,7 @@
 // Holds no code: the names of base's calendar layer under this module.
 #pragma once
 
+#include "Data/Time/Orphans.hpp"
 #include "qxbase/Calendar/Julian.hpp"
 
 namespace Data::Time::Calendar::Easter::Almanar {

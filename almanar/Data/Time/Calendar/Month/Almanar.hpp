@@ -7,6 +7,7 @@
 
 #include <utility>
 
+#include "Data/Time/Orphans.hpp"
 #include "qxbase/Calendar/Day.hpp"
 
 namespace Data::Time::Calendar::Month::Almanar {

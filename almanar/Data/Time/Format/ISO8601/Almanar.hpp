@@ -3,6 +3,7 @@
 // Holds no code: the names of base's calendar layer under this module.
 #pragma once
 
+#include "Data/Time/Orphans.hpp"
 #include "qxbase/Calendar/Locale.hpp"
 #include "qxbase/Calendar/Parse.hpp"
 

@@ -67,6 +67,11 @@ template <class T>
 void checkRoundTrip(const T& x) {
   testsupport::assertReadsBack(x, [](const T& a, const T& b) { return sameValue(a, b); });
 }
+// The same on a value drawn from T's arbitrary generator.
+template <class T>
+void roundTripArbitrary() {
+  checkRoundTrip(*rc::gen::arbitrary<T>());
+}
 
 // Each text read as a T gives the value beside it, or nothing where that is empty.
 template <class T>

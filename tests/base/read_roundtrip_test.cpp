@@ -1,12 +1,12 @@
-// read . show is the identity on random values of the basic types, the standard structures
-// and base's own types.
+// read . show is the identity on random values of the basic types and the big numbers. The
+// standard structures are in read_roundtrip_structures_test.cpp, base's own types in
+// read_roundtrip_types_test.cpp.
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -40,34 +40,6 @@ RC_GTEST_PROP(RoundTrip, CharactersAndStrings, (bool b)) {
   texttest::checkRoundTrip(*texttest::genChar());
   texttest::checkRoundTrip(*texttest::genBytes());
   texttest::checkRoundTrip(*rc::gen::container<std::u32string>(texttest::genChar()));
-}
-
-template <class T>
-void roundTripArbitrary() {
-  texttest::checkRoundTrip(*rc::gen::arbitrary<T>());
-}
-
-RC_GTEST_PROP(RoundTrip, Structures, ()) {
-  roundTripArbitrary<base::Unit>();
-  roundTripArbitrary<std::optional<int>>();
-  roundTripArbitrary<std::pair<int, std::string>>();
-  roundTripArbitrary<std::tuple<int, bool, std::optional<std::int8_t>>>();
-  roundTripArbitrary<std::vector<std::optional<int>>>();
-  roundTripArbitrary<std::optional<std::optional<int>>>();
-  roundTripArbitrary<std::vector<std::vector<std::int16_t>>>();
-  texttest::checkRoundTrip(*rc::gen::container<std::vector<std::pair<std::string, double>>>(
-      rc::gen::pair(texttest::genBytes(), texttest::genDouble())));
-}
-
-RC_GTEST_PROP(RoundTrip, BaseTypes, ()) {
-  roundTripArbitrary<base::Either<int, std::string>>();
-  roundTripArbitrary<base::These<int, bool>>();
-  roundTripArbitrary<base::List<int>>();
-  roundTripArbitrary<base::NonEmpty<int>>();
-  roundTripArbitrary<base::Either<std::vector<int>, std::optional<int>>>();
-  roundTripArbitrary<base::These<base::NonEmpty<std::int8_t>, std::pair<bool, base::Unit>>>();
-  texttest::checkRoundTrip(std::optional<base::NonEmpty<std::optional<int>>>(
-      base::NonEmpty<std::optional<int>>(*rc::gen::arbitrary<std::optional<int>>())));
 }
 
 RC_GTEST_PROP(RoundTrip, BigNumbers, ()) {

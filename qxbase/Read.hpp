@@ -182,7 +182,7 @@ class Parser {
   // This parser, then q; the value of this parser.
   template <class U>
   Parser<T> before(Parser<U> q) const {
-    return Parser<T>(core::before(raw_, q.raw(), core::opsOf<T>));
+    return Parser<T>(core::before(raw_, q.raw(), core::copiedOps<T>()));
   }
 
  private:
@@ -245,7 +245,7 @@ Parser<T> delay(F build) {
 
 template <class T>
 Parser<T> pure(T x) {
-  return Parser<T>(core::pure(core::opsOf<T>, std::addressof(x)));
+  return Parser<T>(core::pure(core::copiedOps<T>(), std::addressof(x)));
 }
 template <class T>
 Parser<T> pfail() {
@@ -516,7 +516,7 @@ Parser<std::string> stringLexeme();
 // readers nested inside many parentheses read in time linear in the input.
 template <class T>
 Parser<T> parens(Parser<T> p, bool mandatory = false) {
-  return Parser<T>(core::parens(p.raw(), mandatory, core::opsOf<T>));
+  return Parser<T>(core::parens(p.raw(), mandatory, core::copiedOps<T>()));
 }
 
 // The list form "[a,b,c]" of elements read by p at precedence 0, in optional parentheses.
@@ -630,12 +630,18 @@ bool atEnd(std::string_view s, std::size_t pos) noexcept;
 namespace detail {
 [[noreturn]] void readNoParse();
 [[noreturn]] void readAmbiguousParse();
-// Reads the whole of s as a T into res; the number of parses found.
+// Reads the whole of s as a T into res: runs T's parser at precedence 0 and counts the parses
+// after which only white space is left, keeping the first. The number of parses found. (One
+// sink, straight on the parser: reading a small value is a few dozen nanoseconds, and a sink
+// layer more is measurable there.)
 template <ReadType T>
 std::size_t readWholeInto(std::string_view s, std::optional<T>& res) {
-  return read::core::readWhole(base::readPrec<T>().raw(), s, [&](void* x, std::size_t) {
-    res.emplace(std::move(*static_cast<T*>(x)));
+  read::Input in(s);
+  std::size_t found = 0;
+  base::readPrec<T>().raw().run(in, 0, 0, [&](void* x, std::size_t q) {
+    if (read::atEnd(s, q) && found++ == 0) res.emplace(std::move(*static_cast<T*>(x)));
   });
+  return found;
 }
 }  // namespace detail
 

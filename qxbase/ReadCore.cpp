@@ -634,14 +634,5 @@ RawParser list(RawParser p, const VectorOps& ops) {
   return parens(RawParser::make<ListNode>(std::move(p), ops), false, ops.vector);
 }
 
-std::size_t readWhole(const RawParser& p, std::string_view s, RawSink take) {
-  Input in(s);
-  std::size_t found = 0;
-  p.run(in, 0, 0, [&](void* x, std::size_t q) {
-    if (atEnd(s, q) && found++ == 0) take(x, q);
-  });
-  return found;
-}
-
 }  // namespace core
 }  // namespace base::read

@@ -1,10 +1,10 @@
 // The untyped core of the reader (Read.hpp). A core parser hands each of its parses to a sink
 // as a pointer to the value and the position after it, without knowing the value's type: the
 // combinators that carry the logic (choice, precedence, sequences, repetition, parentheses,
-// lists, the whole-text run) are compiled once, in ReadCore.cpp, and handle values through a
-// small table per type (ValueOps: size, alignment, move, copy, destroy). The typed parsers of
-// Read.hpp are thin wrappers around core parsers, so a reader for a new type instantiates
-// that table and one small step per function it applies, not a copy of the machinery.
+// lists) are compiled once, in ReadCore.cpp, and handle values through a small table per
+// type (ValueOps: size, alignment, move, copy, destroy). The typed parsers of Read.hpp are
+// thin wrappers around core parsers, so a reader for a new type instantiates that table and
+// one small step per function it applies, not a copy of the machinery.
 //
 // A value handed to a sink lives for the duration of the call; the sink may move from it.
 #pragma once
@@ -68,7 +68,10 @@ class Input {
 namespace detail {
 // The reader steps taken on this thread (parser runs and lexeme scans): a measure of
 // reading work that does not depend on the machine, for checking that it grows linearly.
-inline thread_local std::uint64_t readSteps = 0;
+// Every parser run counts one, so the counter is reached in the initial-exec model (an
+// offset from the thread pointer) rather than through a call to __tls_get_addr from
+// libqxbase, which took about a tenth of the time of reading a number.
+[[gnu::tls_model("initial-exec")]] inline constinit thread_local std::uint64_t readSteps = 0;
 
 // The opening parentheses that follow pos: after[0..n) are the positions after the 1st to
 // n-th "(" lexeme, and first is the index of the 1st among all "(" of the text. n is capped
@@ -109,6 +112,14 @@ struct OpsOf {
 };
 template <class T>
 inline constexpr const ValueOps& opsOf = OpsOf<T>::ops;
+// The operations of a type whose values a combinator keeps and hands on as copies (pure,
+// before, parens, the repetitions and lists): such a type must be copyable.
+template <class T>
+constexpr const ValueOps& copiedOps() noexcept {
+  static_assert(std::is_copy_constructible_v<T>,
+                "this reader copies its values: T must be copyable");
+  return opsOf<T>;
+}
 
 // How the core builds a std::vector of one element type: the vector's own operations, an
 // empty vector made at an address, and an element moved onto a vector's end.
@@ -121,6 +132,8 @@ struct VectorOps {
 
 template <class T>
 struct VectorOpsOf {
+  static_assert(std::is_copy_constructible_v<T>,
+                "a repetition copies its partial results: T must be copyable");
   static void makeEmpty(void* at) { ::new (at) std::vector<T>(); }
   static void pushBack(void* v, void* x) {
     static_cast<std::vector<T>*>(v)->push_back(std::move(*static_cast<T*>(x)));
@@ -217,10 +230,6 @@ RawParser repeat(RawParser p, bool hasSep, RawParser sep, std::size_t min, std::
 RawParser parens(RawParser p, bool mandatory, const ValueOps& ops);
 // "[a,b,c]" of elements read by p, in optional parentheses; see read::list.
 RawParser list(RawParser p, const VectorOps& ops);
-
-// Runs p at precedence 0 over s and counts the parses after which only white space is left;
-// the first of them is handed to take.
-std::size_t readWhole(const RawParser& p, std::string_view s, RawSink take);
 
 }  // namespace core
 }  // namespace base::read

@@ -83,11 +83,26 @@ function(qx_test_pch)
     ${PROJECT_SOURCE_DIR}/qxbase/Show.hpp)
 endfunction()
 
-# qx_tests(name): tests/<name>/*.cpp become one binary <name>_tests, run by ctest in shards
-# named <name>.shard<i>, so `ctest -R <name>` runs one library's tests.
+# The test helpers of tests/support/ that are compiled once (the shared RapidCheck runner of the
+# law checks and what else is worth instantiating once), linked into every test binary.
+function(qx_test_support)
+  file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cpp)
+  add_library(qx_test_support STATIC ${srcs})
+  target_include_directories(qx_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(qx_test_support PUBLIC qxbase GTest::gtest rapidcheck)
+endfunction()
+
+# qx_tests(name): tests/<name>/*_test.cpp become one binary <name>_tests, run by ctest in shards
+# named <name>.shard<i>, so `ctest -R <name>` runs one library's tests. The other .cpp files of
+# tests/<name>/ are helpers the test files share (generators compiled once instead of in every
+# file that uses them): they join the binary whichever test files it holds.
 function(qx_tests name)
   set(dir ${PROJECT_SOURCE_DIR}/tests/${name})
-  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+  file(GLOB helpers CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(srcs)
+    list(REMOVE_ITEM helpers ${srcs})
+  endif()
   if(QX_TEST_FILES)
     # Only the test files named in QX_TEST_FILES (paths below tests/), e.g. a thread sanitizer
     # build that runs a few threaded suites compiles just the files that hold them.
@@ -114,7 +129,7 @@ function(qx_tests name)
   if(NOT srcs)
     return()
   endif()
-  add_executable(${name}_tests ${srcs})
+  add_executable(${name}_tests ${srcs} ${helpers})
   if(name STREQUAL "base")
     target_link_libraries(${name}_tests PRIVATE qxbase)
   else()
@@ -125,6 +140,10 @@ function(qx_tests name)
   if(NOT TARGET qx_test_pch)
     qx_test_pch()
   endif()
+  if(NOT TARGET qx_test_support)
+    qx_test_support()
+  endif()
+  target_link_libraries(${name}_tests PRIVATE qx_test_support)
   target_precompile_headers(${name}_tests REUSE_FROM qx_test_pch)
   # A position-dependent executable: a sanitizer build's test binary carries millions of
   # relative relocations as a position-independent one, and applying them at every start

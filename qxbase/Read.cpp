@@ -3,91 +3,16 @@
 #include "qxbase/Read.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <unordered_map>
 
 #include "qxbase/Error.hpp"
 #include "qxbase/Show.hpp"
 #include "qxbase/Utf8Codec.hpp"
 
 namespace base::read {
-
-// ---------------------------------------------------------------------------------------
-// Input and its caches.
-
-struct Input::Caches {
-  // Every "(" and every ")" character of the text, in order, and for each the index of the
-  // last one of its run (the ones that follow it with only white space between). Built on
-  // first need; a reader only ever looks at runs that start at a lexeme boundary.
-  bool ready = false;
-  std::vector<std::size_t> openAfter;  // the position after each "("
-  std::vector<std::size_t> openRunEnd;
-  std::vector<std::size_t> closes;  // the position of each ")"
-  std::vector<std::size_t> closeRunEnd;
-  // What each parser in parentheses gave after each "(" (see parens).
-  struct Key {
-    std::uint64_t id;
-    std::size_t at;
-    bool operator==(const Key&) const = default;
-  };
-  struct KeyHash {
-    std::size_t operator()(const Key& k) const noexcept {
-      return static_cast<std::size_t>(fmix(k.id * 0x9e3779b97f4a7c15ULL ^ k.at));
-    }
-    static std::uint64_t fmix(std::uint64_t z) noexcept {
-      z ^= z >> 33;
-      z *= 0xff51afd7ed558ccdULL;
-      z ^= z >> 33;
-      return z;
-    }
-  };
-  std::unordered_map<Key, detail::MemoSlot, KeyHash> memo;
-
-  void build(std::string_view s);
-};
-
-namespace {
-bool onlySpaceBetween(std::string_view s, std::size_t from, std::size_t to) noexcept {
-  for (std::size_t i = from; i < to; ++i)
-    if (!(s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r' || s[i] == '\f' ||
-          s[i] == '\v'))
-      return false;
-  return true;
-}
-// For chars at the given positions, the index of the last of each run of them separated by
-// white space only.
-std::vector<std::size_t> runEnds(std::string_view s, const std::vector<std::size_t>& at) {
-  std::vector<std::size_t> end(at.size());
-  for (std::size_t i = at.size(); i-- > 0;)
-    end[i] = i + 1 < at.size() && onlySpaceBetween(s, at[i] + 1, at[i + 1]) ? end[i + 1] : i;
-  return end;
-}
-}  // namespace
-
-void Input::Caches::build(std::string_view s) {
-  std::vector<std::size_t> opens;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '(') opens.push_back(i);
-    if (s[i] == ')') closes.push_back(i);
-  }
-  openRunEnd = runEnds(s, opens);
-  closeRunEnd = runEnds(s, closes);
-  openAfter = std::move(opens);
-  for (std::size_t& q : openAfter) ++q;
-  ready = true;
-}
-
-Input::Input(std::string_view text) noexcept : text_(text) {}
-Input::~Input() = default;
-
-Input::Caches& Input::caches() {
-  if (!caches_) caches_ = std::make_unique<Caches>();
-  return *caches_;
-}
 
 // ---------------------------------------------------------------------------------------
 // Character classes.
@@ -479,72 +404,13 @@ Parser<std::string> stringLexeme() {
 }
 
 // ---------------------------------------------------------------------------------------
-// Parentheses.
+// Records.
 
 namespace detail {
-
-std::uint64_t freshId() noexcept {
-  static std::atomic<std::uint64_t> next{1};
-  return next.fetch_add(1, std::memory_order_relaxed);
+Parser<Unit> fieldHead(std::string_view name, bool first) {
+  Parser<Unit> head = first ? ident(name) : punc(',').then(ident(name));
+  return head.then(symbol("="));
 }
-
-OpenRun openRun(Input& in, std::size_t pos) {
-  const std::string_view s = in.text();
-  const std::size_t first = skipSpace(s, pos);
-  if (first >= s.size() || s[first] != '(') return {};
-  Input::Caches& c = in.caches();
-  if (!c.ready) c.build(s);
-  const auto t = static_cast<std::size_t>(
-      std::lower_bound(c.openAfter.begin(), c.openAfter.end(), first + 1) - c.openAfter.begin());
-  const auto closesAfter = static_cast<std::size_t>(
-      c.closes.end() - std::lower_bound(c.closes.begin(), c.closes.end(), pos));
-  OpenRun out;
-  out.after = c.openAfter.data() + t;
-  out.n = std::min(c.openRunEnd[t] - t + 1, closesAfter);
-  out.first = t;
-  return out;
-}
-
-std::size_t closeParens(Input& in, std::size_t pos, std::size_t n) {
-  if (n == 0) return pos;
-  ++readSteps;
-  const std::string_view s = in.text();
-  const std::size_t i = skipSpace(s, pos);
-  if (i >= s.size() || s[i] != ')') return npos;
-  Input::Caches& c = in.caches();
-  if (!c.ready) c.build(s);
-  const auto t = static_cast<std::size_t>(std::lower_bound(c.closes.begin(), c.closes.end(), i) -
-                                          c.closes.begin());
-  if (c.closeRunEnd[t] - t + 1 < n) return npos;
-  return c.closes[t + n - 1] + 1;
-}
-
-MemoSlot& memoSlot(Input& in, std::uint64_t id, std::size_t g) {
-  return in.caches().memo[Input::Caches::Key{id, g}];
-}
-
-std::size_t memoCandidate(Input& in, std::uint64_t id, std::size_t g) {
-  auto& memo = in.caches().memo;
-  // Follows the links of slots known to be empty, then points every slot passed straight at
-  // the answer, so long runs of empty slots are crossed once.
-  auto emptySlot = [&](std::size_t i) -> MemoSlot* {
-    auto it = memo.find(Input::Caches::Key{id, i});
-    return it == memo.end() || it->second.state != MemoSlot::Empty ? nullptr : &it->second;
-  };
-  std::size_t at = g + 1;
-  while (at != 0) {
-    MemoSlot* e = emptySlot(at - 1);
-    if (!e) break;
-    at = e->below;
-  }
-  for (std::size_t i = g + 1; i != at;) {
-    MemoSlot* e = emptySlot(i - 1);
-    i = e->below;
-    e->below = at;
-  }
-  return at;
-}
-
 }  // namespace detail
 
 // ---------------------------------------------------------------------------------------

@@ -3,7 +3,8 @@
 // the reading interface.
 //
 // base::read::Parser<T> is an immutable, shared parser run at a precedence: it feeds each of
-// its parses (a value and the position after it) to a continuation. The character-level
+// its parses (a value and the position after it) to a continuation. It is a typed handle on
+// an untyped core parser (ReadCore.hpp), whose combinators are compiled once. The character-level
 // combinators (get, look, munch, string, ...) ignore the precedence and pass it on; prec,
 // step and reset change it. Repetition, the list rule and enclosing parentheses run in
 // loops, never recursing once per element or per parenthesis, so hostile input cannot
@@ -36,6 +37,7 @@
 #include <utility>
 #include <vector>
 
+#include "qxbase/ReadCore.hpp"
 #include "qxbase/RefCount.hpp"
 #include "qxbase/Types.hpp"
 
@@ -47,64 +49,29 @@ using ReadS = std::vector<std::pair<T, std::string_view>>;
 
 namespace read {
 
-inline constexpr std::size_t npos = static_cast<std::size_t>(-1);
-
-// A non-owning reference to a callable, used for continuations.
-template <class Sig>
-class FnRef;
-template <class R, class... A>
-class FnRef<R(A...)> {
- public:
-  template <class F>
-    requires(!std::is_same_v<std::remove_cvref_t<F>, FnRef> && std::is_invocable_v<F&, A...>)
-  FnRef(F&& f)
-  noexcept  // NOLINT: implicit on purpose
-      : obj_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
-        call_([](void* o, A... a) -> R {
-          return (*static_cast<std::remove_reference_t<F>*>(o))(std::forward<A>(a)...);
-        }) {}
-  R operator()(A... a) const { return call_(obj_, std::forward<A>(a)...); }
-
- private:
-  void* obj_;
-  R (*call_)(void*, A...);
-};
-
-// The text being read and the caches of one run (see parens). Positions are byte offsets.
-class Input {
- public:
-  explicit Input(std::string_view text) noexcept;
-  ~Input();
-  Input(const Input&) = delete;
-  Input& operator=(const Input&) = delete;
-
-  std::string_view text() const noexcept { return text_; }
-  std::size_t size() const noexcept { return text_.size(); }
-
-  struct Caches;
-  Caches& caches();
-  Caches* cachesIfAny() const noexcept { return caches_.get(); }
-
- private:
-  std::string_view text_;
-  std::unique_ptr<Caches> caches_;
-};
-
 // Receives one parse: the value and the position after it.
 template <class T>
-using Sink = FnRef<void(T&&, std::size_t)>;
+class Sink {
+ public:
+  template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, Sink> &&
+             !std::is_same_v<std::remove_cvref_t<F>, core::RawSink> &&
+             std::is_invocable_v<F&, T&&, std::size_t>)
+  Sink(F&& f)
+  noexcept  // NOLINT: implicit on purpose
+      : raw_(const_cast<void*>(static_cast<const void*>(std::addressof(f))),
+             &call<std::remove_reference_t<F>>) {}
+  explicit Sink(core::RawSink k) noexcept : raw_(k) {}
 
-template <class T>
-struct Node : RefCounted {
-  virtual ~Node() = default;
-  virtual void run(Input& in, std::size_t pos, int prec, Sink<T> k) const = 0;
-};
+  void operator()(T&& x, std::size_t pos) const { raw_(std::addressof(x), pos); }
+  core::RawSink raw() const noexcept { return raw_; }
 
-template <class T, class F>
-struct FnNode final : Node<T> {
-  F f;
-  explicit FnNode(F fn) : f(std::move(fn)) {}
-  void run(Input& in, std::size_t pos, int prec, Sink<T> k) const override { f(in, pos, prec, k); }
+ private:
+  template <class F>
+  static void call(void* f, void* x, std::size_t pos) {
+    (*static_cast<F*>(f))(std::move(*static_cast<T*>(x)), pos);
+  }
+  core::RawSink raw_;
 };
 
 template <class T>
@@ -115,10 +82,6 @@ template <class T, class F>
 Parser<T> make(F f);
 
 namespace detail {
-// The reader steps taken on this thread (parser runs and lexeme scans): a measure of
-// reading work that does not depend on the machine, for checking that it grows linearly.
-inline thread_local std::uint64_t readSteps = 0;
-
 template <class T>
 struct IsOptional : std::false_type {};
 template <class T>
@@ -127,8 +90,48 @@ template <class T>
 struct IsParser : std::false_type {};
 template <class T>
 struct IsParser<Parser<T>> : std::true_type {};
+
+// The typed steps of Parser's map, mapMaybe, filter and bind.
+template <class T, class U, class F>
+struct MapStep final : core::Step {
+  F f;
+  explicit MapStep(F fn) : f(std::move(fn)) {}
+  void apply(Input&, int, void* x, std::size_t q, core::RawSink k) const override {
+    U y(f(std::move(*static_cast<T*>(x))));
+    k(std::addressof(y), q);
+  }
+};
+template <class T, class O, class F>
+struct MapMaybeStep final : core::Step {
+  F f;
+  explicit MapMaybeStep(F fn) : f(std::move(fn)) {}
+  void apply(Input&, int, void* x, std::size_t q, core::RawSink k) const override {
+    if (O y = f(std::move(*static_cast<T*>(x)))) k(std::addressof(*y), q);
+  }
+};
+template <class T, class F>
+struct FilterStep final : core::Step {
+  F f;
+  explicit FilterStep(F fn) : f(std::move(fn)) {}
+  void apply(Input&, int, void* x, std::size_t q, core::RawSink k) const override {
+    if (f(std::as_const(*static_cast<T*>(x)))) k(x, q);
+  }
+};
+template <class T, class F>
+struct BindStep final : core::Step {
+  F f;
+  explicit BindStep(F fn) : f(std::move(fn)) {}
+  void apply(Input& in, int d, void* x, std::size_t q, core::RawSink k) const override {
+    f(std::move(*static_cast<T*>(x))).raw().run(in, q, d, k);
+  }
+};
+template <class S, class F>
+Ref<core::Step> makeStep(F f) {
+  return Ref<core::Step>::adopt(new S(std::move(f)));
+}
 }  // namespace detail
 
+// An immutable, shared parser of T values: a typed handle on a core parser.
 template <class T>
 class Parser {
  public:
@@ -136,20 +139,18 @@ class Parser {
 
   // The parser that never succeeds.
   Parser() noexcept = default;
-  explicit Parser(Ref<Node<T>> n) noexcept : node_(std::move(n)) {}
+  explicit Parser(core::RawParser p) noexcept : raw_(std::move(p)) {}
 
   void run(Input& in, std::size_t pos, int prec, Sink<T> k) const {
-    ++detail::readSteps;
-    if (node_) node_->run(in, pos, prec, k);
+    raw_.run(in, pos, prec, k.raw());
   }
+  const core::RawParser& raw() const noexcept { return raw_; }
 
   // Every parse with its value mapped by f.
   template <class F>
   auto map(F f) const {
     using U = std::decay_t<std::invoke_result_t<const F&, T&&>>;
-    return make<U>([p = *this, f = std::move(f)](Input& in, std::size_t pos, int d, Sink<U> k) {
-      p.run(in, pos, d, [&](T&& x, std::size_t q) { k(U(f(std::move(x))), q); });
-    });
+    return Parser<U>(core::andThen(raw_, detail::makeStep<detail::MapStep<T, U, F>>(std::move(f))));
   }
   // Keeps the parses for which f returns a value, mapped to it.
   template <class F>
@@ -157,59 +158,51 @@ class Parser {
     using O = std::decay_t<std::invoke_result_t<const F&, T&&>>;
     static_assert(detail::IsOptional<O>::value, "mapMaybe needs a function returning optional");
     using U = typename O::value_type;
-    return make<U>([p = *this, f = std::move(f)](Input& in, std::size_t pos, int d, Sink<U> k) {
-      p.run(in, pos, d, [&](T&& x, std::size_t q) {
-        if (O y = f(std::move(x))) k(std::move(*y), q);
-      });
-    });
+    return Parser<U>(
+        core::andThen(raw_, detail::makeStep<detail::MapMaybeStep<T, O, F>>(std::move(f))));
   }
   // Keeps the parses whose value satisfies pred.
   template <class Pred>
   Parser<T> filter(Pred pred) const {
-    return make<T>(
-        [p = *this, pred = std::move(pred)](Input& in, std::size_t pos, int d, Sink<T> k) {
-          p.run(in, pos, d, [&](T&& x, std::size_t q) {
-            if (pred(std::as_const(x))) k(std::move(x), q);
-          });
-        });
+    return Parser<T>(
+        core::andThen(raw_, detail::makeStep<detail::FilterStep<T, Pred>>(std::move(pred))));
   }
   // Continues each parse with the parser f(value).
   template <class F>
   auto bind(F f) const {
     using PU = std::decay_t<std::invoke_result_t<const F&, T&&>>;
     static_assert(detail::IsParser<PU>::value, "bind needs a function returning a parser");
-    using U = typename PU::value_type;
-    return make<U>([p = *this, f = std::move(f)](Input& in, std::size_t pos, int d, Sink<U> k) {
-      p.run(in, pos, d, [&](T&& x, std::size_t q) { f(std::move(x)).run(in, q, d, k); });
-    });
+    return PU(core::andThen(raw_, detail::makeStep<detail::BindStep<T, F>>(std::move(f))));
   }
   // This parser, then q; the value of q.
   template <class U>
   Parser<U> then(Parser<U> q) const {
-    return make<U>([p = *this, q = std::move(q)](Input& in, std::size_t pos, int d, Sink<U> k) {
-      p.run(in, pos, d, [&](T&&, std::size_t r) { q.run(in, r, d, k); });
-    });
+    return Parser<U>(core::then(raw_, q.raw()));
   }
   // This parser, then q; the value of this parser.
   template <class U>
   Parser<T> before(Parser<U> q) const {
-    return make<T>([p = *this, q = std::move(q)](Input& in, std::size_t pos, int d, Sink<T> k) {
-      p.run(in, pos, d, [&](T&& x, std::size_t r) {
-        q.run(in, r, d, [&](U&&, std::size_t s) {
-          T y = x;
-          k(std::move(y), s);
-        });
-      });
-    });
+    return Parser<T>(core::before(raw_, q.raw(), core::copiedOps<T>()));
   }
 
  private:
-  Ref<Node<T>> node_;
+  core::RawParser raw_;
 };
+
+namespace detail {
+template <class T, class F>
+struct FnNode final : core::RawNode {
+  F f;
+  explicit FnNode(F fn) : f(std::move(fn)) {}
+  void run(Input& in, std::size_t pos, int prec, core::RawSink k) const override {
+    f(in, pos, prec, Sink<T>(k));
+  }
+};
+}  // namespace detail
 
 template <class T, class F>
 Parser<T> make(F f) {
-  return Parser<T>(Ref<Node<T>>::adopt(new FnNode<T, F>(std::move(f))));
+  return Parser<T>(core::RawParser::make<detail::FnNode<T, F>>(std::move(f)));
 }
 
 // Runs p at precedence d from the start of s: every parse with its rest.
@@ -252,10 +245,7 @@ Parser<T> delay(F build) {
 
 template <class T>
 Parser<T> pure(T x) {
-  return make<T>([x = std::move(x)](Input&, std::size_t pos, int, Sink<T> k) {
-    T y = x;
-    k(std::move(y), pos);
-  });
+  return Parser<T>(core::pure(core::copiedOps<T>(), std::addressof(x)));
 }
 template <class T>
 Parser<T> pfail() {
@@ -329,11 +319,7 @@ Parser<std::string_view> munch1(Pred pred) {
 // Symmetric choice: the parses of p and of q.
 template <class T>
 Parser<T> alt(Parser<T> p, Parser<T> q) {
-  return make<T>(
-      [p = std::move(p), q = std::move(q)](Input& in, std::size_t pos, int d, Sink<T> k) {
-        p.run(in, pos, d, k);
-        q.run(in, pos, d, k);
-      });
+  return Parser<T>(core::alt(p.raw(), q.raw()));
 }
 template <class T, class... More>
 Parser<T> alt(Parser<T> p, Parser<T> q, Parser<T> r, More... more) {
@@ -343,16 +329,7 @@ Parser<T> alt(Parser<T> p, Parser<T> q, Parser<T> r, More... more) {
 // Left-biased choice: the parses of p when it has any, otherwise those of q.
 template <class T>
 Parser<T> orElse(Parser<T> p, Parser<T> q) {
-  return make<T>(
-      [p = std::move(p), q = std::move(q)](Input& in, std::size_t pos, int d, Sink<T> k) {
-        std::vector<std::pair<T, std::size_t>> got;
-        p.run(in, pos, d, [&](T&& x, std::size_t r) { got.emplace_back(std::move(x), r); });
-        if (got.empty()) {
-          q.run(in, pos, d, k);
-          return;
-        }
-        for (auto& [x, r] : got) k(std::move(x), r);
-      });
+  return Parser<T>(core::orElse(p.raw(), q.raw(), core::opsOf<T>));
 }
 
 // The parses of p, or x without consuming anything.
@@ -366,91 +343,40 @@ Parser<Unit> optional(Parser<T> p) {
   return alt(p.then(pure(unit)), pure(unit));
 }
 
-namespace detail {
-// Repetition of p from a frontier of partial results. Each round runs p once more on every
-// partial result; every partial result with at least `min` elements (and at most `max`) is
-// also a parse of the whole. A repetition of p that consumes nothing is not extended, so
-// the loop ends.
-template <class T>
-void repeat(const Parser<T>& p, const Parser<Unit>* sep, std::size_t min, std::size_t max,
-            Input& in, std::size_t pos, int d, Sink<std::vector<T>> k) {
-  std::vector<std::pair<std::vector<T>, std::size_t>> frontier, next;
-  frontier.emplace_back(std::vector<T>{}, pos);
-  for (std::size_t n = 0; !frontier.empty(); ++n) {
-    next.clear();
-    for (auto& state : frontier) {
-      std::vector<T>& acc = state.first;
-      const std::size_t at = state.second;
-      if (n >= min) {
-        std::vector<T> copy = acc;
-        k(std::move(copy), at);
-      }
-      if (n == max) continue;
-      std::vector<std::pair<T, std::size_t>> got;
-      auto element = [&](std::size_t from) {
-        p.run(in, from, d, [&](T&& x, std::size_t r) {
-          if (r != at) got.emplace_back(std::move(x), r);
-        });
-      };
-      if (sep && n > 0)
-        sep->run(in, at, d, [&](Unit&&, std::size_t s) { element(s); });
-      else
-        element(at);
-      for (std::size_t i = 0; i < got.size(); ++i) {
-        std::vector<T> grown = i + 1 == got.size() ? std::move(acc) : acc;
-        grown.push_back(std::move(got[i].first));
-        next.emplace_back(std::move(grown), got[i].second);
-      }
-    }
-    std::swap(frontier, next);
-  }
-}
-}  // namespace detail
+// Repetition: one parse for each number of repetitions. A repetition of p that consumes
+// nothing is not extended, so the repetition ends.
 
-// Zero or more p: one parse for each number of repetitions.
+// Zero or more p.
 template <class T>
 Parser<std::vector<T>> many(Parser<T> p) {
-  return make<std::vector<T>>(
-      [p = std::move(p)](Input& in, std::size_t pos, int d, Sink<std::vector<T>> k) {
-        detail::repeat(p, nullptr, 0, npos, in, pos, d, k);
-      });
+  return Parser<std::vector<T>>(core::repeat(p.raw(), false, {}, 0, npos, core::vectorOpsOf<T>));
 }
 // One or more p.
 template <class T>
 Parser<std::vector<T>> many1(Parser<T> p) {
-  return make<std::vector<T>>(
-      [p = std::move(p)](Input& in, std::size_t pos, int d, Sink<std::vector<T>> k) {
-        detail::repeat(p, nullptr, 1, npos, in, pos, d, k);
-      });
+  return Parser<std::vector<T>>(core::repeat(p.raw(), false, {}, 1, npos, core::vectorOpsOf<T>));
 }
 // Exactly n times p.
 template <class T>
 Parser<std::vector<T>> count(std::size_t n, Parser<T> p) {
-  return make<std::vector<T>>(
-      [n, p = std::move(p)](Input& in, std::size_t pos, int d, Sink<std::vector<T>> k) {
-        detail::repeat(p, nullptr, n, n, in, pos, d, k);
-      });
+  return Parser<std::vector<T>>(core::repeat(p.raw(), false, {}, n, n, core::vectorOpsOf<T>));
 }
 // Zero or more p separated by sep.
 template <class T, class S>
 Parser<std::vector<T>> sepBy(Parser<T> p, Parser<S> sep) {
-  return make<std::vector<T>>([p = std::move(p), s = sep.then(pure(unit))](
-                                  Input& in, std::size_t pos, int d, Sink<std::vector<T>> k) {
-    detail::repeat(p, &s, 0, npos, in, pos, d, k);
-  });
+  return Parser<std::vector<T>>(
+      core::repeat(p.raw(), true, sep.raw(), 0, npos, core::vectorOpsOf<T>));
 }
 // One or more p separated by sep.
 template <class T, class S>
 Parser<std::vector<T>> sepBy1(Parser<T> p, Parser<S> sep) {
-  return make<std::vector<T>>([p = std::move(p), s = sep.then(pure(unit))](
-                                  Input& in, std::size_t pos, int d, Sink<std::vector<T>> k) {
-    detail::repeat(p, &s, 1, npos, in, pos, d, k);
-  });
+  return Parser<std::vector<T>>(
+      core::repeat(p.raw(), true, sep.raw(), 1, npos, core::vectorOpsOf<T>));
 }
 // Zero or more p, values dropped.
 template <class T>
 Parser<Unit> skipMany(Parser<T> p) {
-  return many(std::move(p)).map([](std::vector<T>&&) { return unit; });
+  return many(std::move(p)).then(pure(unit));
 }
 // open, then p, then close; the value of p.
 template <class O, class C, class T>
@@ -459,33 +385,49 @@ Parser<T> between(Parser<O> open, Parser<C> close, Parser<T> p) {
 }
 
 namespace detail {
-template <class Acc, class Ps, std::size_t I = 0, class K>
-void seqRun(const Ps& ps, Acc& acc, Input& in, std::size_t pos, int d, K& k) {
-  if constexpr (I == std::tuple_size_v<Ps>) {
-    k(pos);
-  } else {
-    using T = typename std::tuple_element_t<I, Ps>::value_type;
-    std::get<I>(ps).run(in, pos, d, [&](T&& x, std::size_t q) {
-      std::get<I>(acc).emplace(std::move(x));
-      seqRun<Acc, Ps, I + 1>(ps, acc, in, q, d, k);
-    });
+// A value of type T at values[I] of a sequence of N: the last is moved, the others copied.
+template <class T, std::size_t I, std::size_t N>
+decltype(auto) seqArg(void* const* values) {
+  if constexpr (I + 1 == N)
+    return std::move(*static_cast<T*>(values[I]));
+  else
+    return T(*static_cast<const T*>(values[I]));
+}
+// Builds R as build(v1, ..., vn) from the first n values of a sequence of N.
+template <class R, std::size_t N, class F, class... Ts>
+struct BuildWith final : core::Build {
+  F f;
+  explicit BuildWith(F fn) : f(std::move(fn)) {}
+  void build(void* const* values, std::size_t q, core::RawSink k) const override {
+    buildAt(values, q, k, std::index_sequence_for<Ts...>{});
   }
+  template <std::size_t... I>
+  void buildAt([[maybe_unused]] void* const* values, std::size_t q, core::RawSink k,
+               std::index_sequence<I...>) const {
+    R r(f(seqArg<Ts, I, N>(values)...));
+    k(std::addressof(r), q);
+  }
+};
+// The sequence of parsers ps, then the parsers more (whose values are dropped); the value
+// build(v1, ..., vn) of the values of ps.
+template <class F, class... Ts, class... More>
+auto sequenceWith(F build, std::tuple<Parser<Ts>...> ps, More... more) {
+  using R = std::decay_t<std::invoke_result_t<const F&, Ts&&...>>;
+  std::vector<core::RawParser> raws;
+  raws.reserve(sizeof...(Ts) + sizeof...(More));
+  std::apply([&](const auto&... p) { (raws.push_back(p.raw()), ...); }, ps);
+  (raws.push_back(more.raw()), ...);
+  using B = BuildWith<R, sizeof...(Ts) + sizeof...(More), F, Ts...>;
+  return Parser<R>(
+      core::sequence(std::move(raws), Ref<core::Build>::adopt(new B(std::move(build)))));
 }
 }  // namespace detail
 
 // p1, then p2, ...: the tuple of their values.
 template <class... Ts>
 Parser<std::tuple<Ts...>> seq(Parser<Ts>... ps) {
-  using R = std::tuple<Ts...>;
-  return make<R>(
-      [ps = std::make_tuple(std::move(ps)...)](Input& in, std::size_t pos, int d, Sink<R> k) {
-        std::tuple<std::optional<Ts>...> acc;
-        auto done = [&](std::size_t q) {
-          R r = std::apply([](const auto&... v) { return R(*v...); }, acc);
-          k(std::move(r), q);
-        };
-        detail::seqRun(ps, acc, in, pos, d, done);
-      });
+  return detail::sequenceWith([](Ts&&... xs) { return std::tuple<Ts...>(std::move(xs)...); },
+                              std::tuple<Parser<Ts>...>(std::move(ps)...));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -494,22 +436,17 @@ Parser<std::tuple<Ts...>> seq(Parser<Ts>... ps) {
 // Fails when the current precedence exceeds n; otherwise runs p at precedence n.
 template <class T>
 Parser<T> prec(int n, Parser<T> p) {
-  return make<T>([n, p = std::move(p)](Input& in, std::size_t pos, int d, Sink<T> k) {
-    if (d <= n) p.run(in, pos, n, k);
-  });
+  return Parser<T>(core::prec(n, p.raw()));
 }
 // Runs p at one more than the current precedence.
 template <class T>
 Parser<T> step(Parser<T> p) {
-  return make<T>([p = std::move(p)](Input& in, std::size_t pos, int d, Sink<T> k) {
-    p.run(in, pos, d + 1, k);
-  });
+  return Parser<T>(core::step(p.raw()));
 }
 // Runs p at precedence 0.
 template <class T>
 Parser<T> reset(Parser<T> p) {
-  return make<T>(
-      [p = std::move(p)](Input& in, std::size_t pos, int, Sink<T> k) { p.run(in, pos, 0, k); });
+  return Parser<T>(core::reset(p.raw()));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -571,42 +508,6 @@ Parser<std::string> stringLexeme();
 // ---------------------------------------------------------------------------------------
 // Parentheses and lists.
 
-namespace detail {
-std::uint64_t freshId() noexcept;
-// The opening parentheses that follow pos: after[0..n) are the positions after the 1st to
-// n-th "(" lexeme, and first is the index of the 1st among all "(" of the text. n is capped
-// by the number of ")" characters after pos, as each needs its own closing one.
-struct OpenRun {
-  const std::size_t* after = nullptr;
-  std::size_t n = 0;
-  std::size_t first = 0;
-};
-OpenRun openRun(Input& in, std::size_t pos);
-// The position after n ")" lexemes at pos, or npos.
-std::size_t closeParens(Input& in, std::size_t pos, std::size_t n);
-
-// What a parser enclosed in parentheses gave right after the g-th "(" of the text (at
-// precedence 0): kept for the run of the reader, so each parser reads each position inside
-// parentheses once, however many enclosing readers try it.
-struct MemoValues {
-  virtual ~MemoValues() = default;
-};
-template <class T>
-struct MemoParses final : MemoValues {
-  std::vector<std::pair<T, std::size_t>> parses;
-};
-struct MemoSlot {
-  enum State : std::uint8_t { Unknown, Running, Empty, Found };
-  State state = Unknown;
-  std::size_t below = 0;  // Empty: 1 + a lower index that may hold parses (0: none)
-  std::unique_ptr<MemoValues> values;
-};
-// The slot of parser id after the g-th "(" (stable while the input lives).
-MemoSlot& memoSlot(Input& in, std::uint64_t id, std::size_t g);
-// The highest index at most g whose slot is not known to be empty, plus one (0: none).
-std::size_t memoCandidate(Input& in, std::uint64_t id, std::size_t g);
-}  // namespace detail
-
 // p enclosed in any number of parentheses (at least one when mandatory). Inside
 // parentheses p runs at precedence 0. The parentheses are counted in a loop: p is tried
 // after each of the opening ones and must be followed by as many closing ones, so ten
@@ -615,113 +516,40 @@ std::size_t memoCandidate(Input& in, std::uint64_t id, std::size_t g);
 // readers nested inside many parentheses read in time linear in the input.
 template <class T>
 Parser<T> parens(Parser<T> p, bool mandatory = false) {
-  const std::uint64_t id = detail::freshId();
-  return make<T>([p = std::move(p), id, mandatory](Input& in, std::size_t pos, int d, Sink<T> k) {
-    const detail::OpenRun run = detail::openRun(in, pos);
-    // Deepest first: p after the j-th "(" for j = n .. 1, closed by j ")".
-    for (std::size_t g = run.first + run.n; g > run.first;) {
-      g = detail::memoCandidate(in, id, g - 1);
-      if (g <= run.first) break;
-      const std::size_t at = --g;  // the index of the "(" p runs after; next, the ones below
-      detail::MemoSlot& slot = detail::memoSlot(in, id, at);
-      if (slot.state == detail::MemoSlot::Unknown) {
-        slot.state = detail::MemoSlot::Running;
-        auto got = std::make_unique<detail::MemoParses<T>>();
-        try {
-          p.run(in, run.after[at - run.first], 0,
-                [&](T&& x, std::size_t q) { got->parses.emplace_back(std::move(x), q); });
-        } catch (...) {
-          slot.state = detail::MemoSlot::Unknown;
-          throw;
-        }
-        if (got->parses.empty()) {
-          slot.state = detail::MemoSlot::Empty;
-          slot.below = at;
-          continue;
-        }
-        slot.values = std::move(got);
-        slot.state = detail::MemoSlot::Found;
-      }
-      // A slot still running is this parser inside itself at the same position: no parse.
-      if (slot.state != detail::MemoSlot::Found) continue;
-      const auto& parses = static_cast<const detail::MemoParses<T>&>(*slot.values).parses;
-      const std::size_t j = at - run.first + 1;
-      for (const auto& [x, q] : parses) {
-        const std::size_t r = detail::closeParens(in, q, j);
-        if (r == npos) continue;
-        T y = x;
-        k(std::move(y), r);
-      }
-    }
-    if (!mandatory) p.run(in, pos, d, k);
-  });
+  return Parser<T>(core::parens(p.raw(), mandatory, core::copiedOps<T>()));
 }
 
 // The list form "[a,b,c]" of elements read by p at precedence 0, in optional parentheses.
 // Elements are read in a loop; a long list is read in time proportional to its length.
 template <class T>
 Parser<std::vector<T>> list(Parser<T> p) {
-  using V = std::vector<T>;
-  return parens(make<V>([p = std::move(p)](Input& in, std::size_t pos, int, Sink<V> k) {
-    const std::string_view s = in.text();
-    std::size_t at = matchPunc(s, pos, '[');
-    if (at == npos) return;
-    if (std::size_t e = matchPunc(s, at, ']'); e != npos) k(V{}, e);
-    std::vector<std::pair<V, std::size_t>> frontier, next;
-    std::vector<std::pair<T, std::size_t>> got;
-    frontier.emplace_back(V{}, at);
-    while (!frontier.empty()) {
-      next.clear();
-      for (auto& [acc, from] : frontier) {
-        got.clear();
-        p.run(in, from, 0, [&](T&& x, std::size_t r) { got.emplace_back(std::move(x), r); });
-        for (std::size_t i = 0; i < got.size(); ++i) {
-          const std::size_t r = got[i].second;
-          const std::size_t close = matchPunc(s, r, ']');
-          const std::size_t comma = close == npos ? matchPunc(s, r, ',') : npos;
-          if (close == npos && comma == npos) continue;
-          V grown = i + 1 == got.size() ? std::move(acc) : acc;
-          grown.push_back(std::move(got[i].first));
-          if (close != npos)
-            k(std::move(grown), close);
-          else
-            next.emplace_back(std::move(grown), comma);
-        }
-      }
-      std::swap(frontier, next);
-    }
-  }));
+  return Parser<std::vector<T>>(core::list(p.raw(), core::vectorOpsOf<T>));
 }
 
 // ---------------------------------------------------------------------------------------
 // Constructors, operators and records.
-
-namespace detail {
-// Applies build to the tuple of each parse.
-template <class Tup, class F>
-auto applyBuild(Parser<Tup> p, F build) {
-  return p.map([build = std::move(build)](Tup&& t) { return std::apply(build, std::move(t)); });
-}
-}  // namespace detail
 
 // "Name a1 ... an": in optional parentheses, at precedence 10, the arguments at 11; a
 // constructor without arguments reads at any precedence. The value is build(a1, ..., an);
 // add .filter(...) to refuse some values.
 template <class F, class... Ts>
 auto con(std::string_view name, F build, Parser<Ts>... args) {
-  auto body = ident(name).then(seq(step(std::move(args))...));
+  auto body = ident(name).then(
+      detail::sequenceWith(std::move(build), std::tuple<Parser<Ts>...>(step(std::move(args))...)));
   if constexpr (sizeof...(Ts) == 0)
-    return parens(detail::applyBuild(std::move(body), std::move(build)));
+    return parens(std::move(body));
   else
-    return parens(prec(10, detail::applyBuild(std::move(body), std::move(build))));
+    return parens(prec(10, std::move(body)));
 }
 
 // "a op b" for an infix operator of precedence p: in optional parentheses, both operands
 // at p + 1.
 template <class F, class A, class B>
 auto infix(int p, std::string_view op, F build, Parser<A> lhs, Parser<B> rhs) {
-  auto body = seq(step(std::move(lhs)), symbol(op).then(step(std::move(rhs))));
-  return parens(prec(p, detail::applyBuild(std::move(body), std::move(build))));
+  auto body = detail::sequenceWith(
+      std::move(build), std::tuple<Parser<A>, Parser<B>>(step(std::move(lhs)),
+                                                         symbol(op).then(step(std::move(rhs)))));
+  return parens(prec(p, std::move(body)));
 }
 
 // A named record field "name = value", the value read at precedence 0.
@@ -736,16 +564,14 @@ ReadField<T> field(std::string_view name, Parser<T> value) {
 }
 
 namespace detail {
-template <class T>
-Parser<T> fieldParser(const ReadField<T>& f, bool first) {
-  Parser<Unit> head = first ? ident(f.name) : punc(',').then(ident(f.name));
-  return head.then(symbol("=")).then(reset(f.value));
-}
+Parser<Unit> fieldHead(std::string_view name, bool first);
 template <class F, class... Ts, std::size_t... I>
 auto recordImpl(std::string_view name, F build, std::index_sequence<I...>,
                 const ReadField<Ts>&... fs) {
-  auto body = ident(name).then(punc('{')).then(seq(fieldParser(fs, I == 0)...)).before(punc('}'));
-  return parens(prec(11, applyBuild(std::move(body), std::move(build))));
+  auto body = ident(name).then(punc('{')).then(sequenceWith(
+      std::move(build),
+      std::tuple<Parser<Ts>...>(fieldHead(fs.name, I == 0).then(reset(fs.value))...), punc('}')));
+  return parens(prec(11, std::move(body)));
 }
 }  // namespace detail
 
@@ -801,36 +627,40 @@ namespace read {
 bool atEnd(std::string_view s, std::size_t pos) noexcept;
 }  // namespace read
 
+namespace detail {
+[[noreturn]] void readNoParse();
+[[noreturn]] void readAmbiguousParse();
+// Reads the whole of s as a T into res: runs T's parser at precedence 0 and counts the parses
+// after which only white space is left, keeping the first. The number of parses found. (One
+// sink, straight on the parser: reading a small value is a few dozen nanoseconds, and a sink
+// layer more is measurable there.)
+template <ReadType T>
+std::size_t readWholeInto(std::string_view s, std::optional<T>& res) {
+  read::Input in(s);
+  std::size_t found = 0;
+  base::readPrec<T>().raw().run(in, 0, 0, [&](void* x, std::size_t q) {
+    if (read::atEnd(s, q) && found++ == 0) res.emplace(std::move(*static_cast<T*>(x)));
+  });
+  return found;
+}
+}  // namespace detail
+
 // The value the whole of s denotes, white space around it allowed; empty when s does not
 // parse or parses in more than one way.
 template <ReadType T>
 std::optional<T> readMaybe(std::string_view s) {
-  read::Input in(s);
   std::optional<T> res;
-  int found = 0;
-  Read<T>::readPrec().run(in, 0, 0, [&](T&& x, std::size_t q) {
-    if (read::atEnd(s, q) && found++ == 0) res.emplace(std::move(x));
-  });
-  if (found != 1) return std::nullopt;
+  if (detail::readWholeInto<T>(s, res) != 1) return std::nullopt;
   return res;
 }
-
-namespace detail {
-[[noreturn]] void readNoParse();
-[[noreturn]] void readAmbiguousParse();
-}  // namespace detail
 
 // The value the whole of s denotes, white space around it allowed, read as readMaybe reads
 // it; a text that does not parse is the broken contract "base::readOrRaise: no parse", a text that
 // parses in more than one way the broken contract "base::readOrRaise: ambiguous parse".
 template <ReadType T>
 T readOrRaise(std::string_view s) {
-  read::Input in(s);
   std::optional<T> res;
-  int found = 0;
-  Read<T>::readPrec().run(in, 0, 0, [&](T&& x, std::size_t q) {
-    if (read::atEnd(s, q) && found++ == 0) res.emplace(std::move(x));
-  });
+  const std::size_t found = detail::readWholeInto<T>(s, res);
   if (found == 0) detail::readNoParse();
   if (found > 1) detail::readAmbiguousParse();
   return std::move(*res);
@@ -1012,14 +842,11 @@ struct Read2<std::pair<A, B>> {
                                                      read::Parser<std::vector<A>>,
                                                      read::Parser<B> rp2,
                                                      read::Parser<std::vector<B>>) {
-    using P = std::pair<A, B>;
-    auto body = read::punc('(')
-                    .then(read::seq(read::reset(std::move(rp1)),
-                                    read::punc(',').then(read::reset(std::move(rp2)))))
-                    .before(read::punc(')'));
-    return read::parens(body.map([](std::tuple<A, B>&& t) {
-      return P(std::move(std::get<0>(t)), std::move(std::get<1>(t)));
-    }));
+    return read::parens(read::punc('(').then(read::detail::sequenceWith(
+        [](A&& a, B&& b) { return std::pair<A, B>(std::move(a), std::move(b)); },
+        std::tuple<read::Parser<A>, read::Parser<B>>(
+            read::reset(std::move(rp1)), read::punc(',').then(read::reset(std::move(rp2)))),
+        read::punc(')'))));
   }
 };
 template <class A, class B>
@@ -1045,9 +872,9 @@ read::Parser<std::tuple<Ts...>> tupleParser(std::index_sequence<I...>) {
   auto elem = [](auto p, bool first) {
     return first ? read::reset(std::move(p)) : read::punc(',').then(read::reset(std::move(p)));
   };
-  return read::parens(read::punc('(')
-                          .then(read::seq(elem(base::readPrec<Ts>(), I == 0)...))
-                          .before(read::punc(')')));
+  return read::parens(read::punc('(').then(read::detail::sequenceWith(
+      [](Ts&&... xs) { return std::tuple<Ts...>(std::move(xs)...); },
+      std::tuple<read::Parser<Ts>...>(elem(base::readPrec<Ts>(), I == 0)...), read::punc(')'))));
 }
 }  // namespace detail
 

@@ -38,33 +38,14 @@ std::vector<std::pair<T, std::string>> parses(const base::read::Parser<T>& p, st
   return out;
 }
 
-// Any double, by bit pattern half of the time: NaNs, infinities, subnormals and -0.0 included.
-inline rc::Gen<double> genDouble() {
-  return rc::gen::oneOf(rc::gen::arbitrary<double>(),
-                        rc::gen::map(rc::gen::arbitrary<std::uint64_t>(),
-                                     [](std::uint64_t b) { return std::bit_cast<double>(b); }));
-}
-inline rc::Gen<float> genFloat() {
-  return rc::gen::oneOf(rc::gen::arbitrary<float>(),
-                        rc::gen::map(rc::gen::arbitrary<std::uint32_t>(),
-                                     [](std::uint32_t b) { return std::bit_cast<float>(b); }));
-}
-
+// Any double or float, by bit pattern half of the time: NaNs, infinities, subnormals and -0.0
+// included. (These generators are compiled once, in TextSupport.cpp.)
+rc::Gen<double> genDouble();
+rc::Gen<float> genFloat();
 // A Unicode scalar value: mostly ASCII, sometimes anything up to 0x10FFFF but a surrogate.
-inline rc::Gen<char32_t> genChar() {
-  return rc::gen::map(rc::gen::oneOf(rc::gen::inRange<std::uint32_t>(0, 0x80),
-                                     rc::gen::inRange<std::uint32_t>(0, 0x110000)),
-                      [](std::uint32_t c) {
-                        return static_cast<char32_t>(c >= 0xD800 && c <= 0xDFFF ? c - 0x800 : c);
-                      });
-}
-
+rc::Gen<char32_t> genChar();
 // Byte strings: any bytes, so malformed UTF-8 too; digits and escapes are frequent.
-inline rc::Gen<std::string> genBytes() {
-  return rc::gen::container<std::string>(rc::gen::oneOf(
-      rc::gen::arbitrary<char>(), rc::gen::element<char>('1', '\\', '"', '\'', '&', '\n', '\x01'),
-      rc::gen::element<char>('\xc3', '\xa9', '\xed', '\xa0', '\x80', '\xf0', '\x9f')));
-}
+rc::Gen<std::string> genBytes();
 
 // A value and the same value: floating values compare by bits, except that every NaN is alike;
 // a structure holding a NaN compares by its text.
@@ -85,6 +66,11 @@ bool sameValue(const T& a, const T& b) {
 template <class T>
 void checkRoundTrip(const T& x) {
   testsupport::assertReadsBack(x, [](const T& a, const T& b) { return sameValue(a, b); });
+}
+// The same on a value drawn from T's arbitrary generator.
+template <class T>
+void roundTripArbitrary() {
+  checkRoundTrip(*rc::gen::arbitrary<T>());
 }
 
 // Each text read as a T gives the value beside it, or nothing where that is empty.

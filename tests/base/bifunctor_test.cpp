@@ -46,7 +46,7 @@ const auto tag = [](int x) { return std::to_string(x); };
 template <class P>
 void checkBiLaws(const rc::Gen<P>& gen) {
   using Tagged = std::vector<std::string>;
-  EXPECT_TRUE(rc::check("bifunctor and bifoldable laws", [gen] {
+  testsupport::expectProperty("bifunctor and bifoldable laws", [gen] {
     const P p = *gen;
     const auto id = [](int x) { return x; };
     RC_ASSERT((base::bimap(id, id, p) == p));
@@ -85,7 +85,7 @@ void checkBiLaws(const rc::Gen<P>& gen) {
         Tagged{}, p);
     RC_ASSERT((viaMap == viaRight));
     RC_ASSERT((viaMap == viaLeft));
-  }));
+  });
 }
 
 TEST(Bifunctor, LawsPerInstance) {

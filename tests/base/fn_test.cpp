@@ -14,6 +14,7 @@
 #include "qxbase/FnInstances.hpp"
 #include "qxbase/Identity.hpp"
 #include "qxbase/List.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -117,15 +118,15 @@ TEST(Fn, NothingRunsBeforeTheResultIsCalled) {
 }
 
 TEST(Fn, Laws) {
-  EXPECT_TRUE(rc::check("functor laws", [] {
+  testsupport::expectProperty("functor laws", [] {
     const IntFn g = *genFn();
     const auto f1 = [](int x) { return x / 2; };
     const auto f2 = [](int x) { return x * 3 - 1; };
     RC_ASSERT(sameOn(base::fmap([](int x) { return x; }, g), g));
     RC_ASSERT(
         sameOn(base::fmap([&](int x) { return f1(f2(x)); }, g), base::fmap(f1, base::fmap(f2, g))));
-  }));
-  EXPECT_TRUE(rc::check("applicative laws", [] {
+  });
+  testsupport::expectProperty("applicative laws", [] {
     const IntFn g = *genFn();
     const IntFn h = *genFn();
     const int k = *rc::gen::inRange(-4, 5);
@@ -141,8 +142,8 @@ TEST(Fn, Laws) {
                  h)));
     RC_ASSERT(sameOn(base::apRight(g, h), h));
     RC_ASSERT(sameOn(base::apLeft(g, h), g));
-  }));
-  EXPECT_TRUE(rc::check("monad laws", [] {
+  });
+  testsupport::expectProperty("monad laws", [] {
     const IntFn m = *genFn();
     const IntFn g = *genFn();
     const auto k1 = [g](int y) { return base::fmap([y](int r) { return r + y; }, g); };
@@ -152,7 +153,7 @@ TEST(Fn, Laws) {
     RC_ASSERT(sameOn(base::bind(m, [](int y) { return base::return_<Fn<Hole(int)>>(y); }), m));
     RC_ASSERT(sameOn(base::bind(base::bind(m, k1), k2),
                      base::bind(m, [&](int y) { return base::bind(k1(y), k2); })));
-  }));
+  });
 }
 
 TEST(Distributive, FunctionsReadEveryElementAtTheArgument) {
@@ -186,12 +187,12 @@ TEST(Distributive, Identity) {
   EXPECT_EQ(base::collectM([](int x) { return Identity<int>{x + 1}; }, std::vector<int>{1}),
             (Identity<std::vector<int>>{{2}}));
   // Identity holds the outer container of every element's value, in order.
-  EXPECT_TRUE(rc::check("distribute unwraps every element", [] {
+  testsupport::expectProperty("distribute unwraps every element", [] {
     const auto v = *rc::gen::container<std::vector<int>>(rc::gen::inRange(-9, 9));
     std::vector<Identity<int>> wrapped;
     for (int x : v) wrapped.push_back({x});
     RC_ASSERT((base::distribute(wrapped).value == v));
-  }));
+  });
 }
 
 }  // namespace

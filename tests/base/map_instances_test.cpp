@@ -42,7 +42,7 @@ void checkTables() {
   testsupport::checkOrdAgreesWithEq(gen);
   testsupport::checkShowRead(gen);
   // Equality and ordering are those of the (key, value) lists.
-  testsupport::detail::expectProperty("ordering is that of the entry lists", [gen] {
+  testsupport::expectProperty("ordering is that of the entry lists", [gen] {
     const M a = *gen, b = *gen;
     const auto la = maptest::toModel(a), lb = maptest::toModel(b);
     const std::vector<std::pair<std::int64_t, int>> va(la.begin(), la.end()),

@@ -75,7 +75,7 @@ TEST(MonoidWrappers, Laws) {
   checkShowRead(genAdditive());
   checkHashAgreesWithEq(genFirst());
   checkOrdAgreesWithEq(genLast());
-  EXPECT_TRUE(rc::check("mappendLazy is mappend with the right operand forced", [] {
+  testsupport::expectProperty("mappendLazy is mappend with the right operand forced", [] {
     const auto a = *genFirst();
     const auto b = *genFirst();
     RC_ASSERT(
@@ -89,7 +89,7 @@ TEST(MonoidWrappers, Laws) {
     const auto u = *genLast();
     const auto v = *genLast();
     RC_ASSERT((base::mappendLazy(u, Lazy<Last<int>>(v)) == base::mappend(u, v)));
-  }));
+  });
 }
 
 TEST(MonoidWrappers, CombineAsTheirNamesSay) {
@@ -169,7 +169,7 @@ TEST(FoldMapLazy, LongFiniteListsAreALoop) {
             Additive<std::size_t>{n});
   EXPECT_EQ(base::foldMap([](bool b) { return Last<bool>{b}; }, falses), Last<bool>{false});
   // The same answers as the strict containers give.
-  EXPECT_TRUE(rc::check("foldMap of a List agrees with a vector's", [] {
+  testsupport::expectProperty("foldMap of a List agrees with a vector's", [] {
     const auto v = *rc::gen::container<std::vector<int>>(rc::gen::inRange(-3, 4));
     const auto l = List<int>::fromRange(v);
     const auto pos = [](int x) { return Any{x > 0}; };
@@ -180,7 +180,7 @@ TEST(FoldMapLazy, LongFiniteListsAreALoop) {
     RC_ASSERT((base::foldMap(pos, l) == base::foldMap(pos, v)));
     RC_ASSERT((base::foldMap(even, l) == base::foldMap(even, v)));
     RC_ASSERT((base::foldMap(sum, l) == base::foldMap(sum, v)));
-  }));
+  });
 }
 
 // A monoid with its own mappendLazy and no absorbing test: the lazy right fold itself.

@@ -12,8 +12,8 @@
 #include <tuple>
 #include <vector>
 
-#include "NumberSupport.hpp"
-#include "TextSupport.hpp"
+#include "base/NumberSupport.hpp"
+#include "base/TextSupport.hpp"
 
 namespace rd = base::read;
 using base::readMaybe;

@@ -18,6 +18,7 @@
 #include "qxbase/List.hpp"
 #include "qxbase/MonadFail.hpp"
 #include "qxbase/NonEmpty.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST(Apply, AgreesWithTheApplicativeOnEveryPairing) {
                 .toList()
                 .toVector(),
             (std::vector<int>{6, 7}));
-  EXPECT_TRUE(rc::check("liftF2 is fmap then apply, and keeps the sides it says", [] {
+  testsupport::expectProperty("liftF2 is fmap then apply, and keeps the sides it says", [] {
     const auto u =
         *rc::gen::resize(4, rc::gen::container<std::vector<int>>(rc::gen::inRange(-3, 4)));
     const auto v =
@@ -58,7 +59,7 @@ TEST(Apply, AgreesWithTheApplicativeOnEveryPairing) {
     RC_ASSERT((base::apply(curried, v) == base::liftF2([](int x, int y) { return x - y; }, u, v)));
     RC_ASSERT((base::applyRight(u, v) == base::liftF2([](int, int y) { return y; }, u, v)));
     RC_ASSERT((base::applyLeft(u, v) == base::liftF2([](int x, int) { return x; }, u, v)));
-  }));
+  });
 }
 
 TEST(Apply, ASemigroupFirstComponentNeedsNoUnit) {
@@ -100,14 +101,14 @@ TEST(Bind, ChainAndJoin) {
                 .toList()
                 .toVector(),
             (std::vector<int>{1, -1, 2, -2}));
-  EXPECT_TRUE(rc::check("join is chain with the identity; chain is associative", [dup] {
+  testsupport::expectProperty("join is chain with the identity; chain is associative", [dup] {
     const auto m =
         *rc::gen::resize(4, rc::gen::container<std::vector<int>>(rc::gen::inRange(-3, 4)));
     const auto g = [](int x) { return x > 0 ? std::vector<int>{x} : std::vector<int>{}; };
     RC_ASSERT((base::join(base::fmap(dup, m)) == base::chain(m, dup)));
     RC_ASSERT((base::chain(base::chain(m, dup), g) ==
                base::chain(m, [&](int x) { return base::chain(dup(x), g); })));
-  }));
+  });
 }
 
 TEST(AltPlus, ChoiceAndTheEmptyCase) {

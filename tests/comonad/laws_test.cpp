@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Control/Comonad.hpp"
-#include "Observe.hpp"
+#include "comonad/Observe.hpp"
 
 namespace C = Control::Comonad;
 using base::Hole;

@@ -29,7 +29,7 @@ void checkIndexedLaws(const rc::Gen<TA>& gen, F f) {
   using I = base::IndexOf<TA>;
   using P = std::pair<I, A>;
   using V = std::vector<P>;
-  detail::expectProperty("indexed laws", [gen, f] {
+  expectProperty("indexed laws", [gen, f] {
     const TA t = *gen;
     RC_ASSERT((base::imap([&](const I&, const A& a) { return f(a); }, t) == base::fmap(f, t)));
     RC_ASSERT((base::imap([&](const I&, const A& a) { return f(a); },

@@ -54,20 +54,10 @@
 #include "qxbase/Semigroup.hpp"
 #include "qxbase/Show.hpp"
 #include "qxbase/Traversable.hpp"
+#include "support/Property.hpp"
 #include "support/TestTypes.hpp"
 
 namespace testsupport {
-
-namespace detail {
-// Runs a RapidCheck property and turns its verdict into one GoogleTest expectation. The
-// properties put each asserted comparison in its own parentheses: RapidCheck then checks the
-// bool, instead of splitting the comparison into operands, which some types' operator==
-// templates (std::optional's) do not allow.
-template <class Property>
-void expectProperty(const char* law, Property property) {
-  EXPECT_TRUE(rc::check(law, property)) << "law broken: " << law;
-}
-}  // namespace detail
 
 // Inside a property: x read back from its rendering at every precedence gives exactly one
 // complete parse, the same value by `same`; readMaybe agrees, with white space around the text.
@@ -94,7 +84,7 @@ void assertReadsBack(const T& x, Same same = {}) {
 
 template <class T, class Same = std::equal_to<>>
 void checkShowRead(const rc::Gen<T>& gen, Same same = {}) {
-  detail::expectProperty("read of show is the identity", [gen, same] {
+  expectProperty("read of show is the identity", [gen, same] {
     const T x = *gen;
     assertReadsBack(x, same);
     const std::vector<T> xs{x, *gen};
@@ -107,7 +97,7 @@ void checkShowRead(const rc::Gen<T>& gen, Same same = {}) {
 
 template <class T>
 void checkHashAgreesWithEq(const rc::Gen<T>& gen) {
-  detail::expectProperty("equal values hash equal", [gen] {
+  expectProperty("equal values hash equal", [gen] {
     const T x = *gen;
     const T y = *gen;
     const auto salt = *rc::gen::arbitrary<std::int64_t>();
@@ -126,7 +116,7 @@ void checkHashAgreesWithEq(const rc::Gen<T>& gen) {
 template <class T>
 void checkHashAgreesWithEq(const rc::Gen<T>& gen, const rc::Gen<std::pair<T, T>>& equalPairs) {
   checkHashAgreesWithEq(gen);
-  detail::expectProperty("values built differently hash equal", [equalPairs] {
+  expectProperty("values built differently hash equal", [equalPairs] {
     const auto [x, y] = *equalPairs;
     const auto salt = *rc::gen::arbitrary<std::int64_t>();
     RC_ASSERT((x == y));
@@ -137,7 +127,7 @@ void checkHashAgreesWithEq(const rc::Gen<T>& gen, const rc::Gen<std::pair<T, T>>
 
 template <class T>
 void checkOrdAgreesWithEq(const rc::Gen<T>& gen) {
-  detail::expectProperty("ordering agrees with equality", [gen] {
+  expectProperty("ordering agrees with equality", [gen] {
     const T x = *gen;
     const T y = *gen;
     const T z = *gen;
@@ -161,7 +151,7 @@ void checkOrdAgreesWithEq(const rc::Gen<T>& gen) {
 
 template <class T>
 void checkSemigroupAssoc(const rc::Gen<T>& gen) {
-  detail::expectProperty("sappend is associative", [gen] {
+  expectProperty("sappend is associative", [gen] {
     const T a = *gen;
     const T b = *gen;
     const T c = *gen;
@@ -183,7 +173,7 @@ void checkFunctorLaws(const rc::Gen<FA>& gen, F f, G g) {
   static_assert(std::is_same_v<std::decay_t<std::invoke_result_t<F&, const A&>>, A> &&
                     std::is_same_v<std::decay_t<std::invoke_result_t<G&, const A&>>, A>,
                 "the law functions map elements to elements of the same type");
-  detail::expectProperty("functor laws", [gen, f, g] {
+  expectProperty("functor laws", [gen, f, g] {
     const FA x = *gen;
     RC_ASSERT((base::fmap([](const A& a) { return a; }, x) == x));
     RC_ASSERT(
@@ -196,7 +186,7 @@ template <class TA>
 void checkFoldableLaws(const rc::Gen<TA>& gen) {
   using A = base::ElementOf<TA>;
   using V = std::vector<A>;
-  detail::expectProperty("foldable folds agree", [gen] {
+  expectProperty("foldable folds agree", [gen] {
     const TA t = *gen;
     const V elems = base::toList(t).toVector();
     RC_ASSERT((base::length(t) == elems.size()));
@@ -242,7 +232,7 @@ void checkFoldableLaws(const rc::Gen<TA>& gen) {
 template <class TA, class F>
 void checkTraversableLaws(const rc::Gen<TA>& gen, F f) {
   using A = base::ElementOf<TA>;
-  detail::expectProperty("traversable laws", [gen, f] {
+  expectProperty("traversable laws", [gen, f] {
     const TA t = *gen;
     RC_ASSERT((base::traverse([](const A& a) { return base::Identity<A>{a}; }, t) ==
                base::Identity<TA>{t}));

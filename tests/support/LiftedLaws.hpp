@@ -25,7 +25,7 @@ namespace testsupport {
 
 template <class X>
 void checkLiftedAgree(const rc::Gen<X>& gen, bool sameHash = true) {
-  detail::expectProperty("lifted forms agree with ==, <=>, hashWithSalt", [gen, sameHash] {
+  expectProperty("lifted forms agree with ==, <=>, hashWithSalt", [gen, sameHash] {
     const X a = *gen;
     const X b = *gen;
     const auto salt = *rc::gen::arbitrary<std::int64_t>();

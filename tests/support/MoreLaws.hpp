@@ -54,7 +54,7 @@ template <class FA, class Observe = detail::FirstElements>
 void checkApplicativeLaws(const rc::Gen<FA>& gen, Observe observe = {}) {
   static_assert(std::is_same_v<base::ElementOf<FA>, int>, "drawn containers hold ints");
   using H = base::Rebind<FA, base::Hole>;
-  detail::expectProperty("applicative laws", [gen, observe] {
+  expectProperty("applicative laws", [gen, observe] {
     const FA u = *gen;
     const FA v = *gen;
     const int k = *rc::gen::inRange(-3, 4);
@@ -85,7 +85,7 @@ void checkMonadLaws(const rc::Gen<MA>& gen, K k, G g) {
                     std::is_same_v<std::decay_t<std::invoke_result_t<G&, int>>, MA>,
                 "the law functions map an int to a container of int");
   using H = base::Rebind<MA, base::Hole>;
-  detail::expectProperty("monad laws", [gen, k, g] {
+  expectProperty("monad laws", [gen, k, g] {
     const MA m = *gen;
     const MA n = *gen;
     const int a = *rc::gen::inRange(-3, 4);
@@ -103,7 +103,7 @@ void checkMonadLaws(const rc::Gen<MA>& gen, K k, G g) {
 
 template <class FA>
 void checkAlternativeLaws(const rc::Gen<FA>& gen) {
-  detail::expectProperty("alternative laws", [gen] {
+  expectProperty("alternative laws", [gen] {
     const FA a = *gen;
     const FA b = *gen;
     const FA c = *gen;

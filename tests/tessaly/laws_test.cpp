@@ -88,13 +88,13 @@ TEST(MapLaws, LiftedTablesThroughBase) {
   testsupport::checkLiftedAgree(sets(), false);
   testsupport::checkLiftedAgree(
       rc::gen::map(sameEntriesTwoWays(), [](const auto& p) { return p.first; }), false);
-  EXPECT_TRUE(rc::check("equal maps built two ways are equal under the lifted forms", [] {
+  testsupport::expectProperty("equal maps built two ways are equal under the lifted forms", [] {
     const auto [x, y] = *sameEntriesTwoWays();
     const auto h = [](std::int64_t s, int v) { return base::hashWithSalt(s, v); };
     RC_ASSERT((base::liftEq([](int a, int b) { return a == b; }, x, y)));
     RC_ASSERT((std::is_eq(base::liftCompare([](int a, int b) { return a <=> b; }, x, y))));
     RC_ASSERT((base::liftHashWithSalt(h, 9, x) == base::liftHashWithSalt(h, 9, y)));
-  }));
+  });
   const IMap m = HM::fromList<int, int>({{1, 10}, {2, 20}});
   const auto h = [](std::int64_t s, int v) { return base::hashWithSalt(s, v); };
   EXPECT_EQ(base::liftHashWithSalt(h, 3, m), HM::liftHashWithSalt(h, 3, m));

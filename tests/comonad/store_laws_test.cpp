@@ -1,0 +1,39 @@
+// The comonad laws for the store transformer over Identity and over non-empty lists, on small
+// random values (see Observe.hpp for the laws and how values are compared), and extend reading
+// the moved store.
+#include <gtest/gtest.h>
+#include <rapidcheck.h>
+#include <rapidcheck/gtest.h>
+
+#include <vector>
+
+#include "Control/Comonad.hpp"
+#include "Control/Comonad/Trans/Store.hpp"
+#include "comonad/Observe.hpp"
+#include "comonad/TransformerSamples.hpp"
+
+namespace C = Control::Comonad;
+namespace St = Control::Comonad::Trans::Store;
+using base::Hole;
+using comonadtest::checkLaws;
+using comonadtest::linear;
+using comonadtest::nonEmpty;
+using comonadtest::withOne;
+
+RC_GTEST_PROP(TransformerLaws, StoreT, (int p, int h, const std::vector<int>& t)) {
+  checkLaws(St::store(linear(h), p));
+  using SN = St::StoreT<int, base::NonEmpty<Hole>, int>;
+  checkLaws(SN{nonEmpty<base::Fn<int(int)>>(withOne(h, t), linear), p});
+}
+
+RC_GTEST_PROP(TransformerLaws, StoreExtendReadsTheMovedStore, (int k, int p, int q)) {
+  p %= 1000000;
+  q %= 1000000;
+  auto t = St::store(linear(k), p);
+  auto f = [](const decltype(t)& w) {
+    return static_cast<long long>(St::peek(St::pos(w) + 1, w)) - C::extract(w);
+  };
+  auto e = C::extend(f, t);
+  RC_ASSERT(C::extract(e) == f(t));
+  RC_ASSERT(St::peek(q, e) == f(St::seek(q, t)));
+}

@@ -1,0 +1,36 @@
+// The comonad laws for the traced transformer over Identity and over non-empty lists, on small
+// random values (see Observe.hpp for the laws and how values are compared), and the traced law
+// trace q1 (extend (trace q2) t) == trace (q1 <> q2) t.
+#include <gtest/gtest.h>
+#include <rapidcheck.h>
+#include <rapidcheck/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Control/Comonad.hpp"
+#include "Control/Comonad/Trans/Traced.hpp"
+#include "comonad/Observe.hpp"
+#include "comonad/TransformerSamples.hpp"
+
+namespace C = Control::Comonad;
+namespace Tr = Control::Comonad::Trans::Traced;
+using base::Hole;
+using comonadtest::checkLaws;
+using comonadtest::hashing;
+using comonadtest::nonEmpty;
+using comonadtest::withOne;
+
+RC_GTEST_PROP(TransformerLaws, TracedT, (int h, const std::vector<int>& t)) {
+  checkLaws(Tr::traced(hashing(h)));
+  using TN = Tr::TracedT<std::string, base::NonEmpty<Hole>, int>;
+  checkLaws(TN{nonEmpty<base::Fn<int(std::string)>>(withOne(h, t), hashing)});
+}
+
+RC_GTEST_PROP(TransformerLaws, TraceOfExtendCombinesArguments,
+              (int k, const std::string& q1, const std::string& q2)) {
+  auto t = Tr::traced(hashing(k));
+  auto e = C::extend([q2](const decltype(t)& w) { return Tr::trace(q2, w); }, t);
+  RC_ASSERT(Tr::trace(q1, e) == Tr::trace(q1 + q2, t));
+  RC_ASSERT(Tr::trace(q2, Tr::trace(q1, C::duplicate(t))) == Tr::trace(q1 + q2, t));
+}

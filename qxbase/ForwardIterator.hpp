@@ -45,7 +45,7 @@ class ForwardIterator {
   static bool eq(const Derived& a, const Derived& b) noexcept(noexcept(a.same(b))) {
     return a.same(b);
   }
-  // Declared after eq: the exception specification names it.
+  // Declared after eq: its noexcept clause names it.
   friend bool operator==(const Derived& a,
                          const Derived& b) noexcept(noexcept(ForwardIterator::eq(a, b))) {
     return ForwardIterator::eq(a, b);

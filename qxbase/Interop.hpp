@@ -6,7 +6,7 @@
 //   os << x                 base::show(x), for a type with a rendering table;
 //   fmt::format("{}", x)    base::show(x) likewise, with the fill, alignment, width and
 //                           precision of a string argument ("{:>12}", "{:*^20}", "{:.8}"); a
-//                           specification a string refuses ("{:d}") is refused.
+//                           format a string refuses ("{:d}") is refused.
 // A type opts in beside its definition by setting base::enableInterop:
 //   template <> inline constexpr bool base::enableInterop<My::Type> = true;
 //   template <class A> inline constexpr bool base::enableInterop<My::Box<A>> = true;
@@ -53,7 +53,7 @@ std::ostream& operator<<(std::ostream& os, const T& x) {
 }
 
 namespace detail {
-// Writes text as fmt writes a string argument, under the specification (fill, alignment,
+// Writes text as fmt writes a string argument, under the format options (fill, alignment,
 // width, precision) that spec has parsed. Compiled into libqxbase.so, so that users of the
 // formatters below need only fmt/core.h.
 fmt::format_context::iterator formatText(const fmt::formatter<fmt::string_view, char>& spec,
@@ -87,7 +87,7 @@ struct is_range<T, char> {
 };
 
 // The text form, written as a string argument is: fmt's string formatter parses the
-// specification and pads or cuts the text.
+// format options and pads or cuts the text.
 template <base::InteropShow T>
 struct formatter<T, char> : formatter<string_view, char> {
   template <class Context>

@@ -395,9 +395,9 @@ TEST(Interop, StreamAndFormatWriteTheRenderedText) {
   EXPECT_EQ(fmt::format("<{}|{}>", xs, base::Integer(5)), "<[1,-2,3]|5>");
 }
 
-// The specification of a string argument applies to the text form: fill, alignment, width
+// The format options of a string argument apply to the text form: fill, alignment, width
 // (also as an argument) and precision; one a string refuses is refused.
-TEST(Interop, FormatTakesTheSpecificationOfAString) {
+TEST(Interop, FormatTakesTheOptionsOfAString) {
   const base::Integer n(-12);
   const auto xs = base::List<int>::fromVector({1, 2});
   struct Case {

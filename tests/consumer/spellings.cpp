@@ -31,7 +31,7 @@ concept StdHashes = std::is_default_constructible_v<std::hash<T>> && requires(co
   { std::hash<T>{}(x) } -> std::same_as<std::size_t>;
 };
 
-// Instantiated for each printed type: fmt checks the specification against T's formatter while
+// Instantiated for each printed type: fmt checks the format options against T's formatter while
 // the program compiles.
 template <class T>
 std::string padded(const T& x) {
@@ -243,7 +243,7 @@ int spellingFailures() {
   expect(spelling::padded(base::List<int>{1, 2, 3}), std::string(33, '*') + "[1,2,3]", "List fmt");
   expect(
       std::to_string(spelling::refused("{:d}", n)) + std::to_string(spelling::refused("{:x}", n)),
-      "11", "a specification a string refuses");
+      "11", "format options a string refuses");
 
   // Text types print their text form through <<, their characters through fmt.
   const base::Text snow("sn\xC3\xB6w");

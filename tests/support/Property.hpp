@@ -28,3 +28,21 @@ void expectProperty(const char* law, Property property) {
 }
 
 }  // namespace testsupport
+
+// A GoogleTest case that is one property, run through the shared runner above:
+//
+//   QX_PROPERTY(Suite, Name) {
+//     const auto xs = *rc::gen::arbitrary<std::vector<int>>();
+//     RC_ASSERT((reverse(reverse(xs)) == xs));
+//   }
+//
+// The body draws its values with `*gen` (RapidCheck records and shrinks them as it does a
+// property's arguments) instead of taking them as parameters: a property with parameters
+// instantiates RapidCheck's argument generation, shrinking and runner for its own signature in
+// every file, which made such properties the largest single cost of compiling the tests.
+#define QX_PROPERTY(Suite, Name)                                                       \
+  static void qxPropertyBody_##Suite##_##Name();                                       \
+  TEST(Suite, Name) {                                                                  \
+    ::testsupport::expectProperty(#Suite "." #Name, &qxPropertyBody_##Suite##_##Name); \
+  }                                                                                    \
+  static void qxPropertyBody_##Suite##_##Name()

@@ -258,7 +258,7 @@ class Child {
   using N = Node<K, V>;
 
   constexpr Child() noexcept = default;
-  constexpr Child(const N* n) noexcept : node_(n) {}  // NOLINT: a node is a child
+  constexpr Child(const N* n) noexcept : node_(n) {}  // implicit: a node is a child
 
   Kind kind() const noexcept { return node_ ? node_->kind() : Kind::Empty; }
   explicit operator bool() const noexcept { return node_ != nullptr; }
@@ -286,7 +286,8 @@ class ChildRange {
   using N = Node<K, V>;
   class iterator {
    public:
-    using iterator_concept = std::random_access_iterator_tag;
+    using iterator_concept = std::forward_iterator_tag;
+    using iterator_category = std::forward_iterator_tag;
     using value_type = Child<K, V>;
     using difference_type = std::ptrdiff_t;
 

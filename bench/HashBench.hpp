@@ -118,7 +118,7 @@ void addTrieBytes(const HM::Node<K, V>* n, TrieBytes& b) {
       b.headers += sizeof(A);
       b.slots += n->length() * sizeof(void*);
       b.spare += n->storageBytes() - A::bytesFor(n->length());
-      for (const auto* c : HM::asArray(n)->children()) addTrieBytes(c, b);
+      for (const auto c : HM::asArray(n)->children()) addTrieBytes(c.node(), b);
       break;
     }
     case HM::Kind::Leaf:

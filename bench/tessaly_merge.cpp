@@ -69,14 +69,14 @@ void countNodes(const HM::Node<std::uint64_t, std::uint64_t>* t,
     return;
   }
   if (t->kind() == HM::Kind::BitmapIndexed || t->kind() == HM::Kind::Full)
-    for (const auto* c : HM::asArray(t)->children()) countNodes(c, old, all, shared);
+    for (const auto c : HM::asArray(t)->children()) countNodes(c.node(), old, all, shared);
 }
 void collect(const HM::Node<std::uint64_t, std::uint64_t>* t,
              std::unordered_set<const void*>& out) {
   if (!t) return;
   out.insert(t);
   if (t->kind() == HM::Kind::BitmapIndexed || t->kind() == HM::Kind::Full)
-    for (const auto* c : HM::asArray(t)->children()) collect(c, out);
+    for (const auto c : HM::asArray(t)->children()) collect(c.node(), out);
 }
 
 void UnionHashMap(benchmark::State& state) {

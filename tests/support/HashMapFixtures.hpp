@@ -56,18 +56,26 @@ HM::Kind rootKind(const HM::HashMap<K, V>& m) {
   return HM::kindOf(m.root());
 }
 template <class K, class V>
-const HM::ArrayNode<K, V>* arrayNode(const HM::Node<K, V>* n) {
+const HM::ArrayNode<K, V>* arrayNode(HM::Child<K, V> n) {
   EXPECT_TRUE(HM::kindOf(n) == HM::Kind::BitmapIndexed || HM::kindOf(n) == HM::Kind::Full);
   return HM::asArray(n);
 }
+template <class K, class V>
+const HM::ArrayNode<K, V>* arrayNode(const HM::Node<K, V>* n) {
+  return arrayNode(HM::Child<K, V>(n));
+}
 // The ids of a collision node's entries, in array order.
 template <class V>
-std::vector<std::int64_t> collisionIds(const HM::Node<Key, V>* n) {
+std::vector<std::int64_t> collisionIds(HM::Child<Key, V> n) {
   std::vector<std::int64_t> ids;
   EXPECT_EQ(HM::kindOf(n), HM::Kind::Collision);
   if (HM::kindOf(n) != HM::Kind::Collision) return ids;
   for (const auto& e : HM::asCollision(n)->entries()) ids.push_back(e.key.id);
   return ids;
+}
+template <class V>
+std::vector<std::int64_t> collisionIds(const HM::Node<Key, V>* n) {
+  return collisionIds(HM::Child<Key, V>(n));
 }
 
 // The entries of a map as (id, value) in trie order.

@@ -55,7 +55,7 @@ bool allInline(const HM::HashMap<Key, V>& m) {
 
 // Same node kinds, bitmaps, lengths, stored hashes and keys (by id) at every position.
 template <class V1, class V2>
-bool sameShape(const HM::Node<Key, V1>* a, const HM::Node<Key, V2>* b) {
+bool sameShape(HM::Child<Key, V1> a, HM::Child<Key, V2> b) {
   if (HM::kindOf(a) != HM::kindOf(b)) return false;
   switch (HM::kindOf(a)) {
     case HM::Kind::Empty:
@@ -86,7 +86,7 @@ bool sameShape(const HM::Node<Key, V1>* a, const HM::Node<Key, V2>* b) {
 }
 template <class V1, class V2>
 bool sameShape(const HM::HashMap<Key, V1>& a, const HM::HashMap<Key, V2>& b) {
-  return sameShape(a.root(), b.root());
+  return sameShape(HM::Child(a.root()), HM::Child(b.root()));
 }
 
 // A state-like applicative: a function from the log so far to (new log, value). liftA2 runs

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,7 @@ TEST(TrieHelpers, TwoBuildsAChainWhereHashesAgree) {
   auto t2 = HM::newLeaf<Key, int>(h2, key(2, h2), 20);
   HM::Node<Key, int>* const t2p = t2.get();
   const auto r = HM::two<Key, int>(0, 0, key(1, 0), 10, h2, std::move(t2));
-  const HM::Node<Key, int>* n = r.get();
+  HM::Child<Key, int> n = r.get();
   for (int level = 0; level < 12; ++level) {
     ASSERT_EQ(HM::kindOf(n), Kind::BitmapIndexed) << level;
     const auto* a = HM::asArray(n);
@@ -104,6 +105,124 @@ TEST(TrieHelpers, CollisionKeepsTheFirstEntryFirst) {
   const auto c = HM::collision(5, e1, e2);
   EXPECT_EQ(collisionIds(c.get()), (std::vector<std::int64_t>{1, 2}));
   EXPECT_EQ(HM::asCollision(c.get())->hash, 5u);
+}
+
+// ---------------------------------------------------------------------------------------
+// Child views and the inner-node builder.
+
+// The sample map's root: fragment 1 a Leaf (id 3), fragment 2 an inner node (ids 1 and 5),
+// fragment 5 a Leaf (id 2), fragment 7 a Collision (ids 7 and 8).
+TEST(ChildViews, ReadEverySlotAsTheNodeItHolds) {
+  const Map m = sampleMap();
+  const auto* root = arrayNode(m.root());
+  ASSERT_EQ(root->length(), 4u);
+  const auto cs = root->children();
+  ASSERT_EQ(cs.size(), 4u);
+  std::vector<Kind> kinds;
+  std::size_t i = 0;
+  for (const HM::Child<Key, int> c : cs) {
+    EXPECT_EQ(c, cs[i]);
+    EXPECT_EQ(c, root->child(i));
+    EXPECT_EQ(c.node(), root->slots()[i]);  // a slot holding a node shows that very node
+    kinds.push_back(HM::kindOf(c));
+    ++i;
+  }
+  EXPECT_EQ(i, 4u);
+  EXPECT_EQ(kinds,
+            (std::vector<Kind>{Kind::Leaf, Kind::BitmapIndexed, Kind::Leaf, Kind::Collision}));
+
+  const auto leaf = HM::asLeaf(cs[0]);
+  EXPECT_EQ(leaf.entry.key.id, 3);
+  EXPECT_EQ(leaf->entry.value.force(), 30);
+  EXPECT_EQ(leaf.hash(), 0x01u);
+  EXPECT_TRUE(leaf.hashMayBe(0x01));
+  EXPECT_FALSE(leaf.hashMayBe(0x21));  // a stored hash is compared
+  EXPECT_EQ(&leaf.entry, &HM::asLeaf(cs[0].node())->entry);
+  EXPECT_EQ(HM::entryCount(cs[0]), 1u);
+  EXPECT_EQ(HM::entryCount(cs[3]), 2u);
+  EXPECT_EQ(collisionIds(cs[3]), (std::vector<std::int64_t>{7, 8}));
+  EXPECT_EQ(HM::asArray(cs[1])->bitmap, (Bitmap{1} << 0) | (Bitmap{1} << 1));
+  EXPECT_TRUE(HM::isLeafOrCollision(cs[0]));
+  EXPECT_FALSE(HM::isLeafOrCollision(cs[1]));
+  EXPECT_TRUE(HM::isLeafOrCollision(cs[3]));
+  EXPECT_NE(cs[0], cs[2]);
+
+  const HM::Child<Key, int> none;
+  EXPECT_EQ(HM::kindOf(none), Kind::Empty);
+  EXPECT_FALSE(none);
+  EXPECT_EQ(none.node(), nullptr);
+  EXPECT_FALSE(none.share());
+  EXPECT_FALSE(HM::isLeafOrCollision(none));
+}
+
+TEST(ChildViews, ALeafOfARecomputedHashShowsItsKeysHash) {
+  // A leaf built by hand with a hash that is not its key's: the view, like the node, reads
+  // the key's own hash, and compares keys alone.
+  const auto l = HM::newLeaf<std::int64_t, int>(12345, 7, 70);
+  const HM::Child<std::int64_t, int> c(l.get());
+  EXPECT_EQ(HM::asLeaf(c).hash(), HM::hash<std::int64_t>(7));
+  EXPECT_EQ(HM::asLeaf(c).hash(), HM::asLeaf(l.get())->hash());
+  EXPECT_TRUE(HM::asLeaf(c).hashMayBe(12345));
+}
+
+TEST(ChildViews, ALeafSharedThroughItsViewOutlivesTheMap) {
+  auto m = std::make_unique<Map>(sampleMap());
+  const HM::NodeRef<Key, int> kept = HM::asLeaf(arrayNode(m->root())->child(2)).share();
+  m.reset();
+  ASSERT_EQ(HM::kindOf(kept.get()), Kind::Leaf);
+  EXPECT_EQ(HM::asLeaf(kept.get())->entry.key.id, 2);
+  EXPECT_EQ(HM::asLeaf(kept.get())->entry.value.force(), 20);
+}
+
+using SharedMap = HashMap<Key, std::shared_ptr<int>>;
+
+TEST(ArrayBuilder, SharesAndTakesOverChildrenInTheirSlots) {
+  const Map m = sampleMap();
+  const auto* root = arrayNode(m.root());
+  const auto before = root->child(1).node()->refs.load();
+  HM::ArrayBuilder<Key, int> b(Kind::BitmapIndexed, root->bitmap, 4);
+  b.shareRange(0, root, 0, 2);
+  b.share(2, root->child(2));
+  b.set(3, root->child(3).share());
+  EXPECT_EQ(b.size(), 4u);
+  EXPECT_EQ(root->child(1).node()->refs.load(), before + 1);
+  const Map copy(std::move(b).finish());
+  const auto* c = arrayNode(copy.root());
+  EXPECT_EQ(c->bitmap, root->bitmap);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(c->child(i), root->child(i)) << i;
+  EXPECT_TRUE(HM::equalKeys(copy, m));
+  expectValid(copy);
+}
+
+TEST(ArrayBuilder, ABuilderDroppedUnfinishedReleasesWhatItHeld) {
+  const auto v = std::make_shared<int>(1);
+  const auto w = std::make_shared<int>(2);
+  const auto shared = HM::newLeaf<Key, std::shared_ptr<int>>(0x01, key(1, 0x01), v);
+  {
+    HM::ArrayBuilder<Key, std::shared_ptr<int>> b(Kind::BitmapIndexed, 0b11, 2);
+    b.share(0, shared.get());
+    b.set(1, HM::newLeaf<Key, std::shared_ptr<int>>(0x02, key(2, 0x02), w));
+    EXPECT_EQ(shared->refs.load(), 2u);
+    EXPECT_EQ(w.use_count(), 2);
+  }
+  EXPECT_EQ(shared->refs.load(), 1u);  // the shared child is released
+  EXPECT_EQ(w.use_count(), 1);         // the child taken over is freed
+  EXPECT_EQ(v.use_count(), 2);
+}
+
+TEST(ArrayBuilder, UnionOfSparseNodesSharesEveryUnpairedChild) {
+  // Every unpaired slot of the union is the very child of its side, laid out by the builder
+  // in fragment order.
+  const Map a = fromIds({{key(1, 0x01), 1}, {key(2, 0x03), 2}});
+  const Map b = fromIds({{key(3, 0x02), 3}, {key(4, 0x04), 4}});
+  const Map u = HM::union_(a, b);
+  const auto* r = arrayNode(u.root());
+  ASSERT_EQ(r->length(), 4u);
+  EXPECT_EQ(r->child(0), arrayNode(a.root())->child(0));
+  EXPECT_EQ(r->child(1), arrayNode(b.root())->child(0));
+  EXPECT_EQ(r->child(2), arrayNode(a.root())->child(1));
+  EXPECT_EQ(r->child(3), arrayNode(b.root())->child(1));
+  expectValid(u);
 }
 
 TEST(TrieHelpers, SizeNullSingletonAndPtrEq) {
@@ -319,7 +438,7 @@ TEST(Insert, ThirtyTwoFragmentsMakeAFullNode) {
 
 TEST(Insert, SplittingALeafThatDiffersOnlyInBit63) {
   const Map m = HM::insert(key(2, 1ULL << 63), 2, HM::singleton(key(1, 0), 1));
-  const HM::Node<Key, int>* n = m.root();
+  HM::Child<Key, int> n = m.root();
   int chain = 0;
   while (HM::kindOf(n) == Kind::BitmapIndexed && HM::asArray(n)->length() == 1) {
     n = HM::asArray(n)->child(0);

@@ -36,8 +36,8 @@ std::map<const N*, std::uint32_t> counts(const std::vector<M>& ms) {
     if (!out.emplace(n, n->refs.load()).second) continue;
     const HM::Kind k = n->kind();
     if (k == HM::Kind::BitmapIndexed || k == HM::Kind::Full)
-      for (const N* c : HM::asArray(n)->children())
-        if (c) stack.push_back(c);
+      for (const auto c : HM::asArray(n)->children())
+        if (c) stack.push_back(c.node());
   }
   return out;
 }

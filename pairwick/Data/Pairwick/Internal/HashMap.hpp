@@ -81,11 +81,11 @@ inline void prefetchLine(const void* p) noexcept {
 // nodes of a large trie lie scattered, so the walk would otherwise wait on each in turn.
 // Both ends of a leaf-sized block: a leaf may straddle two cache lines.
 template <class K, class V>
-inline void prefetchChildren(const HMI::Node<K, V>* t) noexcept {
-  for (const auto* c : HMI::asArray(t)->children())
-    if (c) {
-      prefetchLine(c);
-      prefetchLine(reinterpret_cast<const char*>(c) + sizeof(HMI::LeafNode<K, V>) - 1);
+inline void prefetchChildren(HMI::Child<K, V> t) noexcept {
+  for (const HMI::Child<K, V> c : HMI::asArray(t)->children())
+    if (const auto* n = c.node()) {
+      prefetchLine(n);
+      prefetchLine(reinterpret_cast<const char*>(n) + sizeof(HMI::LeafNode<K, V>) - 1);
     }
 }
 
@@ -128,12 +128,12 @@ struct FusedAlign {
       return tagged<T>(v, [](const V& b) { return T(base::That<B>(b)); });
   }
   template <bool Left, class V>
-  static NT* tagLeaf(const HMI::Node<K, V>* t) {
-    const auto* l = HMI::asLeaf(t);
+  static NT* tagLeaf(HMI::Child<K, V> t) {
+    const auto l = HMI::asLeaf(t);
     return HMI::LeafNode<K, T>::make(l->hash(), l->entry.key, wrap<Left>(l->entry.value));
   }
   template <bool Left, class V>
-  static NT* tag(const HMI::Node<K, V>* t) {
+  static NT* tag(HMI::Child<K, V> t) {
     switch (HMI::kindOf(t)) {
       case HMI::Kind::Empty:
         return nullptr;
@@ -143,13 +143,13 @@ struct FusedAlign {
       case HMI::Kind::Full: {
         const auto* a = HMI::asArray(t);
         prefetchChildren(t);
-        OwnedT out = OwnedT::adopt(HMI::ArrayNode<K, T>::make(t->kind(), a->bitmap, a->length()));
-        NT** d = HMI::asArray(out.get())->slots();
+        HMI::ArrayBuilder<K, T> out(a->kind(), a->bitmap, a->length());
         for (std::size_t i = 0; i < a->length(); ++i) {
-          const auto* ch = a->child(i);
-          d[i] = HMI::kindOf(ch) == HMI::Kind::Leaf ? tagLeaf<Left>(ch) : tag<Left>(ch);
+          const auto ch = a->child(i);
+          out.set(i, OwnedT::adopt(HMI::kindOf(ch) == HMI::Kind::Leaf ? tagLeaf<Left>(ch)
+                                                                      : tag<Left>(ch)));
         }
-        return out.leak();
+        return std::move(out).finish().leak();
       }
       case HMI::Kind::Collision: {
         const auto* c = HMI::asCollision(t);
@@ -162,18 +162,18 @@ struct FusedAlign {
     }
     return nullptr;
   }
-  static NT* tagL(const HMI::Node<K, A>* t) { return tag<true>(t); }
-  static NT* tagR(const HMI::Node<K, B>* t) { return tag<false>(t); }
+  static NT* tagL(HMI::Child<K, A> t) { return tag<true>(t); }
+  static NT* tagR(HMI::Child<K, B> t) { return tag<false>(t); }
   static bool leafy(HMI::Kind k) { return k == HMI::Kind::Leaf || k == HMI::Kind::Collision; }
   template <class V>
-  static HMI::Hash hashOf(const HMI::Node<K, V>* t) {
+  static HMI::Hash hashOf(HMI::Child<K, V> t) {
     return HMI::kindOf(t) == HMI::Kind::Leaf ? HMI::asLeaf(t)->hash() : HMI::asCollision(t)->hash;
   }
 
   // The inner node `in` (of the side Inner) with the leafy node `leaf` of the other side:
   // every child tagged, the one on leaf's path merged (or leaf's tagged form inserted).
   template <bool LeafIsLeft, class VI, class VL>
-  static NT* intoInner(HMI::Shift s, const HMI::Node<K, VI>* in, const HMI::Node<K, VL>* leaf) {
+  static NT* intoInner(HMI::Shift s, HMI::Child<K, VI> in, HMI::Child<K, VL> leaf) {
     const auto* a = HMI::asArray(in);
     prefetchChildren(in);
     const HMI::Hash h = hashOf(leaf);
@@ -182,27 +182,28 @@ struct FusedAlign {
     const bool present = (b & m) != 0;
     const HMI::Bitmap nb = b | m;
     const auto n = static_cast<std::size_t>(std::popcount(nb));
-    OwnedT out = OwnedT::adopt(HMI::ArrayNode<K, T>::make(
-        nb == HMI::fullBitmap ? HMI::Kind::Full : HMI::Kind::BitmapIndexed, nb, n));
-    NT** d = HMI::asArray(out.get())->slots();
+    HMI::ArrayBuilder<K, T> out(nb == HMI::fullBitmap ? HMI::Kind::Full : HMI::Kind::BitmapIndexed,
+                                nb, n);
     std::size_t i = 0, j = 0;
     for (HMI::Bitmap rest = nb; rest != 0; rest &= rest - 1, ++i) {
       const HMI::Bitmap bit = rest & (~rest + 1);
+      NT* d;
       if (bit == m) {
         if (!present)
-          d[i] = LeafIsLeft ? tagL(leaf) : tagR(leaf);
+          d = LeafIsLeft ? tagL(leaf) : tagR(leaf);
         else if constexpr (LeafIsLeft)
-          d[i] = go(HMI::nextShift(s), leaf, a->child(j++));
+          d = go(HMI::nextShift(s), leaf, a->child(j++));
         else
-          d[i] = go(HMI::nextShift(s), a->child(j++), leaf);
+          d = go(HMI::nextShift(s), a->child(j++), leaf);
       } else {
-        d[i] = LeafIsLeft ? tagR(a->child(j++)) : tagL(a->child(j++));
+        d = LeafIsLeft ? tagR(a->child(j++)) : tagL(a->child(j++));
       }
+      out.set(i, OwnedT::adopt(d));
     }
-    return out.leak();
+    return std::move(out).finish().leak();
   }
 
-  static NT* go(HMI::Shift s, const HMI::Node<K, A>* l, const HMI::Node<K, B>* r) {
+  static NT* go(HMI::Shift s, HMI::Child<K, A> l, HMI::Child<K, B> r) {
     const HMI::Kind kl = HMI::kindOf(l), kr = HMI::kindOf(r);
     if (kr == HMI::Kind::Empty) return tagL(l);
     if (kl == HMI::Kind::Empty) return tagR(r);
@@ -240,20 +241,21 @@ struct FusedAlign {
     const HMI::Bitmap b2 = kr == HMI::Kind::Full ? HMI::fullBitmap : ar->bitmap;
     const HMI::Bitmap b = b1 | b2;
     const auto n = static_cast<std::size_t>(std::popcount(b));
-    OwnedT out = OwnedT::adopt(HMI::ArrayNode<K, T>::make(
-        b == HMI::fullBitmap ? HMI::Kind::Full : HMI::Kind::BitmapIndexed, b, n));
-    NT** d = HMI::asArray(out.get())->slots();
+    HMI::ArrayBuilder<K, T> out(b == HMI::fullBitmap ? HMI::Kind::Full : HMI::Kind::BitmapIndexed,
+                                b, n);
     std::size_t i = 0, i1 = 0, i2 = 0;
     for (HMI::Bitmap rest = b; rest != 0; rest &= rest - 1, ++i) {
       const HMI::Bitmap m = rest & (~rest + 1);
+      NT* d;
       if ((b1 & m) && (b2 & m))
-        d[i] = go(HMI::nextShift(s), al->child(i1++), ar->child(i2++));
+        d = go(HMI::nextShift(s), al->child(i1++), ar->child(i2++));
       else if (b1 & m)
-        d[i] = tagL(al->child(i1++));
+        d = tagL(al->child(i1++));
       else
-        d[i] = tagR(ar->child(i2++));
+        d = tagR(ar->child(i2++));
+      out.set(i, OwnedT::adopt(d));
     }
-    return out.leak();
+    return std::move(out).finish().leak();
   }
 };
 
@@ -264,13 +266,13 @@ struct FusedAlign {
 // (none: Empty; one Leaf or Collision: that child in the node's place; 32: Full); a
 // Collision keeps its entries in order (none: Empty; one: a Leaf with the collision's hash).
 template <class X, class K, class T, class Pick>
-HMI::Node<K, X>* unalignLeaf(const HMI::Node<K, T>* t, const Pick& pick) {
-  const auto* l = HMI::asLeaf(t);
+HMI::Node<K, X>* unalignLeaf(HMI::Child<K, T> t, const Pick& pick) {
+  const auto l = HMI::asLeaf(t);
   const X* x = pick(l->entry.value.force());
   return x ? HMI::LeafNode<K, X>::make(l->hash(), l->entry.key, base::Lazy<X>(*x)) : nullptr;
 }
 template <class X, class K, class T, class Pick>
-HMI::Node<K, X>* unalignSide(const HMI::Node<K, T>* t, const Pick& pick) {
+HMI::Node<K, X>* unalignSide(HMI::Child<K, T> t, const Pick& pick) {
   using NX = HMI::Node<K, X>;
   switch (HMI::kindOf(t)) {
     case HMI::Kind::Empty:
@@ -282,7 +284,7 @@ HMI::Node<K, X>* unalignSide(const HMI::Node<K, T>* t, const Pick& pick) {
       const auto* a = HMI::asArray(t);
       const std::size_t n = a->length();
       prefetchChildren(t);
-      HMI::Bitmap b = t->kind() == HMI::Kind::Full ? HMI::fullBitmap : a->bitmap;
+      HMI::Bitmap b = HMI::kindOf(t) == HMI::Kind::Full ? HMI::fullBitmap : a->bitmap;
       auto out =
           HMI::NodeRef<K, X>::adopt(HMI::ArrayNode<K, X>::make(HMI::Kind::BitmapIndexed, 0, n));
       auto* o = HMI::asArray(out.get());
@@ -291,7 +293,7 @@ HMI::Node<K, X>* unalignSide(const HMI::Node<K, T>* t, const Pick& pick) {
       for (HMI::Bitmap bit = 1; i < n; bit <<= 1) {
         if ((bit & b) == 0) continue;
         // Leaves, the most of the children, without another call of the walk.
-        const auto* ch = a->child(i);
+        const auto ch = a->child(i);
         if (NX* r = HMI::kindOf(ch) == HMI::Kind::Leaf ? unalignLeaf<X>(ch, pick)
                                                        : unalignSide<X>(ch, pick))
           d[j++] = r;
@@ -361,8 +363,8 @@ struct HashMapUnalign : UnalignDefaults<M> {
     using MX = base::Rebind<MT, X>;
     using K = typename MT::key_type;
     return base::Lazy<MX>::deferAfter(zs, [zs, pick] {
-      return MX(
-          HashMap::Internal::NodeRef<K, X>::adopt(detail::unalignSide<X>(zs.force().root(), pick)));
+      return MX(HashMap::Internal::NodeRef<K, X>::adopt(
+          detail::unalignSide<X>(HashMap::Internal::Child(zs.force().root()), pick)));
     });
   }
   // The two filter walks over a map of These, each run when its half is first forced.

@@ -97,7 +97,7 @@ template <class K, class V>
 std::int64_t size(const HashMap<K, V>& m) {
   std::int64_t n = 0;
   forEachLeafOrCollision(m.root(),
-                         [&](const Node<K, V>* t) { n += static_cast<std::int64_t>(t->length()); });
+                         [&](Child<K, V> t) { n += static_cast<std::int64_t>(entryCount(t)); });
   return n;
 }
 
@@ -133,28 +133,19 @@ inline N<K, V>* rootOf(const HashMap<K, V>& m) noexcept {
 template <class K, class V>
 N<K, V>* arrayOf1(Bitmap b, N<K, V>* c) {
   Owned<K, V> g = Owned<K, V>::adopt(c);
-  auto* a = ArrayNode<K, V>::make(Kind::BitmapIndexed, b, 1);
-  a->slots()[0] = g.leak();
-  return a;
+  ArrayBuilder<K, V> r(Kind::BitmapIndexed, b, 1);
+  r.set(0, std::move(g));
+  return std::move(r).finish().leak();
 }
 
 // A sparse node of two children c1 < c2 by fragment.
 template <class K, class V>
 N<K, V>* arrayOf2(Bitmap b, N<K, V>* c1, N<K, V>* c2) {
   Owned<K, V> g1 = Owned<K, V>::adopt(c1), g2 = Owned<K, V>::adopt(c2);
-  auto* a = ArrayNode<K, V>::make(Kind::BitmapIndexed, b, 2);
-  a->slots()[0] = g1.leak();
-  a->slots()[1] = g2.leak();
-  return a;
-}
-
-// Shares children [from, to) of s into d: their counts are fetched first, so that the
-// cache misses of the scattered children overlap instead of waiting one after another
-// behind each atomic increment.
-template <class K, class V>
-inline void shareChildren(N<K, V>* const* s, N<K, V>** d, std::size_t from, std::size_t to) {
-  for (std::size_t j = from; j < to; ++j) __builtin_prefetch(s[j], 1);
-  for (std::size_t j = from; j < to; ++j) d[j] = retainNode(s[j]);
+  ArrayBuilder<K, V> r(Kind::BitmapIndexed, b, 2);
+  r.set(0, std::move(g1));
+  r.set(1, std::move(g2));
+  return std::move(r).finish().leak();
 }
 
 // A copy of a with child i replaced by c (owned); the other children are shared.
@@ -163,13 +154,11 @@ N<K, V>* copyWithChild(const ArrayNode<K, V>* a, std::size_t i, N<K, V>* c) {
   Owned<K, V> g = Owned<K, V>::adopt(c);
   const std::size_t n = a->length();
   assert(i < n);
-  auto* r = ArrayNode<K, V>::make(a->kind(), a->bitmap, n);
-  N<K, V>** d = r->slots();
-  N<K, V>* const* s = a->slots();
-  shareChildren(s, d, 0, i);
-  d[i] = g.leak();
-  shareChildren(s, d, i + 1, n);
-  return r;
+  ArrayBuilder<K, V> r(a->kind(), a->bitmap, n);
+  r.shareRange(0, a, 0, i);
+  r.set(i, std::move(g));
+  r.shareRange(i + 1, a, i + 1, n - i - 1);
+  return std::move(r).finish().leak();
 }
 
 // A copy of a with c (owned) inserted at position i and bit set in the bitmap; Full when
@@ -180,13 +169,11 @@ N<K, V>* copyInsertChild(const ArrayNode<K, V>* a, std::size_t i, Bitmap bit, N<
   const std::size_t n = a->length();
   assert(i <= n);
   const Bitmap b = a->bitmap | bit;
-  auto* r = ArrayNode<K, V>::make(b == fullBitmap ? Kind::Full : Kind::BitmapIndexed, b, n + 1);
-  N<K, V>** d = r->slots();
-  N<K, V>* const* s = a->slots();
-  shareChildren(s, d, 0, i);
-  d[i] = g.leak();
-  shareChildren(s + i, d + i + 1, 0, n - i);
-  return r;
+  ArrayBuilder<K, V> r(b == fullBitmap ? Kind::Full : Kind::BitmapIndexed, b, n + 1);
+  r.shareRange(0, a, 0, i);
+  r.set(i, std::move(g));
+  r.shareRange(i + 1, a, i, n - i);
+  return std::move(r).finish().leak();
 }
 
 // As copyInsertChild on a node held by the caller alone: in place when the node has room,
@@ -223,12 +210,10 @@ template <class K, class V>
 N<K, V>* copyRemoveChild(const ArrayNode<K, V>* a, std::size_t i, Bitmap b) {
   const std::size_t n = a->length();
   assert(i < n);
-  auto* r = ArrayNode<K, V>::make(Kind::BitmapIndexed, b, n - 1);
-  N<K, V>** d = r->slots();
-  N<K, V>* const* s = a->slots();
-  shareChildren(s, d, 0, i);
-  shareChildren(s + i + 1, d + i, 0, n - i - 1);
-  return r;
+  ArrayBuilder<K, V> r(Kind::BitmapIndexed, b, n - 1);
+  r.shareRange(0, a, 0, i);
+  r.shareRange(i, a, i + 1, n - i - 1);
+  return std::move(r).finish().leak();
 }
 
 // A collision node of the entries of c with entry i replaced by (k, v).
@@ -351,7 +336,7 @@ template <class K, class V>
       rest >>= bitsPerSubkey;
       if (kind == Kind::Full) {  // the slot is the fragment: no wait for the bitmap
         assert(fragment < a->length());
-        t = a->child(fragment);
+        t = a->child(fragment).node();
         continue;
       }
       const Bitmap b = a->bitmap;
@@ -359,7 +344,7 @@ template <class K, class V>
       if (!(b & bit)) return nullptr;
       const auto i = static_cast<std::size_t>(detail::popCount(b & (bit - 1)));
       assert(i < a->length());
-      t = a->child(i);
+      t = a->child(i).node();
       continue;
     }
     if (kind == Kind::Leaf) {
@@ -425,14 +410,14 @@ N<K, V>* insertPath(N<K, V>* t, Hash h, K& k, base::Lazy<V>& x, P& present, Shif
       const auto i = static_cast<std::size_t>(sparseIndex(a->bitmap, bit));
       if (!(a->bitmap & bit))
         return copyInsertChild(a, i, bit, LeafNode<K, V>::make(h, std::move(k), std::move(x)));
-      N<K, V>* c = a->child(i);
+      N<K, V>* c = a->slots()[i];
       N<K, V>* c2 = insertPath<R>(c, h, k, x, present, nextShift(s));
       return c2 == c ? t : copyWithChild(a, i, c2);
     }
     case Kind::Full: {
       auto* a = asArray(t);
       const auto i = static_cast<std::size_t>(index(h, s));
-      N<K, V>* c = a->child(i);
+      N<K, V>* c = a->slots()[i];
       N<K, V>* c2 = insertPath<R>(c, h, k, x, present, nextShift(s));
       return c2 == c ? t : copyWithChild(a, i, c2);
     }
@@ -602,12 +587,12 @@ N<K, V>* insertExistingPath(N<K, V>* t, std::int64_t p, Hash h, K& k, base::Lazy
       const Bitmap bit = mask(h, s);
       if (!(a->bitmap & bit)) return insertPath<PlainInsert>(t, h, k, x, present, s);
       const auto i = static_cast<std::size_t>(sparseIndex(a->bitmap, bit));
-      return copyWithChild(a, i, insertExistingPath(a->child(i), p, h, k, x, nextShift(s)));
+      return copyWithChild(a, i, insertExistingPath(a->slots()[i], p, h, k, x, nextShift(s)));
     }
     case Kind::Full: {
       auto* a = asArray(t);
       const auto i = static_cast<std::size_t>(index(h, s));
-      return copyWithChild(a, i, insertExistingPath(a->child(i), p, h, k, x, nextShift(s)));
+      return copyWithChild(a, i, insertExistingPath(a->slots()[i], p, h, k, x, nextShift(s)));
     }
     case Kind::Empty:
       break;
@@ -629,7 +614,7 @@ N<K, V>* descend(N<K, V>* t, Hash h, Shift s, Step&& step, Rebuild&& rebuild) {
     if (!(a->bitmap & bit)) return t;
     i = static_cast<std::size_t>(sparseIndex(a->bitmap, bit));
   }
-  N<K, V>* c = a->child(i);
+  N<K, V>* c = a->slots()[i];
   N<K, V>* c2 = step(c);
   return c2 == c ? t : rebuild(a, i, bit, c2);
 }
@@ -651,7 +636,7 @@ N<K, V>* rebuildAfterDelete(const ArrayNode<K, V>* a, std::size_t i, Bitmap bit,
   if (!c2) {
     if (n == 1) return nullptr;
     if (n == 2) {
-      N<K, V>* o = a->child(i == 0 ? 1 : 0);
+      N<K, V>* o = a->slots()[i == 0 ? 1 : 0];
       if (isLeafOrCollision(o)) return retainNode(o);
       return arrayOf1(a->bitmap & ~bit, retainNode(o));
     }
@@ -1089,7 +1074,7 @@ NodeRef<K, V> update32M(const ArrayNode<K, V>& a, std::int64_t i, NodeRef<K, V> 
 template <class K, class V, class G>
 NodeRef<K, V> update32With_(const ArrayNode<K, V>& a, std::int64_t i, G&& g) {
   assert(a.length() == 32 && i >= 0 && i < 32);
-  NodeRef<K, V> c = g(static_cast<const Node<K, V>*>(a.child(static_cast<std::size_t>(i))));
+  NodeRef<K, V> c = g(a.child(static_cast<std::size_t>(i)).node());
   return update32(a, i, std::move(c));
 }
 
@@ -1175,7 +1160,7 @@ N<K, V>* adjustPath(N<K, V>* t, Hash h, K& k, G& g, Shift s) {
         if (!(a->bitmap & bit)) return t;
         i = static_cast<std::size_t>(sparseIndex(a->bitmap, bit));
       }
-      N<K, V>* c = a->child(i);
+      N<K, V>* c = a->slots()[i];
       N<K, V>* c2 = adjustPath<Copy>(c, h, k, g, nextShift(s));
       if (c2 == c) {
         if constexpr (keepSame) return t;

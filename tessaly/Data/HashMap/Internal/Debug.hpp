@@ -142,13 +142,12 @@ Validity<K> mempty() {
 // without recursion.
 template <class K, class V>
 Validity<K> valid(const HashMap<K, V>& m) {
-  using N = Node<K, V>;
   struct Item {
-    const N* node;
+    Child<K, V> node;
     SubHashPath path;
   };
   if (!m.root()) return Valid{};
-  std::vector<Item> stack{Item{m.root(), SubHashPath{0, 0}}};
+  std::vector<Item> stack{Item{Child<K, V>(m.root()), SubHashPath{0, 0}}};
   while (!stack.empty()) {
     const Item it = stack.back();
     stack.pop_back();
@@ -172,10 +171,10 @@ Validity<K> valid(const HashMap<K, V>& m) {
       case Kind::Empty:
         return fail(INV1_internal_Empty{});
       case Kind::Leaf: {
-        const auto* l = asLeaf(it.node);
-        if ((l->hash() & lowmask) != path.partialHash) return fail(INV6_misplaced_hash{l->hash()});
-        if (hash(l->entry.key) != l->hash())
-          return fail(INV7_key_hash_mismatch<K>{l->entry.key, l->hash()});
+        const auto l = asLeaf(it.node);
+        if ((l.hash() & lowmask) != path.partialHash) return fail(INV6_misplaced_hash{l.hash()});
+        if (hash(l.entry.key) != l.hash())
+          return fail(INV7_key_hash_mismatch<K>{l.entry.key, l.hash()});
         break;
       }
       case Kind::Collision: {

@@ -41,8 +41,7 @@ namespace Data::HashMap::Internal {
 
 namespace detail {
 template <class K, class V>
-base::List<NodeRef<K, V>> leavesAndCollisionsFrom(const Node<K, V>* t,
-                                                  base::List<NodeRef<K, V>> acc);
+base::List<NodeRef<K, V>> leavesAndCollisionsFrom(Child<K, V> t, base::List<NodeRef<K, V>> acc);
 
 // The sequences of children i, i+1, ... of a, then acc; each child's walk starts only when
 // a consumer reaches it.
@@ -50,32 +49,31 @@ template <class K, class V>
 base::List<NodeRef<K, V>> childrenFrom(NodeRef<K, V> a, std::size_t i,
                                        base::List<NodeRef<K, V>> acc) {
   if (i == a->length()) return acc;
-  const Node<K, V>* c = asArray(a.get())->child(i);
+  const Child<K, V> c = asArray(a.get())->child(i);
   auto rest =
       base::List<NodeRef<K, V>>::defer([a, i, acc]() { return childrenFrom<K, V>(a, i + 1, acc); });
   return leavesAndCollisionsFrom<K, V>(c, std::move(rest));
 }
 
 template <class K, class V>
-base::List<NodeRef<K, V>> leavesAndCollisionsFrom(const Node<K, V>* t,
-                                                  base::List<NodeRef<K, V>> acc) {
-  auto* n = const_cast<Node<K, V>*>(t);
+base::List<NodeRef<K, V>> leavesAndCollisionsFrom(Child<K, V> t, base::List<NodeRef<K, V>> acc) {
   switch (kindOf(t)) {
     case Kind::Empty:
       return acc;
     case Kind::Leaf:
+      return base::List<NodeRef<K, V>>::cons(asLeaf(t).share(), std::move(acc));
     case Kind::Collision:
-      return base::List<NodeRef<K, V>>::cons(NodeRef<K, V>::share(n), std::move(acc));
+      return base::List<NodeRef<K, V>>::cons(t.share(), std::move(acc));
     case Kind::BitmapIndexed:
     case Kind::Full:
-      return childrenFrom<K, V>(NodeRef<K, V>::share(n), 0, std::move(acc));
+      return childrenFrom<K, V>(t.share(), 0, std::move(acc));
   }
   return acc;
 }
 
 // The entries of a collision node as a list of pointers, in array order.
 template <class K, class V>
-base::List<const L<K, V>*> entryList(const Node<K, V>* c) {
+base::List<const L<K, V>*> entryList(Child<K, V> c) {
   std::vector<const L<K, V>*> ps;
   for (const auto& e : asCollision(c)->entries()) ps.push_back(&e);
   return base::List<const L<K, V>*>::fromVector(ps);
@@ -86,7 +84,7 @@ base::List<const L<K, V>*> entryList(const Node<K, V>* c) {
 template <class K, class V>
 base::List<NodeRef<K, V>> leavesAndCollisions(const HashMap<K, V>& m,
                                               base::List<NodeRef<K, V>> acc = {}) {
-  return detail::leavesAndCollisionsFrom<K, V>(m.root(), std::move(acc));
+  return detail::leavesAndCollisionsFrom<K, V>(Child<K, V>(m.root()), std::move(acc));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -96,15 +94,15 @@ namespace detail {
 // The structural walk, node against node. keq(k1, k2) and veq(stored value 1, stored value
 // 2) compare entries; veq sees the stored base::Lazy objects.
 template <class K, class V1, class V2, class VEq>
-bool equalNodes(const Node<K, V1>* a, const Node<K, V2>* b, VEq& veq) {
+bool equalNodes(Child<K, V1> a, Child<K, V2> b, VEq& veq) {
   const Kind ka = kindOf(a), kb = kindOf(b);
   if (ka != kb) return false;
   switch (ka) {
     case Kind::Empty:
       return true;
     case Kind::Leaf: {
-      const auto* x = asLeaf(a);
-      const auto* y = asLeaf(b);
+      const auto x = asLeaf(a);
+      const auto y = asLeaf(b);
       // Equal keys have equal hashes: a recomputed hash need not be compared.
       return (recomputesHash<K> || x->hash() == y->hash()) && x->entry.key == y->entry.key &&
              veq(x->entry.value, y->entry.value);
@@ -136,17 +134,19 @@ template <class K1, class V1, class K2, class V2, class KEq, class VEq>
 bool equalSequences(const HashMap<K1, V1>& m1, const HashMap<K2, V2>& m2, KEq& keq, VEq& veq) {
   TrieCursor<K1, V1> c1(m1.root());
   TrieCursor<K2, V2> c2(m2.root());
-  const Node<K1, V1>* a = c1.first();
-  const Node<K2, V2>* b = c2.first();
+  Child<K1, V1> a = c1.first();
+  Child<K2, V2> b = c2.first();
   for (; a && b; a = c1.next(), b = c2.next()) {
-    if (a->kind() == Kind::Leaf && b->kind() == Kind::Leaf) {
-      const auto* x = asLeaf(a);
-      const auto* y = asLeaf(b);
+    if (a.kind() == Kind::Leaf && b.kind() == Kind::Leaf) {
+      const auto x = asLeaf(a);
+      const auto y = asLeaf(b);
       if (x->hash() != y->hash() || !keq(x->entry.key, y->entry.key) ||
           !veq(x->entry.value, y->entry.value))
         return false;
-    } else if (a->kind() == Kind::Collision && b->kind() == Kind::Collision) {
-      if (asCollision(a)->hash != asCollision(b)->hash || a->length() != b->length()) return false;
+    } else if (a.kind() == Kind::Collision && b.kind() == Kind::Collision) {
+      if (asCollision(a)->hash != asCollision(b)->hash ||
+          asCollision(a)->length() != asCollision(b)->length())
+        return false;
       if (!List::isPermutationBy(
               [&](const L<K1, V1>* e1, const L<K2, V2>* e2) {
                 return keq(e1->key, e2->key) && veq(e1->value, e2->value);
@@ -174,7 +174,7 @@ bool equal1(VEq&& veq, const HashMap<K, V1>& a, const HashMap<K, V2>& b) {
   auto v = [&](const base::Lazy<V1>& x, const base::Lazy<V2>& y) {
     return static_cast<bool>(veq(x.force(), y.force()));
   };
-  return detail::equalNodes<K>(a.root(), b.root(), v);
+  return detail::equalNodes<K>(Child(a.root()), Child(b.root()), v);
 }
 // liftEq: equal1 with the given value predicate.
 template <class K, class V1, class V2, class VEq>
@@ -185,7 +185,7 @@ bool liftEq(VEq&& veq, const HashMap<K, V1>& a, const HashMap<K, V2>& b) {
 template <class K, class V1, class V2>
 bool equalKeys(const HashMap<K, V1>& a, const HashMap<K, V2>& b) {
   detail::AnyValues v;
-  return detail::equalNodes<K>(a.root(), b.root(), v);
+  return detail::equalNodes<K>(Child(a.root()), Child(b.root()), v);
 }
 // The same keys under keq(key of a, key of b); values are never looked at.
 template <class K1, class V1, class K2, class V2, class KEq>
@@ -226,23 +226,23 @@ auto cmp(CK&& ck, CV&& cv, const HashMap<K1, V1>& m1, const HashMap<K2, V2>& m2)
       decltype(cv(std::declval<const V1&>(), std::declval<const V2&>()))>;
   TrieCursor<K1, V1> c1(m1.root());
   TrieCursor<K2, V2> c2(m2.root());
-  const Node<K1, V1>* a = c1.first();
-  const Node<K2, V2>* b = c2.first();
+  Child<K1, V1> a = c1.first();
+  Child<K2, V2> b = c2.first();
   for (;; a = c1.next(), b = c2.next()) {
     if (!a) return O(b ? std::strong_ordering::less : std::strong_ordering::equal);
     if (!b) return O(std::strong_ordering::greater);
-    const Kind ka = a->kind(), kb = b->kind();
+    const Kind ka = a.kind(), kb = b.kind();
     if (ka == Kind::Leaf && kb == Kind::Leaf) {
-      const auto* x = asLeaf(a);
-      const auto* y = asLeaf(b);
+      const auto x = asLeaf(a);
+      const auto y = asLeaf(b);
       if (x->hash() != y->hash()) return O(x->hash() <=> y->hash());
       if (const O o = ck(x->entry.key, y->entry.key); o != 0) return o;
       if (const O o = cv(x->entry.value.force(), y->entry.value.force()); o != 0) return o;
     } else if (ka == Kind::Collision && kb == Kind::Collision) {
       const Hash h1 = asCollision(a)->hash, h2 = asCollision(b)->hash;
       if (h1 != h2) return O(h1 <=> h2);
-      const auto n1 = static_cast<std::int64_t>(a->length()),
-                 n2 = static_cast<std::int64_t>(b->length());
+      const auto n1 = static_cast<std::int64_t>(asCollision(a)->length()),
+                 n2 = static_cast<std::int64_t>(asCollision(b)->length());
       if (n1 != n2) return O(n1 <=> n2);
       const O o = List::unorderedCompare(
           [&](const L<K1, V1>* e1, const L<K2, V2>* e2) -> O {
@@ -315,9 +315,9 @@ std::int64_t liftHashWithSalt2(HK&& hk, HV&& hv, std::int64_t s, const HashMap<K
   auto eh = [&](std::int64_t salt, const L<K, V>& e) -> std::int64_t {
     return hv(static_cast<std::int64_t>(hk(salt, e.key)), e.value.force());
   };
-  forEachLeafOrCollision(m.root(), [&](const Node<K, V>* n) {
-    if (n->kind() == Kind::Leaf)
-      s = eh(s, asLeaf(n)->entry);
+  forEachLeafOrCollision(m.root(), [&](Child<K, V> n) {
+    if (n.kind() == Kind::Leaf)
+      s = eh(s, asLeaf(n).entry);
     else
       s = detail::hashCollision(s, asCollision(n), eh);
   });
@@ -405,11 +405,9 @@ HashMap<K, V> Leaf(Hash h, L<K, V> e) {
 }
 template <class K, class V>
 HashMap<K, V> BitmapIndexed(Bitmap b, const Array::Array<HashMap<K, V>>& children) {
-  auto a = ArrayNode<K, V>::make(Kind::BitmapIndexed, b, children.size());
-  auto r = NodeRef<K, V>::adopt(a);
-  for (std::size_t i = 0; i < children.size(); ++i)
-    a->slots()[i] = NodeRef<K, V>(children.begin()[i].force().rootRef()).leak();
-  return HashMap<K, V>(std::move(r));
+  ArrayBuilder<K, V> r(Kind::BitmapIndexed, b, children.size());
+  for (std::size_t i = 0; i < children.size(); ++i) r.share(i, children.begin()[i].force().root());
+  return HashMap<K, V>(std::move(r).finish());
 }
 template <class K, class V>
 HashMap<K, V> Full(const Array::Array<HashMap<K, V>>& children) {
@@ -451,10 +449,10 @@ struct base::Hashable<Data::HashMap::Internal::HashMap<K, V>> {
     auto eh = [](std::int64_t salt, const HM::L<K, V>& e) {
       return base::hashWithSalt(base::hashWithSalt(salt, e.key), e.value.force());
     };
-    HM::forEachLeafOrCollision(m.root(), [&](const HM::Node<K, V>* n) {
-      if (n->kind() == HM::Kind::Leaf) {
-        const auto* l = HM::asLeaf(n);
-        s = base::hashWithSalt(base::mixWord(s, l->hash()), l->entry.value.force());
+    HM::forEachLeafOrCollision(m.root(), [&](HM::Child<K, V> n) {
+      if (n.kind() == HM::Kind::Leaf) {
+        const auto l = HM::asLeaf(n);
+        s = base::hashWithSalt(base::mixWord(s, l.hash()), l.entry.value.force());
       } else {
         s = HM::detail::hashCollision(s, HM::asCollision(n), eh);
       }
@@ -627,7 +625,7 @@ struct base::Lift<Data::HashMap::Internal::HashMap<K, V>> {
     }
     out += "})";
   }
-  static void liftNode(const N* t, std::string& out) {
+  static void liftNode(Data::HashMap::Internal::Child<K, V> t, std::string& out) {
     namespace HM = Data::HashMap::Internal;
     switch (HM::kindOf(t)) {
       case HM::Kind::Empty:
@@ -642,7 +640,7 @@ struct base::Lift<Data::HashMap::Internal::HashMap<K, V>> {
       case HM::Kind::BitmapIndexed:
       case HM::Kind::Full: {
         const auto* a = HM::asArray(t);
-        if (t->kind() == HM::Kind::Full) {
+        if (a->kind() == HM::Kind::Full) {
           con("Full", out);
         } else {
           con("BitmapIndexed", out);

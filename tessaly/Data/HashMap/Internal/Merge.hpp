@@ -105,23 +105,23 @@ template <class K, class V>
 using N = Node<K, V>;
 
 template <class K, class V>
-inline NodeRef<K, V> share(const N<K, V>* t) noexcept {
-  return NodeRef<K, V>::share(const_cast<N<K, V>*>(t));
+inline NodeRef<K, V> share(Child<K, V> t) noexcept {
+  return t.share();
 }
 template <class K, class V>
-inline Hash leafLikeHash(const N<K, V>* t) {
-  return t->kind() == Kind::Leaf ? asLeaf(t)->hash() : asCollision(t)->hash;
+inline Hash leafLikeHash(Child<K, V> t) {
+  return kindOf(t) == Kind::Leaf ? asLeaf(t)->hash() : asCollision(t)->hash;
 }
 template <class K, class V>
-inline Bitmap bitmapOf(const N<K, V>* t) noexcept {
-  return t->kind() == Kind::Full ? fullBitmap : asArray(t)->bitmap;
+inline Bitmap bitmapOf(Child<K, V> t) noexcept {
+  return kindOf(t) == Kind::Full ? fullBitmap : asArray(t)->bitmap;
 }
 
 // ---- Union ----------------------------------------------------------------------------
 
 // The subtree at shift s holding the leaf-like nodes t1 and t2, whose hashes differ.
 template <class K, class V>
-NodeRef<K, V> twoSubtrees(Shift s, Hash h1, const N<K, V>* t1, Hash h2, const N<K, V>* t2) {
+NodeRef<K, V> twoSubtrees(Shift s, Hash h1, Child<K, V> t1, Hash h2, Child<K, V> t2) {
   // One one-child level per fragment in which the hashes agree, built from the bottom.
   std::vector<Bitmap> levels;
   while (index(h1, s) == index(h2, s)) {
@@ -129,67 +129,68 @@ NodeRef<K, V> twoSubtrees(Shift s, Hash h1, const N<K, V>* t1, Hash h2, const N<
     s = nextShift(s);
   }
   const bool leftFirst = index(h1, s) < index(h2, s);
-  auto a = newBitmapIndexed<K, V>(mask(h1, s) | mask(h2, s), 2);
-  a->setChild(0, share(leftFirst ? t1 : t2));
-  a->setChild(1, share(leftFirst ? t2 : t1));
-  NodeRef<K, V> r(std::move(a));
+  ArrayBuilder<K, V> a(Kind::BitmapIndexed, mask(h1, s) | mask(h2, s), 2);
+  a.share(0, leftFirst ? t1 : t2);
+  a.share(1, leftFirst ? t2 : t1);
+  NodeRef<K, V> r = std::move(a).finish();
   for (std::size_t i = levels.size(); i-- > 0;) {
-    auto p = newBitmapIndexed<K, V>(levels[i], 1);
-    p->setChild(0, std::move(r));
-    r = NodeRef<K, V>(std::move(p));
+    ArrayBuilder<K, V> p(Kind::BitmapIndexed, levels[i], 1);
+    p.set(0, std::move(r));
+    r = std::move(p).finish();
   }
   return r;
 }
 
 template <class K, class V, class P>
-NodeRef<K, V> unionWalk(Shift s, const N<K, V>* t1, const N<K, V>* t2, const P& pol);
+NodeRef<K, V> unionWalk(Shift s, Child<K, V> t1, Child<K, V> t2, const P& pol);
 
 // The children of b1 | b2 in bit order: a child of one side is shared, a pair is merged.
 template <class K, class V, class P>
 base::Ref<ArrayNode<K, V>> unionArrays(Shift s, Bitmap b1, const ArrayNode<K, V>* a1, Bitmap b2,
                                        const ArrayNode<K, V>* a2, const P& pol) {
   Bitmap b = b1 | b2;
-  auto r = newBitmapIndexed<K, V>(b, static_cast<std::size_t>(std::popcount(b)));
+  ArrayBuilder<K, V> r(Kind::BitmapIndexed, b, static_cast<std::size_t>(std::popcount(b)));
   std::size_t o = 0, i1 = 0, i2 = 0;
   while (b != 0) {
     const Bitmap m = b & (~b + 1);
     if (b1 & b2 & m)
-      r->setChild(o, unionWalk(nextShift(s), a1->child(i1++), a2->child(i2++), pol));
+      r.set(o, unionWalk(nextShift(s), a1->child(i1++), a2->child(i2++), pol));
     else if (b1 & m)
-      r->setChild(o, share(a1->child(i1++)));
+      r.share(o, a1->child(i1++));
     else
-      r->setChild(o, share(a2->child(i2++)));
+      r.share(o, a2->child(i2++));
     ++o;
     b &= b - 1;
   }
-  return r;
+  return std::move(r).finishArray();
 }
 
 // A copy of the inner node a with child i replaced by c.
 template <class K, class V>
 NodeRef<K, V> withChild(const ArrayNode<K, V>* a, std::size_t i, NodeRef<K, V> c) {
-  auto r =
-      base::Ref<ArrayNode<K, V>>::adopt(ArrayNode<K, V>::make(a->kind(), a->bitmap, a->length()));
-  for (std::size_t j = 0; j < a->length(); ++j)
-    r->setChild(j, j == i ? std::move(c) : share(a->child(j)));
-  return NodeRef<K, V>(std::move(r));
+  const std::size_t n = a->length();
+  ArrayBuilder<K, V> r(a->kind(), a->bitmap, n);
+  r.shareRange(0, a, 0, i);
+  r.set(i, std::move(c));
+  r.shareRange(i + 1, a, i + 1, n - i - 1);
+  return std::move(r).finish();
 }
 // A copy of the sparse node a (bitmap b) with the leaf-like t inserted at position i, bit m.
 template <class K, class V>
-NodeRef<K, V> withInserted(const ArrayNode<K, V>* a, std::size_t i, Bitmap m, const N<K, V>* t) {
+NodeRef<K, V> withInserted(const ArrayNode<K, V>* a, std::size_t i, Bitmap m, Child<K, V> t) {
   const std::size_t n = a->length();
-  auto r = newBitmapIndexed<K, V>(a->bitmap | m, n + 1);
-  for (std::size_t j = 0; j < i; ++j) r->setChild(j, share(a->child(j)));
-  r->setChild(i, share(t));
-  for (std::size_t j = i; j < n; ++j) r->setChild(j + 1, share(a->child(j)));
-  return bitmapIndexedOrFull(a->bitmap | m, std::move(r));
+  ArrayBuilder<K, V> r(Kind::BitmapIndexed, a->bitmap | m, n + 1);
+  r.shareRange(0, a, 0, i);
+  r.share(i, t);
+  r.shareRange(i + 1, a, i, n - i);
+  return bitmapIndexedOrFull(a->bitmap | m, std::move(r).finishArray());
 }
 
 template <class K, class V, class P>
-NodeRef<K, V> unionWalk(Shift s, const N<K, V>* t1, const N<K, V>* t2, const P& pol) {
+NodeRef<K, V> unionWalk(Shift s, Child<K, V> t1, Child<K, V> t2, const P& pol) {
   if (!t2) return share(t1);
   if (!t1) return share(t2);
-  const Kind k1 = t1->kind(), k2 = t2->kind();
+  const Kind k1 = kindOf(t1), k2 = kindOf(t2);
   const bool leafLike1 = k1 == Kind::Leaf || k1 == Kind::Collision;
   const bool leafLike2 = k2 == Kind::Leaf || k2 == Kind::Collision;
   if (leafLike1 && leafLike2) {
@@ -267,13 +268,13 @@ NodeRef<K, V> unionWalk(Shift s, const N<K, V>* t1, const N<K, V>* t2, const P& 
 // The stored value for key k with hash h in the subtree t at shift s; null when absent.
 // Equality is asked with k on the left, and only where the full hashes are equal.
 template <class K, class V>
-const L<K, V>* findEntryFrom(Hash h, const K& k, const N<K, V>* t, Shift s) {
+const L<K, V>* findEntryFrom(Hash h, const K& k, Child<K, V> t, Shift s) {
   for (;;) {
     switch (kindOf(t)) {
       case Kind::Empty:
         return nullptr;
       case Kind::Leaf: {
-        const auto* l = asLeaf(t);
+        const auto l = asLeaf(t);
         return l->hashMayBe(h) && k == l->entry.key ? &l->entry : nullptr;
       }
       case Kind::BitmapIndexed: {
@@ -303,10 +304,10 @@ const L<K, V>* findEntryFrom(Hash h, const K& k, const N<K, V>* t, Shift s) {
 // compared by key alone where hashes are recomputed (equal keys hash alike), so that the
 // hash is computed only where the walk descends.
 template <class K, class V1, class V2>
-const L<K, V2>* findEntryOfLeaf(const LeafNode<K, V1>* l, const N<K, V2>* t, Shift s) {
+const L<K, V2>* findEntryOfLeaf(LeafView<K, V1> l, Child<K, V2> t, Shift s) {
   if constexpr (recomputesHash<K>) {
     if (kindOf(t) == Kind::Leaf) {
-      const auto* r = asLeaf(t);
+      const auto r = asLeaf(t);
       return l->entry.key == r->entry.key ? &r->entry : nullptr;
     }
   }
@@ -314,7 +315,7 @@ const L<K, V2>* findEntryOfLeaf(const LeafNode<K, V1>* l, const N<K, V2>* t, Shi
 }
 
 template <class K, class V1, class V2, class V3, class P>
-NodeRef<K, V3> intersectWalk(Shift s, const N<K, V1>* t1, const N<K, V2>* t2, const P& pol);
+NodeRef<K, V3> intersectWalk(Shift s, Child<K, V1> t1, Child<K, V2> t2, const P& pol);
 
 // Both collision nodes of hash h: the left entries in their order, each matched against
 // a pool of the right entries from which matched ones are moved out of the scanned region.
@@ -370,16 +371,16 @@ NodeRef<K, V3> intersectArrays(Shift s, Bitmap b1, const ArrayNode<K, V1>* c1, B
     }
   }
   if (i == 0) return NodeRef<K, V3>();
-  if (i == 1 && isLeafOrCollision<K, V3>(r->child(0))) return share<K, V3>(r->child(0));
+  if (i == 1 && isLeafOrCollision(r->child(0))) return r->child(0).share();
   return bitmapIndexedOrFull(bFinal, walk::cutTo(std::move(r), i));
 }
 
 template <class K, class V1, class V2, class V3, class P>
-NodeRef<K, V3> intersectWalk(Shift s, const N<K, V1>* t1, const N<K, V2>* t2, const P& pol) {
+NodeRef<K, V3> intersectWalk(Shift s, Child<K, V1> t1, Child<K, V2> t2, const P& pol) {
   if (!t2 || !t1) return NodeRef<K, V3>();
-  const Kind k1 = t1->kind(), k2 = t2->kind();
+  const Kind k1 = kindOf(t1), k2 = kindOf(t2);
   if (k1 == Kind::Leaf) {
-    const auto* l = asLeaf(t1);
+    const auto l = asLeaf(t1);
     const L<K, V2>* found = findEntryOfLeaf(l, t2, s);
     if (!found) return NodeRef<K, V3>();
     if constexpr (P::keepsLeft && std::is_same_v<V1, V3>)
@@ -389,7 +390,7 @@ NodeRef<K, V3> intersectWalk(Shift s, const N<K, V1>* t1, const N<K, V2>* t2, co
                             pol.combine(l->entry.key, l->entry.value, found->value));
   }
   if (k2 == Kind::Leaf) {
-    const auto* l = asLeaf(t2);
+    const auto l = asLeaf(t2);
     const L<K, V1>* found = findEntryOfLeaf(l, t1, s);
     if (!found) return NodeRef<K, V3>();
     return newLeaf<K, V3>(l->hash(), l->entry.key,
@@ -430,7 +431,7 @@ NodeRef<K, V3> intersectWalk(Shift s, const N<K, V1>* t1, const N<K, V2>* t2, co
 // ---- Submap ---------------------------------------------------------------------------
 
 template <class K, class V1, class V2, class Pred>
-bool submapNode(Shift s, const N<K, V1>* t1, const N<K, V2>* t2, Pred& p);
+bool submapNode(Shift s, Child<K, V1> t1, Child<K, V2> t2, Pred& p);
 
 }  // namespace merge
 
@@ -441,7 +442,7 @@ bool submapNode(Shift s, const N<K, V1>* t1, const N<K, V2>* t2, Pred& p);
 template <class K, class V, class P>
   requires merge::MergePolicy<P, K, V, V, V> HashMap<K, V> unionWithPolicy(
       const P& pol, const HashMap<K, V>& m1, const HashMap<K, V>& m2) {
-    return HashMap<K, V>(merge::unionWalk(0, m1.root(), m2.root(), pol));
+    return HashMap<K, V>(merge::unionWalk(0, Child(m1.root()), Child(m2.root()), pol));
   }
 
 // Left-biased union: for a key both maps hold, the left value (and, where both sides are
@@ -581,9 +582,9 @@ template <class B, class C, class A>
 HashMap<A, C> compose(const HashMap<B, C>& bc, const HashMap<A, B>& ab) {
   if (!bc.root()) return HashMap<A, C>();
   return filterMapAux<C>(
-      [&bc](const LeafNode<A, B>* l) {
-        const base::Lazy<C>* c = lookupRaw<B, C>(l->entry.value.force(), bc);
-        return c ? newLeaf<A, C>(l->hash(), l->entry.key, *c) : NodeRef<A, C>();
+      [&bc](LeafView<A, B> l) {
+        const base::Lazy<C>* c = lookupRaw<B, C>(l.entry.value.force(), bc);
+        return c ? newLeaf<A, C>(l.hash(), l.entry.key, *c) : NodeRef<A, C>();
       },
       [&bc](const L<A, B>& e) -> std::optional<L<A, C>> {
         const base::Lazy<C>* c = lookupRaw<B, C>(e.value.force(), bc);
@@ -614,9 +615,9 @@ bool subsetArray(Pred&& p, std::span<const L<K, V1>> e1, std::span<const L<K, V2
 
 // Every child of the first node (bitmap b1) has a partner in the second (b2) that passes
 // test(child1, child2); pairs are tested in ascending fragment order.
-template <class C1, class C2, class Test>
-bool submapBitmapIndexed(Test&& test, Bitmap b1, std::span<C1 const> children1, Bitmap b2,
-                         std::span<C2 const> children2) {
+template <class R1, class R2, class Test>
+bool submapBitmapIndexed(Test&& test, Bitmap b1, const R1& children1, Bitmap b2,
+                         const R2& children2) {
   if ((b1 | b2) != b2) return false;
   const Bitmap u = b1 | b2;
   std::size_t i = 0, j = 0;
@@ -635,22 +636,20 @@ bool submapBitmapIndexed(Test&& test, Bitmap b1, std::span<C1 const> children1, 
 
 namespace merge {
 template <class K, class V1, class V2, class Pred>
-bool submapNode(Shift s, const N<K, V1>* t1, const N<K, V2>* t2, Pred& p) {
+bool submapNode(Shift s, Child<K, V1> t1, Child<K, V2> t2, Pred& p) {
   if (!t1) return true;
   if (!t2) return false;
-  auto next = [&](const N<K, V1>* c1, const N<K, V2>* c2) {
-    return submapNode(nextShift(s), c1, c2, p);
-  };
-  switch (t1->kind()) {
+  auto next = [&](Child<K, V1> c1, Child<K, V2> c2) { return submapNode(nextShift(s), c1, c2, p); };
+  switch (kindOf(t1)) {
     case Kind::Leaf: {
-      const auto* l = asLeaf(t1);
+      const auto l = asLeaf(t1);
       const L<K, V2>* e = findEntryOfLeaf(l, t2, s);
       // Full hashes are compared before keys where they are stored, as the lookup does.
       return e && p(l->entry.value.force(), e->value.force());
     }
     case Kind::Collision: {
       const auto* c = asCollision(t1);
-      switch (t2->kind()) {
+      switch (kindOf(t2)) {
         case Kind::Collision: {
           const auto* c2 = asCollision(t2);
           return c->hash == c2->hash && subsetArray<K, V1, V2>(p, c->entries(), c2->entries());
@@ -669,9 +668,9 @@ bool submapNode(Shift s, const N<K, V1>* t1, const N<K, V2>* t2, Pred& p) {
     }
     case Kind::BitmapIndexed:
     case Kind::Full: {
-      const Kind k2 = t2->kind();
+      const Kind k2 = kindOf(t2);
       if (k2 != Kind::BitmapIndexed && k2 != Kind::Full) return false;
-      if (t1->kind() == Kind::Full && k2 != Kind::Full) return false;
+      if (kindOf(t1) == Kind::Full && k2 != Kind::Full) return false;
       return submapBitmapIndexed(next, bitmapOf(t1), asArray(t1)->children(), bitmapOf(t2),
                                  asArray(t2)->children());
     }
@@ -685,7 +684,7 @@ bool submapNode(Shift s, const N<K, V1>* t1, const N<K, V2>* t2, Pred& p) {
 // Every key of m1 is a key of m2, and p(value in m1, value in m2) holds for it.
 template <class K, class V1, class V2, class Pred>
 bool isSubmapOfBy(Pred p, const HashMap<K, V1>& m1, const HashMap<K, V2>& m2) {
-  return merge::submapNode(0, m1.root(), m2.root(), p);
+  return merge::submapNode(0, Child(m1.root()), Child(m2.root()), p);
 }
 template <class K, class V>
 bool isSubmapOf(const HashMap<K, V>& m1, const HashMap<K, V>& m2) {

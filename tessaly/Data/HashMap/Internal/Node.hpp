@@ -14,6 +14,12 @@
 //                      keys whose hash is not recomputed (recomputesHash).
 //   CollisionNode<K,V> kind Collision: the shared hash, then the entries inline.
 //
+// Readers take the slots of an inner node as Child views (ArrayNode::child, children) and a
+// Leaf through a LeafView (asLeaf of a view): the walks, the checker and the callers of this
+// module dispatch on the view's kind, so they do not depend on how a slot stores what it
+// holds. New inner nodes are laid out through ArrayBuilder, which hands a node out only
+// once every slot is set.
+//
 // The empty map is the null node pointer (Kind::Empty); a null child reads as Empty too.
 // Every child pointer owns one reference. The kind tag follows the declared order Empty,
 // BitmapIndexed, Leaf, Full, Collision. Values are base::Lazy<V> slots: evaluated or a
@@ -241,6 +247,76 @@ inline bool uniqueNode(const Node<K, V>* n) noexcept {
   return n->refs.load(std::memory_order_acquire) == 1;
 }
 
+// One slot of an inner node as a reader sees it: Empty, or a node of any kind. Every walk
+// reads the children of an inner node through this view (kindOf, asLeaf, asArray,
+// asCollision and isLeafOrCollision take it as they take a node pointer), so the walks do
+// not depend on how a slot stores what it holds. A view is valid while the node it was read
+// from lives. A node pointer converts to the view of a slot holding that node.
+template <class K, class V>
+class Child {
+ public:
+  using N = Node<K, V>;
+
+  constexpr Child() noexcept = default;
+  constexpr Child(const N* n) noexcept : node_(n) {}  // implicit: a node is a child
+
+  Kind kind() const noexcept { return node_ ? node_->kind() : Kind::Empty; }
+  explicit operator bool() const noexcept { return node_ != nullptr; }
+  // The node held in the slot (null for Empty).
+  const N* node() const noexcept { return node_; }
+  // An owning reference to what the slot holds (null for Empty).
+  NodeRef<K, V> share() const noexcept { return NodeRef<K, V>::share(const_cast<N*>(node_)); }
+
+  // The same slot contents (for a node: the very same node).
+  friend bool operator==(Child a, Child b) noexcept { return a.node_ == b.node_; }
+
+ private:
+  const N* node_ = nullptr;
+};
+
+template <class K, class V>
+inline Kind kindOf(Child<K, V> c) noexcept {
+  return c.kind();
+}
+
+// The slots of an inner node in fragment order, read as Child views.
+template <class K, class V>
+class ChildRange {
+ public:
+  using N = Node<K, V>;
+  class iterator {
+   public:
+    using iterator_concept = std::forward_iterator_tag;
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Child<K, V>;
+    using difference_type = std::ptrdiff_t;
+
+    iterator() = default;
+    explicit iterator(N* const* p) noexcept : p_(p) {}
+    Child<K, V> operator*() const noexcept { return Child<K, V>(*p_); }
+    iterator& operator++() noexcept {
+      ++p_;
+      return *this;
+    }
+    iterator operator++(int) noexcept { return iterator(p_++); }
+    friend bool operator==(iterator a, iterator b) noexcept { return a.p_ == b.p_; }
+
+   private:
+    N* const* p_ = nullptr;
+  };
+
+  ChildRange(N* const* first, std::size_t n) noexcept : first_(first), n_(n) {}
+  iterator begin() const noexcept { return iterator(first_); }
+  iterator end() const noexcept { return iterator(first_ + n_); }
+  std::size_t size() const noexcept { return n_; }
+  bool empty() const noexcept { return n_ == 0; }
+  Child<K, V> operator[](std::size_t i) const noexcept { return Child<K, V>(first_[i]); }
+
+ private:
+  N* const* first_;
+  std::size_t n_;
+};
+
 // BitmapIndexed and Full nodes: the bitmap, then the children inline.
 template <class K, class V>
 class ArrayNode final : public Node<K, V> {
@@ -250,8 +326,10 @@ class ArrayNode final : public Node<K, V> {
   // The fragments present (BitmapIndexed); fullBitmap for a Full node.
   Bitmap bitmap;
 
-  std::span<N* const> children() const noexcept { return {slots(), this->length()}; }
-  N* child(std::size_t i) const noexcept { return slots()[i]; }
+  // The slots in fragment order, as views.
+  ChildRange<K, V> children() const noexcept { return {slots(), this->length()}; }
+  Child<K, V> child(std::size_t i) const noexcept { return Child<K, V>(slots()[i]); }
+  // The storage of the slots, for code that builds or rewrites the node in place.
   N** slots() noexcept { return reinterpret_cast<N**>(this + 1); }
   N* const* slots() const noexcept { return reinterpret_cast<N* const*>(this + 1); }
 
@@ -317,6 +395,48 @@ class ArrayNode final : public Node<K, V> {
 
  private:
   ArrayNode(Kind kind, Bitmap b, std::size_t n, unsigned cls) : N(kind, n, cls), bitmap(b) {}
+};
+
+// Builds a fresh inner node of n slots, each set once (a node taken over, or what a slot of
+// another node holds, shared); the node is handed out by finish() once every slot is set, so
+// no reader sees a half-made node. Until then the builder owns what it was given: a throw
+// (or a builder dropped unfinished) releases it.
+template <class K, class V>
+class ArrayBuilder {
+ public:
+  using N = Node<K, V>;
+
+  // kind BitmapIndexed or Full; storage for at least `room` slots.
+  ArrayBuilder(Kind kind, Bitmap bitmap, std::size_t n, std::size_t room = 0)
+      : node_(base::Ref<ArrayNode<K, V>>::adopt(ArrayNode<K, V>::make(kind, bitmap, n, room))) {}
+
+  std::size_t size() const noexcept { return node_->length(); }
+
+  // Slot i holds c (taken over).
+  void set(std::size_t i, NodeRef<K, V> c) noexcept {
+    assert(i < size() && !node_->slots()[i]);
+    node_->slots()[i] = c.leak();
+  }
+  // Slot i holds what c holds (shared).
+  void share(std::size_t i, Child<K, V> c) noexcept { set(i, c.share()); }
+  // Slots to .. to+n-1 hold what slots from .. from+n-1 of a hold (shared). The children's
+  // counts are fetched first, so that the cache misses of scattered children overlap
+  // instead of waiting one after another behind each atomic increment.
+  void shareRange(std::size_t to, const ArrayNode<K, V>* a, std::size_t from,
+                  std::size_t n) noexcept {
+    assert(to + n <= size() && from + n <= a->length());
+    N* const* s = a->slots() + from;
+    N** d = node_->slots() + to;
+    for (std::size_t j = 0; j < n; ++j) __builtin_prefetch(s[j], 1);
+    for (std::size_t j = 0; j < n; ++j) d[j] = retainNode(s[j]);
+  }
+
+  // The finished node.
+  base::Ref<ArrayNode<K, V>> finishArray() && noexcept { return std::move(node_); }
+  NodeRef<K, V> finish() && noexcept { return NodeRef<K, V>(std::move(node_)); }
+
+ private:
+  base::Ref<ArrayNode<K, V>> node_;
 };
 
 // Whether a key's hash is cheap enough to compute again wherever it is needed (integers,
@@ -493,6 +613,44 @@ inline const CollisionNode<K, V>* asCollision(const Node<K, V>* n) noexcept {
   return static_cast<const CollisionNode<K, V>*>(n);
 }
 
+// The Leaf a child slot holds, read as a Leaf node's fields: the entry and its key's hash.
+// `asLeaf(child)->entry` and `asLeaf(child)->hash()` read as they do on a LeafNode.
+template <class K, class V>
+class LeafView {
+ public:
+  explicit LeafView(const LeafNode<K, V>* l) noexcept : entry(l->entry), leaf_(l) {}
+
+  const L<K, V>& entry;
+
+  Hash hash() const noexcept(noexcept(std::declval<const LeafNode<K, V>&>().hash())) {
+    return leaf_->hash();
+  }
+  bool hashMayBe(Hash h) const noexcept { return leaf_->hashMayBe(h); }
+  // The node the entry lives in.
+  const LeafNode<K, V>* node() const noexcept { return leaf_; }
+  // An owning reference to a Leaf node of this entry.
+  NodeRef<K, V> share() const noexcept {
+    return NodeRef<K, V>::share(const_cast<LeafNode<K, V>*>(leaf_));
+  }
+  const LeafView* operator->() const noexcept { return this; }
+
+ private:
+  const LeafNode<K, V>* leaf_;
+};
+
+template <class K, class V>
+inline LeafView<K, V> asLeaf(Child<K, V> c) noexcept {
+  return LeafView<K, V>(asLeaf(c.node()));
+}
+template <class K, class V>
+inline const ArrayNode<K, V>* asArray(Child<K, V> c) noexcept {
+  return asArray(c.node());
+}
+template <class K, class V>
+inline const CollisionNode<K, V>* asCollision(Child<K, V> c) noexcept {
+  return asCollision(c.node());
+}
+
 template <class K, class V>
 std::size_t Node<K, V>::storageBytes() const noexcept {
   const unsigned cls = blockClass();
@@ -518,8 +676,9 @@ void Node<K, V>::destroyTree(Node* n, unsigned depth) noexcept {
     case Kind::Full: {
       auto* a = asArray(n);
       // The children are scattered: fetch all their counts before the atomic decrements.
-      for (Node* c : a->children()) __builtin_prefetch(c, 1);
-      for (Node* c : a->children()) {
+      const std::span<Node* const> cs(a->slots(), a->length());
+      for (Node* c : cs) __builtin_prefetch(c, 1);
+      for (Node* c : cs) {
         if (!c || !dropRef(c)) continue;
         if (c->kind() == Kind::Leaf)
           LeafNode<K, V>::free(asLeaf(c));
@@ -546,6 +705,11 @@ void Node<K, V>::destroyTree(Node* n, unsigned depth) noexcept {
 template <class K, class V>
 inline bool isLeafOrCollision(const Node<K, V>* n) noexcept {
   const Kind k = kindOf(n);
+  return k == Kind::Leaf || k == Kind::Collision;
+}
+template <class K, class V>
+inline bool isLeafOrCollision(Child<K, V> c) noexcept {
+  const Kind k = c.kind();
   return k == Kind::Leaf || k == Kind::Collision;
 }
 
@@ -584,38 +748,41 @@ class TrieCursor {
  public:
   using N = Node<K, V>;
 
+  using C = Child<K, V>;
+
   TrieCursor() = default;
   explicit TrieCursor(const N* root) {
     if (root) push(root);
   }
 
-  // The current Leaf or Collision node, or null at the end. Advance with next().
-  const N* current() const noexcept { return current_; }
+  // The current Leaf or Collision, or Empty at the end. Advance with next().
+  C current() const noexcept { return current_; }
 
-  // Moves to the next Leaf or Collision node in trie order; null at the end.
-  const N* next() noexcept {
-    current_ = nullptr;
+  // Moves to the next Leaf or Collision in trie order; Empty at the end.
+  C next() noexcept {
+    current_ = C();
     while (depth_ > 0) {
       Frame& f = top();
       if (f.pos >= f.node->length()) {
         pop();
         continue;
       }
-      const N* c = asArray(f.node)->child(f.pos++);
-      if (!c) continue;
-      const Kind k = c->kind();
+      const C c = asArray(f.node)->child(f.pos++);
+      const Kind k = c.kind();
+      if (k == Kind::Empty) continue;
       if (k == Kind::Leaf || k == Kind::Collision) return current_ = c;
       // Entering an inner node: fetch its children at once, so that the walk through
       // them waits on their loads together rather than on one after another.
-      for (const N* g : asArray(c)->children()) __builtin_prefetch(g);
-      push(c);
+      const auto* a = asArray(c);
+      for (std::size_t i = 0; i < a->length(); ++i) __builtin_prefetch(a->slots()[i]);
+      push(a);
     }
-    return nullptr;
+    return C();
   }
-  // Starts the walk: the first Leaf or Collision node.
-  const N* first() noexcept {
+  // Starts the walk: the first Leaf or Collision.
+  C first() noexcept {
     if (depth_ == 1 && isLeafOrCollision(top().node)) {
-      const N* n = top().node;
+      const C n(top().node);
       pop();
       return current_ = n;
     }
@@ -647,14 +814,20 @@ class TrieCursor {
   Frame frames_[inlineFrames];
   std::vector<Frame> spill_;
   std::size_t depth_ = 0;
-  const N* current_ = nullptr;
+  C current_;
 };
 
-// Calls fn(node) for every Leaf and Collision node in trie order.
+// Calls fn(child) for every Leaf and Collision in trie order (a Child view each).
 template <class K, class V, class F>
 void forEachLeafOrCollision(const Node<K, V>* root, F&& fn) {
   TrieCursor<K, V> c(root);
-  for (const Node<K, V>* n = c.first(); n; n = c.next()) fn(n);
+  for (Child<K, V> n = c.first(); n; n = c.next()) fn(n);
+}
+
+// The number of entries of a Leaf (1) or a Collision.
+template <class K, class V>
+inline std::size_t entryCount(Child<K, V> c) noexcept {
+  return c.kind() == Kind::Leaf ? 1 : asCollision(c)->length();
 }
 
 // Forward iterator over the entries of a map in trie order. It allocates nothing for a
@@ -675,7 +848,7 @@ class EntryIterator {
   reference operator*() const noexcept { return *entry_; }
   pointer operator->() const noexcept { return entry_; }
   EntryIterator& operator++() {
-    if (node_->kind() == Kind::Collision && ++pos_ < node_->length())
+    if (node_.kind() == Kind::Collision && ++pos_ < asCollision(node_)->length())
       entry_ = &asCollision(node_)->entry(pos_);
     else
       settle(cursor_.next());
@@ -691,16 +864,16 @@ class EntryIterator {
   }
 
  private:
-  void settle(const Node<K, V>* n) {
+  void settle(Child<K, V> n) {
     node_ = n;
     pos_ = 0;
     entry_ = nullptr;
     for (; node_; node_ = cursor_.next()) {
-      if (node_->kind() == Kind::Leaf) {
-        entry_ = &asLeaf(node_)->entry;
+      if (node_.kind() == Kind::Leaf) {
+        entry_ = &asLeaf(node_).entry;
         return;
       }
-      if (node_->length() > 0) {  // an empty collision array holds no entry
+      if (asCollision(node_)->length() > 0) {  // an empty collision array holds no entry
         entry_ = &asCollision(node_)->entry(0);
         return;
       }
@@ -708,7 +881,7 @@ class EntryIterator {
   }
 
   TrieCursor<K, V> cursor_;
-  const Node<K, V>* node_ = nullptr;
+  Child<K, V> node_;
   std::size_t pos_ = 0;
   const L<K, V>* entry_ = nullptr;
 };

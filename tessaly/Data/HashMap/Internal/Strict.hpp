@@ -393,7 +393,7 @@ namespace detail {
 
 // The full hash of a Leaf or Collision node.
 template <class K, class V>
-inline Hash leafHash(const N<K, V>* t) {
+inline Hash leafHash(Child<K, V> t) {
   if (kindOf(t) == Kind::Leaf) return asLeaf(t)->hash();
   if (kindOf(t) == Kind::Collision) return asCollision(t)->hash;
   leafHashCode();
@@ -418,17 +418,17 @@ N<K, V>* mergeDifferentHashes(Shift s, Hash h1, Hash h2, N<K, V>* t1, N<K, V>* t
 // The merge walk of the value-strict union, with the combiner c (StrictCombiner). Returns
 // an owned node (a new reference to an input subtree where one side is empty).
 template <class K, class V, class C>
-N<K, V>* unionPath(Shift s, N<K, V>* l, N<K, V>* r, C& c) {
+N<K, V>* unionPath(Shift s, Child<K, V> l, Child<K, V> r, C& c) {
   using Internal::detail::copyInsertChild;
   using Internal::detail::copyWithChild;
   const Kind kl = kindOf(l), kr = kindOf(r);
-  if (kr == Kind::Empty) return retainNode(l);
-  if (kl == Kind::Empty) return retainNode(r);
+  if (kr == Kind::Empty) return l.share().leak();
+  if (kl == Kind::Empty) return r.share().leak();
   const bool lLeafy = kl == Kind::Leaf || kl == Kind::Collision;
   const bool rLeafy = kr == Kind::Leaf || kr == Kind::Collision;
   if (lLeafy && rLeafy) {
     const Hash hl = leafHash(l), hr = leafHash(r);
-    if (hl != hr) return mergeDifferentHashes<K, V>(s, hl, hr, retainNode(l), retainNode(r));
+    if (hl != hr) return mergeDifferentHashes<K, V>(s, hl, hr, l.share().leak(), r.share().leak());
     if (kl == Kind::Leaf && kr == Kind::Leaf) {
       const L<K, V>& a = asLeaf(l)->entry;
       const L<K, V>& b = asLeaf(r)->entry;
@@ -462,7 +462,7 @@ N<K, V>* unionPath(Shift s, N<K, V>* l, N<K, V>* r, C& c) {
     }
     const Bitmap m = mask(h, s);
     const auto i = static_cast<std::size_t>(sparseIndex(a->bitmap, m));
-    if (!(a->bitmap & m)) return copyInsertChild(a, i, m, retainNode(l));
+    if (!(a->bitmap & m)) return copyInsertChild(a, i, m, l.share().leak());
     return copyWithChild(a, i, unionPath<K, V>(nextShift(s), l, a->child(i), c));
   }
   if (rLeafy) {  // l is BitmapIndexed or Full
@@ -474,7 +474,7 @@ N<K, V>* unionPath(Shift s, N<K, V>* l, N<K, V>* r, C& c) {
     }
     const Bitmap m = mask(h, s);
     const auto i = static_cast<std::size_t>(sparseIndex(a->bitmap, m));
-    if (!(a->bitmap & m)) return copyInsertChild(a, i, m, retainNode(r));
+    if (!(a->bitmap & m)) return copyInsertChild(a, i, m, r.share().leak());
     return copyWithChild(a, i, unionPath<K, V>(nextShift(s), a->child(i), r, c));
   }
   // Two inner nodes: merge the child arrays over the union of the bitmaps.
@@ -484,20 +484,19 @@ N<K, V>* unionPath(Shift s, N<K, V>* l, N<K, V>* r, C& c) {
   const Bitmap b2 = kr == Kind::Full ? fullBitmap : ar->bitmap;
   const Bitmap b = b1 | b2;
   const auto n = static_cast<std::size_t>(std::popcount(b));
-  Owned<K, V> out = Owned<K, V>::adopt(
-      ArrayNode<K, V>::make(b == fullBitmap ? Kind::Full : Kind::BitmapIndexed, b, n));
-  N<K, V>** d = asArray(out.get())->slots();
+  ArrayBuilder<K, V> out(b == fullBitmap ? Kind::Full : Kind::BitmapIndexed, b, n);
   std::size_t i = 0, i1 = 0, i2 = 0;
   for (Bitmap rest = b; rest != 0; rest &= rest - 1, ++i) {
     const Bitmap m = rest & (~rest + 1);
     if ((b1 & m) && (b2 & m))
-      d[i] = unionPath<K, V>(nextShift(s), al->child(i1++), ar->child(i2++), c);
+      out.set(i, Owned<K, V>::adopt(
+                     unionPath<K, V>(nextShift(s), al->child(i1++), ar->child(i2++), c)));
     else if (b1 & m)
-      d[i] = retainNode(al->child(i1++));
+      out.share(i, al->child(i1++));
     else
-      d[i] = retainNode(ar->child(i2++));
+      out.share(i, ar->child(i2++));
   }
-  return out.leak();
+  return std::move(out).finish().leak();
 }
 
 }  // namespace detail
@@ -544,7 +543,7 @@ auto mapWithKey(F f, const HashMap<K, V>& m) {
   auto value = [&f](const K& k, const base::Lazy<V>& v) {
     return detail::applyStrict<V2>(f, k, v);
   };
-  return HashMap<K, V2>(walk::mapNode<V2>(m.root(), value));
+  return HashMap<K, V2>(walk::mapNode<V2>(Child(m.root()), value));
 }
 template <class K, class V, class F>
 auto map(F f, const HashMap<K, V>& m) {
@@ -560,10 +559,10 @@ auto mapMaybeWithKey(F f, const HashMap<K, V>& m) {
                                                    std::declval<const base::Lazy<V>&>()))>;
   using V2 = typename Internal::detail::UnLazy<typename O::value_type>::type;
   return filterMapAux<V2>(
-      [&f](const LeafNode<K, V>* l) {
-        auto r = detail::toStoredMaybe<V2>(detail::callWith(f, l->entry.key, l->entry.value));
+      [&f](LeafView<K, V> l) {
+        auto r = detail::toStoredMaybe<V2>(detail::callWith(f, l.entry.key, l.entry.value));
         if (!r) return NodeRef<K, V2>();
-        return newLeaf<K, V2>(l->hash(), l->entry.key, std::move(*r));
+        return newLeaf<K, V2>(l.hash(), l.entry.key, std::move(*r));
       },
       [&f](const L<K, V>& e) -> std::optional<L<K, V2>> {
         auto r = detail::toStoredMaybe<V2>(detail::callWith(f, e.key, e.value));

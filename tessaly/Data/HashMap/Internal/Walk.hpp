@@ -83,7 +83,7 @@ B foldrFrom(const std::shared_ptr<const FoldState<K, V, B, F>>& st, Position<K, 
 // Strict right fold: children and entries from the last to the first. The recursion is
 // bounded by the trie's depth.
 template <class K, class V, class B, class F>
-void foldrStrict(const Node<K, V>* t, B& acc, F& f) {
+void foldrStrict(Child<K, V> t, B& acc, F& f) {
   switch (kindOf(t)) {
     case Kind::Empty:
       return;
@@ -108,7 +108,7 @@ void foldrStrict(const Node<K, V>* t, B& acc, F& f) {
 }
 
 template <class M, class K, class V, class F>
-M foldMapNode(const Node<K, V>* t, F& f) {
+M foldMapNode(Child<K, V> t, F& f) {
   switch (kindOf(t)) {
     case Kind::Empty:
       return base::Monoid<M>::mempty();
@@ -120,8 +120,8 @@ M foldMapNode(const Node<K, V>* t, F& f) {
     case Kind::Full: {
       // The pieces in trie order, then combined right-nested: c0 <> (c1 <> (... <> cn)).
       std::vector<M> parts;
-      parts.reserve(t->length());
-      for (const Node<K, V>* c : asArray(t)->children()) parts.push_back(foldMapNode<M>(c, f));
+      parts.reserve(asArray(t)->length());
+      for (Child<K, V> c : asArray(t)->children()) parts.push_back(foldMapNode<M>(c, f));
       if (parts.empty()) return base::Monoid<M>::mempty();
       M acc = std::move(parts.back());
       for (std::size_t i = parts.size() - 1; i-- > 0;)
@@ -144,21 +144,20 @@ M foldMapNode(const Node<K, V>* t, F& f) {
 // The value map: same bitmaps, hashes, keys and positions; each new value from
 // value(key, stored value) (a base::Lazy<V2>).
 template <class V2, class K, class V, class G>
-NodeRef<K, V2> mapNode(const Node<K, V>* t, G& value) {
+NodeRef<K, V2> mapNode(Child<K, V> t, G& value) {
   switch (kindOf(t)) {
     case Kind::Empty:
       return NodeRef<K, V2>();
     case Kind::Leaf: {
-      const auto* l = asLeaf(t);
-      return newLeaf<K, V2>(l->hash(), l->entry.key, value(l->entry.key, l->entry.value));
+      const auto l = asLeaf(t);
+      return newLeaf<K, V2>(l.hash(), l.entry.key, value(l.entry.key, l.entry.value));
     }
     case Kind::BitmapIndexed:
     case Kind::Full: {
       const auto* a = asArray(t);
-      auto r = base::Ref<ArrayNode<K, V2>>::adopt(
-          ArrayNode<K, V2>::make(t->kind(), a->bitmap, a->length()));
-      for (std::size_t i = 0; i < a->length(); ++i) r->setChild(i, mapNode<V2>(a->child(i), value));
-      return NodeRef<K, V2>(std::move(r));
+      ArrayBuilder<K, V2> r(a->kind(), a->bitmap, a->length());
+      for (std::size_t i = 0; i < a->length(); ++i) r.set(i, mapNode<V2>(a->child(i), value));
+      return std::move(r).finish();
     }
     case Kind::Collision: {
       const auto* c = asCollision(t);
@@ -181,14 +180,14 @@ base::Ref<ArrayNode<K, V>> cutTo(base::Ref<ArrayNode<K, V>> a, std::size_t j) {
   while (a->length() > j)
     if (!a->closeSlot(a->length() - 1)) {
       auto r = base::Ref<ArrayNode<K, V>>::adopt(ArrayNode<K, V>::make(a->kind(), a->bitmap, j));
-      for (std::size_t i = 0; i < j; ++i) r->setChild(i, NodeRef<K, V>::share(a->child(i)));
+      for (std::size_t i = 0; i < j; ++i) r->setChild(i, a->child(i).share());
       return r;
     }
   return a;
 }
 
 template <class V2, class K, class V, class OnLeaf, class OnColl>
-NodeRef<K, V2> filterNode(const Node<K, V>* t, OnLeaf& onLeaf, OnColl& onColl) {
+NodeRef<K, V2> filterNode(Child<K, V> t, OnLeaf& onLeaf, OnColl& onColl) {
   switch (kindOf(t)) {
     case Kind::Empty:
       return NodeRef<K, V2>();
@@ -198,7 +197,7 @@ NodeRef<K, V2> filterNode(const Node<K, V>* t, OnLeaf& onLeaf, OnColl& onColl) {
     case Kind::Full: {
       const auto* a = asArray(t);
       const std::size_t n = a->length();
-      Bitmap b = t->kind() == Kind::Full ? fullBitmap : a->bitmap;
+      Bitmap b = a->kind() == Kind::Full ? fullBitmap : a->bitmap;
       auto out =
           base::Ref<ArrayNode<K, V2>>::adopt(ArrayNode<K, V2>::make(Kind::BitmapIndexed, 0, n));
       std::size_t i = 0, j = 0;
@@ -212,8 +211,7 @@ NodeRef<K, V2> filterNode(const Node<K, V>* t, OnLeaf& onLeaf, OnColl& onColl) {
         ++i;
       }
       if (j == 0) return NodeRef<K, V2>();
-      if (j == 1 && isLeafOrCollision<K, V2>(out->child(0)))
-        return NodeRef<K, V2>::share(out->child(0));
+      if (j == 1 && isLeafOrCollision(out->child(0))) return out->child(0).share();
       out = cutTo(std::move(out), j);
       out->bitmap = b;
       out->becomeKind(j == static_cast<std::size_t>(maxChildren) ? Kind::Full
@@ -277,41 +275,41 @@ struct StoreAsYielded {
 // right operand holds the later ones. Store decides how a yielded value becomes a stored one.
 template <class GB, class Store, class K, class V, class F>
   requires TraversalStore<Store, GB, F, K, V>
-auto traverseNode(const Node<K, V>* t, F& f) {
+auto traverseNode(Child<K, V> t, F& f) {
   using X = base::ElementOf<GB>;
   using V2 = typename Store::template Value<X>;
   using R = NodeRef<K, V2>;
   using GR = WithElem<GB, R>;
   switch (kindOf(t)) {
     case Kind::Leaf: {
-      const auto* l = asLeaf(t);
-      Hash h = l->hash();
-      K k = l->entry.key;
+      const auto l = asLeaf(t);
+      Hash h = l.hash();
+      K k = l.entry.key;
       return base::Functor<GB>::fmap(
           [h, k](const X& x) { return newLeaf<K, V2>(h, k, Store::template store<V2>(x)); },
-          Store::call(f, l->entry.key, l->entry.value));
+          Store::call(f, l.entry.key, l.entry.value));
     }
     case Kind::BitmapIndexed:
     case Kind::Full: {
       const auto* a = asArray(t);
       std::vector<GR> parts;
       parts.reserve(a->length());
-      for (const Node<K, V>* c : a->children()) parts.push_back(traverseNode<GB, Store>(c, f));
+      for (Child<K, V> c : a->children()) parts.push_back(traverseNode<GB, Store>(c, f));
       using Fill = base::List<R>;
       using GF = WithElem<GB, Fill>;
       GF acc = base::Applicative<GF>::pure(Fill());
       for (std::size_t i = parts.size(); i-- > 0;)
         acc = base::Applicative<GR>::liftA2(
             [](const R& c, const Fill& rest) { return Fill::cons(c, rest); }, parts[i], acc);
-      const Kind kind = t->kind();
+      const Kind kind = a->kind();
       const Bitmap b = a->bitmap;
       const std::size_t n = a->length();
       return base::Functor<GF>::fmap(
           [kind, b, n](const Fill& cs) {
-            auto r = base::Ref<ArrayNode<K, V2>>::adopt(ArrayNode<K, V2>::make(kind, b, n));
+            ArrayBuilder<K, V2> r(kind, b, n);
             std::size_t i = 0;
-            for (const R& c : cs) r->setChild(i++, c);
-            return R(std::move(r));
+            for (const R& c : cs) r.set(i++, c);
+            return std::move(r).finish();
           },
           acc);
     }
@@ -358,7 +356,7 @@ auto traverseMap(F& f, const HashMap<K, V>& m) {
   using GR = base::Rebind<GB, NodeRef<K, V2>>;
   if (!m.root()) return base::Applicative<GB>::pure(HashMap<K, V2>());
   return base::Functor<GR>::fmap([](const NodeRef<K, V2>& r) { return HashMap<K, V2>(r); },
-                                 traverseNode<GB, Store>(m.root(), f));
+                                 traverseNode<GB, Store>(Child(m.root()), f));
 }
 
 }  // namespace walk
@@ -396,7 +394,7 @@ auto mapWithKey(F f, const HashMap<K, V>& m) {
   auto value = [&fp](const K& k, const base::Lazy<V>& v) {
     return base::Lazy<V2>::deferAfter(v, [fp, k, v] { return V2((*fp)(k, v.force())); });
   };
-  return HashMap<K, V2>(walk::mapNode<V2>(m.root(), value));
+  return HashMap<K, V2>(walk::mapNode<V2>(Child(m.root()), value));
 }
 template <class K, class V, class F>
 auto map(F f, const HashMap<K, V>& m) {
@@ -405,13 +403,13 @@ auto map(F f, const HashMap<K, V>& m) {
   auto value = [&fp](const K&, const base::Lazy<V>& v) {
     return base::Lazy<V2>::deferAfter(v, [fp, v] { return V2((*fp)(v.force())); });
   };
-  return HashMap<K, V2>(walk::mapNode<V2>(m.root(), value));
+  return HashMap<K, V2>(walk::mapNode<V2>(Child(m.root()), value));
 }
 // x <$ m: every value is x, the one object, unevaluated.
 template <class B, class K, class V>
 HashMap<K, B> as(const base::Lazy<B>& x, const HashMap<K, V>& m) {
   auto value = [&x](const K&, const base::Lazy<V>&) { return x; };
-  return HashMap<K, B>(walk::mapNode<B>(m.root(), value));
+  return HashMap<K, B>(walk::mapNode<B>(Child(m.root()), value));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -460,13 +458,13 @@ B foldl(F f, B z, const HashMap<K, V>& m) {
 // Strict right fold, from the last entry to the first.
 template <class K, class V, class B, class F>
 B foldrWithKey_(F f, B z, const HashMap<K, V>& m) {
-  walk::foldrStrict(m.root(), z, f);
+  walk::foldrStrict(Child(m.root()), z, f);
   return z;
 }
 template <class K, class V, class B, class F>
 B foldr_(F f, B z, const HashMap<K, V>& m) {
   auto g = [&f](const K&, const V& v, B acc) { return B(f(v, std::move(acc))); };
-  walk::foldrStrict(m.root(), z, g);
+  walk::foldrStrict(Child(m.root()), z, g);
   return z;
 }
 // Strict left fold, from the first entry to the last.
@@ -486,7 +484,7 @@ B foldl_(F f, B z, const HashMap<K, V>& m) {
 template <class K, class V, class F>
 auto foldMapWithKey(F f, const HashMap<K, V>& m) {
   using M = std::decay_t<std::invoke_result_t<F&, const K&, const V&>>;
-  return walk::foldMapNode<M>(m.root(), f);
+  return walk::foldMapNode<M>(Child(m.root()), f);
 }
 
 // Two-sided folds: the key is the first component, the value the second.
@@ -534,19 +532,18 @@ auto traverseWithKey(F f, const HashMap<K, V>& m) {
 // ---------------------------------------------------------------------------------------
 // Filtering.
 
-// onLeaf(const LeafNode<K, V>*) gives the node to keep in the leaf's place (a Leaf with the
-// same hash) or a null NodeRef; onColl(const L<K, V>&) gives the entry to keep or nothing.
+// onLeaf(LeafView<K, V>) gives the node to keep in the leaf's place (a Leaf with the same
+// hash) or a null NodeRef; onColl(const L<K, V>&) gives the entry to keep or nothing.
 template <class V2, class K, class V, class OnLeaf, class OnColl>
 HashMap<K, V2> filterMapAux(OnLeaf onLeaf, OnColl onColl, const HashMap<K, V>& m) {
-  return HashMap<K, V2>(walk::filterNode<V2>(m.root(), onLeaf, onColl));
+  return HashMap<K, V2>(walk::filterNode<V2>(Child(m.root()), onLeaf, onColl));
 }
 
 template <class K, class V, class P>
 HashMap<K, V> filterWithKey(P p, const HashMap<K, V>& m) {
   return filterMapAux<V>(
-      [&p](const LeafNode<K, V>* l) {
-        auto* n = const_cast<LeafNode<K, V>*>(l);
-        return p(l->entry.key, l->entry.value.force()) ? NodeRef<K, V>::share(n) : NodeRef<K, V>();
+      [&p](LeafView<K, V> l) {
+        return p(l.entry.key, l.entry.value.force()) ? l.share() : NodeRef<K, V>();
       },
       [&p](const L<K, V>& e) -> std::optional<L<K, V>> {
         if (p(e.key, e.value.force())) return e;
@@ -566,10 +563,10 @@ auto mapMaybeWithKey(F f, const HashMap<K, V>& m) {
   using O = std::decay_t<std::invoke_result_t<F&, const K&, const V&>>;
   using V2 = typename detail::UnLazy<typename O::value_type>::type;
   return filterMapAux<V2>(
-      [&f](const LeafNode<K, V>* l) {
-        auto r = f(l->entry.key, l->entry.value.force());
+      [&f](LeafView<K, V> l) {
+        auto r = f(l.entry.key, l.entry.value.force());
         if (!r) return NodeRef<K, V2>();
-        return newLeaf<K, V2>(l->hash(), l->entry.key, base::Lazy<V2>(std::move(*r)));
+        return newLeaf<K, V2>(l.hash(), l.entry.key, base::Lazy<V2>(std::move(*r)));
       },
       [&f](const L<K, V>& e) -> std::optional<L<K, V2>> {
         auto r = f(e.key, e.value.force());
@@ -630,8 +627,7 @@ struct base::Foldable<Data::HashMap::Internal::HashMap<K, V>>
   static bool null(const Map& m) { return m.root() == nullptr; }
   static std::size_t length(const Map& m) {
     std::size_t n = 0;
-    Data::HashMap::Internal::forEachLeafOrCollision(m.root(),
-                                                    [&](const auto* t) { n += t->length(); });
+    Data::HashMap::Internal::forEachLeafOrCollision(m.root(), [&](auto t) { n += entryCount(t); });
     return n;
   }
 };

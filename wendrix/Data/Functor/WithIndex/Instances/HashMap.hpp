@@ -32,8 +32,7 @@ namespace HM = Data::HashMap::Internal;
 // ifoldMap of one node, the right operands deferred. `keep` holds the trie while a deferred
 // operand may still read it.
 template <class M, class K, class V, class F>
-M ifoldMapNode(const std::shared_ptr<const F>& f, const HM::NodeRef<K, V>& keep,
-               const HM::Node<K, V>* t);
+M ifoldMapNode(const std::shared_ptr<const F>& f, const HM::NodeRef<K, V>& keep, HM::Child<K, V> t);
 
 // x_i <> (x_(i+1) <> (... <> mempty)) over positions i.. of an array of children or entries,
 // part(j) giving the j-th operand.
@@ -47,7 +46,7 @@ M rightNested(const std::shared_ptr<const Part>& part, std::size_t i, std::size_
 
 template <class M, class K, class V, class F>
 M ifoldMapNode(const std::shared_ptr<const F>& f, const HM::NodeRef<K, V>& keep,
-               const HM::Node<K, V>* t) {
+               HM::Child<K, V> t) {
   switch (HM::kindOf(t)) {
     case HM::Kind::Empty:
       return base::Monoid<M>::mempty();
@@ -73,7 +72,7 @@ M ifoldMapNode(const std::shared_ptr<const F>& f, const HM::NodeRef<K, V>& keep,
 // Strict walks: each entry in trie order (or in reverse, from the last entry to the first),
 // acc = step(acc, key, value).
 template <bool backward, class K, class V, class B, class Step>
-void walkEntries(const HM::Node<K, V>* t, B& acc, Step& step) {
+void walkEntries(HM::Child<K, V> t, B& acc, Step& step) {
   // Positions 0 .. n-1, or n-1 .. 0.
   auto each = [](std::size_t n, auto&& body) {
     for (std::size_t k = 0; k < n; ++k) body(backward ? n - 1 - k : k);
@@ -90,7 +89,7 @@ void walkEntries(const HM::Node<K, V>* t, B& acc, Step& step) {
     case HM::Kind::Full: {
       auto cs = HM::asArray(t)->children();
       // The children are read one after another: ask for them all before the first.
-      for (const HM::Node<K, V>* c : cs) __builtin_prefetch(c);
+      for (const HM::Child<K, V> c : cs) __builtin_prefetch(c.node());
       each(cs.size(), [&](std::size_t k) { walkEntries<backward>(cs[k], acc, step); });
       return;
     }
@@ -130,7 +129,8 @@ struct base::FoldableWithIndex<Data::HashMap::Internal::HashMap<K, V>>
   static auto ifoldMap(F&& f, const Map& m) {
     using M = std::decay_t<std::invoke_result_t<F&, const K&, const V&>>;
     auto fp = std::make_shared<const std::decay_t<F>>(std::forward<F>(f));
-    return Data::Functor::WithIndex::Instances::detail::ifoldMapNode<M>(fp, m.rootRef(), m.root());
+    return Data::Functor::WithIndex::Instances::detail::ifoldMapNode<M>(
+        fp, m.rootRef(), Data::HashMap::Internal::Child(m.root()));
   }
 
   template <class F>
@@ -140,21 +140,24 @@ struct base::FoldableWithIndex<Data::HashMap::Internal::HashMap<K, V>>
     auto step = [&f](M a, const K& k, const V& v) {
       return base::Monoid<M>::mappend(a, std::invoke(f, k, v));
     };
-    Data::Functor::WithIndex::Instances::detail::walkEntries<false>(m.root(), acc, step);
+    Data::Functor::WithIndex::Instances::detail::walkEntries<false>(
+        Data::HashMap::Internal::Child(m.root()), acc, step);
     return acc;
   }
 
   template <class B, class F>
   static B ifoldl_(F&& f, B z, const Map& m) {
     auto step = [&f](B a, const K& k, const V& v) { return B(std::invoke(f, k, std::move(a), v)); };
-    Data::Functor::WithIndex::Instances::detail::walkEntries<false>(m.root(), z, step);
+    Data::Functor::WithIndex::Instances::detail::walkEntries<false>(
+        Data::HashMap::Internal::Child(m.root()), z, step);
     return z;
   }
 
   template <class B, class F>
   static B ifoldr_(F&& f, B z, const Map& m) {
     auto step = [&f](B a, const K& k, const V& v) { return B(std::invoke(f, k, v, std::move(a))); };
-    Data::Functor::WithIndex::Instances::detail::walkEntries<true>(m.root(), z, step);
+    Data::Functor::WithIndex::Instances::detail::walkEntries<true>(
+        Data::HashMap::Internal::Child(m.root()), z, step);
     return z;
   }
 

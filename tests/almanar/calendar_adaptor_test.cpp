@@ -1,6 +1,6 @@
 // The month, quarter and time-parse adaptors, and the modules that only re-export names.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include "Data/Time/Almanar.hpp"
 #include "Data/Time/Calendar/Almanar.hpp"
@@ -20,6 +20,7 @@
 #include "Data/Time/Format/ISO8601/Almanar.hpp"
 #include "Data/Time/LocalTime/Almanar.hpp"
 #include "support/Failures.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST(CalendarAdaptors, MonthDays) {
   EXPECT_EQ(M::fromMonthDay(jan, -4), base::fromGregorian(Integer(2024), 1, 1));
 }
 
-RC_GTEST_PROP(CalendarAdaptors, MonthViewsInvertTheConstructors, ()) {
+QX_PROPERTY(CalendarAdaptors, MonthViewsInvertTheConstructors) {
   const Integer big = Integer(10).pow(*rc::gen::inRange(0, 40));
   const Integer count = big * Integer(*rc::gen::inRange<std::int64_t>(-1000, 1000)) +
                         Integer(*rc::gen::arbitrary<std::int32_t>());

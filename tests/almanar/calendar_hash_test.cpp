@@ -1,11 +1,12 @@
 // Hashing of the calendar and clock values: fixed vectors, and every type's steps checked
 // against a model written out with base::mixWord and base's Integer hash.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <functional>
 
 #include "Data/Time/Orphans.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -158,7 +159,9 @@ TEST(CalendarHash, Locales) {
   EXPECT_EQ(base::hash(moved), localeModel(kSalt, moved));
 }
 
-RC_GTEST_PROP(CalendarHash, ZonesMatchTheModel, (std::int64_t minutes, bool summer)) {
+QX_PROPERTY(CalendarHash, ZonesMatchTheModel) {
+  std::int64_t minutes = *rc::gen::arbitrary<std::int64_t>();
+  bool summer = *rc::gen::arbitrary<bool>();
   const auto name = *rc::gen::container<std::u32string>(rc::gen::inRange<char32_t>(1, 0xD7FF));
   std::string utf8;
   for (char32_t c : name) {
@@ -182,7 +185,9 @@ RC_GTEST_PROP(CalendarHash, ZonesMatchTheModel, (std::int64_t minutes, bool summ
 namespace {
 
 // Lengths of time against the reduced fraction that base's Rational makes.
-RC_GTEST_PROP(CalendarHash, LengthsHashTheirReducedFraction, (std::int64_t ps, std::int64_t s)) {
+QX_PROPERTY(CalendarHash, LengthsHashTheirReducedFraction) {
+  std::int64_t ps = *rc::gen::arbitrary<std::int64_t>();
+  std::int64_t s = *rc::gen::arbitrary<std::int64_t>();
   const auto scale = *rc::gen::elementOf(std::vector<std::int64_t>{1, 10, 1000, 4096, 390625});
   const Integer count = Integer(ps) * Integer(scale);
   const base::Rational r(count, Integer(kPs));

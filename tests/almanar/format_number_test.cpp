@@ -1,7 +1,7 @@
 // Number descriptions: sign options, digit counts, fractions, the deferred conversion, the
 // rendering (showNumber, trimTrailing), and round trips of random numbers against a model.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <cstdint>
 #include <limits>
@@ -13,6 +13,7 @@
 #include "almanar/Support.hpp"
 #include "qxbase/Fixed.hpp"
 #include "qxbase/ShowReadInteger.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -195,7 +196,7 @@ void roundTrip(SignOption sign, Digits digits, const T& x, bool negative,
   }
 }
 
-RC_GTEST_PROP(FormatNumberProps, Int64RoundTrip, ()) {
+QX_PROPERTY(FormatNumberProps, Int64RoundTrip) {
   const auto x = *rc::gen::weightedOneOf<I64>(
       {{8, rc::gen::arbitrary<I64>()},
        {1, rc::gen::elementOf(std::vector<I64>{std::numeric_limits<I64>::min(),
@@ -208,7 +209,7 @@ RC_GTEST_PROP(FormatNumberProps, Int64RoundTrip, ()) {
   roundTrip<I64>(sign, digits, x, x < 0, magnitude, decimal);
 }
 
-RC_GTEST_PROP(FormatNumberProps, IntegerRoundTrip, ()) {
+QX_PROPERTY(FormatNumberProps, IntegerRoundTrip) {
   const auto body = *rc::gen::container<std::string>(rc::gen::inRange('0', ':'));
   const std::string magnitude =
       std::to_string(*rc::gen::inRange(1, 10)) + body.substr(0, body.size() % 40);
@@ -221,7 +222,7 @@ RC_GTEST_PROP(FormatNumberProps, IntegerRoundTrip, ()) {
 
 // Multiples of 1/16 in the range where doubles render in fixed notation, read back through
 // the fraction.
-RC_GTEST_PROP(FormatNumberProps, DoubleWithFractionRoundTrip, ()) {
+QX_PROPERTY(FormatNumberProps, DoubleWithFractionRoundTrip) {
   const I64 sixteenths = *rc::gen::inRange<I64>(2, 16 * 1000000);
   const bool negative = *rc::gen::arbitrary<bool>();
   const double x = (negative ? -1.0 : 1.0) * static_cast<double>(sixteenths) / 16.0;
@@ -242,7 +243,7 @@ RC_GTEST_PROP(FormatNumberProps, DoubleWithFractionRoundTrip, ()) {
 }
 
 // A Rational renders in its own text form ("n % d"), which no number description reads back.
-RC_GTEST_PROP(FormatNumberProps, RationalRendersItsTextFormAndIsNotReadBack, ()) {
+QX_PROPERTY(FormatNumberProps, RationalRendersItsTextFormAndIsNotReadBack) {
   const I64 n = *rc::gen::inRange<I64>(-100000, 100000);
   const I64 d = *rc::gen::inRange<I64>(1, 1000);
   const base::Rational x{base::Integer{n}, base::Integer{d}};

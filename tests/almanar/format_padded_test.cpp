@@ -1,7 +1,7 @@
 // Padded numbers, two-digit seconds, division by 100, range helpers and the exact divisions
 // with a truncated quotient, checked against exact rational and Integer models.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <cstdint>
 #include <limits>
@@ -12,6 +12,7 @@
 #include "Data/Time/Calendar/Private.hpp"
 #include "qxbase/Fixed.hpp"
 #include "qxbase/ShowReadInteger.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -77,7 +78,8 @@ TEST(Padded, ShowNTable) {
 }
 
 // show2 against a model: "-" for negatives, then the magnitude with "0"s up to two digits.
-RC_GTEST_PROP(PaddedProps, Show2MatchesAModel, (I64 x)) {
+QX_PROPERTY(PaddedProps, Show2MatchesAModel) {
+  I64 x = *rc::gen::arbitrary<I64>();
   const Integer big(x);
   const std::string mag = big.abs().toString();
   const std::string model =
@@ -169,7 +171,7 @@ TEST(Padded, ZeroDivisorRaisesWhenTheResultIsUsed) {
 
 // The divisions against the models: the exact rational quotient truncated, and Integer's
 // quotRem for integer operands.
-RC_GTEST_PROP(PaddedProps, DivisionsMatchRationalModel, ()) {
+QX_PROPERTY(PaddedProps, DivisionsMatchRationalModel) {
   const auto genRational = [] {
     const I64 n = *rc::gen::inRange<I64>(-1000000, 1000000);
     const I64 d = *rc::gen::inRange<I64>(1, 1000);
@@ -192,7 +194,9 @@ RC_GTEST_PROP(PaddedProps, DivisionsMatchRationalModel, ()) {
   RC_ASSERT(remBy(d, n).signum() * n.signum() >= 0);
 }
 
-RC_GTEST_PROP(PaddedProps, IntegerDivisionsMatchQuotRem, (I64 a, I64 b)) {
+QX_PROPERTY(PaddedProps, IntegerDivisionsMatchQuotRem) {
+  I64 a = *rc::gen::arbitrary<I64>();
+  I64 b = *rc::gen::arbitrary<I64>();
   const Integer n(a / 4), d(b % 100000);
   if (d.signum() == 0) {
     const auto [q, r] = quotRemBy<Integer>(d, n);

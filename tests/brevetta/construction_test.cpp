@@ -2,7 +2,6 @@
 // from literals, the shared empty and U+FFFD texts, and the encode and decode helpers.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
-#include <rapidcheck/gtest.h>
 
 #include <stdexcept>
 #include <string>
@@ -10,6 +9,7 @@
 #include "Data/Brevetta.hpp"
 #include "brevetta/Reference.hpp"
 #include "brevetta/Support.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -174,7 +174,7 @@ rc::Gen<char32_t> genChar() {
   });
 }
 
-RC_GTEST_PROP(ConstructionModel, FromStringEncodesEachCharacterAndDecodesBack, ()) {
+QX_PROPERTY(ConstructionModel, FromStringEncodesEachCharacterAndDecodesBack) {
   const auto s = *rc::gen::container<std::u32string>(genChar());
   const Brevetta t = I::fromString(std::u32string_view(s));
   Bytes expected;

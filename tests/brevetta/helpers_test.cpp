@@ -4,7 +4,6 @@
 // byte-by-byte validator.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
-#include <rapidcheck/gtest.h>
 
 #include <cstdint>
 #include <random>
@@ -14,6 +13,7 @@
 #include "brevetta/Paths.hpp"
 #include "brevetta/Reference.hpp"
 #include "cbits/brevetta_utf8.h"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -197,7 +197,7 @@ Bytes encodeAll(const std::vector<std::uint32_t>& cps) {
   return b;
 }
 
-RC_GTEST_PROP(HelpersModel, AgreeOnWellFormedText, ()) {
+QX_PROPERTY(HelpersModel, AgreeOnWellFormedText) {
   const auto cps = *rc::gen::container<std::vector<std::uint32_t>>(genCodePoint());
   const Bytes b = encodeAll(cps);
   RC_ASSERT(brevetta_ref::checkHelpers(b) == std::string());
@@ -205,7 +205,7 @@ RC_GTEST_PROP(HelpersModel, AgreeOnWellFormedText, ()) {
   RC_ASSERT(qx_brevetta_length(b.data(), b.size()) == cps.size());
 }
 
-RC_GTEST_PROP(HelpersModel, AgreeOnMutatedText, ()) {
+QX_PROPERTY(HelpersModel, AgreeOnMutatedText) {
   const auto cps =
       *rc::gen::nonEmpty(rc::gen::container<std::vector<std::uint32_t>>(genCodePoint()));
   Bytes b = encodeAll(cps);
@@ -233,7 +233,7 @@ RC_GTEST_PROP(HelpersModel, AgreeOnMutatedText, ()) {
 }
 
 // Long inputs exercise the block paths: text of several kilobytes with one damaged byte.
-RC_GTEST_PROP(HelpersModel, AgreeOnLongTextWithOneFault, ()) {
+QX_PROPERTY(HelpersModel, AgreeOnLongTextWithOneFault) {
   const auto cps = *rc::gen::container<std::vector<std::uint32_t>>(
       *rc::gen::inRange<std::size_t>(100, 3000), genCodePoint());
   Bytes b = encodeAll(cps);
@@ -401,7 +401,7 @@ rc::Gen<Bytes> genNearValidPiece(int valid, rc::Gen<std::uint32_t> codePoint) {
 // a block), every build of the validator at every offset from a 64-byte boundary, and on every
 // prefix near the end (sequences cut short by the end, the vector pass ending elsewhere). The
 // well-formed sequences are of every length, or of one and two bytes only.
-RC_GTEST_PROP(HelpersPaths, AgreeOnNearValidText, ()) {
+QX_PROPERTY(HelpersPaths, AgreeOnNearValidText) {
   const int valid = *rc::gen::element(4, 40, 400);
   const Fill fill = *rc::gen::element(Ascii, TwoByte, ThreeByte, Multibyte);
   Bytes b = filler(*rc::gen::inRange<std::size_t>(0, 130), fill);
@@ -421,7 +421,7 @@ RC_GTEST_PROP(HelpersPaths, AgreeOnNearValidText, ()) {
 // Long text of ASCII and two-byte sequences, or of ASCII, two- and three-byte sequences (many
 // blocks checked the cheaper ways, in several runs) with a fault or two anywhere, and every
 // validator at every offset.
-RC_GTEST_PROP(HelpersPaths, AgreeOnLongTextOfShortSequences, ()) {
+QX_PROPERTY(HelpersPaths, AgreeOnLongTextOfShortSequences) {
   const auto codePoint =
       genShortCodePoint(*rc::gen::element(1, 10, 60), *rc::gen::arbitrary<bool>());
   const auto cps = *rc::gen::container<std::vector<std::uint32_t>>(

@@ -2,7 +2,6 @@
 // std::u32string.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
-#include <rapidcheck/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +10,7 @@
 
 #include "Data/Brevetta.hpp"
 #include "brevetta/Support.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -31,7 +31,7 @@ std::u32string dropM(std::int64_t n, const std::u32string& s) {
   return s.substr(static_cast<std::size_t>(std::clamp<std::int64_t>(n, 0, s.size())));
 }
 
-RC_GTEST_PROP(BrevettaModel, IndexingAndSlicing, ()) {
+QX_PROPERTY(BrevettaModel, IndexingAndSlicing) {
   const std::u32string s = *genChars();
   const Brevetta t = text(s);
   const std::int64_t n = genPos(s.size());
@@ -58,7 +58,7 @@ RC_GTEST_PROP(BrevettaModel, IndexingAndSlicing, ()) {
   }
 }
 
-RC_GTEST_PROP(BrevettaModel, AffixesAndOrder, ()) {
+QX_PROPERTY(BrevettaModel, AffixesAndOrder) {
   const std::u32string s = *genChars();
   const std::u32string p = *rc::gen::oneOf(rc::gen::just(takeM(genPos(s.size()), s)), genChars());
   const Brevetta t = text(s), q = text(p);
@@ -73,7 +73,7 @@ RC_GTEST_PROP(BrevettaModel, AffixesAndOrder, ()) {
   RC_ASSERT(u32(I::append(q, t)) == p + s);
 }
 
-RC_GTEST_PROP(BrevettaModel, SearchesAndSplits, ()) {
+QX_PROPERTY(BrevettaModel, SearchesAndSplits) {
   const std::u32string s = *genChars();
   const Brevetta t = text(s);
   const char32_t pivot = *rc::gen::inRange<char32_t>(0, 0x900);
@@ -114,7 +114,7 @@ RC_GTEST_PROP(BrevettaModel, SearchesAndSplits, ()) {
   RC_ASSERT(got == pieces);
 }
 
-RC_GTEST_PROP(BrevettaModel, FoldsAndBuilding, ()) {
+QX_PROPERTY(BrevettaModel, FoldsAndBuilding) {
   const std::u32string s = *genChars();
   const Brevetta t = text(s);
   const auto step = [](std::uint64_t acc, char32_t c) { return acc * 31 + c; };

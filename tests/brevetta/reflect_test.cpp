@@ -2,7 +2,6 @@
 // embedding (the call of fromString on a char32_t literal) of the compact text.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
-#include <rapidcheck/gtest.h>
 
 #include <cctype>
 #include <cstddef>
@@ -17,6 +16,7 @@
 #include "qxbase/Generic.hpp"
 #include "qxbase/Lift.hpp"
 #include "brevetta/Support.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -208,7 +208,8 @@ std::optional<std::u32string> literalChars(std::string_view e) {
   return out;
 }
 
-RC_GTEST_PROP(BrevettaReflectProps, FieldsAndEmbeddingGiveTheTextBack, (std::u32string raw)) {
+QX_PROPERTY(BrevettaReflectProps, FieldsAndEmbeddingGiveTheTextBack) {
+  std::u32string raw = *rc::gen::arbitrary<std::u32string>();
   const Brevetta t = text(raw);
   const std::u32string chars = charsOf(I::toString(t));
   RC_ASSERT(base::fromConstrFields<Brevetta>(base::toConstr(t), base::fieldValues(t)) == t);

@@ -1,6 +1,6 @@
 // Chromaticity coordinates, the standard illuminants, CIE XYZ and CIE L*a*b*.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <cmath>
 #include <string>
@@ -13,6 +13,7 @@
 #include "qxbase/Read.hpp"
 #include "qxbase/Show.hpp"
 #include "colour/Support.hpp"
+#include "support/Property.hpp"
 
 using namespace Data::Colour::CIE;
 using colour_test::q;
@@ -188,7 +189,7 @@ TEST(CIE, LabBranches) {
   EXPECT_NEAR(b, 0.0, 1e-9);
 }
 
-RC_GTEST_PROP(CIE, XYZRoundTripsExactlyWithRationals, ()) {
+QX_PROPERTY(CIE, XYZRoundTripsExactlyWithRationals) {
   auto gen = [] { return q(*rc::gen::inRange(-300, 301), *rc::gen::inRange(1, 300)); };
   const Colour<Rational> c = colourOf(gen(), gen(), gen());
   const auto [x, y, z] = cieXYZView(c);
@@ -201,7 +202,7 @@ RC_GTEST_PROP(CIE, XYZRoundTripsExactlyWithRationals, ()) {
   if (lum != q(0)) RC_ASSERT(cx / (cx + cy + cz) == ch.x);
 }
 
-RC_GTEST_PROP(CIE, RoundTripsWithDoubles, ()) {
+QX_PROPERTY(CIE, RoundTripsWithDoubles) {
   auto gen = [] { return *rc::gen::inRange(0, 1000001) / 1e6; };
   const Colour<double> c = colourOf(gen(), gen(), gen());
   const auto [x, y, z] = cieXYZView(c);

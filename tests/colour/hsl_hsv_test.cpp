@@ -1,7 +1,7 @@
 // The HSL and HSV views of RGB triples and the triples built from hue, saturation and
 // lightness or value.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <cmath>
 #include <tuple>
@@ -9,6 +9,7 @@
 #include "Data/Colour/RGBSpace/HSL.hpp"
 #include "Data/Colour/RGBSpace/HSV.hpp"
 #include "colour/Support.hpp"
+#include "support/Property.hpp"
 
 namespace HSL = Data::Colour::RGBSpace::HSL;
 namespace HSV = Data::Colour::RGBSpace::HSV;
@@ -94,7 +95,7 @@ TEST(HSLHSV, SectorBoundary) {
 }
 
 // Views of hsl and hsv give back the hue, saturation and lightness or value.
-RC_GTEST_PROP(HSLHSV, RoundTrips, ()) {
+QX_PROPERTY(HSLHSV, RoundTrips) {
   const double h = *rc::gen::inRange(0, 35999) / 100.0;
   const double s = *rc::gen::inRange(1, 1000) / 1000.0;
   const double l = *rc::gen::inRange(1, 999) / 1000.0;
@@ -109,7 +110,7 @@ RC_GTEST_PROP(HSLHSV, RoundTrips, ()) {
 }
 
 // The views are the matching elements of hslsv, bit for bit.
-RC_GTEST_PROP(HSLHSV, ViewsAreHslsv, ()) {
+QX_PROPERTY(HSLHSV, ViewsAreHslsv) {
   const auto channel = [] {
     return *rc::gen::oneOf(
         rc::gen::just(0.0), rc::gen::just(1.0),
@@ -122,7 +123,7 @@ RC_GTEST_PROP(HSLHSV, ViewsAreHslsv, ()) {
 }
 
 // Exact: the round trip is the identity with rationals.
-RC_GTEST_PROP(HSLHSV, ExactRoundTrips, ()) {
+QX_PROPERTY(HSLHSV, ExactRoundTrips) {
   const Rational h = q(*rc::gen::inRange(0, 359), *rc::gen::inRange(1, 7));
   const Rational s = q(*rc::gen::inRange(1, 10), 10);
   const Rational l = q(*rc::gen::inRange(1, 9), 10);

@@ -1,6 +1,6 @@
 // Colour values, channels, compositing, conversions, quantisation and combining.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <cmath>
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "Data/Colour/Chan.hpp"
 #include "qxbase/NonEmpty.hpp"
 #include "colour/Support.hpp"
+#include "support/Property.hpp"
 
 using namespace Data::Colour::Internal;
 using colour_test::alphaOf;
@@ -220,7 +221,7 @@ TEST(Colour, StimesGroupsByRepeatedSquaring) {
   }
 }
 
-RC_GTEST_PROP(Colour, OverIsAssociativeWithRationals, ()) {
+QX_PROPERTY(Colour, OverIsAssociativeWithRationals) {
   auto gen = [] {
     const auto n = *rc::gen::inRange(-20, 21);
     const auto d = *rc::gen::inRange(1, 9);
@@ -236,7 +237,10 @@ RC_GTEST_PROP(Colour, OverIsAssociativeWithRationals, ()) {
   RC_ASSERT(bl.red.value == c2.red.value + w * (c1.red.value - c2.red.value));
 }
 
-RC_GTEST_PROP(Colour, ConvertThroughRationalIsExact, (double r, double g, double b)) {
+QX_PROPERTY(Colour, ConvertThroughRationalIsExact) {
+  double r = *rc::gen::arbitrary<double>();
+  double g = *rc::gen::arbitrary<double>();
+  double b = *rc::gen::arbitrary<double>();
   RC_PRE(std::isfinite(r) && std::isfinite(g) && std::isfinite(b));
   const Colour<double> c = colourOf(r, g, b);
   RC_ASSERT(colourConvert<double>(colourConvert<Rational>(c)) == c);

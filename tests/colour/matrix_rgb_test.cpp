@@ -1,7 +1,7 @@
 // 3x3 matrix helpers, RGB triples and their text forms, gamuts and their matrices, and the
 // hue, saturation, lightness and value of a triple.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <cmath>
 #include <string>
@@ -13,6 +13,7 @@
 #include "qxbase/Read.hpp"
 #include "qxbase/Show.hpp"
 #include "colour/Support.hpp"
+#include "support/Property.hpp"
 
 using namespace Data::Colour::Matrix;
 using namespace Data::Colour::RGB;
@@ -178,7 +179,7 @@ TEST(Gamut, Matrices) {
   colour_test::expectDivideByZero([&] { toRows(rgb2xyz(line)); });
 }
 
-RC_GTEST_PROP(Gamut, WhiteMapsToWhitePointWithLuminanceOne, ()) {
+QX_PROPERTY(Gamut, WhiteMapsToWhitePointWithLuminanceOne) {
   auto coord = [] { return q(*rc::gen::inRange(1, 100), 100); };
   const RGBGamut g =
       mkRGBGamut({Chroma(coord(), coord()), Chroma(coord(), coord()), Chroma(coord(), coord())},
@@ -260,7 +261,7 @@ TEST(Hue, Mod1) {
   EXPECT_EQ(mod1(q(-7, 3)), q(2, 3));
 }
 
-RC_GTEST_PROP(Hue, HueInRangeAndRationalAgrees, ()) {
+QX_PROPERTY(Hue, HueInRangeAndRationalAgrees) {
   auto gen = [] { return q(*rc::gen::inRange(0, 101), 100); };
   const RGB<Rational> t{gen(), gen(), gen()};
   const Rational h = hue(t);

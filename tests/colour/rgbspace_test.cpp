@@ -1,6 +1,6 @@
 // Transfer functions, their combination, and conversions through RGB spaces.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <cmath>
 #include <limits>
@@ -10,6 +10,7 @@
 #include "qxbase/List.hpp"
 #include "qxbase/Semigroup.hpp"
 #include "colour/Support.hpp"
+#include "support/Property.hpp"
 
 using namespace Data::Colour::RGBSpace;
 namespace SRGB = Data::Colour::SRGB;
@@ -106,7 +107,7 @@ Data::Colour::RGB::RGBGamut wide() {
 
 // Channels from 0.001 up: at 0 the matrices' rounding can leave a linear value a hair below
 // zero, and the power transfer function of a negative number is NaN, as the formula gives.
-RC_GTEST_PROP(RGBSpace, RoundTrip, ()) {
+QX_PROPERTY(RGBSpace, RoundTrip) {
   const auto s = mkRGBSpace(wide(), powerTransferFunction(1 / 2.2));
   const double r = *rc::gen::inRange(1, 1001) / 1000.0;
   const double g = *rc::gen::inRange(1, 1001) / 1000.0;

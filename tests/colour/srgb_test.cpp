@@ -1,6 +1,6 @@
 // sRGB: the curves, encoded and bounded components, and the "#rrggbb" text form.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <cmath>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "Data/Colour/SRGB.hpp"
 #include "Data/Colour/SRGB/Linear.hpp"
 #include "colour/Support.hpp"
+#include "support/Property.hpp"
 
 using namespace Data::Colour::SRGB;
 using colour_test::q;
@@ -118,7 +119,7 @@ TEST(SRGB, Gamut) {
   EXPECT_EQ(toRGB(rgb(q(1, 3), q(-1), q(5))), (RGB<Rational>{q(1, 3), q(-1), q(5)}));
 }
 
-RC_GTEST_PROP(SRGB, CurvesRoundTrip, ()) {
+QX_PROPERTY(SRGB, CurvesRoundTrip) {
   const double x = *rc::gen::inRange(0, 1000001) / 1e6;
   const double back = invTransferFunction(transferFunction(x));
   RC_ASSERT(std::fabs(back - x) <= 1e-12);
@@ -126,7 +127,10 @@ RC_GTEST_PROP(SRGB, CurvesRoundTrip, ()) {
   RC_ASSERT(std::fabs(y - x) <= 1e-12);
 }
 
-RC_GTEST_PROP(SRGB, ShowThenReadIsTheQuantisedColour, (double r, double g, double b)) {
+QX_PROPERTY(SRGB, ShowThenReadIsTheQuantisedColour) {
+  double r = *rc::gen::arbitrary<double>();
+  double g = *rc::gen::arbitrary<double>();
+  double b = *rc::gen::arbitrary<double>();
   RC_PRE(std::isfinite(r) && std::isfinite(g) && std::isfinite(b));
   const auto c = rgb(r, g, b);
   const auto q24 = toSRGB24(c);

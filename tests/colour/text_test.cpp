@@ -1,6 +1,6 @@
 // Text forms of colours and colours with opacity: rendering, reading and read of show.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <cmath>
 #include <string>
@@ -11,6 +11,7 @@
 #include "qxbase/ShowReadInteger.hpp"
 #include "qxbase/Show.hpp"
 #include "colour/Support.hpp"
+#include "support/Property.hpp"
 
 using colour_test::AlphaColour;
 using colour_test::alphaOf;
@@ -118,7 +119,7 @@ A smallNumber() {
   return A(*rc::gen::inRange(-2000, 2000)) / A(*rc::gen::inRange(1, 1000));
 }
 
-RC_GTEST_PROP(ColourText, ReadShowDouble, ()) {
+QX_PROPERTY(ColourText, ReadShowDouble) {
   const Colour<double> c =
       colourOf(*rc::gen::arbitrary<double>(), *rc::gen::arbitrary<double>(), smallNumber<double>());
   RC_PRE(!std::isnan(c.red.value) && !std::isnan(c.green.value));
@@ -137,7 +138,7 @@ RC_GTEST_PROP(ColourText, ReadShowDouble, ()) {
   }
 }
 
-RC_GTEST_PROP(ColourText, ReadShowRational, ()) {
+QX_PROPERTY(ColourText, ReadShowRational) {
   const Colour<Rational> c = colourOf(q(*rc::gen::inRange(-50, 50), *rc::gen::inRange(1, 30)),
                                       q(*rc::gen::inRange(-50, 50), *rc::gen::inRange(1, 30)),
                                       q(*rc::gen::arbitrary<int>()));

@@ -1,12 +1,12 @@
 // Percent-encoding, its decoding, and case and escape normalisation.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
-#include <rapidcheck/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "ostrel/Support.hpp"
+#include "support/Property.hpp"
 
 using namespace Ostrel;
 
@@ -150,14 +150,14 @@ rc::Gen<std::string> uriishText() {
       });
 }
 
-RC_GTEST_PROP(EscapeProps, UnescapeOfEscapeIsIdentity, ()) {
+QX_PROPERTY(EscapeProps, UnescapeOfEscapeIsIdentity) {
   const std::string s = *utf8Text();
   RC_ASSERT(unEscapeString(escapeURIString(isUnreserved, s)) == s);
   RC_ASSERT(unEscapeString(escapeURIString(nothing, s)) == s);
   RC_ASSERT(unEscapeString(escapeURIString(isUnescapedInURIComponent, s)) == s);
 }
 
-RC_GTEST_PROP(EscapeProps, EscapedTextHasOnlyAllowedCharacters, ()) {
+QX_PROPERTY(EscapeProps, EscapedTextHasOnlyAllowedCharacters) {
   const std::string s = *rc::gen::arbitrary<std::string>();
   for (char c : escapeURIString(isUnreserved, s)) {
     RC_ASSERT(isUnreserved(static_cast<unsigned char>(c)) || c == '%' || isHexDigitChar(c));
@@ -175,7 +175,7 @@ bool everyPercentEscapes(const std::string& s) {
   return true;
 }
 
-RC_GTEST_PROP(EscapeProps, NormalisationsAreIdempotent, ()) {
+QX_PROPERTY(EscapeProps, NormalisationsAreIdempotent) {
   const std::string s = *rc::gen::oneOf(uriishText(), utf8Text());
   const std::string c = normalizeCase(s);
   RC_ASSERT(normalizeCase(c) == c);
@@ -192,7 +192,7 @@ TEST(Escape, NormalizeEscapeOfStrayPercentIsNotIdempotent) {
   EXPECT_EQ(normalizeEscape("%4A"), "J");
 }
 
-RC_GTEST_PROP(EscapeProps, UnescapeNeverGrowsOrBreaksUtf8, ()) {
+QX_PROPERTY(EscapeProps, UnescapeNeverGrowsOrBreaksUtf8) {
   const std::string s = *rc::gen::oneOf(uriishText(), rc::gen::arbitrary<std::string>());
   const std::string out = unEscapeString(s);
   RC_ASSERT(out.size() <= s.size());

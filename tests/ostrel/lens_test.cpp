@@ -3,7 +3,6 @@
 // when each container has the caller's function called.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
-#include <rapidcheck/gtest.h>
 
 #include <optional>
 #include <string>
@@ -18,6 +17,7 @@
 #include "qxbase/Types.hpp"
 #include "ostrel/Generators.hpp"
 #include "ostrel/Support.hpp"
+#include "support/Property.hpp"
 
 using namespace Ostrel;
 using ostrel_test::auth;
@@ -142,14 +142,14 @@ void checkLaws(Lens lens) {
   RC_ASSERT(r == before);  // the input is never changed
 }
 
-RC_GTEST_PROP(Lens, UriSchemeLaws, ()) { checkLaws(uriSchemeLens); }
-RC_GTEST_PROP(Lens, UriAuthorityLaws, ()) { checkLaws(uriAuthorityLens); }
-RC_GTEST_PROP(Lens, UriPathLaws, ()) { checkLaws(uriPathLens); }
-RC_GTEST_PROP(Lens, UriQueryLaws, ()) { checkLaws(uriQueryLens); }
-RC_GTEST_PROP(Lens, UriFragmentLaws, ()) { checkLaws(uriFragmentLens); }
-RC_GTEST_PROP(Lens, UriUserInfoLaws, ()) { checkLaws(uriUserInfoLens); }
-RC_GTEST_PROP(Lens, UriRegNameLaws, ()) { checkLaws(uriRegNameLens); }
-RC_GTEST_PROP(Lens, UriPortLaws, ()) { checkLaws(uriPortLens); }
+QX_PROPERTY(Lens, UriSchemeLaws) { checkLaws(uriSchemeLens); }
+QX_PROPERTY(Lens, UriAuthorityLaws) { checkLaws(uriAuthorityLens); }
+QX_PROPERTY(Lens, UriPathLaws) { checkLaws(uriPathLens); }
+QX_PROPERTY(Lens, UriQueryLaws) { checkLaws(uriQueryLens); }
+QX_PROPERTY(Lens, UriFragmentLaws) { checkLaws(uriFragmentLens); }
+QX_PROPERTY(Lens, UriUserInfoLaws) { checkLaws(uriUserInfoLens); }
+QX_PROPERTY(Lens, UriRegNameLaws) { checkLaws(uriRegNameLens); }
+QX_PROPERTY(Lens, UriPortLaws) { checkLaws(uriPortLens); }
 
 // Each lens reaches its own field and no other.
 TEST(Lens, EachLensWritesItsField) {

@@ -2,11 +2,12 @@
 // every entry point, with the same fields, and the same outcome of each address rule, on
 // assembled, mutated and random texts.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include "ostrel/Generators.hpp"
 #include "ostrel/Model.hpp"
 #include "ostrel/Support.hpp"
+#include "support/Property.hpp"
 
 namespace G = Ostrel::grammar;
 namespace M = ostrel_model;
@@ -44,17 +45,15 @@ void agreeWithModel(const std::string& s) {
   }
 }
 
-RC_GTEST_PROP(Model, AssembledReferences, ()) {
-  agreeWithModel(*ostrel_test::assembledReference());
-}
+QX_PROPERTY(Model, AssembledReferences) { agreeWithModel(*ostrel_test::assembledReference()); }
 
-RC_GTEST_PROP(Model, MutatedReferences, ()) {
+QX_PROPERTY(Model, MutatedReferences) {
   agreeWithModel(*ostrel_test::mutated(ostrel_test::assembledReference()));
 }
 
-RC_GTEST_PROP(Model, PunctuationTexts, ()) { agreeWithModel(*ostrel_test::punctuationText()); }
+QX_PROPERTY(Model, PunctuationTexts) { agreeWithModel(*ostrel_test::punctuationText()); }
 
-RC_GTEST_PROP(Model, AddressTexts, ()) {
+QX_PROPERTY(Model, AddressTexts) {
   const std::string a = *ostrel_test::addressText();
   agreeWithModel(a);
   agreeWithModel("s://[" + a + "]/");

@@ -2,7 +2,6 @@
 // references, with the round trip target -> reference -> target on random URIs.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
-#include <rapidcheck/gtest.h>
 
 #include <algorithm>
 #include <optional>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "ostrel/Support.hpp"
+#include "support/Property.hpp"
 
 using namespace Ostrel;
 using ostrel_test::auth;
@@ -193,7 +193,7 @@ rc::Gen<std::string> absoluteText() {
       rc::gen::elementOf(std::vector<std::string>{"", "#", "#f"}));
 }
 
-RC_GTEST_PROP(RelativeFromProps, ResolvesBackToTheTarget, ()) {
+QX_PROPERTY(RelativeFromProps, ResolvesBackToTheTarget) {
   const std::optional<URI> t = parseURI(*absoluteText());
   const std::optional<URI> b = parseURI(*absoluteText());
   RC_PRE(t.has_value() && b.has_value());
@@ -313,7 +313,7 @@ rc::Gen<std::pair<std::string, std::string>> sharingPaths() {
       rc::gen::elementOf(std::vector<std::string>{"", "?q"}));
 }
 
-RC_GTEST_PROP(ResolveProps, DotSegmentsAgreeWithTheModel, ()) {
+QX_PROPERTY(ResolveProps, DotSegmentsAgreeWithTheModel) {
   const auto segs = *rc::gen::container<std::vector<std::string>>(
       rc::gen::elementOf(std::vector<std::string>{"a", "b.", "", ".", "..", "..."}));
   std::string p = *rc::gen::elementOf(std::vector<std::string>{"", "/"});
@@ -333,14 +333,14 @@ void checkAgainstModel(const URI& t, const URI& b) {
   RC_ASSERT(comparable(relativeTo(r, b)) == comparable(t));
 }
 
-RC_GTEST_PROP(RelativeFromProps, AgreesWithTheModel, ()) {
+QX_PROPERTY(RelativeFromProps, AgreesWithTheModel) {
   const std::optional<URI> t = parseURI(*absoluteText());
   const std::optional<URI> b = parseURI(*absoluteText());
   RC_PRE(t.has_value() && b.has_value());
   checkAgainstModel(*t, *b);
 }
 
-RC_GTEST_PROP(RelativeFromProps, AgreesWithTheModelBelowSharedSegments, ()) {
+QX_PROPERTY(RelativeFromProps, AgreesWithTheModelBelowSharedSegments) {
   const auto [tt, bt] = *sharingPaths();
   const std::optional<URI> t = parseURI(tt);
   const std::optional<URI> b = parseURI(bt);
@@ -381,7 +381,7 @@ TEST(RelativeFrom, ManySharedSegments) {
   }
 }
 
-RC_GTEST_PROP(ResolveProps, ResolvingTheTargetGivesItBack, ()) {
+QX_PROPERTY(ResolveProps, ResolvingTheTargetGivesItBack) {
   const std::optional<URI> t = parseURI(*absoluteText());
   const std::optional<URI> b = parseURI(*absoluteText());
   RC_PRE(t.has_value() && b.has_value());

@@ -1,7 +1,7 @@
 // Alignment of hash maps: the collision shapes of align, the compacting filter of unalign,
 // the combiner's broken contract, laziness, and a model against std::unordered_map.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <cstdint>
 #include <functional>
@@ -16,6 +16,8 @@
 
 #include "Data/Pairwick.hpp"
 #include "support/HashMapFixtures.hpp"
+#include "pairwick/Generators.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -362,9 +364,9 @@ TEST(PairwickHashMap, ZipsAndIndexedForms) {
 }
 
 // A model: keys with hashes drawn from a small range collide often and go deep.
-RC_GTEST_PROP(PairwickHashMap, AlignZipUnalignMatchTheModel,
-              (const std::vector<std::pair<std::uint8_t, int>>& xs,
-               const std::vector<std::pair<std::uint8_t, int>>& ys)) {
+QX_PROPERTY(PairwickHashMap, AlignZipUnalignMatchTheModel) {
+  const std::vector<std::pair<std::uint8_t, int>> xs = pairwick_test::anyByteKeyedInts();
+  const std::vector<std::pair<std::uint8_t, int>> ys = pairwick_test::anyByteKeyedInts();
   auto mk = [](std::uint8_t id) {
     // ids 0..255; hash from a few low bits and a high bit: collisions and long chains.
     const std::uint64_t h = (id % 41) | (static_cast<std::uint64_t>(id % 3) << 62);

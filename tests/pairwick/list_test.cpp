@@ -1,7 +1,7 @@
 // Alignment of lists, zip lists and non-empty lists, and the padded zips, against a model over
 // std::vector.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -16,6 +16,8 @@
 #include "qxbase/Monoids.hpp"
 #include "qxbase/Show.hpp"
 #include "qxbase/ShowReadList.hpp"
+#include "pairwick/Generators.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -243,8 +245,9 @@ TEST(PairwickFree, PaddedZipsEndWithTheBoundedList) {
 
 // ---- Properties against the vector model ------------------------------------------------------
 
-RC_GTEST_PROP(PairwickListProps, AlignMatchesTheModel,
-              (const std::vector<int>& xs, const std::vector<int>& ys)) {
+QX_PROPERTY(PairwickListProps, AlignMatchesTheModel) {
+  const std::vector<int> xs = pairwick_test::anyInts();
+  const std::vector<int> ys = pairwick_test::anyInts();
   const L lx = L::fromVector(xs);
   const L ly = L::fromVector(ys);
   const auto want = modelAlign(xs, ys);
@@ -271,8 +274,9 @@ RC_GTEST_PROP(PairwickListProps, AlignMatchesTheModel,
     RC_ASSERT(pre[i] == (i < xs.size() ? TI(xs[i], 0) : TI(That(0))));
 }
 
-RC_GTEST_PROP(PairwickListProps, PaddedZipsMatchTheModel,
-              (const std::vector<int>& xs, const std::vector<int>& ys)) {
+QX_PROPERTY(PairwickListProps, PaddedZipsMatchTheModel) {
+  const std::vector<int> xs = pairwick_test::anyInts();
+  const std::vector<int> ys = pairwick_test::anyInts();
   PadL want;
   for (std::size_t k = 0; k < ys.size(); ++k)
     want.emplace_back(k < xs.size() ? Opt(xs[k]) : Opt(), ys[k]);
@@ -283,8 +287,9 @@ RC_GTEST_PROP(PairwickListProps, PaddedZipsMatchTheModel,
   RC_ASSERT(P::rpadZip(L::fromVector(xs), L::fromVector(ys)).toVector() == wantR);
 }
 
-RC_GTEST_PROP(PairwickListProps, UnzipOfZipGivesThePrefixes,
-              (const std::vector<int>& xs, const std::vector<int>& ys)) {
+QX_PROPERTY(PairwickListProps, UnzipOfZipGivesThePrefixes) {
+  const std::vector<int> xs = pairwick_test::anyInts();
+  const std::vector<int> ys = pairwick_test::anyInts();
   auto [a, b] = P::unzip(P::zip(L::fromVector(xs), L::fromVector(ys)));
   const std::size_t n = std::min(xs.size(), ys.size());
   RC_ASSERT(a.force().toVector() == std::vector<int>(xs.begin(), xs.begin() + n));

@@ -1,6 +1,6 @@
 // Alignment of ordered and integer-keyed maps, against a std::map model.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <cstdint>
 #include <map>
@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "Data/Pairwick.hpp"
+#include "pairwick/Generators.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -183,13 +185,15 @@ void checkAgainstModel(const std::map<std::int64_t, int>& xs,
     RC_ASSERT(k == key);
 }
 
-RC_GTEST_PROP(PairwickMapProps, MapMatchesTheModel,
-              (const std::map<std::int64_t, int>& xs, const std::map<std::int64_t, int>& ys)) {
+QX_PROPERTY(PairwickMapProps, MapMatchesTheModel) {
+  const std::map<std::int64_t, int> xs = pairwick_test::anyInt64Map();
+  const std::map<std::int64_t, int> ys = pairwick_test::anyInt64Map();
   checkAgainstModel<Map<std::int64_t, int>>(xs, ys);
 }
 
-RC_GTEST_PROP(PairwickMapProps, IntMapMatchesTheModel,
-              (const std::map<std::int64_t, int>& xs, const std::map<std::int64_t, int>& ys)) {
+QX_PROPERTY(PairwickMapProps, IntMapMatchesTheModel) {
+  const std::map<std::int64_t, int> xs = pairwick_test::anyInt64Map();
+  const std::map<std::int64_t, int> ys = pairwick_test::anyInt64Map();
   checkAgainstModel<IntMap<int>>(xs, ys);
 }
 

@@ -1,6 +1,6 @@
 // Alignment of sequences (against a vector model) and of rose trees.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,8 @@
 
 #include "Data/Pairwick.hpp"
 #include "pairwick/Model.hpp"
+#include "pairwick/Generators.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -66,8 +68,9 @@ TEST(PairwickSeq, FunctionsRunWhenTheirElementIsRead) {
   EXPECT_EQ(unzips, 2);
 }
 
-RC_GTEST_PROP(PairwickSeqProps, AlignZipAndIndicesMatchTheModel,
-              (const std::vector<int>& xs, const std::vector<int>& ys)) {
+QX_PROPERTY(PairwickSeqProps, AlignZipAndIndicesMatchTheModel) {
+  const std::vector<int> xs = pairwick_test::anyInts();
+  const std::vector<int> ys = pairwick_test::anyInts();
   const S sx = S::fromVector(xs);
   const S sy = S::fromVector(ys);
   const auto want = modelAlign(xs, ys);

@@ -2,7 +2,7 @@
 // (which input's step action ran, step by step), over a context that can stop, and over
 // Identity agreeing with the pure machine; skips, inputs ending first, nil.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <any>
 #include <cstddef>
@@ -14,6 +14,8 @@
 #include "Data/Pairwick.hpp"
 #include "pairwick/Model.hpp"
 #include "support/TestTypes.hpp"
+#include "pairwick/Generators.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -282,9 +284,11 @@ TEST(PairwickStreamM, MappingAndAligningDeferTheFunction) {
   EXPECT_EQ(drain(m).out, (std::vector<int>{10, 20}));
 }
 
-RC_GTEST_PROP(PairwickStreamMProps, IdentityAgreesWithThePureMachine,
-              (const std::vector<int>& xs, const std::vector<int>& ys,
-               const std::vector<bool>& skipA, const std::vector<bool>& skipB)) {
+QX_PROPERTY(PairwickStreamMProps, IdentityAgreesWithThePureMachine) {
+  const std::vector<int> xs = pairwick_test::anyInts();
+  const std::vector<int> ys = pairwick_test::anyInts();
+  const std::vector<bool> skipA = pairwick_test::anyFlags();
+  const std::vector<bool> skipB = pairwick_test::anyFlags();
   // The same inputs as pure streams.
   const auto pure = [](const std::vector<int>& v, const std::vector<bool>& sk) {
     struct S {

@@ -1,7 +1,7 @@
 // Alignment of vectors, streams and bundles: the machines against the positional model, skips
 // and ended inputs, size hints, indexed forms and the deferred halves of unzipping.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <any>
 #include <cstddef>
@@ -13,6 +13,8 @@
 #include "Data/Pairwick.hpp"
 #include "pairwick/Model.hpp"
 #include "support/TestTypes.hpp"
+#include "pairwick/Generators.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -79,9 +81,11 @@ TEST(PairwickVector, AlignTable) {
   EXPECT_TRUE(P::nil<Vector<base::Hole>>().null());
 }
 
-RC_GTEST_PROP(PairwickVector, MachinesMatchTheModel,
-              (const std::vector<int>& xs, const std::vector<int>& ys,
-               const std::vector<bool>& skipA, const std::vector<bool>& skipB)) {
+QX_PROPERTY(PairwickVector, MachinesMatchTheModel) {
+  const std::vector<int> xs = pairwick_test::anyInts();
+  const std::vector<int> ys = pairwick_test::anyInts();
+  const std::vector<bool> skipA = pairwick_test::anyFlags();
+  const std::vector<bool> skipB = pairwick_test::anyFlags();
   const auto want = modelAlign(xs, ys);
   const auto got = P::align(vec(xs), vec(ys));
   RC_ASSERT(got.length() == std::max(xs.size(), ys.size()));

@@ -1,6 +1,6 @@
 // Zippy: element-wise combining and applicative combination, text form, reading, ordering.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <optional>
 #include <string>
@@ -10,6 +10,8 @@
 #include "qxbase/Monoids.hpp"
 #include "qxbase/Seq.hpp"
 #include "qxbase/ShowReadList.hpp"
+#include "pairwick/Generators.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -83,7 +85,8 @@ TEST(Zippy, ListIdentityIsEndlessAndMadeOnDemand) {
             (std::vector<S>{"a", "b"}));
 }
 
-RC_GTEST_PROP(ZippyProps, IdentityOnBothSidesOfAFiniteList, (const std::vector<std::string>& xs)) {
+QX_PROPERTY(ZippyProps, IdentityOnBothSidesOfAFiniteList) {
+  const std::vector<std::string> xs = pairwick_test::anyStrings();
   const ZL z = zl(xs);
   RC_ASSERT(items(base::sappend(base::mempty<ZL>(), z)) == xs);
   RC_ASSERT(items(base::mappend(z, base::mempty<ZL>())) == xs);
@@ -129,8 +132,8 @@ TEST(Zippy, StimesSquaresWithZippyCombining) {
   }
 }
 
-RC_GTEST_PROP(ZippyProps, StimesRepeatsEveryPosition, ()) {
-  const auto xs = *rc::gen::container<std::vector<S>>(rc::gen::string<S>());
+QX_PROPERTY(ZippyProps, StimesRepeatsEveryPosition) {
+  const auto xs = pairwick_test::anyStrings();
   const auto n = *rc::gen::inRange<long>(1, 40);
   std::vector<S> want;
   for (const auto& x : xs) {

@@ -1,6 +1,6 @@
 // Version builders, byte sources and random UUIDs.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <deque>
 #include <random>
@@ -13,6 +13,7 @@
 #include "Data/Quorvid.hpp"
 #include "Data/Quorvid/Internal/Builder.hpp"
 #include "quorvid/Support.hpp"
+#include "support/Property.hpp"
 
 using namespace Data::Quorvid::Internal;
 using Data::Quorvid::Internal::Builder::feed;
@@ -54,7 +55,9 @@ TEST(BuildFromBytes, StampsVersionAndVariant) {
   }
 }
 
-RC_GTEST_PROP(BuildFromBytes, KeepsEveryOtherBit, (Bytes c, std::uint8_t v)) {
+QX_PROPERTY(BuildFromBytes, KeepsEveryOtherBit) {
+  Bytes c = *rc::gen::arbitrary<Bytes>();
+  std::uint8_t v = *rc::gen::arbitrary<std::uint8_t>();
   const Bytes b = canonicalBytes(fromBytes(v, c));
   for (int i = 0; i < 16; ++i) {
     if (i == 6)
@@ -91,9 +94,12 @@ TEST(BuildFromWords, Examples) {
 
 // For versions 0 to 15 the two builders agree; above, they differ only in time_mid's low
 // nibble, where buildFromWords lets the version's high bits through.
-RC_GTEST_PROP(BuildFromWords, AgreesWithBuildFromBytes,
-              (std::uint32_t x0, std::uint32_t x1, std::uint32_t x2, std::uint32_t x3,
-               std::uint8_t v)) {
+QX_PROPERTY(BuildFromWords, AgreesWithBuildFromBytes) {
+  std::uint32_t x0 = *rc::gen::arbitrary<std::uint32_t>();
+  std::uint32_t x1 = *rc::gen::arbitrary<std::uint32_t>();
+  std::uint32_t x2 = *rc::gen::arbitrary<std::uint32_t>();
+  std::uint32_t x3 = *rc::gen::arbitrary<std::uint32_t>();
+  std::uint8_t v = *rc::gen::arbitrary<std::uint8_t>();
   const UUID words = buildFromWords(v, x0, x1, x2, x3);
   const UUID bytes = feed(feed(feed(feed(feed(&buildFromBytes, v), x0), x1), x2), x3);
   if (v < 16) {
@@ -151,8 +157,10 @@ TEST(ByteSource, PartialSinksTakeTheRestLater) {
   EXPECT_EQ(feed(feed(four, ThreeByte(0x123456)), std::uint8_t{0x78}), 0x12345678u);
 }
 
-RC_GTEST_PROP(ByteSource, TwoWordsFeedLikeFourHalfWords,
-              (std::uint64_t hi, std::uint64_t lo, std::uint8_t v)) {
+QX_PROPERTY(ByteSource, TwoWordsFeedLikeFourHalfWords) {
+  std::uint64_t hi = *rc::gen::arbitrary<std::uint64_t>();
+  std::uint64_t lo = *rc::gen::arbitrary<std::uint64_t>();
+  std::uint8_t v = *rc::gen::arbitrary<std::uint8_t>();
   const auto sink = feed(&buildFromBytes, v);
   const UUID by64 = feed(feed(sink, hi), lo);
   const UUID by32 = feed(
@@ -223,7 +231,9 @@ TEST(RandomUUID, AllOnesAndAllZeroDraws) {
 }
 
 // The first draw gives b0..b7, the second b8..b15, and nothing more is drawn.
-RC_GTEST_PROP(RandomUUID, TwoDrawsInOrder, (std::uint64_t first, std::uint64_t second)) {
+QX_PROPERTY(RandomUUID, TwoDrawsInOrder) {
+  std::uint64_t first = *rc::gen::arbitrary<std::uint64_t>();
+  std::uint64_t second = *rc::gen::arbitrary<std::uint64_t>();
   Script s{{first, second, 0x5555}};
   const UUID u = base::uniformM<UUID>(s);
   RC_ASSERT(s.draws == 2);

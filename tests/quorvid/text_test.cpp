@@ -1,7 +1,7 @@
 // The canonical text form: rendering, the parsers, and the parsers against a plain model on
 // random and near-valid input.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <cctype>
 #include <random>
@@ -10,6 +10,7 @@
 #include "Data/Quorvid.hpp"
 #include "qxbase/Unicode.hpp"
 #include "quorvid/Support.hpp"
+#include "support/Property.hpp"
 
 using namespace Data::Quorvid::Internal;
 using quorvid_test::Bytes;
@@ -196,7 +197,8 @@ TEST(UUIDRead, Lists) {
   EXPECT_EQ(base::readMaybe<std::vector<UUID>>("[" + ta + "," + "]"), std::nullopt);
 }
 
-RC_GTEST_PROP(UUIDRead, ReadsWhatShowWrites, (std::vector<UUID> us)) {
+QX_PROPERTY(UUIDRead, ReadsWhatShowWrites) {
+  std::vector<UUID> us = *rc::gen::arbitrary<std::vector<UUID>>();
   RC_ASSERT(base::readMaybe<UUID>(base::show(us.empty() ? nil : us[0])) ==
             std::optional<UUID>(us.empty() ? nil : us[0]));
   std::string list;
@@ -270,7 +272,8 @@ TEST(UUIDText, RejectedForms) {
     for (const auto& r : parseAll(s)) EXPECT_EQ(r, std::nullopt) << '"' << s << '"';
 }
 
-RC_GTEST_PROP(UUIDText, RoundTripsThroughEveryForm, (UUID u)) {
+QX_PROPERTY(UUIDText, RoundTripsThroughEveryForm) {
+  UUID u = *rc::gen::arbitrary<UUID>();
   const std::string s = toString(u);
   RC_ASSERT(s.size() == 36u);
   RC_ASSERT(s[8] == '-' && s[13] == '-' && s[18] == '-' && s[23] == '-');
@@ -298,7 +301,8 @@ base::LazyByteString chunked(const std::string& s) {
   return base::LazyByteString::fromChunks(std::move(chunks));
 }
 
-RC_GTEST_PROP(UUIDText, LazyTextInChunks, (UUID u)) {
+QX_PROPERTY(UUIDText, LazyTextInChunks) {
+  UUID u = *rc::gen::arbitrary<UUID>();
   const std::string s = toString(u);
   RC_ASSERT(fromLazyASCIIBytes(chunked(s)) == std::optional<UUID>(u));
   RC_ASSERT(fromLazyASCIIBytes(chunked(s + "0")) == std::nullopt);
@@ -336,14 +340,16 @@ std::string nearValid(const UUID& u) {
   return s;
 }
 
-RC_GTEST_PROP(UUIDParseFuzz, NearValidTextsAgreeWithTheModel, (UUID u)) {
+QX_PROPERTY(UUIDParseFuzz, NearValidTextsAgreeWithTheModel) {
+  UUID u = *rc::gen::arbitrary<UUID>();
   const std::string s = nearValid(u);
   const auto expected = modelParse(s);
   for (const auto& r : parseAll(s)) RC_ASSERT(r == expected);
   RC_ASSERT(fromLazyASCIIBytes(chunked(s)) == expected);
 }
 
-RC_GTEST_PROP(UUIDParseFuzz, ArbitraryStringsAgreeWithTheModel, (std::string s)) {
+QX_PROPERTY(UUIDParseFuzz, ArbitraryStringsAgreeWithTheModel) {
+  std::string s = *rc::gen::arbitrary<std::string>();
   const auto expected = modelParse(s);
   for (const auto& r : parseAll(s)) RC_ASSERT(r == expected);
 }

@@ -1,7 +1,7 @@
 // The UUID value: words, bytes, fields, ordering, hashing and the memory record.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <algorithm>
 #include <functional>
@@ -14,6 +14,7 @@
 #include "qxbase/ForeignPtr.hpp"
 #include "quorvid/Support.hpp"
 #include "support/Laws.hpp"
+#include "support/Property.hpp"
 
 using namespace Data::Quorvid::Internal;
 using quorvid_test::asString;
@@ -49,7 +50,8 @@ TEST(UUIDValue, WordsOfTheExample) {
   EXPECT_FALSE(base::identical(u1234, nil));
 }
 
-RC_GTEST_PROP(UUIDValue, WordFormsRoundTrip, (UUID u)) {
+QX_PROPERTY(UUIDValue, WordFormsRoundTrip) {
+  UUID u = *rc::gen::arbitrary<UUID>();
   const Bytes bytes = canonicalBytes(u);
   RC_ASSERT(toList(u).toVector() == std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
   const auto [a, b, c, d] = toWords(u);
@@ -76,7 +78,8 @@ TEST(UUIDFields, UnpackOfTheExample) {
 }
 
 // Each field against the canonical bytes it covers.
-RC_GTEST_PROP(UUIDFields, FieldsAreTheirBytesAndPackInverts, (UUID u)) {
+QX_PROPERTY(UUIDFields, FieldsAreTheirBytesAndPackInverts) {
+  UUID u = *rc::gen::arbitrary<UUID>();
   const Bytes b = canonicalBytes(u);
   const UnpackedUUID f = unpack(u);
   RC_ASSERT(f.time_low == (std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 |
@@ -89,7 +92,9 @@ RC_GTEST_PROP(UUIDFields, FieldsAreTheirBytesAndPackInverts, (UUID u)) {
   RC_ASSERT(pack(f) == u);
 }
 
-RC_GTEST_PROP(UUIDFields, OrderingAgreesWithPackedOrdering, (UUID a, UUID b)) {
+QX_PROPERTY(UUIDFields, OrderingAgreesWithPackedOrdering) {
+  UUID a = *rc::gen::arbitrary<UUID>();
+  UUID b = *rc::gen::arbitrary<UUID>();
   RC_ASSERT((unpack(a) <=> unpack(b)) == (a <=> b));
   RC_ASSERT((unpack(a) == unpack(b)) == (a == b));
 }
@@ -104,7 +109,9 @@ TEST(UUIDOrdering, FirstWordComparesUnsigned) {
 }
 
 // The ordering is the lexicographic order of b0..b15.
-RC_GTEST_PROP(UUIDOrdering, IsTheOrderOfTheBytes, (UUID a, UUID b)) {
+QX_PROPERTY(UUIDOrdering, IsTheOrderOfTheBytes) {
+  UUID a = *rc::gen::arbitrary<UUID>();
+  UUID b = *rc::gen::arbitrary<UUID>();
   const std::string sa = asString(canonicalBytes(a)), sb = asString(canonicalBytes(b));
   const auto bytes = std::lexicographical_compare_three_way(
       sa.begin(), sa.end(), sb.begin(), sb.end(), [](char x, char y) {
@@ -139,7 +146,8 @@ TEST(UUIDBytes, SixteenBytesExactly) {
   EXPECT_EQ(fromByteString(base::LazyByteString()), std::nullopt);
 }
 
-RC_GTEST_PROP(UUIDBytes, RoundTripInAnyChunking, (UUID u)) {
+QX_PROPERTY(UUIDBytes, RoundTripInAnyChunking) {
+  UUID u = *rc::gen::arbitrary<UUID>();
   const std::string s = asString(canonicalBytes(u));
   RC_ASSERT(toByteString(u).toString() == s);
   std::vector<base::ByteString> chunks;
@@ -174,7 +182,9 @@ TEST(UUIDSerialise, SixteenCanonicalBytes) {
   EXPECT_EQ(*base::decode<std::vector<UUID>>(base::encode(us)), us);
 }
 
-RC_GTEST_PROP(UUIDSerialise, RoundTripsFromChunks, (UUID a, UUID b)) {
+QX_PROPERTY(UUIDSerialise, RoundTripsFromChunks) {
+  UUID a = *rc::gen::arbitrary<UUID>();
+  UUID b = *rc::gen::arbitrary<UUID>();
   const std::string s = base::encode(std::pair{a, b}).toString();
   RC_ASSERT(s.size() == 32u);
   const auto cut = *rc::gen::inRange<std::size_t>(1, 32);
@@ -268,7 +278,9 @@ TEST(UUIDHash, KnownBitPatterns) {
   EXPECT_NE(base::hash(u1234), base::hashWithSalt(base::defaultSalt, u1234));
 }
 
-RC_GTEST_PROP(UUIDHash, MixesTheFourWordsInOrder, (UUID u, std::int64_t salt)) {
+QX_PROPERTY(UUIDHash, MixesTheFourWordsInOrder) {
+  UUID u = *rc::gen::arbitrary<UUID>();
+  std::int64_t salt = *rc::gen::arbitrary<std::int64_t>();
   const auto [a, b, c, d] = toWords(u);
   const auto s = static_cast<std::uint64_t>(salt);
   RC_ASSERT(static_cast<std::uint64_t>(base::hashWithSalt(salt, u)) ==
@@ -338,7 +350,8 @@ TEST(UUIDMemory, OwnedMemory) {
 }
 
 // Elements at 16-byte strides from any (also odd) address read back what was written.
-RC_GTEST_PROP(UUIDMemory, ElementsRoundTripAtAnyOffset, (std::vector<UUID> us)) {
+QX_PROPERTY(UUIDMemory, ElementsRoundTripAtAnyOffset) {
+  std::vector<UUID> us = *rc::gen::arbitrary<std::vector<UUID>>();
   const auto skew = *rc::gen::inRange<std::ptrdiff_t>(0, 16);
   std::vector<unsigned char> mem(16 * us.size() + 16, 0xee);
   for (std::size_t i = 0; i < us.size(); ++i)

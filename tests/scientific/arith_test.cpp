@@ -1,6 +1,6 @@
 // Ring operations, the exact rational conversion and the numeric tables.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <stdexcept>
 #include <vector>
@@ -8,6 +8,7 @@
 #include "qxbase/Num.hpp"
 #include "scientific/Support.hpp"
 #include "support/MemoryLimit.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -133,7 +134,7 @@ TEST(Arith, NumericTables) {
   EXPECT_EQ(base::floor<Integer>(sci(-25, -1)), -3);
 }
 
-RC_GTEST_PROP(ArithProperties, RingOperationsAgreeWithTheRationals, ()) {
+QX_PROPERTY(ArithProperties, RingOperationsAgreeWithTheRationals) {
   const Scientific a = *genScientific(), b = *genScientific();
   RC_ASSERT(model(a + b) == model(a) + model(b));
   RC_ASSERT(model(a - b) == model(a) - model(b));

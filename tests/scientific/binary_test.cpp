@@ -1,12 +1,13 @@
 // Byte serialisation: the layouts, forms a writer never makes, truncated and forged input,
 // and random round trips.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <string>
 #include <vector>
 
 #include "scientific/Support.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -96,7 +97,7 @@ TEST(Binary, TruncatedAndForged) {
   EXPECT_FALSE(list.ok());
 }
 
-RC_GTEST_PROP(Binary, RoundTrip, ()) {
+QX_PROPERTY(Binary, RoundTrip) {
   const Scientific x = Scientific(*genCoefficient(), *rc::gen::arbitrary<std::int64_t>());
   const auto back = base::decode<Scientific>(base::encode(x));
   RC_ASSERT(back.ok());
@@ -108,7 +109,8 @@ RC_GTEST_PROP(Binary, RoundTrip, ()) {
   RC_ASSERT(same((*list)[2], x));
 }
 
-RC_GTEST_PROP(Binary, RandomBytesNeverCrash, (std::vector<std::uint8_t> bytes)) {
+QX_PROPERTY(Binary, RandomBytesNeverCrash) {
+  std::vector<std::uint8_t> bytes = *rc::gen::arbitrary<std::vector<std::uint8_t>>();
   const auto got = base::decode<Scientific>(ByteString(std::span<const std::uint8_t>(bytes)));
   if (got.ok()) RC_ASSERT(got.consumed() <= bytes.size());
 }

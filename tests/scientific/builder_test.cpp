@@ -1,7 +1,7 @@
 // Builder renderings: the byte builder, the text builder and formatScientific write the same
 // characters for every format and number of decimals.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <functional>
 #include <optional>
@@ -14,6 +14,7 @@
 #include "Data/Text/Lazy/Builder/Scientific.hpp"
 #include "qxbase/Text.hpp"
 #include "scientific/Support.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -80,7 +81,7 @@ TEST(Builder, RenderingsTooLongToHoldAreRefused) {
   EXPECT_EQ(textOf(TB::formatScientificBuilder(FPFormat::Fixed, 1, sci(1, -huge))), "0.0");
 }
 
-RC_GTEST_PROP(Builder, AgreesOnRandomValues, ()) {
+QX_PROPERTY(Builder, AgreesOnRandomValues) {
   const Scientific x = *genScientific(30);
   for (auto f : {FPFormat::Exponent, FPFormat::Fixed, FPFormat::Generic}) {
     const bool all = *rc::gen::arbitrary<bool>();

@@ -1,7 +1,7 @@
 // Conversions to and from binary floating point and to bounded integers: the screens, the
 // tables, and random values against base's conversions.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <bit>
 #include <cmath>
@@ -9,6 +9,7 @@
 
 #include "scientific/Support.hpp"
 #include "support/Failures.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -109,20 +110,22 @@ TEST(Convert, FloatingOrInteger) {
             W::right(static_cast<std::int64_t>(tenTo(30).lowWord())));
 }
 
-RC_GTEST_PROP(Convert, DoubleRoundTrip, (std::uint64_t bits)) {
+QX_PROPERTY(Convert, DoubleRoundTrip) {
+  std::uint64_t bits = *rc::gen::arbitrary<std::uint64_t>();
   const double x = std::bit_cast<double>(bits);
   RC_PRE(std::isfinite(x));
   RC_ASSERT(sameFloat(DS::toRealFloat<double>(DS::fromFloatDigits(x)), x == 0 ? 0.0 : x));
 }
 
-RC_GTEST_PROP(Convert, FloatRoundTrip, (std::uint32_t bits)) {
+QX_PROPERTY(Convert, FloatRoundTrip) {
+  std::uint32_t bits = *rc::gen::arbitrary<std::uint32_t>();
   const float x = std::bit_cast<float>(bits);
   RC_PRE(std::isfinite(x));
   RC_ASSERT(sameFloat(DS::toRealFloat<float>(DS::fromFloatDigits(x)), x == 0 ? 0.0f : x));
 }
 
 // The conversion agrees with rounding the exact rational, screened or not.
-RC_GTEST_PROP(Convert, AgreesWithRational, ()) {
+QX_PROPERTY(Convert, AgreesWithRational) {
   const Scientific s = *genScientific(400);
   RC_ASSERT(sameFloat(DS::toRealFloat<double>(s), base::fromRational<double>(model(s))));
   RC_ASSERT(sameFloat(DS::toRealFloat<float>(s), base::fromRational<float>(model(s))));
@@ -188,7 +191,7 @@ void agreesWithIntegerRange(const Scientific& s) {
   RC_ASSERT(DS::toBoundedInteger<T>(s) == want);
 }
 
-RC_GTEST_PROP(BoundedInteger, AgreesWithIntegerRange, ()) {
+QX_PROPERTY(BoundedInteger, AgreesWithIntegerRange) {
   const Scientific s = *genScientific(25);
   agreesWithIntegerRange<std::int8_t>(s);
   agreesWithIntegerRange<std::uint16_t>(s);

@@ -1,7 +1,7 @@
 // Rational conversion with repeating decimals, division and the inverse conversion. The
 // closed forms are checked against a literal long division that records every remainder.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <map>
 #include <optional>
@@ -9,6 +9,7 @@
 #include "qxbase/Error.hpp"
 #include "scientific/Support.hpp"
 #include "support/Failures.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -219,7 +220,7 @@ rc::Gen<Rational> genSmallRational() {
                         rc::gen::inRange<std::int64_t>(1, 400));
 }
 
-RC_GTEST_PROP(DivisionProperties, ClosedFormsAgreeWithTheLongDivision, ()) {
+QX_PROPERTY(DivisionProperties, ClosedFormsAgreeWithTheLongDivision) {
   const Rational r = *genSmallRational();
   const LongDivision u = longDivision(r, std::nullopt);
   const auto [v, k] = DS::fromRationalRepetendUnlimited(r);
@@ -252,7 +253,7 @@ std::optional<Scientific> exactDecimal(const Rational& r) {
   return Scientific(v.numerator(), -j);
 }
 
-RC_GTEST_PROP(DivisionProperties, QuotientsAgreeWithTheRationals, ()) {
+QX_PROPERTY(DivisionProperties, QuotientsAgreeWithTheRationals) {
   const Scientific a = *genScientific(), b = *genScientific();
   RC_PRE(b.coefficient() != 0);
   const Rational want = model(a) / model(b);

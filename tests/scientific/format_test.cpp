@@ -1,7 +1,7 @@
 // Digits and text rendering: the table of every format and number of decimals, the digit
 // rounding, the text form, and the rendering checked against the exact value.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <functional>
 #include <optional>
@@ -13,6 +13,7 @@
 #include "Data/Scientific/Utils.hpp"
 #include "scientific/Support.hpp"
 #include "support/Failures.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -203,7 +204,7 @@ TEST(Format, DecimalDigits) {
 // The digits of toDecimalDigits against the normal form's decimal text, for coefficients
 // around the word and double-word edges and the powers of ten where the digits are written
 // from machine words (up to 128 bits) or by the big-integer conversion (beyond).
-RC_GTEST_PROP(Format, DecimalDigitsAreThoseOfTheNormalForm, ()) {
+QX_PROPERTY(Format, DecimalDigitsAreThoseOfTheNormalForm) {
   const Integer base =
       *rc::gen::element(Integer(1), Integer(1).shiftL(63), Integer(1).shiftL(64),
                         Integer(1).shiftL(127), Integer(1).shiftL(128), tenTo(18), tenTo(19),
@@ -265,7 +266,7 @@ TEST(Format, RoundTo) {
 
 // Rounding to k decimals against the exact value: |x - rounded| <= half a unit of the last
 // kept decimal, ties to even.
-RC_GTEST_PROP(Format, FixedRoundingIsNearest, ()) {
+QX_PROPERTY(Format, FixedRoundingIsNearest) {
   const Scientific x = *genScientific(12);
   const int k = *rc::gen::inRange(0, 8);
   const std::string s = DS::formatScientific(FPFormat::Fixed, k, x);
@@ -311,7 +312,7 @@ std::string plainRendering(FPFormat f, std::int64_t k, const Scientific& x) {
   return r.size() > 1 ? text(r, 0, 1) + "." + text(r, 1, r.size()) : text(r, 0, 1);
 }
 
-RC_GTEST_PROP(Format, RoundedRenderingsAgreeWithThePlainWay, ()) {
+QX_PROPERTY(Format, RoundedRenderingsAgreeWithThePlainWay) {
   const Scientific x = *genScientific(30);
   const auto k = *rc::gen::inRange<std::int64_t>(-2, 45);
   for (auto f : {FPFormat::Exponent, FPFormat::Fixed, FPFormat::Generic})

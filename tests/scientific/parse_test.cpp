@@ -1,7 +1,7 @@
 // Reading from text: the grammar, the parses offered with and without an exponent, the
 // reading table with white space, parentheses and lists, hostile input, and read of show.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <optional>
 #include <string>
@@ -12,6 +12,7 @@
 #include "qxbase/ByteString.hpp"
 #include "qxbase/Text.hpp"
 #include "scientific/Support.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -186,14 +187,14 @@ TEST(Parse, HostileInput) {
   EXPECT_EQ(whole("1e" + std::string(100000, '0') + "3")->base10Exponent(), 3);
 }
 
-RC_GTEST_PROP(Parse, ReadOfShowIsIdentity, ()) {
+QX_PROPERTY(Parse, ReadOfShowIsIdentity) {
   const Scientific x = *genScientific(1000);
   const auto back = whole(base::show(x));
   RC_ASSERT(back.has_value());
   RC_ASSERT(*back == x);
 }
 
-RC_GTEST_PROP(Parse, ReadOfEveryFormatIsTheValue, ()) {
+QX_PROPERTY(Parse, ReadOfEveryFormatIsTheValue) {
   const Scientific x = *genScientific(30);
   for (auto f : {DS::FPFormat::Exponent, DS::FPFormat::Fixed, DS::FPFormat::Generic}) {
     const auto back = whole(DS::formatScientific(f, std::nullopt, x));
@@ -206,7 +207,7 @@ RC_GTEST_PROP(Parse, ReadOfEveryFormatIsTheValue, ()) {
 // exponent, white space and parentheses around) read as the digit-by-digit accumulation the
 // grammar describes: coefficient v * 10 + d over every digit, exponent minus the number of
 // fraction digits plus the exponent's value, read only when that fits 64 bits.
-RC_GTEST_PROP(Parse, WholeReadsAgreeWithDigitByDigitAccumulation, ()) {
+QX_PROPERTY(Parse, WholeReadsAgreeWithDigitByDigitAccumulation) {
   const auto digitRun = [](int most) {
     return rc::gen::mapcat(rc::gen::inRange(1, most + 1), [](int n) {
       return rc::gen::container<std::string>(
@@ -251,7 +252,7 @@ RC_GTEST_PROP(Parse, WholeReadsAgreeWithDigitByDigitAccumulation, ()) {
 // The reading table reads a number that follows its white space directly by the rule at once
 // and everything else by the general form (parentheses around white space and the rule): the
 // two give the same parses in the same order, with the same rests, on any text.
-RC_GTEST_PROP(Parse, TheReadingTableAgreesWithTheGeneralForm, ()) {
+QX_PROPERTY(Parse, TheReadingTableAgreesWithTheGeneralForm) {
   const std::string s =
       *rc::gen::container<std::string>(rc::gen::elementOf(std::string("00123456789+-.eE  ()x")));
   static const auto general = base::read::parens(base::read::skipSpaces().then(DS::scientificP()));
@@ -267,7 +268,7 @@ RC_GTEST_PROP(Parse, TheReadingTableAgreesWithTheGeneralForm, ()) {
   }
 }
 
-RC_GTEST_PROP(Parse, RandomTextNeverThrows, ()) {
+QX_PROPERTY(Parse, RandomTextNeverThrows) {
   const std::string s =
       *rc::gen::container<std::string>(rc::gen::elementOf(std::string("0123456789+-.eE ()[],x")));
   const auto got = parses(s);

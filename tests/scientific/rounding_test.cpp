@@ -1,13 +1,14 @@
 // Rounding to integers: the three paths, the tables, machine-integer targets, and random
 // values against the rational model.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <chrono>
 #include <random>
 
 #include "scientific/Support.hpp"
 #include "support/Failures.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST(Rounding, TinyValuesBuildNoPower) {
   EXPECT_THROW(DS::truncate<Integer>(sci(1, 1000000000000)), std::length_error);
 }
 
-RC_GTEST_PROP(RoundingProperties, AgreeWithTheRationals, ()) {
+QX_PROPERTY(RoundingProperties, AgreeWithTheRationals) {
   const Scientific s = *genScientific(30);
   const Rational r = model(s);
   RC_ASSERT(roundAll(s) == (Rounded{r.truncate(), r.floor(), r.ceiling(), r.round()}));

@@ -1,13 +1,14 @@
 // The value, its normal form, equality, ordering, hashing, classification and the powers of
 // ten.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <compare>
 #include <thread>
 #include <vector>
 
 #include "scientific/Support.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -171,7 +172,7 @@ TEST(Value, CompileTimeEmbeddingCompiles) {
   EXPECT_PRED2(same, b, sci(big("-123456789012345678901234567890"), 3));
 }
 
-RC_GTEST_PROP(ValueProperties, OrderAndEqualityFollowTheRationals, ()) {
+QX_PROPERTY(ValueProperties, OrderAndEqualityFollowTheRationals) {
   const Scientific a = *genScientific();
   const Scientific b = *rc::gen::oneOf(
       genScientific(), rc::gen::apply(
@@ -189,7 +190,7 @@ RC_GTEST_PROP(ValueProperties, OrderAndEqualityFollowTheRationals, ()) {
 // Numbers whose exponents differ by up to 38 and whose magnitudes are within a few units of
 // each other: the bit lengths cannot tell them apart, so the product of one coefficient and
 // the power of ten decides, for coefficients of one limb to beyond the stack's room.
-RC_GTEST_PROP(ValueProperties, CloseNumbersOrderExactly, ()) {
+QX_PROPERTY(ValueProperties, CloseNumbersOrderExactly) {
   const auto limbs = *rc::gen::element<std::size_t>(1, 2, 3, 4, 8, 61, 62, 70);
   Integer c(0);
   for (std::size_t i = 0; i < limbs; ++i)
@@ -209,7 +210,7 @@ RC_GTEST_PROP(ValueProperties, CloseNumbersOrderExactly, ()) {
   RC_ASSERT((a <=> b) == (model(a) <=> model(b)));
 }
 
-RC_GTEST_PROP(ValueProperties, NormalFormIsTheSameNumberWithoutTrailingZeros, ()) {
+QX_PROPERTY(ValueProperties, NormalFormIsTheSameNumberWithoutTrailingZeros) {
   const Scientific a = *genScientific();
   const Scientific n = DS::normalize(a);
   RC_ASSERT(model(n) == model(a));

@@ -1,6 +1,6 @@
 // Byte strings, builders and UTF-8 text.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <algorithm>
 #include <climits>
@@ -12,6 +12,8 @@
 #include "qxbase/ByteString.hpp"
 #include "qxbase/Error.hpp"
 #include "qxbase/Text.hpp"
+#include "support/Draws.hpp"
+#include "support/Property.hpp"
 
 using base::Builder;
 using base::ByteString;
@@ -94,8 +96,11 @@ TEST(ByteString, OrdersAsUnsignedBytesShorterPrefixFirst) {
   }
 }
 
-RC_GTEST_PROP(ByteString, OrderingAndSlicingMatchVectors,
-              (Bytes a, Bytes b, std::size_t off, std::size_t n)) {
+QX_PROPERTY(ByteString, OrderingAndSlicingMatchVectors) {
+  auto a = *rc::gen::arbitrary<Bytes>();
+  auto b = *rc::gen::arbitrary<Bytes>();
+  auto off = testsupport::anySize();
+  auto n = testsupport::anySize();
   const ByteString x(a.data(), a.size()), y(b.data(), b.size());
   RC_ASSERT(((x <=> y) < 0) == (a < b));
   RC_ASSERT((x == y) == (a == b));
@@ -158,8 +163,11 @@ TEST(LazyByteString, StrictOfOneChunkIsThatChunk) {
   EXPECT_TRUE(base::identical(LazyByteString::fromStrict(b).toStrict(), b));
 }
 
-RC_GTEST_PROP(LazyByteString, ChunkingIsInvisible,
-              (Bytes a, Bytes b, std::vector<std::size_t> cutsA, std::vector<std::size_t> cutsB)) {
+QX_PROPERTY(LazyByteString, ChunkingIsInvisible) {
+  auto a = *rc::gen::arbitrary<Bytes>();
+  auto b = *rc::gen::arbitrary<Bytes>();
+  auto cutsA = *rc::gen::arbitrary<std::vector<std::size_t>>();
+  auto cutsB = *rc::gen::arbitrary<std::vector<std::size_t>>();
   const auto la = chunked(a, cutsA), la2 = chunked(a, cutsB), lb = chunked(b, cutsB);
   RC_ASSERT(la == la2);
   RC_ASSERT(base::hash(la) == base::hash(la2));
@@ -286,7 +294,7 @@ struct Step {
   std::uint64_t w;
 };
 
-RC_GTEST_PROP(Builder, MatchesAStringModel, ()) {
+QX_PROPERTY(Builder, MatchesAStringModel) {
   const auto steps = *rc::gen::container<std::vector<Step>>(
       rc::gen::build<Step>(rc::gen::set(&Step::kind, rc::gen::inRange(0, 8)),
                            rc::gen::set(&Step::s), rc::gen::set(&Step::w)));
@@ -436,7 +444,7 @@ TEST(Text, IterationOverUncheckedIllFormedBytesStaysInBounds) {
   EXPECT_EQ(t.unpack(), (std::u32string{U'a', 0xFFFD}));
 }
 
-RC_GTEST_PROP(Text, ScalarValuesRoundTrip, ()) {
+QX_PROPERTY(Text, ScalarValuesRoundTrip) {
   const auto cs = *rc::gen::container<std::u32string>(
       rc::gen::oneOf(rc::gen::inRange<char32_t>(0, 0x80), rc::gen::inRange<char32_t>(0x80, 0xD800),
                      rc::gen::inRange<char32_t>(0xE000, 0x110000)));
@@ -449,14 +457,15 @@ RC_GTEST_PROP(Text, ScalarValuesRoundTrip, ()) {
   RC_ASSERT(tb.toText() == t);
 }
 
-RC_GTEST_PROP(Text, OrderIsCodePointOrder, ()) {
+QX_PROPERTY(Text, OrderIsCodePointOrder) {
   const auto gen = rc::gen::container<std::u32string>(rc::gen::oneOf(
       rc::gen::inRange<char32_t>(0, 0xD800), rc::gen::inRange<char32_t>(0xE000, 0x110000)));
   const auto a = *gen, b = *gen;
   RC_ASSERT(((Text::pack(a) <=> Text::pack(b)) < 0) == (a < b));
 }
 
-RC_GTEST_PROP(Text, AnyBytesGiveWellFormedText, (std::string bytes)) {
+QX_PROPERTY(Text, AnyBytesGiveWellFormedText) {
+  auto bytes = testsupport::anyString();
   const Text t(bytes);
   RC_ASSERT(base::utf8::isValid(t.data(), t.size()));
   if (base::utf8::isValid(bytes.data(), bytes.size())) RC_ASSERT(t.view() == bytes);

@@ -1,11 +1,13 @@
 // Gregorian days, months, quarters and week days: known dates, the clip rules, and the
 // conversions checked against std::chrono's civil calendar and cctz civil days.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <chrono>
 
 #include "qxbase/Calendar/Day.hpp"
+#include "support/Draws.hpp"
+#include "support/Property.hpp"
 
 #if __has_include(<cctz/civil_time.h>)
 #include <cctz/civil_time.h>
@@ -160,7 +162,7 @@ TEST(CalendarDay, TextForms) {
 }
 
 // Every day of years -32767 to 32767 that std::chrono can name, sampled.
-RC_GTEST_PROP(CalendarDay, AgreesWithChronoCivilCalendar, ()) {
+QX_PROPERTY(CalendarDay, AgreesWithChronoCivilCalendar) {
   namespace chr = std::chrono;
   const auto first = chr::sys_days(chr::year(-32767) / 1 / 1).time_since_epoch().count();
   const auto last = chr::sys_days(chr::year(32767) / 12 / 31).time_since_epoch().count();
@@ -182,7 +184,7 @@ RC_GTEST_PROP(CalendarDay, AgreesWithChronoCivilCalendar, ()) {
 #ifdef QX_HAVE_CCTZ
 // Years far beyond the 16-bit range: cctz civil days count with 64-bit years (kept where day
 // differences still fit 64 bits).
-RC_GTEST_PROP(CalendarDay, AgreesWithCctzCivilDays, ()) {
+QX_PROPERTY(CalendarDay, AgreesWithCctzCivilDays) {
   const std::int64_t limit = std::int64_t{1} << 52;
   const auto y = *rc::gen::inRange<std::int64_t>(-limit, limit);
   const auto m = *rc::gen::inRange<int>(1, 13);
@@ -203,9 +205,9 @@ RC_GTEST_PROP(CalendarDay, AgreesWithCctzCivilDays, ()) {
 #endif
 
 // Around 10^30 nothing fits 64 bits: round trips and the step from one day to the next.
-RC_GTEST_PROP(CalendarDay, RoundTripsAtHugeYears, ()) {
+QX_PROPERTY(CalendarDay, RoundTripsAtHugeYears) {
   const auto offset = *rc::gen::inRange<std::int64_t>(-1000000, 1000000);
-  const bool negative = *rc::gen::arbitrary<bool>();
+  const bool negative = testsupport::anyBool();
   const Integer y = (negative ? -pow10(30) : pow10(30)) + Integer(offset);
   const auto m = *rc::gen::inRange<std::int64_t>(1, 13);
   const auto d = *rc::gen::inRange<std::int64_t>(1, base::gregorianMonthLength(y, m) + 1);
@@ -254,9 +256,9 @@ TEST(CalendarDay, FastPathBorders) {
 }
 
 // Years between 2^50 and 2^63: their day counts leave 64 bits while the year still fits.
-RC_GTEST_PROP(CalendarDay, RoundTripsAtLargeInt64Years, ()) {
+QX_PROPERTY(CalendarDay, RoundTripsAtLargeInt64Years) {
   const auto y = *rc::gen::inRange<std::int64_t>(std::int64_t{1} << 49, INT64_MAX / 2);
-  const Integer year = *rc::gen::arbitrary<bool>() ? Integer(y) : -Integer(y);
+  const Integer year = testsupport::anyBool() ? Integer(y) : -Integer(y);
   const auto m = *rc::gen::inRange<std::int64_t>(1, 13);
   const auto d = *rc::gen::inRange<std::int64_t>(1, base::gregorianMonthLength(year, m) + 1);
   const Day day = base::fromGregorian(year, m, d);
@@ -301,7 +303,7 @@ TEST(CalendarJulian, ConversionsAndEaster) {
             base::fromGregorian(Integer(2024), 3, 31));
 }
 
-RC_GTEST_PROP(CalendarJulian, RoundTripsAndEasterIsASunday, ()) {
+QX_PROPERTY(CalendarJulian, RoundTripsAndEasterIsASunday) {
   using base::Integer;
   const Integer y = Integer(*rc::gen::inRange<std::int64_t>(-100000, 100000)) *
                     Integer(10).pow(*rc::gen::inRange(0, 25));

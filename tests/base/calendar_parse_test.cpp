@@ -2,12 +2,14 @@
 // with the date library's parse on random English dates, times and zones, and random formats
 // and inputs that must never crash it.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <cstdio>
 
 #include "qxbase/Calendar/Parse.hpp"
+#include "support/Draws.hpp"
 #include "support/Failures.hpp"
+#include "support/Property.hpp"
 
 #if __has_include(<date/date.h>)
 #include <date/date.h>
@@ -191,7 +193,7 @@ const char* const kMonths[] = {"January",   "February", "March",    "April",
 
 // Random English dates, times and zones written in several layouts: our reading and the date
 // library's agree on the UTC second.
-RC_GTEST_PROP(CalendarParse, AgreesWithDateLibrary, ()) {
+QX_PROPERTY(CalendarParse, AgreesWithDateLibrary) {
   const auto y = *rc::gen::inRange(0, 10000);
   const auto m = *rc::gen::inRange(1, 13);
   const auto d = *rc::gen::inRange<int>(
@@ -242,14 +244,14 @@ RC_GTEST_PROP(CalendarParse, AgreesWithDateLibrary, ()) {
 #endif
 
 // Random formats over the directive letters and random inputs: every entry point returns.
-RC_GTEST_PROP(CalendarParse, RandomFormatsAndInputsNeverCrash, ()) {
+QX_PROPERTY(CalendarParse, RandomFormatsAndInputsNeverCrash) {
   const std::string alphabet = "%%%%YCymdejuwaAbBhHkIlpPMSQszZDFRTcxXrtn-_0^#EO12345 :.,+-/Zaq";
   const auto pick = rc::gen::elementOf(alphabet);
   const auto fmt = *rc::gen::container<std::string>(pick);
   const auto input = *rc::gen::oneOf(
       rc::gen::container<std::string>(rc::gen::elementOf(std::string("0123456789 -+:.APMTZUESaJ"))),
       rc::gen::arbitrary<std::string>());
-  const bool ws = *rc::gen::arbitrary<bool>();
+  const bool ws = testsupport::anyBool();
   (void)base::parseTimeM<Day>(ws, en(), fmt, input);
   (void)base::parseTimeM<TimeOfDay>(ws, en(), fmt, input);
   (void)base::parseTimeM<LocalTime>(ws, en(), fmt, input);

@@ -1,8 +1,9 @@
 // Lengths of time, UTC, system, universal and TAI times, times of day, zones and locales.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include "qxbase/Calendar/Locale.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST(CalendarTime, PosixAndNominalArithmetic) {
             "2024-03-07 09:05:03.25 UTC");
 }
 
-RC_GTEST_PROP(CalendarTime, SystemTimeRoundTrips, ()) {
+QX_PROPERTY(CalendarTime, SystemTimeRoundTrips) {
   const auto s = *rc::gen::inRange<std::int64_t>(-(std::int64_t{1} << 50), std::int64_t{1} << 50);
   const auto ns = *rc::gen::inRange<std::uint32_t>(0, 1000000000);
   const base::SystemTime t{s, ns};
@@ -126,7 +127,7 @@ TEST(CalendarTime, ZonesShiftLocalTimes) {
   EXPECT_EQ(base::localTimeToUTC(far, base::utcToLocalTime(far, t)), t);
 }
 
-RC_GTEST_PROP(CalendarTime, LocalTimeRoundTrips, ()) {
+QX_PROPERTY(CalendarTime, LocalTimeRoundTrips) {
   const auto minutes = *rc::gen::inRange<std::int64_t>(-100000, 100000);
   const auto day = *rc::gen::inRange<std::int64_t>(-1000000, 1000000);
   const auto ps = *rc::gen::inRange<std::int64_t>(0, 86400 * kPs);

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <cstdint>
 #include <functional>
@@ -24,7 +24,9 @@
 #include "qxbase/Semigroup.hpp"
 #include "qxbase/Traversable.hpp"
 #include "qxbase/Types.hpp"
+#include "support/Draws.hpp"
 #include "support/Failures.hpp"
+#include "support/Property.hpp"
 #include "support/TestTypes.hpp"
 
 using base::Const;
@@ -237,7 +239,8 @@ TEST(Foldable, WholeStructureFoldsOfOneElementContainers) {
   EXPECT_EQ(base::foldr1([](int x, const Lazy<int>&) { return x * 100; }, NonEmpty<int>(8)), 8);
 }
 
-RC_GTEST_PROP(Foldable, DefaultsAgreeWithTheVectorInstance, (const std::vector<int>& v)) {
+QX_PROPERTY(Foldable, DefaultsAgreeWithTheVectorInstance) {
+  const auto v = testsupport::anyIntVector();
   const OnlyFoldr<int> t{v};
   RC_ASSERT(base::toList(t).toVector() == v);
   RC_ASSERT(base::length(t) == v.size());
@@ -274,7 +277,8 @@ TEST(Semigroup, StimesRepeatsAndRefusesNonPositiveCounts) {
             "stimes: positive multiplier expected");
 }
 
-RC_GTEST_PROP(Semigroup, StimesEqualsRepeatedCombination, (const std::string& s)) {
+QX_PROPERTY(Semigroup, StimesEqualsRepeatedCombination) {
+  const auto s = testsupport::anyString();
   const int n = *rc::gen::inRange(1, 70);
   std::string expected;
   for (int i = 0; i < n; ++i) expected += s;

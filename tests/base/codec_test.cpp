@@ -1,7 +1,7 @@
 // The UTF-8 encoder and decoder objects: known sequences, and random and mutated input
 // against a model, cut into chunks anywhere and with the output buffer full at every point.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qxbase/Utf8Codec.hpp"
+#include "support/Property.hpp"
 
 using base::utf8::CodingPolicy;
 using base::utf8::CodingProgress;
@@ -543,7 +544,7 @@ TEST(Utf8Encoder, WritesACharacterWholeOrNotAtAll) {
 
 // ---- Properties ------------------------------------------------------------------------
 
-RC_GTEST_PROP(Utf8Decoder, MatchesTheModelWhereverInputAndOutputAreCut, ()) {
+QX_PROPERTY(Utf8Decoder, MatchesTheModelWhereverInputAndOutputAreCut) {
   const Bytes in = *genAnyBytes();
   const auto cuts = *genSizes(in.size() + 2);
   const auto rooms = *genSizes(in.size() + 2);
@@ -556,7 +557,7 @@ RC_GTEST_PROP(Utf8Decoder, MatchesTheModelWhereverInputAndOutputAreCut, ()) {
 
 // Every size of the first output buffer, then the rest in a second call: the first call
 // fills its buffer exactly and the two outputs make the model's.
-RC_GTEST_PROP(Utf8Decoder, EveryOutputSplitPoint, ()) {
+QX_PROPERTY(Utf8Decoder, EveryOutputSplitPoint) {
   const Bytes in = *genAnyBytes();
   const Decoding want = modelDecode(in);
   for (auto policy : {CodingPolicy::Replace, CodingPolicy::Reject})
@@ -567,7 +568,7 @@ RC_GTEST_PROP(Utf8Decoder, EveryOutputSplitPoint, ()) {
 }
 
 // Every cut of the input into two chunks.
-RC_GTEST_PROP(Utf8Decoder, EveryInputSplitPoint, ()) {
+QX_PROPERTY(Utf8Decoder, EveryInputSplitPoint) {
   const Bytes in = *genAnyBytes();
   const Decoding want = modelDecode(in);
   for (std::size_t j = 0; j <= in.size(); ++j) {
@@ -577,7 +578,7 @@ RC_GTEST_PROP(Utf8Decoder, EveryInputSplitPoint, ()) {
   }
 }
 
-RC_GTEST_PROP(Utf8Encoder, MatchesTheModelWhereverInputAndOutputAreCut, ()) {
+QX_PROPERTY(Utf8Encoder, MatchesTheModelWhereverInputAndOutputAreCut) {
   const Chars in = *genAnyChars();
   const auto cuts = *genSizes(in.size() + 2);
   const auto rooms = *genSizes(4 * in.size() + 4);
@@ -591,7 +592,7 @@ RC_GTEST_PROP(Utf8Encoder, MatchesTheModelWhereverInputAndOutputAreCut, ()) {
   RC_ASSERT(rejected.flaws == bad);
 }
 
-RC_GTEST_PROP(Utf8Encoder, EveryOutputSplitPoint, ()) {
+QX_PROPERTY(Utf8Encoder, EveryOutputSplitPoint) {
   const Chars in = *genAnyChars();
   const Bytes want = encodeAll(in);
   for (auto policy : {CodingPolicy::Replace, CodingPolicy::Reject})
@@ -601,7 +602,7 @@ RC_GTEST_PROP(Utf8Encoder, EveryOutputSplitPoint, ()) {
 
 // What the encoder writes is well-formed and decodes to the characters, surrogates and
 // values beyond U+10FFFF as U+FFFD.
-RC_GTEST_PROP(Utf8Encoder, OutputIsWellFormedAndDecodesBack, ()) {
+QX_PROPERTY(Utf8Encoder, OutputIsWellFormedAndDecodesBack) {
   const Chars in = *genAnyChars();
   const Run encoded = runEncoder(CodingPolicy::Replace, in, {in.size()}, {4 * in.size()});
   const Run decoded = decodeAll(CodingPolicy::Reject, encoded.bytes);

@@ -1,6 +1,6 @@
 // Fixed-point numbers against an exact rational model, and their text forms.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <string>
 #include <tuple>
@@ -8,6 +8,7 @@
 
 #include "base/NumTablesSupport.hpp"
 #include "qxbase/Fixed.hpp"
+#include "support/Property.hpp"
 
 using base::Integer;
 using base::Milli;
@@ -63,9 +64,9 @@ void checkAgainstRationals() {
   }
 }
 
-RC_GTEST_PROP(Fixed, PicoMatchesTheRationalModel, ()) { checkAgainstRationals<Pico>(); }
-RC_GTEST_PROP(Fixed, MilliMatchesTheRationalModel, ()) { checkAgainstRationals<Milli>(); }
-RC_GTEST_PROP(Fixed, UniMatchesTheRationalModel, ()) { checkAgainstRationals<base::Uni>(); }
+QX_PROPERTY(Fixed, PicoMatchesTheRationalModel) { checkAgainstRationals<Pico>(); }
+QX_PROPERTY(Fixed, MilliMatchesTheRationalModel) { checkAgainstRationals<Milli>(); }
+QX_PROPERTY(Fixed, UniMatchesTheRationalModel) { checkAgainstRationals<base::Uni>(); }
 
 TEST(Fixed, RoundingIsDownward) {
   const Milli thousandth(1), half(500);

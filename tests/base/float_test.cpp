@@ -1,6 +1,6 @@
 // Decoding and encoding of binary floating values, and their shortest decimal digits.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <bit>
 #include <charconv>
@@ -13,6 +13,7 @@
 #include "base/NumTablesSupport.hpp"
 #include "qxbase/Float.hpp"
 #include "support/Failures.hpp"
+#include "support/Property.hpp"
 
 using base::Integer;
 using base::Rational;
@@ -59,11 +60,11 @@ rc::Gen<double> genEdgeDouble() {
       std::nextafter(1.0, inf), 0x1p-1060, 0x1.fffffffffffffp-1030);
 }
 
-RC_GTEST_PROP(Float, DecodeEncodeRoundTripOfDoubles, ()) {
+QX_PROPERTY(Float, DecodeEncodeRoundTripOfDoubles) {
   checkDecode(*rc::gen::oneOf(genFiniteDouble(), genEdgeDouble()));
 }
 
-RC_GTEST_PROP(Float, DecodeEncodeRoundTripOfFloats, ()) {
+QX_PROPERTY(Float, DecodeEncodeRoundTripOfFloats) {
   const float x = *rc::gen::oneOf(
       rc::gen::suchThat(rc::gen::map(rc::gen::arbitrary<std::uint32_t>(),
                                      [](std::uint32_t b) { return std::bit_cast<float>(b); }),
@@ -100,7 +101,7 @@ TEST(Float, DecodedForms) {
 
 // For mantissas the format holds exactly, encodeFloat is ldexp, which rounds the subnormal
 // results correctly to nearest.
-RC_GTEST_PROP(Float, EncodeOfShortMantissasIsLdexp, ()) {
+QX_PROPERTY(Float, EncodeOfShortMantissasIsLdexp) {
   const auto m =
       *rc::gen::inRange<std::int64_t>(-(std::int64_t{1} << 53) + 1, std::int64_t{1} << 53);
   const auto e = *rc::gen::inRange<std::int64_t>(-1200, 1100);
@@ -113,7 +114,7 @@ RC_GTEST_PROP(Float, EncodeOfShortMantissasIsLdexp, ()) {
 }
 
 // Any mantissa: the exact value rounded once.
-RC_GTEST_PROP(Float, EncodeRoundsTheExactValueOnce, ()) {
+QX_PROPERTY(Float, EncodeRoundsTheExactValueOnce) {
   const Integer m = *genInteger();
   const auto e = *rc::gen::inRange<std::int64_t>(-1400, 1100);
   const Rational exact = scaled(m, e);
@@ -186,7 +187,7 @@ std::pair<std::vector<int>, std::int64_t> toCharsDigits(F x) {
   return {digits, exponent};
 }
 
-RC_GTEST_PROP(Float, ShortestDigitsAgreeWithToChars, ()) {
+QX_PROPERTY(Float, ShortestDigitsAgreeWithToChars) {
   const double x = *rc::gen::oneOf(genFiniteDouble(), genEdgeDouble());
   RC_PRE(x != 0);
   const auto got = base::floatToDigits(x);

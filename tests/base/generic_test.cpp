@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "qxbase/Generic.hpp"
+#include "support/Draws.hpp"
 #include "support/Failures.hpp"
+#include "support/Property.hpp"
 
 using base::AnyData;
 using base::Constructor;
@@ -507,9 +509,12 @@ TEST(Generic, GenericRecursionReachesNestedValues) {
   EXPECT_EQ(bumpInts(AnyData(Point{1, "p"})).as<Point>(), (Point{2, "p"}));
 }
 
-RC_GTEST_PROP(Generic, RebuildingFromConstructorAndFieldsGivesTheValue,
-              (std::vector<std::tuple<int, bool, std::string>> raw, bool b, double d,
-               std::uint8_t u, std::uint32_t cw)) {
+QX_PROPERTY(Generic, RebuildingFromConstructorAndFieldsGivesTheValue) {
+  auto raw = *rc::gen::arbitrary<std::vector<std::tuple<int, bool, std::string>>>();
+  auto b = testsupport::anyBool();
+  auto d = *rc::gen::arbitrary<double>();
+  auto u = *rc::gen::arbitrary<std::uint8_t>();
+  auto cw = testsupport::anyUint32();
   using V = std::vector<std::pair<int, std::optional<std::string>>>;
   V v;
   for (const auto& [i, present, s] : raw)  // i kept small: room for bumpInts below

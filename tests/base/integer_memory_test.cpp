@@ -4,7 +4,7 @@
 // address space.
 #include <gtest/gtest.h>
 #include <gmp.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <cstddef>
 #include <functional>
@@ -15,6 +15,7 @@
 #include "qxbase/GmpMemory.hpp"
 #include "qxbase/Integer.hpp"
 #include "support/MemoryLimit.hpp"
+#include "support/Property.hpp"
 
 using base::Integer;
 using testsupport::MemoryProbe;
@@ -149,7 +150,7 @@ rc::Gen<Integer> genModerate() {
 // Every result is sized before GMP is called and GMP's scratch space for such operands is on
 // the stack; where GMP does take memory from the heap, the operation is a recoverable call. So
 // GMP never asks for memory whose failure it could not report.
-RC_GTEST_PROP(IntegerMemory, ModerateOperandsMakeGmpAllocateNothing, ()) {
+QX_PROPERTY(IntegerMemory, ModerateOperandsMakeGmpAllocateNothing) {
   const Integer a = *genModerate();
   const Integer b = *rc::gen::suchThat(genModerate(), [](const Integer& v) { return v.signum(); });
   const std::string text = a.toString();

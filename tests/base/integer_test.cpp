@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <bit>
 #include <cmath>
@@ -12,6 +12,8 @@
 #include "qxbase/Error.hpp"
 #include "qxbase/Integer.hpp"
 #include "qxbase/Wrapping.hpp"
+#include "support/Draws.hpp"
+#include "support/Property.hpp"
 
 using base::Integer;
 using namespace numtest;
@@ -148,8 +150,9 @@ TEST(Integer, ComparesWithMachineIntegersExactly) {
   EXPECT_EQ(pow2(70) <=> Integer(1), std::strong_ordering::greater);
 }
 
-RC_GTEST_PROP(Integer, ArithmeticOnMachineIntegersMatchesWideModel,
-              (std::int64_t a, std::int64_t b)) {
+QX_PROPERTY(Integer, ArithmeticOnMachineIntegersMatchesWideModel) {
+  auto a = testsupport::anyInt64();
+  auto b = testsupport::anyInt64();
   const Integer x = a, y = b;
   RC_ASSERT((x + y).toString() == toString(i128(a) + b));
   RC_ASSERT((x - y).toString() == toString(i128(a) - b));
@@ -169,7 +172,7 @@ RC_GTEST_PROP(Integer, ArithmeticOnMachineIntegersMatchesWideModel,
   }
 }
 
-RC_GTEST_PROP(Integer, RingLawsHoldAcrossSizes, ()) {
+QX_PROPERTY(Integer, RingLawsHoldAcrossSizes) {
   const Integer a = *genInteger(), b = *genInteger(), c = *genInteger();
   RC_ASSERT((a + b) - b == a);
   RC_ASSERT(a + b == b + a);
@@ -224,7 +227,7 @@ TEST(Integer, DivisionTableForEverySignCombination) {
   }
 }
 
-RC_GTEST_PROP(Integer, DivisionIdentitiesHoldAcrossSizes, ()) {
+QX_PROPERTY(Integer, DivisionIdentitiesHoldAcrossSizes) {
   const Integer a = *genInteger(), b = *genNonZero();
   const auto [q, r] = a.quotRem(b);
   RC_ASSERT(q * b + r == a);
@@ -293,7 +296,7 @@ TEST(Integer, ShiftsFloorAndRefuseNegativeCounts) {
   EXPECT_EQ(Integer(-3).shiftR(INT64_MAX), -1);
 }
 
-RC_GTEST_PROP(Integer, ShiftsAreMultiplicationAndFlooringDivision, ()) {
+QX_PROPERTY(Integer, ShiftsAreMultiplicationAndFlooringDivision) {
   const Integer a = *genInteger();
   const auto n = *rc::gen::inRange<std::int64_t>(0, 300);
   RC_ASSERT(a.shiftL(n) == a * pow2(n));
@@ -301,7 +304,7 @@ RC_GTEST_PROP(Integer, ShiftsAreMultiplicationAndFlooringDivision, ()) {
   RC_ASSERT(a.shiftL(n).shiftR(n) == a);
 }
 
-RC_GTEST_PROP(Integer, BitwiseOperationsFollowTwosComplement, ()) {
+QX_PROPERTY(Integer, BitwiseOperationsFollowTwosComplement) {
   const Integer a = *genInteger(), b = *genInteger();
   RC_ASSERT(~a == -a - 1);
   RC_ASSERT((a ^ b) == (a | b) - (a & b));
@@ -314,8 +317,9 @@ RC_GTEST_PROP(Integer, BitwiseOperationsFollowTwosComplement, ()) {
   RC_ASSERT(a.lowWord() == a.mod(pow2(64)).lowWord());
 }
 
-RC_GTEST_PROP(Integer, BitwiseOperationsOnMachineIntegersMatchTheMachine,
-              (std::int64_t a, std::int64_t b)) {
+QX_PROPERTY(Integer, BitwiseOperationsOnMachineIntegersMatchTheMachine) {
+  auto a = testsupport::anyInt64();
+  auto b = testsupport::anyInt64();
   RC_ASSERT((Integer(a) & Integer(b)) == (a & b));
   RC_ASSERT((Integer(a) | Integer(b)) == (a | b));
   RC_ASSERT((Integer(a) ^ Integer(b)) == (a ^ b));
@@ -393,7 +397,7 @@ TEST(Integer, GcdTable) {
   }
 }
 
-RC_GTEST_PROP(Integer, GcdDividesBothAndIsGreatest, ()) {
+QX_PROPERTY(Integer, GcdDividesBothAndIsGreatest) {
   const Integer a = *genInteger(), b = *genInteger(), k = *genNonZero();
   const Integer g = base::gcd(a, b);
   RC_ASSERT(g.signum() >= 0);
@@ -426,7 +430,7 @@ TEST(Integer, Log10FloorAtPowersOfTen) {
                  "base::Integer::log10Floor: argument not positive");
 }
 
-RC_GTEST_PROP(Integer, Log10FloorIsTheDigitCountMinusOne, ()) {
+QX_PROPERTY(Integer, Log10FloorIsTheDigitCountMinusOne) {
   const Integer a = (*genInteger()).abs() + 1;
   RC_ASSERT(a.log10Floor() == static_cast<std::int64_t>(a.toString().size()) - 1);
   const auto n = *rc::gen::inRange<std::int64_t>(1, 3000);
@@ -459,7 +463,7 @@ TEST(Integer, ReadsOnlyAnOptionalMinusAndDigits) {
   EXPECT_EQ(Integer::fromString(std::string_view("123456", 3)), 123);  // no terminator needed
 }
 
-RC_GTEST_PROP(Integer, TextRoundTrips, ()) {
+QX_PROPERTY(Integer, TextRoundTrips) {
   const Integer a = *genInteger();
   const std::string s = a.toString();
   RC_ASSERT(Integer::fromString(s) == a);
@@ -467,10 +471,10 @@ RC_GTEST_PROP(Integer, TextRoundTrips, ()) {
   if (a.fitsInt64()) RC_ASSERT(s == std::to_string(a.toWrapped<std::int64_t>()));
 }
 
-RC_GTEST_PROP(Integer, ReadsDigitStringsOfAnyLength, ()) {
+QX_PROPERTY(Integer, ReadsDigitStringsOfAnyLength) {
   const auto digits = *rc::gen::nonEmpty(
       rc::gen::container<std::string>(rc::gen::inRange('0', static_cast<char>('9' + 1))));
-  const bool negative = *rc::gen::arbitrary<bool>();
+  const bool negative = testsupport::anyBool();
   Integer expected = 0;
   for (char c : digits) expected = expected * 10 + (c - '0');
   if (negative) expected = -expected;
@@ -479,7 +483,7 @@ RC_GTEST_PROP(Integer, ReadsDigitStringsOfAnyLength, ()) {
 
 // A digit string with one byte that is not a digit, any byte at any place (in a group of eight
 // characters or in the tail), is refused.
-RC_GTEST_PROP(Integer, RefusesAnyOtherByteAnywhere, ()) {
+QX_PROPERTY(Integer, RefusesAnyOtherByteAnywhere) {
   std::string s = *rc::gen::nonEmpty(
       rc::gen::container<std::string>(rc::gen::inRange('0', static_cast<char>('9' + 1))));
   const auto at = *rc::gen::inRange<std::size_t>(0, s.size());
@@ -510,7 +514,9 @@ TEST(Integer, WrapsIntoFixedWidthTypes) {
   EXPECT_FALSE((-pow2(63) - 1).fitsUint64());
 }
 
-RC_GTEST_PROP(Integer, WrappingMatchesTheMachineOnWideValues, (std::int64_t hi, std::uint64_t lo)) {
+QX_PROPERTY(Integer, WrappingMatchesTheMachineOnWideValues) {
+  auto hi = testsupport::anyInt64();
+  auto lo = testsupport::anyUint64();
   const i128 v =
       static_cast<i128>(static_cast<unsigned __int128>(static_cast<std::uint64_t>(hi)) << 64 | lo);
   const Integer x = Integer(hi).shiftL(64) + Integer(lo);
@@ -522,7 +528,7 @@ RC_GTEST_PROP(Integer, WrappingMatchesTheMachineOnWideValues, (std::int64_t hi, 
 }
 
 // strtod and strtof round a decimal string correctly: an independent exact reference.
-RC_GTEST_PROP(Integer, ToDoubleAndToFloatRoundLikeAnExactReference, ()) {
+QX_PROPERTY(Integer, ToDoubleAndToFloatRoundLikeAnExactReference) {
   const Integer a = *genInteger();
   const std::string s = a.toString();
   const double d = std::strtod(s.c_str(), nullptr);
@@ -583,7 +589,8 @@ TEST(Integer, FromDoubleTruncatesTowardZero) {
                    "base::Integer::fromDouble: argument not finite");
 }
 
-RC_GTEST_PROP(Integer, FromDoubleIsExactOnIntegralDoubles, (std::uint64_t bits)) {
+QX_PROPERTY(Integer, FromDoubleIsExactOnIntegralDoubles) {
+  auto bits = testsupport::anyUint64();
   const double d = std::bit_cast<double>(bits);
   RC_PRE(std::isfinite(d));
   RC_ASSERT(Integer::fromDouble(d).toDouble() == std::trunc(d));
@@ -606,7 +613,7 @@ TEST(Integer, MagnitudeBytes) {
   EXPECT_EQ(Integer::fromMagnitudeBytes(nine, true), -(pow2(72) - 1));
 }
 
-RC_GTEST_PROP(Integer, MagnitudeBytesRoundTrip, ()) {
+QX_PROPERTY(Integer, MagnitudeBytesRoundTrip) {
   const Integer a = *genInteger();
   for (auto order : {std::endian::big, std::endian::little}) {
     const auto bytes = a.toMagnitudeBytes(order);
@@ -617,11 +624,11 @@ RC_GTEST_PROP(Integer, MagnitudeBytesRoundTrip, ()) {
 
 // Limbs least significant first, zero limbs at the top ignored, each sign; the inline form
 // exactly when the value fits 64 bits.
-RC_GTEST_PROP(Integer, FromLimbsIsTheValueOfTheLimbs, ()) {
+QX_PROPERTY(Integer, FromLimbsIsTheValueOfTheLimbs) {
   auto limbs = *rc::gen::container<std::vector<std::uint64_t>>(rc::gen::oneOf(
       rc::gen::arbitrary<std::uint64_t>(),
       rc::gen::element<std::uint64_t>(0, 1, INT64_MAX, std::uint64_t{1} << 63, UINT64_MAX)));
-  const bool negative = *rc::gen::arbitrary<bool>();
+  const bool negative = testsupport::anyBool();
   const Integer got = Integer::fromLimbs(limbs, negative);
   const Integer want = fromLimbs(limbs, negative);
   RC_ASSERT(got == want);
@@ -683,8 +690,9 @@ TEST(Wrapping, WrapsModuloTwoToThe64) {
                    "arithmetic overflow");
 }
 
-RC_GTEST_PROP(Wrapping, AgreesWithBigArithmeticReducedModulo2To64,
-              (std::int64_t a, std::int64_t b)) {
+QX_PROPERTY(Wrapping, AgreesWithBigArithmeticReducedModulo2To64) {
+  auto a = testsupport::anyInt64();
+  auto b = testsupport::anyInt64();
   RC_ASSERT(base::wrapAdd(a, b) == (Integer(a) + b).toWrapped<std::int64_t>());
   RC_ASSERT(base::wrapSub(a, b) == (Integer(a) - b).toWrapped<std::int64_t>());
   RC_ASSERT(base::wrapMul(a, b) == (Integer(a) * b).toWrapped<std::int64_t>());

@@ -3,7 +3,6 @@
 // values, the merge as the alignment uses it, and a million entries.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
-#include <rapidcheck/gtest.h>
 
 #include <cstdint>
 #include <limits>
@@ -15,6 +14,7 @@
 #include "qxbase/Lazy.hpp"
 #include "qxbase/These.hpp"
 #include "support/MapTestSupport.hpp"
+#include "support/Property.hpp"
 #include "support/TestTypes.hpp"
 
 namespace {
@@ -42,7 +42,7 @@ rc::Gen<std::int64_t> keys() {
        {1, rc::gen::arbitrary<std::int64_t>()}});
 }
 
-RC_GTEST_PROP(IntMapModel, AgreesWithStdMap, ()) { maptest::runModel<IMap>(keys()); }
+QX_PROPERTY(IntMapModel, AgreesWithStdMap) { maptest::runModel<IMap>(keys()); }
 
 TEST(IntMap, SignedKeyOrder) {
   const IMap m = IMap::fromList({{3, 3}, {kMin, 0}, {-1, -1}, {kMax, 9}, {0, 5}, {-7, 7}});

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <bit>
 #include <cstdint>
@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "qxbase/Lift.hpp"
+#include "support/Draws.hpp"
+#include "support/Property.hpp"
 
 namespace lift_tests {
 
@@ -224,12 +226,15 @@ std::optional<std::string> readStringExpr(const std::string& e) {
   return out;
 }
 
-RC_GTEST_PROP(Lift, StringLiteralReadsBackToTheSameBytes, (std::vector<unsigned char> bytes)) {
+QX_PROPERTY(Lift, StringLiteralReadsBackToTheSameBytes) {
+  auto bytes = *rc::gen::arbitrary<std::vector<unsigned char>>();
   const std::string s(bytes.begin(), bytes.end());
   RC_ASSERT(readStringExpr(base::lift(s)) == std::optional<std::string>(s));
 }
 
-RC_GTEST_PROP(Lift, FloatingLiteralsReadBackExactly, (std::uint64_t dbits, std::uint32_t fbits)) {
+QX_PROPERTY(Lift, FloatingLiteralsReadBackExactly) {
+  auto dbits = testsupport::anyUint64();
+  auto fbits = testsupport::anyUint32();
   const double d = std::bit_cast<double>(dbits);
   if (std::isfinite(d)) {
     const std::string t = base::lift(d);

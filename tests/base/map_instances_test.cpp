@@ -1,7 +1,7 @@
 // The interface tables of the ordered and the integer-keyed map: the laws of mapping,
 // folding, traversal and their indexed forms, equality, ordering and hashing against the
-// (key, value) list, deep evaluation, and the text form with its reader on good, truncated
-// and deeply nested text.
+// (key, value) list (the integer-keyed map's in intmap_instances_test.cpp), deep evaluation,
+// and the text form with its reader on good, truncated and deeply nested text.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
 
@@ -13,12 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/MapTablesSupport.hpp"
 #include "qxbase/IntMap.hpp"
 #include "qxbase/Map.hpp"
 #include "qxbase/ShowReadList.hpp"
-#include "support/IndexedLaws.hpp"
 #include "support/Laws.hpp"
-#include "support/MapTestSupport.hpp"
 #include "support/TestTypes.hpp"
 
 namespace {
@@ -28,32 +27,7 @@ using base::Map;
 using OMap = Map<std::int64_t, int>;
 using IMap = IntMap<int>;
 
-rc::Gen<std::int64_t> smallKeys() { return rc::gen::inRange<std::int64_t>(-6, 7); }
-
-template <class M>
-void checkTables() {
-  const auto gen = maptest::genMap<M>(smallKeys());
-  const auto inc = [](int x) { return x + 1; };
-  testsupport::checkFunctorLaws(gen, inc, [](int x) { return x * 2; });
-  testsupport::checkFoldableLaws(gen);
-  testsupport::checkTraversableLaws(gen, inc);
-  testsupport::checkIndexedLaws(gen, inc);
-  testsupport::checkHashAgreesWithEq(gen);
-  testsupport::checkOrdAgreesWithEq(gen);
-  testsupport::checkShowRead(gen);
-  // Equality and ordering are those of the (key, value) lists.
-  testsupport::expectProperty("ordering is that of the entry lists", [gen] {
-    const M a = *gen, b = *gen;
-    const auto la = maptest::toModel(a), lb = maptest::toModel(b);
-    const std::vector<std::pair<std::int64_t, int>> va(la.begin(), la.end()),
-        vb(lb.begin(), lb.end());
-    RC_ASSERT(((a <=> b) == (va <=> vb)));
-    RC_ASSERT(((a == b) == (va == vb)));
-  });
-}
-
-TEST(MapTables, Laws) { checkTables<OMap>(); }
-TEST(IntMapTables, Laws) { checkTables<IMap>(); }
+TEST(MapTables, Laws) { maptest::checkTables<OMap>(); }
 
 TEST(MapTables, IndexedFunctionsSeeTheKey) {
   const OMap m = OMap::fromList({{4, 1}, {-2, 5}});

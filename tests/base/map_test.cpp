@@ -1,9 +1,9 @@
-// The persistent ordered map (qxbase/Map.hpp): operations against a std::map model, the left
-// key rule for keys that compare equal, deferred values, the merge as the alignment uses it,
-// folds and iteration in key order, and building and dropping a million entries.
+// The persistent ordered map (qxbase/Map.hpp): the left key rule for keys that compare equal,
+// deferred values, the merge as the alignment uses it, folds and iteration in key order, and
+// building and dropping a million entries (its operations against a std::map model are in
+// map_model_test.cpp).
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
-#include <rapidcheck/gtest.h>
 
 #include <cstdint>
 #include <optional>
@@ -30,10 +30,6 @@ std::vector<std::pair<std::int64_t, int>> entries(const IMap& m) {
   std::vector<std::pair<std::int64_t, int>> out;
   for (const auto& e : m) out.emplace_back(e.key, e.get());
   return out;
-}
-
-RC_GTEST_PROP(MapModel, AgreesWithStdMap, ()) {
-  maptest::runModel<IMap>(rc::gen::inRange<std::int64_t>(-25, 26));
 }
 
 TEST(Map, BuildLookupAndDelete) {

@@ -1,7 +1,7 @@
 // The numeric tables through their free functions: ring and field laws, integer division,
 // rounding against an exact model, enumeration and bounds, and the defaults helpers.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <cmath>
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "base/NumTablesSupport.hpp"
 #include "qxbase/Num.hpp"
 #include "support/Failures.hpp"
+#include "support/Property.hpp"
 
 using base::Integer;
 using base::Rational;
@@ -40,11 +41,11 @@ void checkRingLaws(const T& a, const T& b, const T& c) {
   RC_ASSERT(times(abs(a), signum(a)) == a);
 }
 
-RC_GTEST_PROP(NumTables, IntegerIsACommutativeRing, ()) {
+QX_PROPERTY(NumTables, IntegerIsACommutativeRing) {
   checkRingLaws<Integer>(*genInteger(), *genInteger(), *genInteger());
 }
 
-RC_GTEST_PROP(NumTables, RationalIsAField, ()) {
+QX_PROPERTY(NumTables, RationalIsAField) {
   const Rational a = *genRational(), b = *genRational(), c = *genRational();
   checkRingLaws(a, b, c);
   RC_ASSERT(base::fromRational<Rational>(a) == a);
@@ -79,12 +80,12 @@ void checkWrappingRing() {
                      : Integer(0)));
 }
 
-RC_GTEST_PROP(NumTables, Int8WrapsModulo256, ()) { checkWrappingRing<std::int8_t>(); }
-RC_GTEST_PROP(NumTables, Uint16Wraps, ()) { checkWrappingRing<std::uint16_t>(); }
-RC_GTEST_PROP(NumTables, IntWraps, ()) { checkWrappingRing<int>(); }
-RC_GTEST_PROP(NumTables, Int64Wraps, ()) { checkWrappingRing<std::int64_t>(); }
-RC_GTEST_PROP(NumTables, Uint64Wraps, ()) { checkWrappingRing<std::uint64_t>(); }
-RC_GTEST_PROP(NumTables, LongLongWraps, ()) { checkWrappingRing<long long>(); }
+QX_PROPERTY(NumTables, Int8WrapsModulo256) { checkWrappingRing<std::int8_t>(); }
+QX_PROPERTY(NumTables, Uint16Wraps) { checkWrappingRing<std::uint16_t>(); }
+QX_PROPERTY(NumTables, IntWraps) { checkWrappingRing<int>(); }
+QX_PROPERTY(NumTables, Int64Wraps) { checkWrappingRing<std::int64_t>(); }
+QX_PROPERTY(NumTables, Uint64Wraps) { checkWrappingRing<std::uint64_t>(); }
+QX_PROPERTY(NumTables, LongLongWraps) { checkWrappingRing<long long>(); }
 
 TEST(NumTables, MachineIntegerEdgesWrap) {
   EXPECT_EQ(base::plus<std::int64_t>(INT64_MAX, 1), INT64_MIN);
@@ -100,7 +101,7 @@ TEST(NumTables, MachineIntegerEdgesWrap) {
 
 // IEEE addition, subtraction, multiplication and division round the exact result once: each
 // equals the exact rational result converted by fromRational.
-RC_GTEST_PROP(NumTables, DoubleArithmeticIsTheRoundedExactResult, ()) {
+QX_PROPERTY(NumTables, DoubleArithmeticIsTheRoundedExactResult) {
   const double a = *genFiniteDouble(), b = *genFiniteDouble();
   const Rational x = base::toRational(a), y = base::toRational(b);
   RC_ASSERT(base::plus(a, b) == base::fromRational<double>(x + y));
@@ -117,7 +118,7 @@ RC_GTEST_PROP(NumTables, DoubleArithmeticIsTheRoundedExactResult, ()) {
   RC_ASSERT(base::fromInteger<double>(base::truncate<Integer>(a)) == std::trunc(a));
 }
 
-RC_GTEST_PROP(NumTables, FloatArithmeticIsTheRoundedExactResult, ()) {
+QX_PROPERTY(NumTables, FloatArithmeticIsTheRoundedExactResult) {
   const float a = static_cast<float>(*genFiniteDouble()),
               b = static_cast<float>(*genFiniteDouble());
   RC_PRE(std::isfinite(a) && std::isfinite(b));
@@ -174,7 +175,7 @@ void checkDivision(const T& a, const T& b) {
   RC_ASSERT(base::mod(a, b) == m);
 }
 
-RC_GTEST_PROP(NumTables, IntegerDivisionLaws, ()) {
+QX_PROPERTY(NumTables, IntegerDivisionLaws) {
   checkDivision<Integer>(*genInteger(), *genNonZero());
 }
 
@@ -186,9 +187,9 @@ void checkMachineDivision() {
   checkDivision(a, b);
 }
 
-RC_GTEST_PROP(NumTables, Int8DivisionLaws, ()) { checkMachineDivision<std::int8_t>(); }
-RC_GTEST_PROP(NumTables, Int64DivisionLaws, ()) { checkMachineDivision<std::int64_t>(); }
-RC_GTEST_PROP(NumTables, Uint32DivisionLaws, ()) { checkMachineDivision<std::uint32_t>(); }
+QX_PROPERTY(NumTables, Int8DivisionLaws) { checkMachineDivision<std::int8_t>(); }
+QX_PROPERTY(NumTables, Int64DivisionLaws) { checkMachineDivision<std::int64_t>(); }
+QX_PROPERTY(NumTables, Uint32DivisionLaws) { checkMachineDivision<std::uint32_t>(); }
 
 TEST(NumTables, DivisionFailures) {
   // Every division by zero, of every integral type.
@@ -247,18 +248,18 @@ void checkRoundings(const T& a, const Rational& v) {
   RC_ASSERT(base::floor<std::int64_t>(a) == base::fromInteger<std::int64_t>(fl));
 }
 
-RC_GTEST_PROP(NumTables, DoubleRoundingMatchesTheExactModel, ()) {
+QX_PROPERTY(NumTables, DoubleRoundingMatchesTheExactModel) {
   const double a = *genFiniteDouble();
   checkRoundings(a, base::toRational(a));
 }
 
-RC_GTEST_PROP(NumTables, FloatRoundingMatchesTheExactModel, ()) {
+QX_PROPERTY(NumTables, FloatRoundingMatchesTheExactModel) {
   const float a = static_cast<float>(*genFiniteDouble());
   RC_PRE(std::isfinite(a));
   checkRoundings(a, base::toRational(a));
 }
 
-RC_GTEST_PROP(NumTables, RationalRoundingMatchesTheExactModel, ()) {
+QX_PROPERTY(NumTables, RationalRoundingMatchesTheExactModel) {
   const Rational a = *rc::gen::oneOf(
       genRational(), rc::gen::map(rc::gen::inRange<std::int64_t>(-50, 50),
                                   [](std::int64_t k) { return Rational(2 * k + 1, 2); }));
@@ -457,7 +458,7 @@ struct base::Integral<Z> : base::IntegralDefaults<Z> {
 
 namespace {
 
-RC_GTEST_PROP(NumTables, DefaultsHelpersDeriveTheMissingOperations, ()) {
+QX_PROPERTY(NumTables, DefaultsHelpersDeriveTheMissingOperations) {
   const Rational a = *genRational(), b = *genRational();
   RC_ASSERT(base::minus(Q{a}, Q{b}) == Q{a - b});
   if (b.signum() != 0) RC_ASSERT(base::recip(Q{b}) == Q{b.recip()});

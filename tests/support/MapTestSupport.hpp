@@ -33,15 +33,9 @@ M fromModel(const Model& model) {
 }
 
 // A model of up to a few dozen entries; keys may repeat in the drawn pairs (the later wins).
-inline rc::Gen<Model> genModel(rc::Gen<std::int64_t> keys) {
-  return rc::gen::map(rc::gen::container<std::vector<std::pair<std::int64_t, int>>>(
-                          rc::gen::pair(std::move(keys), rc::gen::inRange(-9, 10))),
-                      [](const std::vector<std::pair<std::int64_t, int>>& ps) {
-                        Model model;
-                        for (const auto& [k, v] : ps) model[k] = v;
-                        return model;
-                      });
-}
+// Compiled once, in MapTestSupport.cpp, as is drawModel: inside a property, one such model drawn.
+rc::Gen<Model> genModel(rc::Gen<std::int64_t> keys);
+Model drawModel(const rc::Gen<std::int64_t>& keys);
 
 template <class M>
 rc::Gen<M> genMap(rc::Gen<std::int64_t> keys) {
@@ -123,7 +117,7 @@ void runModel(const rc::Gen<std::int64_t>& keys) {
     const auto op = static_cast<Op>(*rc::gen::inRange(0, static_cast<int>(Op::Count)));
     const K k = *keys;
     const int v = *rc::gen::inRange(-9, 10);
-    Model other = *genModel(keys);
+    Model other = drawModel(keys);
     const M o = fromModel<M>(other);
     Model next;
     switch (op) {

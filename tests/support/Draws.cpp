@@ -1,0 +1,17 @@
+// The draws of Draws.hpp, each instantiating RapidCheck's generator of its type once.
+#include "support/Draws.hpp"
+
+#include <rapidcheck.h>
+
+namespace testsupport {
+
+bool anyBool() { return *rc::gen::arbitrary<bool>(); }
+int anyInt() { return *rc::gen::arbitrary<int>(); }
+std::int64_t anyInt64() { return *rc::gen::arbitrary<std::int64_t>(); }
+std::uint64_t anyUint64() { return *rc::gen::arbitrary<std::uint64_t>(); }
+std::uint32_t anyUint32() { return *rc::gen::arbitrary<std::uint32_t>(); }
+std::size_t anySize() { return *rc::gen::arbitrary<std::size_t>(); }
+std::string anyString() { return *rc::gen::arbitrary<std::string>(); }
+std::vector<int> anyIntVector() { return *rc::gen::arbitrary<std::vector<int>>(); }
+
+}  // namespace testsupport

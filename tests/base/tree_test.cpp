@@ -2,7 +2,7 @@
 // eager model, endless trees, deep trees, comparison, hashing and text forms.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +16,7 @@
 #include "qxbase/List.hpp"
 #include "qxbase/Tree.hpp"
 #include "support/Laws.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -132,7 +133,7 @@ TEST(Tree, ApplicativeFixture) {
   EXPECT_EQ(base::apLeft(leaf(7), node(0, {leaf(1), leaf(2)})), node(7, {leaf(7), leaf(7)}));
 }
 
-RC_GTEST_PROP(TreeModel, LiftA2AgreesWithTheEagerModel, ()) {
+QX_PROPERTY(TreeModel, LiftA2AgreesWithTheEagerModel) {
   const T a = *genTree();
   const T b = *genTree();
   const auto f = [](int x, int y) { return x * 7 + y; };

@@ -32,8 +32,9 @@ rc::Gen<base::Identity<int>> identities() {
 }
 
 rc::Gen<indexedkinds::PVO> vectorOptionalProducts() {
-  return rc::gen::map(rc::gen::pair(vectors(), optionals()),
-                      [](const auto& p) { return indexedkinds::PVO{p.first, p.second}; });
+  return rc::gen::map(rc::gen::pair(vectors(), optionals()), [](const auto& p) {
+    return indexedkinds::PVO{p.first, p.second};
+  });
 }
 
 rc::Gen<indexedkinds::CVV> vectorsOfVectors() {

@@ -2,7 +2,6 @@
 // after every step, earlier versions unchanged; and the shared laws of its tables.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
-#include <rapidcheck.h>
 
 #include <algorithm>
 #include <cstddef>

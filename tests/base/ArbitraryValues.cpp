@@ -1,4 +1,5 @@
-// The draws of ArbitraryValues.hpp, each from its type's arbitrary generator.
+// The draws of ArbitraryValues.hpp of strings, vectors and vectors of records, each from its
+// type's arbitrary generator (the structures are in ArbitraryStructures.cpp).
 #include "base/ArbitraryValues.hpp"
 
 #include <rapidcheck.h>
@@ -28,33 +29,6 @@ std::vector<std::tuple<std::int64_t, bool, std::string>> anyKeyFlagTexts() {
 }
 std::vector<std::pair<std::size_t, std::uint8_t>> anyByteEdits() {
   return any<std::vector<std::pair<std::size_t, std::uint8_t>>>();
-}
-
-std::optional<int> anyOptionalInt() { return any<std::optional<int>>(); }
-std::pair<int, std::string> anyIntAndString() { return any<std::pair<int, std::string>>(); }
-std::tuple<int, bool, std::optional<std::int8_t>> anyIntBoolOptional() {
-  return any<std::tuple<int, bool, std::optional<std::int8_t>>>();
-}
-std::vector<std::optional<int>> anyOptionalInts() { return any<std::vector<std::optional<int>>>(); }
-std::optional<std::optional<int>> anyOptionalOptionalInt() {
-  return any<std::optional<std::optional<int>>>();
-}
-std::vector<std::vector<std::int16_t>> anyInt16Rows() {
-  return any<std::vector<std::vector<std::int16_t>>>();
-}
-
-base::Unit anyUnit() { return any<base::Unit>(); }
-base::List<int> anyListOfInt() { return any<base::List<int>>(); }
-base::NonEmpty<int> anyNonEmptyOfInt() { return any<base::NonEmpty<int>>(); }
-base::These<base::NonEmpty<std::int8_t>, std::pair<bool, base::Unit>> anyTheseNested() {
-  return any<base::These<base::NonEmpty<std::int8_t>, std::pair<bool, base::Unit>>>();
-}
-base::Either<int, std::string> anyEitherIntString() {
-  return any<base::Either<int, std::string>>();
-}
-base::These<int, bool> anyTheseIntBool() { return any<base::These<int, bool>>(); }
-base::Either<std::vector<int>, std::optional<int>> anyEitherNested() {
-  return any<base::Either<std::vector<int>, std::optional<int>>>();
 }
 
 }  // namespace basedraw

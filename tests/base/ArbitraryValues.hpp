@@ -1,7 +1,8 @@
 // Values drawn, inside a running property, from RapidCheck's arbitrary generator of their type
 // (for base's own types, the Arbitrary instances of TextSupport.hpp). They are compiled once,
-// in ArbitraryValues.cpp: a test that calls them instantiates nothing of RapidCheck's
-// generation and shrinking for these types, and the counterexample still shows each value.
+// in ArbitraryValues.cpp and ArbitraryStructures.cpp: a test that calls them instantiates nothing
+// of RapidCheck's generation and shrinking for these types, and the counterexample still shows each
+// value.
 #pragma once
 
 #include <cstddef>

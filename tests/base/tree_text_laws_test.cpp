@@ -94,5 +94,4 @@ TEST(TreeLaws, SharedLaws) {
   checkRnfForcesFailure([](const Lazy<int>& x) { return T(0, F{T(x, F())}); });
 }
 
-
 }  // namespace

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <memory>
 #include <random>
@@ -7,6 +7,7 @@
 
 #include "qxbase/List.hpp"
 #include "qxbase/Random.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -178,8 +179,10 @@ TEST(Random, NarrowIntegersTakeOne32BitDraw) {
   EXPECT_EQ(g2.pos, 2u);
 }
 
-RC_GTEST_PROP(Random, IntegerRangeStaysWithinBounds,
-              (std::int64_t a, std::int64_t b, std::uint64_t seed)) {
+QX_PROPERTY(Random, IntegerRangeStaysWithinBounds) {
+  const auto a = *rc::gen::arbitrary<std::int64_t>();
+  const auto b = *rc::gen::arbitrary<std::int64_t>();
+  const auto seed = *rc::gen::arbitrary<std::uint64_t>();
   std::mt19937_64 e(seed);
   for (int i = 0; i < 20; ++i) {
     const auto x = base::uniformRM<std::int64_t>({a, b}, e);
@@ -228,7 +231,10 @@ TEST(Random, FloatingDraws) {
   EXPECT_TRUE(std::isnan(base::randomR<double>({-inf, inf}, Script::of({3})).first));
 }
 
-RC_GTEST_PROP(Random, DoubleRangeStaysWithinBounds, (double a, double b, std::uint64_t w)) {
+QX_PROPERTY(Random, DoubleRangeStaysWithinBounds) {
+  const auto a = *rc::gen::arbitrary<double>();
+  const auto b = *rc::gen::arbitrary<double>();
+  const auto w = *rc::gen::arbitrary<std::uint64_t>();
   RC_PRE(std::isfinite(a) && std::isfinite(b));
   const double x = base::randomR<double>({a, b}, Script::of({w})).first;
   RC_ASSERT(x >= std::min(a, b));

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <bit>
 #include <cmath>
@@ -10,6 +10,7 @@
 #include "base/NumberSupport.hpp"
 #include "qxbase/Error.hpp"
 #include "qxbase/Rational.hpp"
+#include "support/Property.hpp"
 
 using base::Integer;
 using base::Rational;
@@ -111,7 +112,7 @@ TEST(Rational, ZeroDenominatorsAndDivisorsThrowDivideByZero) {
   EXPECT_EQ(r, Rational(1, 3));  // untouched, and the process goes on
 }
 
-RC_GTEST_PROP(Rational, FieldOperationsAreExactAndReduced, ()) {
+QX_PROPERTY(Rational, FieldOperationsAreExactAndReduced) {
   const Rational x = *genRational(), y = *genRational();
   const Integer &a = x.numerator(), &b = x.denominator(), &c = y.numerator(), &d = y.denominator();
   // p/q == n/m is checked as p*m == n*q: an independent cross-multiplied model.
@@ -131,7 +132,7 @@ RC_GTEST_PROP(Rational, FieldOperationsAreExactAndReduced, ()) {
   RC_ASSERT(x.abs() == (x.signum() < 0 ? -x : x));
 }
 
-RC_GTEST_PROP(Rational, OrderingMatchesCrossMultiplication, ()) {
+QX_PROPERTY(Rational, OrderingMatchesCrossMultiplication) {
   const Rational x = *genRational(), y = *genRational();
   RC_ASSERT((x <=> y) == (x.numerator() * y.denominator() <=> y.numerator() * x.denominator()));
   RC_ASSERT((x == y) == ((x <=> y) == 0));
@@ -181,7 +182,7 @@ TEST(Rational, RoundingTable) {
   }
 }
 
-RC_GTEST_PROP(Rational, RoundingBracketsTheValue, ()) {
+QX_PROPERTY(Rational, RoundingBracketsTheValue) {
   const Rational x = *genRational();
   const Integer f = x.floor(), c = x.ceiling(), r = x.round();
   RC_ASSERT(Rational(f) <= x && x < Rational(f + 1));
@@ -274,7 +275,7 @@ TEST(Rational, ToFloatRoundsOnceFromTheExactValue) {
 }
 
 // Values spread over the whole double range: subnormal, normal and overflowing.
-RC_GTEST_PROP(Rational, ToDoubleIsTheNearestDouble, ()) {
+QX_PROPERTY(Rational, ToDoubleIsTheNearestDouble) {
   const Rational base = *genRational();
   RC_PRE(base.signum() != 0);
   const auto k = *rc::gen::inRange<std::int64_t>(-1250, 1150);
@@ -282,7 +283,7 @@ RC_GTEST_PROP(Rational, ToDoubleIsTheNearestDouble, ()) {
   expectNearest(r, r.toDouble());
 }
 
-RC_GTEST_PROP(Rational, ToFloatIsTheNearestFloat, ()) {
+QX_PROPERTY(Rational, ToFloatIsTheNearestFloat) {
   const Rational base = *genRational();
   RC_PRE(base.signum() != 0);
   const auto k = *rc::gen::inRange<std::int64_t>(-200, 160);
@@ -291,7 +292,8 @@ RC_GTEST_PROP(Rational, ToFloatIsTheNearestFloat, ()) {
 }
 
 // Decimal fractions n / 10^k: glibc's strtod and strtof are an independent exact reference.
-RC_GTEST_PROP(Rational, DecimalFractionsConvertLikeStrtod, (std::int64_t n)) {
+QX_PROPERTY(Rational, DecimalFractionsConvertLikeStrtod) {
+  const auto n = *rc::gen::arbitrary<std::int64_t>();
   const auto k = *rc::gen::inRange<std::int64_t>(0, 400);
   const Rational r(Integer(n), Integer(10).pow(k));
   const std::string text = std::to_string(n) + "e-" + std::to_string(k);
@@ -323,8 +325,9 @@ TEST(Rational, FromDoubleIsExact) {
                base::ContractError);
 }
 
-RC_GTEST_PROP(Rational, DoublesAndFloatsRoundTripExactly,
-              (std::uint64_t bits, std::uint32_t fbits)) {
+QX_PROPERTY(Rational, DoublesAndFloatsRoundTripExactly) {
+  const auto bits = *rc::gen::arbitrary<std::uint64_t>();
+  const auto fbits = *rc::gen::arbitrary<std::uint32_t>();
   const double d = std::bit_cast<double>(bits);
   if (std::isfinite(d)) {
     const Rational r = Rational::fromDouble(d);

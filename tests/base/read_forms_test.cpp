@@ -2,7 +2,7 @@
 // (deep parentheses, long lists, random bytes); read . show on random records. The round
 // trips of the basic and base types are in read_roundtrip_test.cpp.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <cfloat>
 #include <cmath>
@@ -14,6 +14,7 @@
 
 #include "base/NumberSupport.hpp"
 #include "base/TextSupport.hpp"
+#include "support/Property.hpp"
 
 namespace rd = base::read;
 using base::readMaybe;
@@ -205,7 +206,7 @@ TEST(ReadHostile, LongListsAndStrings) {
   EXPECT_EQ(readMaybe<std::vector<int>>("[" + std::string(100'000, ' ') + "]"), std::vector<int>{});
 }
 
-RC_GTEST_PROP(ReadHostile, RandomBytesNeverBreakTheReader, ()) {
+QX_PROPERTY(ReadHostile, RandomBytesNeverBreakTheReader) {
   const auto pieces = *rc::gen::container<std::vector<std::string>>(rc::gen::oneOf(
       rc::gen::element<std::string>("(", ")", "[", "]", ",", "-", " ", "'", "\"", "\\", "\\&", "1",
                                     "0.5", "e9", "Just", "Nothing", "Left", "Right", "These", ":|",
@@ -225,7 +226,9 @@ RC_GTEST_PROP(ReadHostile, RandomBytesNeverBreakTheReader, ()) {
   (void)base::reads<std::tuple<int, int, int>>(s);
 }
 
-RC_GTEST_PROP(RoundTrip, Records, (int x, std::optional<int> y)) {
+QX_PROPERTY(RoundTrip, Records) {
+  const auto x = *rc::gen::arbitrary<int>();
+  const auto y = *rc::gen::arbitrary<std::optional<int>>();
   texttest::checkRoundTrip(Point{x, y});
 }
 

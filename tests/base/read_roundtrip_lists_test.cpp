@@ -1,7 +1,7 @@
 // read . show is the identity on random values of base's List and NonEmpty, nested in These
 // and in the standard structures. (Either and These: read_roundtrip_types_test.cpp.)
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <cstdint>
 #include <optional>
@@ -13,16 +13,17 @@
 #include "qxbase/List.hpp"
 #include "qxbase/NonEmpty.hpp"
 #include "qxbase/These.hpp"
+#include "support/Property.hpp"
+#include "base/ArbitraryValues.hpp"
 
 namespace {
 
-RC_GTEST_PROP(RoundTrip, ListsAndNonEmpty, ()) {
-  texttest::roundTripArbitrary<base::List<int>>();
-  texttest::roundTripArbitrary<base::NonEmpty<int>>();
-  texttest::roundTripArbitrary<
-      base::These<base::NonEmpty<std::int8_t>, std::pair<bool, base::Unit>>>();
+QX_PROPERTY(RoundTrip, ListsAndNonEmpty) {
+  texttest::checkRoundTrip(basedraw::anyListOfInt());
+  texttest::checkRoundTrip(basedraw::anyNonEmptyOfInt());
+  texttest::checkRoundTrip(basedraw::anyTheseNested());
   texttest::checkRoundTrip(std::optional<base::NonEmpty<std::optional<int>>>(
-      base::NonEmpty<std::optional<int>>(*rc::gen::arbitrary<std::optional<int>>())));
+      base::NonEmpty<std::optional<int>>(basedraw::anyOptionalInt())));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // read . show is the identity on random values of the standard structures: optionals, pairs,
 // tuples and vectors, nested.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <cstdint>
 #include <optional>
@@ -11,17 +11,19 @@
 #include <vector>
 
 #include "base/TextSupport.hpp"
+#include "support/Property.hpp"
+#include "base/ArbitraryValues.hpp"
 
 namespace {
 
-RC_GTEST_PROP(RoundTrip, Structures, ()) {
-  texttest::roundTripArbitrary<base::Unit>();
-  texttest::roundTripArbitrary<std::optional<int>>();
-  texttest::roundTripArbitrary<std::pair<int, std::string>>();
-  texttest::roundTripArbitrary<std::tuple<int, bool, std::optional<std::int8_t>>>();
-  texttest::roundTripArbitrary<std::vector<std::optional<int>>>();
-  texttest::roundTripArbitrary<std::optional<std::optional<int>>>();
-  texttest::roundTripArbitrary<std::vector<std::vector<std::int16_t>>>();
+QX_PROPERTY(RoundTrip, Structures) {
+  texttest::checkRoundTrip(basedraw::anyUnit());
+  texttest::checkRoundTrip(basedraw::anyOptionalInt());
+  texttest::checkRoundTrip(basedraw::anyIntAndString());
+  texttest::checkRoundTrip(basedraw::anyIntBoolOptional());
+  texttest::checkRoundTrip(basedraw::anyOptionalInts());
+  texttest::checkRoundTrip(basedraw::anyOptionalOptionalInt());
+  texttest::checkRoundTrip(basedraw::anyInt16Rows());
   texttest::checkRoundTrip(*rc::gen::container<std::vector<std::pair<std::string, double>>>(
       rc::gen::pair(texttest::genBytes(), texttest::genDouble())));
 }

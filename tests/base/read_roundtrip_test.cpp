@@ -2,7 +2,7 @@
 // standard structures are in read_roundtrip_structures_test.cpp, base's own types in
 // read_roundtrip_types_test.cpp.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <cstdint>
 #include <optional>
@@ -12,12 +12,19 @@
 
 #include "base/NumberSupport.hpp"
 #include "base/TextSupport.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
-RC_GTEST_PROP(RoundTrip, Integers,
-              (std::int8_t a, std::uint8_t b, std::int16_t c, std::uint16_t d, std::int32_t e,
-               std::uint32_t f, std::int64_t g, std::uint64_t h)) {
+QX_PROPERTY(RoundTrip, Integers) {
+  const auto a = *rc::gen::arbitrary<std::int8_t>();
+  const auto b = *rc::gen::arbitrary<std::uint8_t>();
+  const auto c = *rc::gen::arbitrary<std::int16_t>();
+  const auto d = *rc::gen::arbitrary<std::uint16_t>();
+  const auto e = *rc::gen::arbitrary<std::int32_t>();
+  const auto f = *rc::gen::arbitrary<std::uint32_t>();
+  const auto g = *rc::gen::arbitrary<std::int64_t>();
+  const auto h = *rc::gen::arbitrary<std::uint64_t>();
   texttest::checkRoundTrip(a);
   texttest::checkRoundTrip(b);
   texttest::checkRoundTrip(c);
@@ -30,19 +37,20 @@ RC_GTEST_PROP(RoundTrip, Integers,
       *rc::gen::element(INT64_MIN, INT64_MAX, std::int64_t{0}, std::int64_t{-1}));
 }
 
-RC_GTEST_PROP(RoundTrip, Floating, ()) {
+QX_PROPERTY(RoundTrip, Floating) {
   texttest::checkRoundTrip(*texttest::genDouble());
   texttest::checkRoundTrip(*texttest::genFloat());
 }
 
-RC_GTEST_PROP(RoundTrip, CharactersAndStrings, (bool b)) {
+QX_PROPERTY(RoundTrip, CharactersAndStrings) {
+  const auto b = *rc::gen::arbitrary<bool>();
   texttest::checkRoundTrip(b);
   texttest::checkRoundTrip(*texttest::genChar());
   texttest::checkRoundTrip(*texttest::genBytes());
   texttest::checkRoundTrip(*rc::gen::container<std::u32string>(texttest::genChar()));
 }
 
-RC_GTEST_PROP(RoundTrip, BigNumbers, ()) {
+QX_PROPERTY(RoundTrip, BigNumbers) {
   const base::Integer n = *numtest::genInteger();
   const base::Integer m = *numtest::genNonZero();
   texttest::checkRoundTrip(n);

@@ -1,7 +1,7 @@
 // read . show is the identity on random values of base's Either and These, nested in the
 // standard structures. (List and NonEmpty: read_roundtrip_lists_test.cpp.)
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <optional>
 #include <string>
@@ -11,13 +11,15 @@
 #include "base/TextSupport.hpp"
 #include "qxbase/Either.hpp"
 #include "qxbase/These.hpp"
+#include "support/Property.hpp"
+#include "base/ArbitraryValues.hpp"
 
 namespace {
 
-RC_GTEST_PROP(RoundTrip, EitherAndThese, ()) {
-  texttest::roundTripArbitrary<base::Either<int, std::string>>();
-  texttest::roundTripArbitrary<base::These<int, bool>>();
-  texttest::roundTripArbitrary<base::Either<std::vector<int>, std::optional<int>>>();
+QX_PROPERTY(RoundTrip, EitherAndThese) {
+  texttest::checkRoundTrip(basedraw::anyEitherIntString());
+  texttest::checkRoundTrip(basedraw::anyTheseIntBool());
+  texttest::checkRoundTrip(basedraw::anyEitherNested());
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // appending at every position of trees of many shapes; indexing; large values built and
 // dropped on a small stack.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -18,6 +18,7 @@
 #include "qxbase/Seq.hpp"
 #include "support/Failures.hpp"
 #include "support/SmallStack.hpp"
+#include "support/Property.hpp"
 
 using base::Seq;
 
@@ -61,7 +62,7 @@ struct Versions {
   }
 };
 
-RC_GTEST_PROP(SeqModel, RandomOperationsAgreeWithDeque, ()) {
+QX_PROPERTY(SeqModel, RandomOperationsAgreeWithDeque) {
   Versions v;
   const int steps = *rc::gen::inRange(1, 60);
   for (int step = 0; step < steps; ++step) {

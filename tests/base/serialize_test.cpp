@@ -1,6 +1,6 @@
 // Serialisation: exact layouts, round trips, short input and hostile input.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +13,8 @@
 #include "qxbase/Error.hpp"
 #include "qxbase/Integer.hpp"
 #include "qxbase/Serialize.hpp"
+#include "support/Property.hpp"
+#include "base/ArbitraryValues.hpp"
 
 using base::ByteString;
 using base::Get;
@@ -215,9 +217,12 @@ TEST(Serialize, NegativeCountsReadAsEmpty) {
   EXPECT_EQ(base::decode<std::string>(in).consumed(), 8u);
 }
 
-RC_GTEST_PROP(Serialize, ValuesRoundTrip,
-              (std::vector<std::tuple<std::int64_t, bool, std::string>> raw, std::uint16_t small,
-               bool flag, std::int8_t i8, std::string s)) {
+QX_PROPERTY(Serialize, ValuesRoundTrip) {
+  const auto raw = basedraw::anyKeyFlagTexts();
+  const auto small = *rc::gen::arbitrary<std::uint16_t>();
+  const auto flag = *rc::gen::arbitrary<bool>();
+  const auto i8 = *rc::gen::arbitrary<std::int8_t>();
+  const auto s = basedraw::anyString();
   std::vector<std::pair<std::int64_t, std::optional<std::string>>> items;
   for (const auto& [k, present, v] : raw)
     items.emplace_back(k, present ? std::optional<std::string>(v) : std::nullopt);
@@ -242,8 +247,9 @@ RC_GTEST_PROP(Serialize, ValuesRoundTrip,
   check(std::make_pair(std::optional<bool>(flag), std::vector<std::int8_t>{i8, i8}));
 }
 
-RC_GTEST_PROP(Serialize, SequencesOfValuesReadBackInOrder,
-              (std::vector<std::uint32_t> ws, std::string s)) {
+QX_PROPERTY(Serialize, SequencesOfValuesReadBackInOrder) {
+  const auto ws = basedraw::anyUInt32s();
+  const auto s = basedraw::anyString();
   Put p;
   for (auto w : ws) p.put(w);
   p.put(s);
@@ -253,8 +259,9 @@ RC_GTEST_PROP(Serialize, SequencesOfValuesReadBackInOrder,
   RC_ASSERT(g.atEnd());
 }
 
-RC_GTEST_PROP(Serialize, ArbitraryBytesNeverBreakTheDecoders,
-              (std::string raw, std::vector<std::size_t> cuts)) {
+QX_PROPERTY(Serialize, ArbitraryBytesNeverBreakTheDecoders) {
+  const auto raw = basedraw::anyString();
+  const auto cuts = basedraw::anySizes();
   // Random input, strict and chunked, through decoders of nested types: each either
   // succeeds or fails with a message, and never reads outside the input.
   const ByteString in(raw);
@@ -345,8 +352,10 @@ TEST(SerializeInteger, ListsAreCountThenElements) {
   EXPECT_EQ(encoded(std::vector<Integer>{Integer(1)}), cat({count1, {0, 0, 0, 0, 1}}));
 }
 
-RC_GTEST_PROP(SerializeInteger, RoundTrips,
-              (std::vector<std::uint8_t> magnitude, bool negative, std::int64_t small)) {
+QX_PROPERTY(SerializeInteger, RoundTrips) {
+  const auto magnitude = basedraw::anyBytes();
+  const auto negative = *rc::gen::arbitrary<bool>();
+  const auto small = *rc::gen::arbitrary<std::int64_t>();
   const Integer n = Integer::fromMagnitudeBytes(magnitude, negative) + Integer(small);
   const ByteString b = base::encode(n);
   RC_ASSERT(base::decode<Integer>(b).value() == n);
@@ -355,9 +364,10 @@ RC_GTEST_PROP(SerializeInteger, RoundTrips,
   RC_ASSERT(b.size() == (fits32 ? 5u : 10u + n.abs().toMagnitudeBytes().size()));
 }
 
-RC_GTEST_PROP(Serialize, DamagedEncodingsNeverBreakTheDecoders,
-              (std::vector<std::tuple<std::int64_t, bool, std::string>> raw,
-               std::vector<std::pair<std::size_t, std::uint8_t>> edits, std::size_t cut)) {
+QX_PROPERTY(Serialize, DamagedEncodingsNeverBreakTheDecoders) {
+  const auto raw = basedraw::anyKeyFlagTexts();
+  const auto edits = basedraw::anyByteEdits();
+  const auto cut = *rc::gen::arbitrary<std::size_t>();
   // Valid encodings with bytes overwritten and the end cut off reach deep into the decoders;
   // each run either yields a value or fails with a message, and stays inside the input.
   using V = std::vector<std::pair<Integer, std::optional<std::pair<Text, std::string>>>>;

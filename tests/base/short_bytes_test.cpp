@@ -1,6 +1,6 @@
 // Combining short byte strings: append, sconcat, mconcat and repetition against std::string.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <climits>
 #include <cstdint>
@@ -13,6 +13,8 @@
 #include "qxbase/Semigroup.hpp"
 #include "support/Failures.hpp"
 #include "support/Laws.hpp"
+#include "support/Property.hpp"
+#include "base/ArbitraryValues.hpp"
 
 using base::ShortByteString;
 
@@ -29,8 +31,9 @@ static_assert(base::SemigroupType<ShortByteString> && base::MonoidType<ShortByte
 
 TEST(ShortByteStringMonoid, Laws) { testsupport::checkSemigroupAssoc(genShort()); }
 
-RC_GTEST_PROP(ShortByteStringMonoid, CombiningIsConcatenation,
-              (std::string a, std::vector<std::string> rest)) {
+QX_PROPERTY(ShortByteStringMonoid, CombiningIsConcatenation) {
+  const auto a = basedraw::anyString();
+  const auto rest = basedraw::anyStrings();
   std::string all = a;
   std::vector<ShortByteString> pieces{sbs(a)};
   for (const std::string& s : rest) {
@@ -61,7 +64,8 @@ TEST(ShortByteStringMonoid, ASoleNonEmptyPieceIsShared) {
 }
 
 // Repetition is the monoid's: empty for 0, n copies for n > 0, whatever the count's type.
-RC_GTEST_PROP(ShortByteStringMonoid, StimesRepeatsTheBytes, (std::string s)) {
+QX_PROPERTY(ShortByteStringMonoid, StimesRepeatsTheBytes) {
+  const auto s = basedraw::anyString();
   const int n = *rc::gen::inRange(0, 40);
   std::string expected;
   for (int i = 0; i < n; ++i) expected += s;

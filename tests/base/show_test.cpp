@@ -1,7 +1,7 @@
 // Rendering: exact texts of every basic instance, precedence and parentheses, escapes, the
 // floating layout, the helpers for constructors, operators and records, and the lifted forms.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -23,6 +23,7 @@
 #include "qxbase/NonEmpty.hpp"
 #include "qxbase/Rational.hpp"
 #include "qxbase/Text.hpp"
+#include "support/Property.hpp"
 
 using base::show;
 
@@ -119,7 +120,7 @@ TEST(Show, Floats) {
 }
 
 // The layout of the shortest digits, checked against an independent reading of the text.
-RC_GTEST_PROP(Show, DoubleTextReadsBackAndFollowsTheLayout, ()) {
+QX_PROPERTY(Show, DoubleTextReadsBackAndFollowsTheLayout) {
   const double x = *texttest::genDouble();
   RC_PRE(std::isfinite(x));
   const std::string s = show(x);
@@ -134,7 +135,7 @@ RC_GTEST_PROP(Show, DoubleTextReadsBackAndFollowsTheLayout, ()) {
   if (!fixed) RC_ASSERT(dot == (x < 0 ? 2u : 1u));  // one digit before the point
 }
 
-RC_GTEST_PROP(Show, FloatTextReadsBack, ()) {
+QX_PROPERTY(Show, FloatTextReadsBack) {
   const float x = *texttest::genFloat();
   RC_PRE(std::isfinite(x));
   const std::string s = show(x);

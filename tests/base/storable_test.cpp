@@ -1,7 +1,7 @@
 // Raw memory: the Storable table and its free functions on the scalar types and on a table
 // written by hand, typed addresses, and memory with an owner (ForeignPtr).
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +13,8 @@
 
 #include "qxbase/ForeignPtr.hpp"
 #include "qxbase/Storable.hpp"
+#include "support/Property.hpp"
+#include "base/ArbitraryValues.hpp"
 
 using base::ForeignPtr;
 using base::Ptr;
@@ -80,9 +82,13 @@ void roundTripsAtEveryOffset(T x) {
   }
 }
 
-RC_GTEST_PROP(Storable, ScalarsRoundTripAtUnalignedAddresses,
-              (std::int8_t a, std::uint16_t b, std::int32_t c, std::uint64_t d, char32_t e,
-               char f)) {
+QX_PROPERTY(Storable, ScalarsRoundTripAtUnalignedAddresses) {
+  const auto a = *rc::gen::arbitrary<std::int8_t>();
+  const auto b = *rc::gen::arbitrary<std::uint16_t>();
+  const auto c = *rc::gen::arbitrary<std::int32_t>();
+  const auto d = *rc::gen::arbitrary<std::uint64_t>();
+  const auto e = *rc::gen::arbitrary<char32_t>();
+  const auto f = *rc::gen::arbitrary<char>();
   roundTripsAtEveryOffset(a);
   roundTripsAtEveryOffset(b);
   roundTripsAtEveryOffset(c);
@@ -112,8 +118,9 @@ TEST(Storable, HostByteOrder) {
 
 // The element forms address element i at i * sizeOf bytes, for the scalars and for a table
 // that writes only peek and poke (its offset forms come from the defaults).
-RC_GTEST_PROP(Storable, ElementsAreSizeOfApart,
-              (std::vector<std::int16_t> xs, std::vector<std::int32_t> ys)) {
+QX_PROPERTY(Storable, ElementsAreSizeOfApart) {
+  const auto xs = basedraw::anyInt16s();
+  const auto ys = basedraw::anyInt32s();
   const std::size_t n = std::min(xs.size(), ys.size());
   const auto skew = *rc::gen::inRange<std::ptrdiff_t>(0, 8);
   std::vector<unsigned char> mem(6 * n + 8);

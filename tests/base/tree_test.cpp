@@ -1,8 +1,8 @@
 // base::Tree: parts, pre-order folds, deferred mapping, the applicative against a simple
-// eager model, endless trees, deep trees, comparison, hashing and text forms.
+// eager model, endless trees, deep trees, comparison and hashing. The text forms and the
+// shared laws are in tree_text_laws_test.cpp.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
-#include <rapidcheck/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -12,10 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/TreeSamples.hpp"
 #include "qxbase/Identity.hpp"
 #include "qxbase/List.hpp"
 #include "qxbase/Tree.hpp"
 #include "support/Laws.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -25,8 +27,9 @@ using base::Tree;
 using T = Tree<int>;
 using F = List<T>;
 
-T leaf(int x) { return T(x); }
-T node(int x, std::initializer_list<T> kids) { return T(x, F(kids)); }
+using treesamples::genTree;
+using treesamples::leaf;
+using treesamples::node;
 
 // 1 [2 [4, 5], 3 [6]]
 const T& sample() {
@@ -58,25 +61,6 @@ Model liftModel(Fn f, const Model& a, const Model& b) {
     out.kids.push_back(mapModel(c, [&](int y) { return f(a.label, y); }));
   for (const Model& c : a.kids) out.kids.push_back(liftModel(f, c, b));
   return out;
-}
-
-// Random small trees: node i (i > 0) hangs under a node drawn from 0 .. i-1.
-rc::Gen<T> genTree() {
-  return rc::gen::map(
-      rc::gen::resize(8, rc::gen::container<std::vector<std::pair<int, std::size_t>>>(rc::gen::pair(
-                             rc::gen::inRange(-3, 4), rc::gen::arbitrary<std::size_t>()))),
-      [](const std::vector<std::pair<int, std::size_t>>& shape) {
-        const std::size_t n = shape.size() + 1;
-        std::vector<std::vector<std::size_t>> kids(n);
-        for (std::size_t i = 1; i < n; ++i) kids[shape[i - 1].second % i].push_back(i);
-        std::vector<std::optional<T>> built(n);
-        for (std::size_t i = n; i-- > 0;) {
-          std::vector<T> cs;
-          for (std::size_t k : kids[i]) cs.push_back(*built[k]);
-          built[i].emplace(i == 0 ? 0 : shape[i - 1].first, F::fromRange(cs));
-        }
-        return *built[0];
-      });
 }
 
 TEST(Tree, PartsAndPreOrderFolds) {
@@ -132,7 +116,7 @@ TEST(Tree, ApplicativeFixture) {
   EXPECT_EQ(base::apLeft(leaf(7), node(0, {leaf(1), leaf(2)})), node(7, {leaf(7), leaf(7)}));
 }
 
-RC_GTEST_PROP(TreeModel, LiftA2AgreesWithTheEagerModel, ()) {
+QX_PROPERTY(TreeModel, LiftA2AgreesWithTheEagerModel) {
   const T a = *genTree();
   const T b = *genTree();
   const auto f = [](int x, int y) { return x * 7 + y; };
@@ -203,64 +187,6 @@ TEST(Tree, ComparisonTable) {
   EXPECT_NE(base::hash(x), base::hash(y));
 }
 
-TEST(Tree, TextForms) {
-  struct Case {
-    int prec;
-    T t;
-    const char* text;
-  };
-  const Case cases[] = {
-      {0, leaf(1), "Node {rootLabel = 1, subForest = []}"},
-      {0, leaf(-1), "Node {rootLabel = -1, subForest = []}"},
-      {10, leaf(1), "Node {rootLabel = 1, subForest = []}"},
-      {11, leaf(1), "(Node {rootLabel = 1, subForest = []})"},
-      {0, node(1, {leaf(2), node(3, {leaf(4)})}),
-       "Node {rootLabel = 1, subForest = [Node {rootLabel = 2, subForest = []},Node {rootLabel = "
-       "3, subForest = [Node {rootLabel = 4, subForest = []}]}]}"},
-  };
-  for (const auto& c : cases) {
-    std::string out;
-    base::showsPrec(c.prec, c.t, out);
-    EXPECT_EQ(out, c.text);
-    EXPECT_EQ(base::readMaybe<T>(out), c.t);
-  }
-  std::ostringstream os;
-  os << leaf(3);
-  EXPECT_EQ(os.str(), "Node {rootLabel = 3, subForest = []}");
-  EXPECT_EQ(base::show(Tree<std::optional<int>>(std::optional<int>(2))),
-            "Node {rootLabel = Just 2, subForest = []}");
-  EXPECT_EQ(base::readMaybe<T>(" ( Node{rootLabel=5,subForest=[ (Node {rootLabel = 6, subForest "
-                               "= []}) ]} ) "),
-            node(5, {leaf(6)}));
-  for (const char* bad :
-       {"", "Node", "Node {rootLabel = 1}", "Node {subForest = [], rootLabel = 1}",
-        "Node {rootLabel = 1, subForest = [}", "Node {rootLabel = 1, subForest = [1]}",
-        "Node {rootLabel = 1, subForest = []", "Node {rootLabel = 1, subForest = []}}"})
-    EXPECT_EQ(base::readMaybe<T>(bad), std::nullopt) << bad;
-}
-
-std::string nested(int depth) {
-  std::string s;
-  for (int i = 0; i < depth; ++i) s += "Node {rootLabel = 0, subForest = [";
-  s += "Node {rootLabel = 0, subForest = []}";
-  for (int i = 0; i < depth; ++i) s += "]}";
-  return s;
-}
-
-TEST(Tree, DeeplyNestedOrTruncatedTextFailsCleanly) {
-  const int ok = base::treeReadDepthLimit - 1;
-  const auto got = base::readMaybe<T>(nested(ok - 1));
-  ASSERT_TRUE(got.has_value());
-  EXPECT_EQ(base::length(*got), static_cast<std::size_t>(ok));
-  EXPECT_EQ(base::readMaybe<T>(nested(base::treeReadDepthLimit + 10)), std::nullopt);
-  EXPECT_EQ(base::readMaybe<T>(nested(200'000)), std::nullopt);
-  const std::string text = nested(50);
-  for (std::size_t cut : {std::size_t(1), std::size_t(17), text.size() / 2, text.size() - 1})
-    EXPECT_EQ(base::readMaybe<T>(text.substr(0, cut)), std::nullopt) << cut;
-  // Reading leaves the nesting count where it was, also after a failure.
-  EXPECT_EQ(base::detail::treeReadDepth(), 0);
-}
-
 T pathOf(int depth) {
   T path = leaf(0);
   for (int i = 1; i < depth; ++i) path = T(i, F::singleton(path));
@@ -289,19 +215,6 @@ TEST(Tree, DeepPathsCostNoStack) {
   EXPECT_EQ(base::length(base::fmap([](int x) { return x + 1; }, deep)), 50'000u);
   const T wide(0, List<T>::repeat(leaf(1)).take(1'000'000));
   EXPECT_EQ(base::length(wide), 1'000'001u);
-}
-
-TEST(TreeLaws, SharedLaws) {
-  using namespace testsupport;
-  const auto halve = [](int x) { return x / 2; };
-  const auto shift = [](int x) { return x % 1000 * 3 - 1; };
-  checkShowRead(genTree());
-  checkHashAgreesWithEq(genTree());
-  checkOrdAgreesWithEq(genTree());
-  checkFunctorLaws(genTree(), halve, shift);
-  checkFoldableLaws(genTree());
-  checkTraversableLaws(genTree(), halve);
-  checkRnfForcesFailure([](const Lazy<int>& x) { return T(0, F{T(x, F())}); });
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // after every step, earlier versions unchanged; and the shared laws of its tables.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
-#include <rapidcheck/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -14,6 +13,8 @@
 #include "qxbase/WithIndex.hpp"
 #include "support/IndexedLaws.hpp"
 #include "support/Laws.hpp"
+#include "support/Property.hpp"
+#include "base/ArbitraryValues.hpp"
 
 namespace {
 
@@ -85,8 +86,8 @@ void step(Vector<int>& v, Model& m, int op, std::size_t a, std::size_t b, int x)
   }
 }
 
-RC_GTEST_PROP(VectorModel, RandomOperationSequencesAgreeWithStdVector,
-              (const std::vector<int>& start)) {
+QX_PROPERTY(VectorModel, RandomOperationSequencesAgreeWithStdVector) {
+  const auto start = basedraw::anyInts();
   Vector<int> v = Vector<int>::fromRange(start);
   Model m = start;
   std::vector<std::pair<Vector<int>, Model>> history;

@@ -1,6 +1,6 @@
 // Indexed mapping, folding and traversal (qxbase/WithIndex.hpp): the index order of each kind
 // of container, the argument order of the folds, and the laziness of the list instances.
-// The laws per instance are in withindex_laws_test.cpp.
+// The laws per instance are in withindex_laws_test.cpp and withindex_laws_composite_test.cpp.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
 

@@ -2,7 +2,7 @@
 // input form, non-digit characters and lengths that disagree with the string, all against
 // Horner's rule over the digit values.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <cstddef>
 #include <functional>
@@ -13,6 +13,7 @@
 #include "qxbase/Text.hpp"
 #include "support/Failures.hpp"
 #include "support/MemoryLimit.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -195,7 +196,7 @@ TEST(Ardentine, RunningOutOfMemoryThrowsBadAlloc) {
                                                     std::size_t{3} << 19);
 }
 
-RC_GTEST_PROP(ArdentineProperties, AnyBytesAgreeWithHorner, ()) {
+QX_PROPERTY(ArdentineProperties, AnyBytesAgreeWithHorner) {
   const auto len = *rc::gen::inRange<std::size_t>(0, 300);
   const std::string alphabet =
       *rc::gen::element<std::string>("0123456789", "0123456789 -.a\xc3\xa9");

@@ -1,10 +1,9 @@
-// The fixed points over every comonad: wfix and loop give their function's result when it
-// does not need its own value, and a broken contract (never a crash or a hang) when it does.
-// Over comonads whose extend computes its results at once (Identity, pairs, ...) the values
-// handed to the function stay deferred until read.
+// wfix over every comonad: it gives its function's result when the function does not need its
+// own value, and a broken contract (never a crash or a hang) when it does. Over comonads whose
+// extend computes its results at once (Identity, pairs, ...) the values handed to the function
+// stay deferred until read. loop, cfix and kfix have theirs in knot_test.cpp.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
-#include <rapidcheck/gtest.h>
 
 #include <cstdint>
 #include <functional>
@@ -17,36 +16,22 @@
 #include "Control/Comonad/Trans/Env.hpp"
 #include "Control/Comonad/Trans/Store.hpp"
 #include "Control/Comonad/Trans/Traced.hpp"
-#include "qxbase/Error.hpp"
+#include "comonad/Draws.hpp"
+#include "comonad/FixedPoints.hpp"
 #include "qxbase/Monoids.hpp"
-#include "support/SmallStack.hpp"
+#include "support/Property.hpp"
 
 namespace C = Control::Comonad;
-namespace Ar = Control::Arrow;
 using base::Hole;
 using base::Lazy;
+using comonadtest::expectBroken;
+using comonadtest::kAtOnce;
+using comonadtest::kOwnValue;
+using comonadtest::kTooDeep;
 
 namespace {
 
 struct Tag;
-
-// The stack the recursions without end run on: the guard stops them once less than a quarter
-// of it is left, so each costs a bounded time on any build.
-constexpr std::size_t kSmallStack = 1 << 20;
-
-// Runs body on a small stack and expects the broken contract whose text holds `part`.
-void expectBroken(const std::function<void()>& body, const std::string& part) {
-  try {
-    testsupport::onSmallStack(kSmallStack, body);
-    ADD_FAILURE() << "no broken contract";
-  } catch (const base::ContractError& e) {
-    EXPECT_NE(e.text().find(part), std::string::npos) << e.text();
-  }
-}
-
-const std::string kOwnValue = "its own position";
-const std::string kAtOnce = "computes its results at once";
-const std::string kTooDeep = "nest deeper than the stack allows";
 
 // How a comonad's extend treats its function, and so what wfix does with functions that take
 // plain results.
@@ -177,8 +162,10 @@ TEST(FixedPoints, TheFocusReadAfterTheFunctionReturnsIsComputed) {
 // whose function at position i adds x_i to the result one position on, when flag i says so,
 // equals the sum from the right; the functions called are exactly those of the positions the
 // chain reaches, for both the deferred and the plain form.
-RC_GTEST_PROP(FixedPoints, WfixOverAListIsTheSumFromTheRight,
-              (int x0, const std::vector<std::pair<int, bool>>& rest, bool read0)) {
+QX_PROPERTY(FixedPoints, WfixOverAListIsTheSumFromTheRight) {
+  const int x0 = comonadtest::anyInt();
+  const std::vector<std::pair<int, bool>> rest = comonadtest::anyIntsWithFlags();
+  const bool read0 = comonadtest::anyBool();
   std::vector<std::pair<std::int64_t, bool>> xs{{x0, read0}};
   for (const auto& [x, r] : rest) xs.push_back({x, r});
   std::int64_t expected = 0;
@@ -221,8 +208,8 @@ RC_GTEST_PROP(FixedPoints, WfixOverAListIsTheSumFromTheRight,
 // The same over functions from a monoid, position by position: the value at position p
 // (a count of steps) adds x_p to the value at p + 1 when flag p says so; positions past the
 // last read 0. Every read is one call of the function at its position.
-RC_GTEST_PROP(FixedPoints, WfixOverFunctionsIsTheSumFromTheRight,
-              (const std::vector<std::pair<int, bool>>& xs)) {
+QX_PROPERTY(FixedPoints, WfixOverFunctionsIsTheSumFromTheRight) {
+  const std::vector<std::pair<int, bool>> xs = comonadtest::anyIntsWithFlags();
   using M = base::Additive<int>;
   std::int64_t expected = 0;
   std::size_t reached = 1;  // positions called: each read one further on, up to past the last
@@ -267,92 +254,6 @@ TEST(FixedPoints, TheStackGuardStopsARecursionWithoutEnd) {
   const G g([](std::string) { return F([](const Results& r) { return C::extract(r).force(); }); });
   const base::Rebind<WH, F> w{base::NonEmpty<G>(g, base::List<G>::fromVector(std::vector{g}))};
   expectBroken([w] { (void)C::wfix(w); }, kTooDeep);
-}
-
-// loop over every comonad with ComonadApply: k (a, d) = (a + d, 10) at a focus holding 5
-// gives 15 once its first output is read; reading the fed-back value at its own position
-// before k returns is refused.
-template <class WH, class Make>
-void checkLoop(const char* name, Make make, const std::string& ownText) {
-  SCOPED_TRACE(name);
-  using In = std::pair<int, Lazy<int>>;
-  using Out = std::pair<Lazy<int>, Lazy<int>>;
-  auto k = C::cokleisli<WH, In>([](const base::Rebind<WH, In>& w) {
-    const In& p = C::extract(w);
-    return Out(Lazy<int>::defer([p] { return p.first + p.second.force(); }), Lazy<int>(10));
-  });
-  EXPECT_EQ(Ar::loop(k)(make(5)).force(), 15);
-
-  auto eager = C::cokleisli<WH, In>([](const base::Rebind<WH, In>& w) {
-    const In& p = C::extract(w);
-    return Out(Lazy<int>(p.first + p.second.force()), Lazy<int>(10));
-  });
-  expectBroken([eager, w = make(5)] { (void)Ar::loop(eager)(w); }, ownText);
-}
-
-TEST(FixedPoints, LoopOverEveryComonadApply) {
-  checkLoop<base::Identity<Hole>>(
-      "Identity", [](int x) { return base::Identity<int>{x}; }, kOwnValue);
-  checkLoop<std::pair<std::string, Hole>>(
-      "pair", [](int x) { return std::pair<std::string, int>("e", x); }, kOwnValue);
-  checkLoop<base::NonEmpty<Hole>>(
-      "NonEmpty",
-      [](int x) {
-        return base::NonEmpty<int>(x, base::List<int>::fromVector({1, 2}));
-      },
-      kOwnValue);
-  checkLoop<base::Tree<Hole>>(
-      "Tree",
-      [](int x) {
-        return base::Tree<int>(Lazy<int>(x),
-                               base::List<base::Tree<int>>::fromVector({base::Tree<int>(1)}));
-      },
-      kOwnValue);
-  checkLoop<base::Fn<Hole(std::string)>>(
-      "functions from strings",
-      [](int x) { return base::Fn<int(std::string)>([x](std::string) { return x; }); }, kOwnValue);
-}
-
-// cfix and kfix: a function that reads the value being defined is refused (the deferred
-// cell's re-entrance error, or the read of its own position over functions); one that reads
-// the other positions in a cycle recurses until the stack guard stops it.
-TEST(FixedPoints, CfixAndKfixRefuseAFunctionThatNeedsItsOwnValue) {
-  using LI = base::Identity<Lazy<int>>;
-  using TI = base::Tagged<Tag, Lazy<int>>;
-  using KF = base::Fn<int(const LI&)>;
-  const std::string reentered = "forced from inside its own computation";
-  const auto reads =
-      C::cfix<base::Identity<Hole>, int>([](const LI& x) { return x.value.force(); });
-  expectBroken([reads] { (void)reads.value.force(); }, reentered);
-  const auto tagged =
-      C::cfix<base::Tagged<Tag, Hole>, int>([](const TI& x) { return x.value.force(); });
-  expectBroken([tagged] { (void)tagged.value.force(); }, reentered);
-  const auto kreads =
-      C::kfix<int>(base::Identity<KF>{KF([](const LI& x) { return x.value.force(); })});
-  expectBroken([kreads] { (void)kreads.value.force(); }, reentered);
-
-  using S = base::Fn<int(std::string)>;
-  using G = base::Fn<int(const S&)>;
-  const auto fnReads = C::cfixFn<int, std::string>([](const S& x) { return x(std::string()); });
-  expectBroken([fnReads] { (void)fnReads(std::string("a")); }, kOwnValue);
-  const auto fnKreads = C::kfix<int>(base::Fn<G(std::string)>(
-      [](std::string) { return G([](const S& u) { return u(std::string()) + 1; }); }));
-  expectBroken([fnKreads] { (void)fnKreads(std::string("b")); }, kOwnValue);
-
-  // Over functions from the integers under addition: the value at p reads p + 1 and p - 1.
-  using Z = base::Additive<int>;
-  using SZ = base::Fn<int(Z)>;
-  const auto cycle = C::cfixFn<int, Z>([](const SZ& x) { return x(Z{1}) + x(Z{-1}); });
-  expectBroken([cycle] { (void)cycle(Z{0}); }, kTooDeep);
-}
-
-// A chain of shifts of a function from a monoid deeper than the stack allows is refused, not
-// a crash: each shift nests one call. (The chain is built and released on this thread's
-// larger stack: its release nests too.)
-TEST(FixedPoints, AChainOfShiftsDeeperThanTheStackIsRefused) {
-  base::Fn<int(std::string)> f([](std::string s) { return int(s.size()); });
-  for (int i = 0; i < 20'000; ++i) f = C::duplicate(f)(std::string());
-  expectBroken([f] { (void)C::extract(f); }, kTooDeep);
 }
 
 }  // namespace

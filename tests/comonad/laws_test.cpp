@@ -3,16 +3,21 @@
 //   duplicate (duplicate w) == fmap duplicate (duplicate w).
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
-#include <rapidcheck/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "Control/Comonad.hpp"
+#include "comonad/Draws.hpp"
 #include "comonad/Observe.hpp"
+#include "support/Property.hpp"
 
 namespace C = Control::Comonad;
 using base::Hole;
+using comonadtest::anyBool;
+using comonadtest::anyInt;
+using comonadtest::anyInts;
+using comonadtest::anyString;
 using comonadtest::checkLaws;
 
 namespace {
@@ -37,24 +42,31 @@ base::Tree<int> tree(const std::vector<int>& labels) {
 
 }  // namespace
 
-RC_GTEST_PROP(ComonadLaws, NonEmpty, (int h, const std::vector<int>& t)) {
+QX_PROPERTY(ComonadLaws, NonEmpty) {
+  const int h = anyInt();
+  const std::vector<int> t = anyInts();
   checkLaws(nonEmpty(h, t));
 }
 
-RC_GTEST_PROP(ComonadLaws, Tree, (int h, const std::vector<int>& t)) {
+QX_PROPERTY(ComonadLaws, Tree) {
+  const int h = anyInt();
+  const std::vector<int> t = anyInts();
   std::vector<int> labels{h};
   labels.insert(labels.end(), t.begin(), t.end());
   checkLaws(tree(labels));
 }
 
-RC_GTEST_PROP(ComonadLaws, PairArgIdentityTagged, (const std::string& e, int a)) {
+QX_PROPERTY(ComonadLaws, PairArgIdentityTagged) {
+  const std::string e = anyString();
+  const int a = anyInt();
   checkLaws(std::pair<std::string, int>(e, a));
   checkLaws(base::Arg<std::string, int>{e, a});
   checkLaws(base::Identity<int>{a});
   checkLaws(base::Tagged<struct Tag, int>{a});
 }
 
-RC_GTEST_PROP(ComonadLaws, FunctionFromMonoid, (unsigned k)) {
+QX_PROPERTY(ComonadLaws, FunctionFromMonoid) {
+  const unsigned k = comonadtest::anyUnsigned();
   checkLaws(base::Fn<unsigned(std::string)>([k](std::string s) {
     unsigned h = k;
     for (char c : s) h = h * 31u + static_cast<unsigned char>(c);
@@ -62,7 +74,10 @@ RC_GTEST_PROP(ComonadLaws, FunctionFromMonoid, (unsigned k)) {
   }));
 }
 
-RC_GTEST_PROP(ComonadLaws, IdentityTAndSum, (int h, const std::vector<int>& t, bool left)) {
+QX_PROPERTY(ComonadLaws, IdentityTAndSum) {
+  const int h = anyInt();
+  const std::vector<int> t = anyInts();
+  const bool left = anyBool();
   checkLaws(base::IdentityT<base::NonEmpty<Hole>, int>{nonEmpty(h, t)});
   checkLaws(base::IdentityT<base::Identity<Hole>, int>{base::Identity<int>{h}});
   using S = base::Sum<base::Identity<Hole>, base::NonEmpty<Hole>, int>;

@@ -3,32 +3,38 @@
 // the moved store.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
-#include <rapidcheck/gtest.h>
 
 #include <vector>
 
 #include "Control/Comonad.hpp"
 #include "Control/Comonad/Trans/Store.hpp"
+#include "comonad/Draws.hpp"
 #include "comonad/Observe.hpp"
 #include "comonad/TransformerSamples.hpp"
+#include "support/Property.hpp"
 
 namespace C = Control::Comonad;
 namespace St = Control::Comonad::Trans::Store;
 using base::Hole;
+using comonadtest::anyInt;
 using comonadtest::checkLaws;
 using comonadtest::linear;
 using comonadtest::nonEmpty;
 using comonadtest::withOne;
 
-RC_GTEST_PROP(TransformerLaws, StoreT, (int p, int h, const std::vector<int>& t)) {
+QX_PROPERTY(TransformerLaws, StoreT) {
+  const int p = anyInt();
+  const int h = anyInt();
+  const std::vector<int> t = comonadtest::anyInts();
   checkLaws(St::store(linear(h), p));
   using SN = St::StoreT<int, base::NonEmpty<Hole>, int>;
   checkLaws(SN{nonEmpty<base::Fn<int(int)>>(withOne(h, t), linear), p});
 }
 
-RC_GTEST_PROP(TransformerLaws, StoreExtendReadsTheMovedStore, (int k, int p, int q)) {
-  p %= 1000000;
-  q %= 1000000;
+QX_PROPERTY(TransformerLaws, StoreExtendReadsTheMovedStore) {
+  const int k = anyInt();
+  const int p = anyInt() % 1000000;
+  const int q = anyInt() % 1000000;
   auto t = St::store(linear(k), p);
   auto f = [](const decltype(t)& w) {
     return static_cast<long long>(St::peek(St::pos(w) + 1, w)) - C::extract(w);

@@ -3,15 +3,16 @@
 // and traced transformers have theirs in store_laws_test.cpp and traced_laws_test.cpp.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
-#include <rapidcheck/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "Control/Comonad.hpp"
 #include "Control/Comonad/Trans/Env.hpp"
+#include "comonad/Draws.hpp"
 #include "comonad/Observe.hpp"
 #include "comonad/TransformerSamples.hpp"
+#include "support/Property.hpp"
 
 namespace E = Control::Comonad::Trans::Env;
 using base::Hole;
@@ -19,7 +20,10 @@ using comonadtest::checkLaws;
 using comonadtest::nonEmpty;
 using comonadtest::withOne;
 
-RC_GTEST_PROP(TransformerLaws, EnvT, (const std::string& e, int h, const std::vector<int>& t)) {
+QX_PROPERTY(TransformerLaws, EnvT) {
+  const std::string e = comonadtest::anyString();
+  const int h = comonadtest::anyInt();
+  const std::vector<int> t = comonadtest::anyInts();
   checkLaws(E::env(e, h));
   using EN = E::EnvT<std::string, base::NonEmpty<Hole>, int>;
   checkLaws(EN{e, nonEmpty<int>(withOne(h, t), [](int x) { return x; })});

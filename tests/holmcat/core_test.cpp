@@ -1,7 +1,7 @@
 // Building and converting difference lists: the builders against a vector model, deep
 // nesting, laziness, the reading operations and their failures.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <atomic>
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include "Data/Holmcat.hpp"
 #include "Data/Holmcat/Unsafe.hpp"
 #include "holmcat/Support.hpp"
+#include "support/Property.hpp"
 
 using namespace Data::Holmcat;
 using holmcat_test::contents;
@@ -248,7 +249,7 @@ rc::Gen<Expr> genExpr(int depth) {
                     }));
 }
 
-RC_GTEST_PROP(HolmcatCore, BuildExpressionsMatchTheVectorModel, ()) {
+QX_PROPERTY(HolmcatCore, BuildExpressionsMatchTheVectorModel) {
   const Expr e = *genExpr(4);
   RC_ASSERT(contents(e.d) == e.model);
   RC_ASSERT(contents(e.d) == e.model);

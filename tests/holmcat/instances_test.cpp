@@ -1,6 +1,6 @@
 // The interface tables of Holmcat: combination, folding, combining, text forms, comparison.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <functional>
 #include <memory>
@@ -15,6 +15,7 @@
 #include "qxbase/Read.hpp"
 #include "qxbase/Show.hpp"
 #include "holmcat/Support.hpp"
+#include "support/Property.hpp"
 
 using namespace Data::Holmcat;
 using holmcat_test::contents;
@@ -149,7 +150,9 @@ TEST(HolmcatInstances, ChoiceWithSequencing) {
 }
 
 // mplus against concatenation of vectors, and bind distributing over it.
-RC_GTEST_PROP(HolmcatInstances, MplusConcatenatesAndBindDistributes, (const V& a, const V& b)) {
+QX_PROPERTY(HolmcatInstances, MplusConcatenatesAndBindDistributes) {
+  const V a = *rc::gen::arbitrary<V>();
+  const V b = *rc::gen::arbitrary<V>();
   const H da = fromList(base::List<int>::fromVector(a)),
           db = fromList(base::List<int>::fromVector(b));
   V ab = a;

@@ -1,7 +1,7 @@
 // snoc and append of a single element write into shared runs of slots in place: every older
 // value must keep its contents, whichever value is extended, in whatever order.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <cstdint>
 #include <stdexcept>
@@ -10,6 +10,7 @@
 
 #include "Data/Holmcat.hpp"
 #include "holmcat/Support.hpp"
+#include "support/Property.hpp"
 
 using namespace Data::Holmcat;
 using holmcat_test::contents;
@@ -125,7 +126,7 @@ TEST(HolmcatRuns, LongBuildsWithBranchesMatchTheModel) {
 // Random builds over a pool of values: snoc (kept or moved, evaluated or deferred), append of
 // a single element or of two values, cons, and fromList, on the newest value most of the
 // time and on any older one otherwise. Every value, old and new, must convert to its model.
-RC_GTEST_PROP(HolmcatRuns, PersistentBuildsMatchTheVectorModel, ()) {
+QX_PROPERTY(HolmcatRuns, PersistentBuildsMatchTheVectorModel) {
   const auto steps = *rc::gen::container<std::vector<std::tuple<int, int, int>>>(
       rc::gen::tuple(rc::gen::inRange(0, 9), rc::gen::inRange(0, 1000), rc::gen::arbitrary<int>()));
   std::vector<Entry> pool{{empty<int>(), {}}};

@@ -1,6 +1,6 @@
 // Big-integer draws and the text forms of the generators, for both widths.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <cstddef>
 #include <string>
@@ -11,6 +11,7 @@
 #include "System/Random/SplitMix32.hpp"
 #include "qxbase/Identical.hpp"
 #include "kestrand/Support.hpp"
+#include "support/Property.hpp"
 #include "support/Laws.hpp"
 #include "support/MemoryLimit.hpp"
 
@@ -68,7 +69,7 @@ void checkAgainstModel(G g, const Integer& lo, const Integer& hi) {
   RC_ASSERT(x <= (lo < hi ? hi : lo));
 }
 
-RC_GTEST_PROP(NextInteger, MatchesTheModel, ()) {
+QX_PROPERTY(NextInteger, MatchesTheModel) {
   const auto limbsGen = rc::gen::container<std::vector<std::uint64_t>>(
       *rc::gen::inRange(0, 4), rc::gen::arbitrary<std::uint64_t>());
   const Integer lo = fromLimbs(*limbsGen, *rc::gen::arbitrary<bool>());

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <functional>
 #include <random>
@@ -10,6 +10,7 @@
 #include "System/Random/SplitMix32.hpp"
 #include "qxbase/Error.hpp"
 #include "kestrand/Support.hpp"
+#include "support/Property.hpp"
 
 using namespace System::Random::SplitMix32;
 using kestrand_test::drawingNext32;
@@ -45,7 +46,9 @@ TEST(SplitMix32, SplitVector) {
   EXPECT_EQ(unseedSMGen(b), Words32(0xa937c296u, 0x49ee9fe5u));
 }
 
-RC_GTEST_PROP(SplitMix32, DrawsAndTheirCounts, (std::uint32_t seed, std::uint32_t gamma)) {
+QX_PROPERTY(SplitMix32, DrawsAndTheirCounts) {
+  const std::uint32_t seed = *rc::gen::arbitrary<std::uint32_t>();
+  const std::uint32_t gamma = *rc::gen::arbitrary<std::uint32_t>();
   const SMGen g = seedSMGen(seed, gamma);
   const std::uint32_t a = kthDraw(g, 1), b = kthDraw(g, 2);
   const std::uint64_t ab = (std::uint64_t{a} << 32) | b;
@@ -106,8 +109,11 @@ std::pair<W, std::uint32_t> maskModel(W r, SMGen g) {
   }
 }
 
-RC_GTEST_PROP(SplitMix32, BoundedWordsMatchTheModel,
-              (std::uint32_t seed, std::uint32_t gamma, std::uint64_t r0, std::uint8_t bits)) {
+QX_PROPERTY(SplitMix32, BoundedWordsMatchTheModel) {
+  const std::uint32_t seed = *rc::gen::arbitrary<std::uint32_t>();
+  const std::uint32_t gamma = *rc::gen::arbitrary<std::uint32_t>();
+  const std::uint64_t r0 = *rc::gen::arbitrary<std::uint64_t>();
+  const std::uint8_t bits = *rc::gen::arbitrary<std::uint8_t>();
   const SMGen g = seedSMGen(seed, gamma);
   const std::uint64_t r = r0 >> (bits % 64);
   auto [x, g1] = bitmaskWithRejection64_(r, g);

@@ -1,6 +1,6 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <algorithm>
 #include <functional>
@@ -14,6 +14,7 @@
 #include "qxbase/Error.hpp"
 #include "qxbase/List.hpp"
 #include "kestrand/Support.hpp"
+#include "support/Property.hpp"
 
 using namespace System::Random::SplitMix;
 using kestrand_test::drawingNext;
@@ -64,8 +65,10 @@ TEST(SplitMix, SplitVector) {
   EXPECT_EQ(unseedSMGen(b), Words(0x9474f0eb06d79fd8ULL, 0xd49ffe2f0ef90131ULL));
 }
 
-RC_GTEST_PROP(SplitMix, DrawsFollowSeedPlusKGamma,
-              (std::uint64_t seed, std::uint64_t gamma, std::uint8_t n)) {
+QX_PROPERTY(SplitMix, DrawsFollowSeedPlusKGamma) {
+  const std::uint64_t seed = *rc::gen::arbitrary<std::uint64_t>();
+  const std::uint64_t gamma = *rc::gen::arbitrary<std::uint64_t>();
+  const std::uint8_t n = *rc::gen::arbitrary<std::uint8_t>();
   SMGen g0 = seedSMGen(seed, gamma), g = g0;
   for (std::uint64_t k = 1; k <= n; ++k) {
     auto [w, next] = nextWord64(g);
@@ -76,8 +79,9 @@ RC_GTEST_PROP(SplitMix, DrawsFollowSeedPlusKGamma,
   RC_ASSERT(g.gamma == g0.gamma);
 }
 
-RC_GTEST_PROP(SplitMix, SplitIsTwoDrawsAndANewGenerator,
-              (std::uint64_t seed, std::uint64_t gamma)) {
+QX_PROPERTY(SplitMix, SplitIsTwoDrawsAndANewGenerator) {
+  const std::uint64_t seed = *rc::gen::arbitrary<std::uint64_t>();
+  const std::uint64_t gamma = *rc::gen::arbitrary<std::uint64_t>();
   const SMGen g = seedSMGen(seed, gamma);
   auto [a, b] = splitSMGen(g);
   RC_ASSERT(a.gamma == g.gamma);
@@ -88,7 +92,9 @@ RC_GTEST_PROP(SplitMix, SplitIsTwoDrawsAndANewGenerator,
   RC_ASSERT(std::popcount(b.gamma ^ (b.gamma >> 1)) >= 24);
 }
 
-RC_GTEST_PROP(SplitMix, DerivedDrawsTakeOneWord, (std::uint64_t seed, std::uint64_t gamma)) {
+QX_PROPERTY(SplitMix, DerivedDrawsTakeOneWord) {
+  const std::uint64_t seed = *rc::gen::arbitrary<std::uint64_t>();
+  const std::uint64_t gamma = *rc::gen::arbitrary<std::uint64_t>();
   const SMGen g = seedSMGen(seed, gamma);
   const std::uint64_t w = kthDraw(g, 1);
   auto [w32, g1] = nextWord32(g);
@@ -126,8 +132,11 @@ std::pair<std::uint64_t, std::uint64_t> maskModel(std::uint64_t r, SMGen g, bool
   }
 }
 
-RC_GTEST_PROP(SplitMix, BoundedWordsMatchTheModel,
-              (std::uint64_t seed, std::uint64_t gamma, std::uint64_t r0, std::uint8_t bits)) {
+QX_PROPERTY(SplitMix, BoundedWordsMatchTheModel) {
+  const std::uint64_t seed = *rc::gen::arbitrary<std::uint64_t>();
+  const std::uint64_t gamma = *rc::gen::arbitrary<std::uint64_t>();
+  const std::uint64_t r0 = *rc::gen::arbitrary<std::uint64_t>();
+  const std::uint8_t bits = *rc::gen::arbitrary<std::uint8_t>();
   const SMGen g = seedSMGen(seed, gamma);
   const std::uint64_t r = r0 >> (bits % 64);  // ranges of every width
   auto [x, g1] = bitmaskWithRejection64_(r, g);

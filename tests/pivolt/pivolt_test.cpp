@@ -1,7 +1,7 @@
 // Regrouping and swapping: round trips, exact results per constructor, and that no component
 // is ever computed (components are deferred values that fail when forced).
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <stdexcept>
 #include <string>
@@ -12,6 +12,7 @@
 #include "Data/Bifunctor/Swap.hpp"
 #include "qxbase/Identical.hpp"
 #include "qxbase/Lazy.hpp"
+#include "support/Property.hpp"
 
 using base::Either;
 using base::Lazy;
@@ -93,7 +94,10 @@ TEST(Pivolt, ComponentsAreNeverForced) {
   EXPECT_FALSE(c.isEvaluated());
 }
 
-RC_GTEST_PROP(Pivolt, InverseOnPairs, (int a, std::string b, char c)) {
+QX_PROPERTY(Pivolt, InverseOnPairs) {
+  const int a = *rc::gen::arbitrary<int>();
+  const std::string b = *rc::gen::arbitrary<std::string>();
+  const char c = *rc::gen::arbitrary<char>();
   const std::pair<std::pair<int, std::string>, char> x{{a, b}, c};
   RC_ASSERT(unpivolt(pivolt(x)) == x);
   const std::pair<int, std::pair<std::string, char>> y{a, {b, c}};

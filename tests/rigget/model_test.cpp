@@ -2,7 +2,7 @@
 // Reversed form is the reverse of its plain form, results that are suffixes of the input
 // share its cells, and the value tables agree with the model's.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +12,7 @@
 
 #include "Rigget.hpp"
 #include "rigget/Support.hpp"
+#include "support/Property.hpp"
 
 using namespace Rigget;
 using rigget_test::fromVec;
@@ -21,6 +22,10 @@ using L = List<int>;
 using V = std::vector<int>;
 
 namespace {
+
+// Drawn values: the generators are instantiated here once for every property.
+V anyInts() { return *rc::gen::arbitrary<V>(); }
+int anyInt() { return *rc::gen::arbitrary<int>(); }
 
 // A predicate drawn as a threshold, so that properties can name it.
 struct Below {
@@ -55,7 +60,8 @@ std::size_t runStart(const Below& p, const V& v) {
   return i;
 }
 
-RC_GTEST_PROP(RiggetModel, ConversionsAndAccess, (const V& v)) {
+QX_PROPERTY(RiggetModel, ConversionsAndAccess) {
+  const V v = anyInts();
   const L l = fromVec(v);
   RC_ASSERT(vec(l) == v);
   RC_ASSERT(vec(reverse(l)) == reversed(v));
@@ -72,7 +78,10 @@ RC_GTEST_PROP(RiggetModel, ConversionsAndAccess, (const V& v)) {
   RC_ASSERT(base::length(l) == v.size());
 }
 
-RC_GTEST_PROP(RiggetModel, PrefixesAndSuffixes, (const V& v, std::int64_t n0, int k)) {
+QX_PROPERTY(RiggetModel, PrefixesAndSuffixes) {
+  const V v = anyInts();
+  const std::int64_t n0 = *rc::gen::arbitrary<std::int64_t>();
+  const int k = anyInt();
   const std::int64_t n = n0 % 40;
   const L l = fromVec(v);
   RC_ASSERT(vec(take(n, l)) == takeModel(n, v));
@@ -109,7 +118,9 @@ RC_GTEST_PROP(RiggetModel, PrefixesAndSuffixes, (const V& v, std::int64_t n0, in
   RC_ASSERT(vec(t) == run && vec(kk) == before);
 }
 
-RC_GTEST_PROP(RiggetModel, MappingAndFiltering, (const V& v, int k)) {
+QX_PROPERTY(RiggetModel, MappingAndFiltering) {
+  const V v = anyInts();
+  const int k = anyInt();
   const L l = fromVec(v);
   const auto f = [](int x) { return static_cast<std::int64_t>(x) * 3 + 1; };
   std::vector<std::int64_t> mapped;
@@ -129,7 +140,9 @@ RC_GTEST_PROP(RiggetModel, MappingAndFiltering, (const V& v, int k)) {
   RC_ASSERT(vec(base::as(7, l)) == V(v.size(), 7));
 }
 
-RC_GTEST_PROP(RiggetModel, Combining, (const V& a, const V& b)) {
+QX_PROPERTY(RiggetModel, Combining) {
+  const V a = anyInts();
+  const V b = anyInts();
   const L la = fromVec(a), lb = fromVec(b);
   V ab = a;
   ab.insert(ab.end(), b.begin(), b.end());
@@ -183,7 +196,9 @@ RC_GTEST_PROP(RiggetModel, Combining, (const V& a, const V& b)) {
   RC_ASSERT(vec(joinReversed(ls)) == reversed(joined));
 }
 
-RC_GTEST_PROP(RiggetModel, ValueTables, (const V& a, const V& b)) {
+QX_PROPERTY(RiggetModel, ValueTables) {
+  const V a = anyInts();
+  const V b = anyInts();
   const L la = fromVec(a), lb = fromVec(b);
   RC_ASSERT((la == lb) == (a == b));
   // The model order with a cell before the end: compare a sentinel-extended copy.

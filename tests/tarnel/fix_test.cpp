@@ -2,7 +2,7 @@
 // reading, hashing, deep evaluation, reflection, and depth: a million layers built, folded
 // and dropped without recursion, text nested far too deep refused without a crash.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <optional>
 #include <stdexcept>
@@ -12,6 +12,8 @@
 #include "qxbase/Generic.hpp"
 #include "qxbase/GenericInstances.hpp"
 #include "qxbase/Interop.hpp"
+#include "support/Property.hpp"
+#include "tarnel/Draws.hpp"
 #include "tarnel/Layers.hpp"
 
 using namespace tarnel_test;
@@ -63,7 +65,9 @@ TEST(Fix, MaxTakesTheSecondAndMinTheFirstOnATie) {
   EXPECT_EQ(&Tarnel::min(c, a), &a);
 }
 
-RC_GTEST_PROP(Fix, OrderingIsTheListOrdering, (std::vector<int> a, std::vector<int> b)) {
+QX_PROPERTY(Fix, OrderingIsTheListOrdering) {
+  const std::vector<int> a = tarnel_test::anyInts();
+  const std::vector<int> b = tarnel_test::anyInts();
   RC_ASSERT((fromVector(a) <=> fromVector(b)) == (a <=> b));
   RC_ASSERT((fromVector(a) == fromVector(b)) == (a == b));
 }

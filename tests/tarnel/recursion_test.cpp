@@ -1,7 +1,7 @@
 // The recursion operations: folds (strict and lazy algebras), unfoldings, refolds, hoisting
 // and the sequencing walks, checked against each other and against plain loops.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <numeric>
 #include <optional>
@@ -13,6 +13,8 @@
 #include "qxbase/Fn.hpp"
 #include "qxbase/FnInstances.hpp"
 #include "qxbase/List.hpp"
+#include "support/Property.hpp"
+#include "tarnel/Draws.hpp"
 #include "tarnel/Layers.hpp"
 
 using namespace tarnel_test;
@@ -57,7 +59,8 @@ TEST(Recursion, FoldsTakeTheChildrenInOrder) {
   EXPECT_EQ(Tarnel::foldFix(preorder, Tarnel::unfoldFix(grow, TreeSeed{1, 2})), labels);
 }
 
-RC_GTEST_PROP(Recursion, RefoldIsFoldAfterUnfoldInEveryForm, (std::vector<int> xs)) {
+QX_PROPERTY(Recursion, RefoldIsFoldAfterUnfoldInEveryForm) {
+  const std::vector<int> xs = tarnel_test::anyInts();
   // Seeds are positions in xs; the algebra renders the list, so order matters.
   auto coalg = [xs](std::size_t i) {
     return i == xs.size() ? Nil<int, std::size_t>() : Cons(xs[i], i + 1);
@@ -79,7 +82,9 @@ RC_GTEST_PROP(Recursion, RefoldIsFoldAfterUnfoldInEveryForm, (std::vector<int> x
   RC_ASSERT(Tarnel::foldFix(lazyAlg, Tarnel::unfoldFix(coalg, std::size_t{0})) == want);
 }
 
-RC_GTEST_PROP(Recursion, RefoldIsFoldAfterUnfoldOnTrees, (int label, std::uint8_t depth)) {
+QX_PROPERTY(Recursion, RefoldIsFoldAfterUnfoldOnTrees) {
+  const int label = *rc::gen::arbitrary<int>();
+  const std::uint8_t depth = *rc::gen::arbitrary<std::uint8_t>();
   const TreeSeed s{label % 1000, depth % 6};
   const auto want = Tarnel::refold(preorder, grow, s);
   RC_ASSERT(want.size() == (std::size_t{2} << s.second) - 1);

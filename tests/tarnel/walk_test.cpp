@@ -4,7 +4,7 @@
 // exactly what handing each layer to the layer type's lifted operation with a recursive
 // element operation gives. Mu and Nu go through the same walks.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <compare>
 #include <cstdint>
@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/Property.hpp"
+#include "tarnel/Draws.hpp"
 #include "tarnel/Layers.hpp"
 
 using namespace tarnel_test;
@@ -169,7 +171,8 @@ void expectAsRecursive(const Tree& a, const Tree& b) {
   RC_ASSERT(got == want);
 }
 
-RC_GTEST_PROP(FixWalk, TreesWalkAsTheRecursiveForms, (std::vector<std::uint8_t> bytes)) {
+QX_PROPERTY(FixWalk, TreesWalkAsTheRecursiveForms) {
+  const std::vector<std::uint8_t> bytes = tarnel_test::anyBytes();
   std::size_t i = 0;
   const Tree a = fromBytes(bytes, i, 8);
   int at = *rc::gen::inRange(0, countNodes(a));

@@ -2,7 +2,6 @@
 // evaluation, reflection and compile-time embedding.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
-#include <rapidcheck/gtest.h>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -33,6 +32,7 @@
 #include "qxbase/Lift.hpp"
 #include "qxbase/Read.hpp"
 #include "qxbase/Show.hpp"
+#include "support/Property.hpp"
 
 template <>
 struct base::Lift<tessaly_test::Key> {
@@ -144,7 +144,7 @@ TEST(MapRead, AcceptedAndRefusedForms) {
 // ---------------------------------------------------------------------------------------
 // Equality, ordering and hashing of maps built in different orders.
 
-RC_GTEST_PROP(MapEquality, SameEntriesInAnyOrderAreEqualCompareEqualAndHashEqual, ()) {
+QX_PROPERTY(MapEquality, SameEntriesInAnyOrderAreEqualCompareEqualAndHashEqual) {
   const auto mask = *rc::gen::element<std::int64_t>(0x3, 0x3f, -1);
   const auto kvs = *rc::gen::container<std::vector<std::pair<int, int>>>(
       rc::gen::pair(rc::gen::inRange(0, 30), rc::gen::inRange(0, 5)));

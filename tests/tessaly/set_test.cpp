@@ -4,7 +4,6 @@
 // reflection, folding, combining).
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
-#include <rapidcheck/gtest.h>
 
 #include <algorithm>
 #include <compare>
@@ -19,6 +18,7 @@
 #include "Data/HashSet.hpp"
 #include "Data/HashSet/Internal.hpp"
 #include "support/HashMapFixtures.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -61,7 +61,7 @@ void expectValid(const KSet& s) { RC_ASSERT(D::valid(s.asMap).isValid()); }
 // ---------------------------------------------------------------------------------------
 // Model tests.
 
-RC_GTEST_PROP(SetModel, InsertDeleteMemberAgreeWithUnorderedSet, ()) {
+QX_PROPERTY(SetModel, InsertDeleteMemberAgreeWithUnorderedSet) {
   const Keys keys{*masks()};
   const auto ops = *rc::gen::container<std::vector<std::pair<int, int>>>(
       rc::gen::pair(rc::gen::inRange(0, 3), rc::gen::inRange(0, 40)));
@@ -90,7 +90,7 @@ RC_GTEST_PROP(SetModel, InsertDeleteMemberAgreeWithUnorderedSet, ()) {
   for (const auto& [v, m] : versions) RC_ASSERT(modelOf(v) == m);
 }
 
-RC_GTEST_PROP(SetModel, MergesAgreeWithUnorderedSet, ()) {
+QX_PROPERTY(SetModel, MergesAgreeWithUnorderedSet) {
   const Keys keys{*masks()};
   const auto xs = *rc::gen::container<std::vector<int>>(rc::gen::inRange(0, 60));
   const auto ys = *rc::gen::container<std::vector<int>>(rc::gen::inRange(0, 60));

@@ -2,7 +2,7 @@
 // std::unordered_map model (with colliding keys), ifoldMap's exact grouping with a recording
 // monoid, its early stop, and the empty and one-entry maps.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <map>
 #include <string>
@@ -13,6 +13,7 @@
 #include "Data/Functor/WithIndex/Instances.hpp"
 #include "support/HashMapFixtures.hpp"
 #include "support/IndexedLaws.hpp"
+#include "support/Property.hpp"
 
 using namespace tessaly_test;
 
@@ -219,7 +220,7 @@ rc::Gen<std::vector<Entry>> entries() {
                    }));
 }
 
-RC_GTEST_PROP(HashMapIndexed, WalksAgreeWithToListAndTheModel, ()) {
+QX_PROPERTY(HashMapIndexed, WalksAgreeWithToListAndTheModel) {
   const auto es = *entries();
   const Map m = fromIds(es);
   std::unordered_map<std::int64_t, int> model;

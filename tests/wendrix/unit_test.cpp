@@ -1,7 +1,7 @@
 // The indexed tables of Solo and Tagged: one call with the unit index, argument order, and the
 // laws shared by every indexed table.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <optional>
 #include <string>

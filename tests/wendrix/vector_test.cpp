@@ -1,7 +1,7 @@
 // The indexed tables of the boxed vector, as this module offers them: index and argument
 // order, slices with an offset, empty vectors, deferral of imap, and the shared laws.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <optional>
 #include <stdexcept>

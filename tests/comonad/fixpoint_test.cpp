@@ -16,9 +16,9 @@
 #include "Control/Comonad/Trans/Env.hpp"
 #include "Control/Comonad/Trans/Store.hpp"
 #include "Control/Comonad/Trans/Traced.hpp"
-#include "comonad/Draws.hpp"
 #include "comonad/FixedPoints.hpp"
 #include "qxbase/Monoids.hpp"
+#include "support/Draws.hpp"
 #include "support/Property.hpp"
 
 namespace C = Control::Comonad;
@@ -163,9 +163,9 @@ TEST(FixedPoints, TheFocusReadAfterTheFunctionReturnsIsComputed) {
 // equals the sum from the right; the functions called are exactly those of the positions the
 // chain reaches, for both the deferred and the plain form.
 QX_PROPERTY(FixedPoints, WfixOverAListIsTheSumFromTheRight) {
-  const int x0 = comonadtest::anyInt();
-  const std::vector<std::pair<int, bool>> rest = comonadtest::anyIntsWithFlags();
-  const bool read0 = comonadtest::anyBool();
+  const int x0 = testsupport::anyInt();
+  const std::vector<std::pair<int, bool>> rest = testsupport::anyIntBoolPairs();
+  const bool read0 = testsupport::anyBool();
   std::vector<std::pair<std::int64_t, bool>> xs{{x0, read0}};
   for (const auto& [x, r] : rest) xs.push_back({x, r});
   std::int64_t expected = 0;
@@ -209,7 +209,7 @@ QX_PROPERTY(FixedPoints, WfixOverAListIsTheSumFromTheRight) {
 // (a count of steps) adds x_p to the value at p + 1 when flag p says so; positions past the
 // last read 0. Every read is one call of the function at its position.
 QX_PROPERTY(FixedPoints, WfixOverFunctionsIsTheSumFromTheRight) {
-  const std::vector<std::pair<int, bool>> xs = comonadtest::anyIntsWithFlags();
+  const std::vector<std::pair<int, bool>> xs = testsupport::anyIntBoolPairs();
   using M = base::Additive<int>;
   std::int64_t expected = 0;
   std::size_t reached = 1;  // positions called: each read one further on, up to past the last

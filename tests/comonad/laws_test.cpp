@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "Control/Comonad.hpp"
-#include "comonad/Draws.hpp"
 #include "comonad/Observe.hpp"
+#include "support/Draws.hpp"
 #include "support/Property.hpp"
 
 namespace C = Control::Comonad;
 using base::Hole;
-using comonadtest::anyBool;
-using comonadtest::anyInt;
-using comonadtest::anyInts;
-using comonadtest::anyString;
 using comonadtest::checkLaws;
+using testsupport::anyBool;
+using testsupport::anyInt;
+using testsupport::anyIntVector;
+using testsupport::anyString;
 
 namespace {
 
@@ -44,13 +44,13 @@ base::Tree<int> tree(const std::vector<int>& labels) {
 
 QX_PROPERTY(ComonadLaws, NonEmpty) {
   const int h = anyInt();
-  const std::vector<int> t = anyInts();
+  const std::vector<int> t = anyIntVector();
   checkLaws(nonEmpty(h, t));
 }
 
 QX_PROPERTY(ComonadLaws, Tree) {
   const int h = anyInt();
-  const std::vector<int> t = anyInts();
+  const std::vector<int> t = anyIntVector();
   std::vector<int> labels{h};
   labels.insert(labels.end(), t.begin(), t.end());
   checkLaws(tree(labels));
@@ -66,7 +66,7 @@ QX_PROPERTY(ComonadLaws, PairArgIdentityTagged) {
 }
 
 QX_PROPERTY(ComonadLaws, FunctionFromMonoid) {
-  const unsigned k = comonadtest::anyUnsigned();
+  const unsigned k = testsupport::anyUnsigned();
   checkLaws(base::Fn<unsigned(std::string)>([k](std::string s) {
     unsigned h = k;
     for (char c : s) h = h * 31u + static_cast<unsigned char>(c);
@@ -76,7 +76,7 @@ QX_PROPERTY(ComonadLaws, FunctionFromMonoid) {
 
 QX_PROPERTY(ComonadLaws, IdentityTAndSum) {
   const int h = anyInt();
-  const std::vector<int> t = anyInts();
+  const std::vector<int> t = anyIntVector();
   const bool left = anyBool();
   checkLaws(base::IdentityT<base::NonEmpty<Hole>, int>{nonEmpty(h, t)});
   checkLaws(base::IdentityT<base::Identity<Hole>, int>{base::Identity<int>{h}});

@@ -8,24 +8,24 @@
 
 #include "Control/Comonad.hpp"
 #include "Control/Comonad/Trans/Store.hpp"
-#include "comonad/Draws.hpp"
 #include "comonad/Observe.hpp"
 #include "comonad/TransformerSamples.hpp"
+#include "support/Draws.hpp"
 #include "support/Property.hpp"
 
 namespace C = Control::Comonad;
 namespace St = Control::Comonad::Trans::Store;
 using base::Hole;
-using comonadtest::anyInt;
 using comonadtest::checkLaws;
 using comonadtest::linear;
 using comonadtest::nonEmpty;
 using comonadtest::withOne;
+using testsupport::anyInt;
 
 QX_PROPERTY(TransformerLaws, StoreT) {
   const int p = anyInt();
   const int h = anyInt();
-  const std::vector<int> t = comonadtest::anyInts();
+  const std::vector<int> t = testsupport::anyIntVector();
   checkLaws(St::store(linear(h), p));
   using SN = St::StoreT<int, base::NonEmpty<Hole>, int>;
   checkLaws(SN{nonEmpty<base::Fn<int(int)>>(withOne(h, t), linear), p});

@@ -9,24 +9,24 @@
 
 #include "Control/Comonad.hpp"
 #include "Control/Comonad/Trans/Traced.hpp"
-#include "comonad/Draws.hpp"
 #include "comonad/Observe.hpp"
 #include "comonad/TransformerSamples.hpp"
+#include "support/Draws.hpp"
 #include "support/Property.hpp"
 
 namespace C = Control::Comonad;
 namespace Tr = Control::Comonad::Trans::Traced;
 using base::Hole;
-using comonadtest::anyInt;
-using comonadtest::anyString;
 using comonadtest::checkLaws;
 using comonadtest::hashing;
 using comonadtest::nonEmpty;
 using comonadtest::withOne;
+using testsupport::anyInt;
+using testsupport::anyString;
 
 QX_PROPERTY(TransformerLaws, TracedT) {
   const int h = anyInt();
-  const std::vector<int> t = comonadtest::anyInts();
+  const std::vector<int> t = testsupport::anyIntVector();
   checkLaws(Tr::traced(hashing(h)));
   using TN = Tr::TracedT<std::string, base::NonEmpty<Hole>, int>;
   checkLaws(TN{nonEmpty<base::Fn<int(std::string)>>(withOne(h, t), hashing)});

@@ -9,9 +9,9 @@
 
 #include "Control/Comonad.hpp"
 #include "Control/Comonad/Trans/Env.hpp"
-#include "comonad/Draws.hpp"
 #include "comonad/Observe.hpp"
 #include "comonad/TransformerSamples.hpp"
+#include "support/Draws.hpp"
 #include "support/Property.hpp"
 
 namespace E = Control::Comonad::Trans::Env;
@@ -21,9 +21,9 @@ using comonadtest::nonEmpty;
 using comonadtest::withOne;
 
 QX_PROPERTY(TransformerLaws, EnvT) {
-  const std::string e = comonadtest::anyString();
-  const int h = comonadtest::anyInt();
-  const std::vector<int> t = comonadtest::anyInts();
+  const std::string e = testsupport::anyString();
+  const int h = testsupport::anyInt();
+  const std::vector<int> t = testsupport::anyIntVector();
   checkLaws(E::env(e, h));
   using EN = E::EnvT<std::string, base::NonEmpty<Hole>, int>;
   checkLaws(EN{e, nonEmpty<int>(withOne(h, t), [](int x) { return x; })});

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -20,8 +21,11 @@ int anyInt();
 std::int64_t anyInt64();
 std::uint64_t anyUint64();
 std::uint32_t anyUint32();
+unsigned anyUnsigned();
 std::size_t anySize();
 std::string anyString();
 std::vector<int> anyIntVector();
+std::vector<std::pair<int, bool>> anyIntBoolPairs();
+std::vector<std::uint8_t> anyByteVector();
 
 }  // namespace testsupport

@@ -12,8 +12,8 @@
 #include "qxbase/Generic.hpp"
 #include "qxbase/GenericInstances.hpp"
 #include "qxbase/Interop.hpp"
+#include "support/Draws.hpp"
 #include "support/Property.hpp"
-#include "tarnel/Draws.hpp"
 #include "tarnel/Layers.hpp"
 
 using namespace tarnel_test;
@@ -66,8 +66,8 @@ TEST(Fix, MaxTakesTheSecondAndMinTheFirstOnATie) {
 }
 
 QX_PROPERTY(Fix, OrderingIsTheListOrdering) {
-  const std::vector<int> a = tarnel_test::anyInts();
-  const std::vector<int> b = tarnel_test::anyInts();
+  const std::vector<int> a = testsupport::anyIntVector();
+  const std::vector<int> b = testsupport::anyIntVector();
   RC_ASSERT((fromVector(a) <=> fromVector(b)) == (a <=> b));
   RC_ASSERT((fromVector(a) == fromVector(b)) == (a == b));
 }

@@ -13,8 +13,8 @@
 #include "qxbase/Fn.hpp"
 #include "qxbase/FnInstances.hpp"
 #include "qxbase/List.hpp"
+#include "support/Draws.hpp"
 #include "support/Property.hpp"
-#include "tarnel/Draws.hpp"
 #include "tarnel/Layers.hpp"
 
 using namespace tarnel_test;
@@ -60,7 +60,7 @@ TEST(Recursion, FoldsTakeTheChildrenInOrder) {
 }
 
 QX_PROPERTY(Recursion, RefoldIsFoldAfterUnfoldInEveryForm) {
-  const std::vector<int> xs = tarnel_test::anyInts();
+  const std::vector<int> xs = testsupport::anyIntVector();
   // Seeds are positions in xs; the algebra renders the list, so order matters.
   auto coalg = [xs](std::size_t i) {
     return i == xs.size() ? Nil<int, std::size_t>() : Cons(xs[i], i + 1);

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/Draws.hpp"
 #include "support/Property.hpp"
-#include "tarnel/Draws.hpp"
 #include "tarnel/Layers.hpp"
 
 using namespace tarnel_test;
@@ -172,7 +172,7 @@ void expectAsRecursive(const Tree& a, const Tree& b) {
 }
 
 QX_PROPERTY(FixWalk, TreesWalkAsTheRecursiveForms) {
-  const std::vector<std::uint8_t> bytes = tarnel_test::anyBytes();
+  const std::vector<std::uint8_t> bytes = testsupport::anyByteVector();
   std::size_t i = 0;
   const Tree a = fromBytes(bytes, i, 8);
   int at = *rc::gen::inRange(0, countNodes(a));

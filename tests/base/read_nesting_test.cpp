@@ -1,7 +1,7 @@
 // Reading work grows linearly with the nesting of parentheses, for every reader that has an
 // element in parentheses.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <cfloat>
 #include <cmath>

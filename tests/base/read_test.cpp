@@ -2,7 +2,7 @@
 // with precedence and parentheses. Records, lifted forms, hostile input and read . show are
 // in read_forms_test.cpp, the work bound on nested parentheses in read_nesting_test.cpp.
 #include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#include <rapidcheck.h>
 
 #include <cfloat>
 #include <cmath>

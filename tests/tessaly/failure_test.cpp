@@ -5,7 +5,6 @@
 // injected at the first, second, third... opportunity until the operation runs through.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
-#include <rapidcheck/gtest.h>
 
 #include <cstdint>
 #include <map>
@@ -20,6 +19,7 @@
 #include "Data/HashMap/Internal/Strict.hpp"
 #include "Data/HashSet/Internal.hpp"
 #include "qxbase/Hash.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -453,7 +453,7 @@ TEST(FailureSafety, UnionAndDifferenceLeaveTheirInputsUnchanged) {
 // Random sequences of in-place insertions and deletions, each with a fault at a random
 // opportunity (or none), against a model that follows only the changes that ran through.
 
-RC_GTEST_PROP(FailureSafety, InPlaceChangesUnderFaultsKeepEveryEntry, ()) {
+QX_PROPERTY(FailureSafety, InPlaceChangesUnderFaultsKeepEveryEntry) {
   struct Step {
     bool insert;
     int id;

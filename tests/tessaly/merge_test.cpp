@@ -4,7 +4,6 @@
 // maps are checked against std::unordered_map with the invariant checker.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
-#include <rapidcheck/gtest.h>
 
 #include <cstdint>
 #include <optional>
@@ -19,6 +18,7 @@
 #include "Data/HashMap/Internal/Merge.hpp"
 #include "support/HashMapFixtures.hpp"
 #include "qxbase/Error.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -382,7 +382,7 @@ Model genModel() {
   return *rc::gen::container<Model>(rc::gen::inRange(0, 120), rc::gen::inRange(-100, 100));
 }
 
-RC_GTEST_PROP(MergeModel, AgreesWithUnorderedMap, ()) {
+QX_PROPERTY(MergeModel, AgreesWithUnorderedMap) {
   const Keys keys{*rc::gen::element<std::uint64_t>(0x7, 0x3ff, ~std::uint64_t{0})};
   const Model a = genModel(), b = genModel(), c = genModel();
   const Map ma = build(a, keys), mb = build(b, keys), mc = build(c, keys);

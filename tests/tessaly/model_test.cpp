@@ -2,7 +2,6 @@
 // checker after every step; and the operations that must not allocate.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
-#include <rapidcheck/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -32,6 +31,7 @@ void* testAllocate(std::size_t n) {
 }
 void testRelease(void* p) noexcept { std::free(p); }
 #include "support/ReplacedAllocation.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -74,7 +74,7 @@ void expectMatches(const Map& m, const Model& model, const Keys& keys) {
   }
 }
 
-RC_GTEST_PROP(Model, SingleKeyOperationsAgreeWithUnorderedMap, ()) {
+QX_PROPERTY(Model, SingleKeyOperationsAgreeWithUnorderedMap) {
   // Masks that force collisions, shared prefixes and hashes differing only in bit 63.
   const Keys keys{
       *rc::gen::element<std::uint64_t>(0xf, 0x3ff, ~std::uint64_t{0}, 0x8000000000000007ULL),
@@ -144,7 +144,7 @@ RC_GTEST_PROP(Model, SingleKeyOperationsAgreeWithUnorderedMap, ()) {
   for (const auto& [v, vm] : versions) expectMatches(v, vm, keys);
 }
 
-RC_GTEST_PROP(Model, FromListAgreesWithInsertingOneByOne, ()) {
+QX_PROPERTY(Model, FromListAgreesWithInsertingOneByOne) {
   const Keys keys{*rc::gen::element<std::uint64_t>(0x7, 0xff, ~std::uint64_t{0}), 0};
   const auto pairs = *rc::gen::container<std::vector<std::pair<int, int>>>(
       rc::gen::pair(rc::gen::inRange(0, 40), rc::gen::inRange(0, 100)));
@@ -198,7 +198,7 @@ std::vector<std::pair<std::int64_t, int>> flat(const HM::HashMap<K, int>& m) {
 // intersection and difference, on maps of int64 keys (no hash stored) against the same
 // steps on maps of the same keys that store their hash and against a model: contents,
 // validity, trie order and the map's hash agree at every step.
-RC_GTEST_PROP(Model, KeysThatRecomputeTheirHashBehaveAsStoredOnes, ()) {
+QX_PROPERTY(Model, KeysThatRecomputeTheirHashBehaveAsStoredOnes) {
   using IMap = HM::HashMap<std::int64_t, int>;
   using BMap = HM::HashMap<Boxed, int>;
   const auto stride = *rc::gen::element<std::int64_t>(1, 1000003, -7, std::int64_t{1} << 40);

@@ -3,7 +3,6 @@
 // std::unordered_map with the invariant checker.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
-#include <rapidcheck/gtest.h>
 
 #include <cstdint>
 #include <functional>
@@ -19,6 +18,7 @@
 #include "Data/HashMap/Internal/Strict.hpp"
 #include "support/HashMapFixtures.hpp"
 #include "qxbase/Identity.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -494,7 +494,7 @@ Map build(const std::vector<std::pair<int, int>>& kvs, const Keys& keys, Model& 
   return m;
 }
 
-RC_GTEST_PROP(StrictModel, SingleKeyOperationsAgreeWithUnorderedMap, ()) {
+QX_PROPERTY(StrictModel, SingleKeyOperationsAgreeWithUnorderedMap) {
   const Keys keys{
       *rc::gen::element<std::uint64_t>(0x7, 0x3ff, ~std::uint64_t{0}, 0x8000000000000003ULL),
       *rc::gen::arbitrary<std::uint64_t>()};
@@ -573,7 +573,7 @@ RC_GTEST_PROP(StrictModel, SingleKeyOperationsAgreeWithUnorderedMap, ()) {
   }
 }
 
-RC_GTEST_PROP(StrictModel, BuildingUnionAndDifferenceAgreeWithUnorderedMap, ()) {
+QX_PROPERTY(StrictModel, BuildingUnionAndDifferenceAgreeWithUnorderedMap) {
   const Keys keys{*rc::gen::element<std::uint64_t>(0x7, 0xff, ~std::uint64_t{0}),
                   *rc::gen::arbitrary<std::uint64_t>()};
   const auto gen = rc::gen::container<std::vector<std::pair<int, int>>>(

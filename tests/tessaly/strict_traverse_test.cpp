@@ -4,7 +4,6 @@
 // test with the invariant checker.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
-#include <rapidcheck/gtest.h>
 
 #include <cstdint>
 #include <functional>
@@ -21,6 +20,7 @@
 #include "support/HashMapFixtures.hpp"
 #include "qxbase/Applicative.hpp"
 #include "qxbase/Identity.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -322,7 +322,7 @@ TEST(StrictTraverse, EmptyMapIsPureOfTheEmptyMap) {
   EXPECT_EQ(calls, 0);
 }
 
-RC_GTEST_PROP(StrictTraverse, AgreesWithTheLazyTraversalAndTheModel, ()) {
+QX_PROPERTY(StrictTraverse, AgreesWithTheLazyTraversalAndTheModel) {
   const std::uint64_t hashMask = *rc::gen::element<std::uint64_t>(0x7, 0x3ff, ~std::uint64_t{0});
   // Scrambled hashes cut to a few bits, so that small masks give collisions.
   auto keyOf = [hashMask](std::int64_t id) {

@@ -3,7 +3,6 @@
 // helpers for collision buckets.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
-#include <rapidcheck/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -21,6 +20,8 @@
 #include "Data/HashMap/Internal/Walk.hpp"
 #include "support/HashMapFixtures.hpp"
 #include "qxbase/Error.hpp"
+#include "support/Draws.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -428,7 +429,7 @@ struct Keys {
   }
 };
 
-RC_GTEST_PROP(Filtering, AgreesWithModel, ()) {
+QX_PROPERTY(Filtering, AgreesWithModel) {
   const Keys keys{*rc::gen::element<std::uint64_t>(0xf, 0x3ff, ~std::uint64_t{0})};
   const auto kvs = *rc::gen::container<std::vector<std::pair<int, int>>>(
       rc::gen::pair(rc::gen::inRange(0, 200), rc::gen::inRange(-50, 50)));
@@ -510,8 +511,9 @@ TEST(ListHelpers, UnorderedCompare) {
   for (const auto& [as, bs, want] : cases) EXPECT_EQ(HL::unorderedCompare(c, as, bs), want);
 }
 
-RC_GTEST_PROP(ListHelpers, UnorderedCompareIsSortedComparison,
-              (std::vector<int> as, std::vector<int> bs)) {
+QX_PROPERTY(ListHelpers, UnorderedCompareIsSortedComparison) {
+  std::vector<int> as = testsupport::anyIntVector();
+  std::vector<int> bs = testsupport::anyIntVector();
   for (int& x : as) x %= 5;
   for (int& x : bs) x %= 5;
   auto sa = as, sb = bs;

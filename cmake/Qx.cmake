@@ -67,6 +67,14 @@ function(qx_deliverable name)
   set(QX_DELIVERABLES ${QX_DELIVERABLES} ${name} CACHE INTERNAL "")
 endfunction()
 
+# Test objects carry line tables only in a RelWithDebInfo build (-g1 after the configuration's
+# -g): failures, backtraces and sanitizer reports still name function, file and line, while
+# full debug information of the template-heavy test files took about 40% of their compile time.
+# A Debug build keeps full debug information for stepping through a test.
+function(qx_test_target_options target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+endfunction()
+
 # Headers that nearly every test file includes, compiled once as the precompiled header of a
 # small executable of their own that every test binary reuses (an executable, so that the
 # compile flags match; it does nothing and is never run).
@@ -74,6 +82,7 @@ function(qx_test_pch)
   set(stub ${PROJECT_BINARY_DIR}/stubs/test_pch.cpp)
   file(WRITE ${stub} "int main() { return 0; }\n")
   add_executable(qx_test_pch ${stub})
+  qx_test_target_options(qx_test_pch)
   target_link_libraries(qx_test_pch PRIVATE qxbase GTest::gtest rapidcheck rapidcheck_gtest)
   target_precompile_headers(qx_test_pch PRIVATE
     <gtest/gtest.h> <rapidcheck.h> <rapidcheck/gtest.h>
@@ -88,6 +97,7 @@ endfunction()
 function(qx_test_support)
   file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cpp)
   add_library(qx_test_support STATIC ${srcs})
+  qx_test_target_options(qx_test_support)
   target_include_directories(qx_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(qx_test_support PUBLIC qxbase GTest::gtest rapidcheck)
 endfunction()
@@ -130,6 +140,7 @@ function(qx_tests name)
     return()
   endif()
   add_executable(${name}_tests ${srcs} ${helpers})
+  qx_test_target_options(${name}_tests)
   if(name STREQUAL "base")
     target_link_libraries(${name}_tests PRIVATE qxbase)
   else()

@@ -14,7 +14,8 @@
 #include <thread>
 #include <type_traits>
 #include <utility>
-#include <variant>
+#include <memory>
+#include <new>
 
 #include "qxbase/NFData.hpp"
 #include "qxbase/RefCount.hpp"
@@ -25,6 +26,45 @@ namespace detail {
 
 // Raises the broken contract of forcing a Lazy whose cell was moved out.
 [[noreturn]] void forcedMovedFrom();
+
+// Room for one T, constructed in place at most once at a time and destroyed on reset or with
+// its owner: what the cells need of std::optional for their value and their computation, at a
+// fraction of its compile cost (a cell type is made for every deferred computation).
+template <class T>
+class Slot {
+ public:
+  Slot() noexcept {}
+  template <class... A>
+  explicit Slot(std::in_place_t, A&&... a) {
+    ::new (static_cast<void*>(std::addressof(v_))) T(std::forward<A>(a)...);
+    has_ = true;
+  }
+  Slot(const Slot&) = delete;
+  Slot& operator=(const Slot&) = delete;
+  ~Slot() { reset(); }
+
+  template <class... A>
+  void emplace(A&&... a) {
+    reset();
+    ::new (static_cast<void*>(std::addressof(v_))) T(std::forward<A>(a)...);
+    has_ = true;
+  }
+  void reset() noexcept {
+    if (has_) {
+      has_ = false;
+      v_.~T();
+    }
+  }
+  bool has_value() const noexcept { return has_; }
+  T& operator*() noexcept { return v_; }
+  const T& operator*() const noexcept { return v_; }
+
+ private:
+  union {
+    T v_;
+  };
+  bool has_ = false;
+};
 
 class LazyCellBase : public RefCounted {
  public:
@@ -76,7 +116,7 @@ class LazyCell : public LazyCellBase {
 
  protected:
   explicit LazyCell(Ref<LazyCellBase> pre) : LazyCellBase(std::move(pre)) {}
-  std::optional<T> value_;
+  Slot<T> value_;
 };
 
 // The computation is stored in the cell itself (no separate allocation) and destroyed as
@@ -86,7 +126,7 @@ class ThunkCell final : public LazyCell<T> {
  public:
   template <class G>
   ThunkCell(Ref<LazyCellBase> pre, G&& f)
-      : LazyCell<T>(std::move(pre)), thunk_(std::forward<G>(f)) {}
+      : LazyCell<T>(std::move(pre)), thunk_(std::in_place, std::forward<G>(f)) {}
 
  private:
   LazyCellBase* step() override {
@@ -95,7 +135,7 @@ class ThunkCell final : public LazyCell<T> {
   }
   void dropThunk() noexcept override { thunk_.reset(); }
 
-  std::optional<F> thunk_;
+  Slot<F> thunk_;
 };
 
 // A computation that reads a second deferred value besides its prerequisite: the second is
@@ -112,7 +152,7 @@ class ThunkAfterBothCell final : public LazyCell<T> {
       : LazyCell<T>(first),
         first_(std::move(first)),
         second_(std::move(second)),
-        thunk_(std::forward<G>(f)) {}
+        thunk_(std::in_place, std::forward<G>(f)) {}
 
  private:
   LazyCellBase* step() override {
@@ -131,8 +171,92 @@ class ThunkAfterBothCell final : public LazyCell<T> {
   }
 
   Ref<LazyCellBase> first_, second_;  // kept while the computation may still wait on them
-  std::optional<F> thunk_;
+  Slot<F> thunk_;
   bool askedSecond_ = false;
+};
+
+// A Lazy's two forms when the type has values to hold: the value inline, or the cell computing
+// it (a null cell after the Lazy was moved from). Written out rather than as a std::variant:
+// Lazy is instantiated for every element and value type of every container, and this union
+// costs the compiler a fraction of what the variant's machinery does.
+template <class T, class C>
+class LazyStorage {
+ public:
+  template <class... A>
+  explicit LazyStorage(std::in_place_index_t<0>, A&&... a) : isCell_(false) {
+    ::new (static_cast<void*>(std::addressof(value_))) T(std::forward<A>(a)...);
+  }
+  explicit LazyStorage(Ref<C> c) noexcept : isCell_(true) {
+    ::new (static_cast<void*>(std::addressof(cell_))) Ref<C>(std::move(c));
+  }
+  LazyStorage(const LazyStorage& o) noexcept(
+      std::is_nothrow_copy_constructible_v<T>) requires std::is_copy_constructible_v<T>
+      : isCell_(o.isCell_) {
+    if (isCell_)
+      ::new (static_cast<void*>(std::addressof(cell_))) Ref<C>(o.cell_);
+    else
+      ::new (static_cast<void*>(std::addressof(value_))) T(o.value_);
+  }
+  LazyStorage(LazyStorage&& o) noexcept(
+      std::is_nothrow_move_constructible_v<T>) requires std::is_move_constructible_v<T>
+      : isCell_(o.isCell_) {
+    if (isCell_)
+      ::new (static_cast<void*>(std::addressof(cell_))) Ref<C>(std::move(o.cell_));
+    else
+      ::new (static_cast<void*>(std::addressof(value_))) T(std::move(o.value_));
+  }
+  LazyStorage& operator=(const LazyStorage& o) requires std::is_copy_constructible_v<T> &&
+      std::is_copy_assignable_v<T> {
+    if (this != &o) assign(o);
+    return *this;
+  }
+  LazyStorage& operator=(LazyStorage&& o) noexcept(
+      std::is_nothrow_move_constructible_v<T>&& std::is_nothrow_move_assignable_v<T>) requires
+      std::is_move_constructible_v<T> && std::is_move_assignable_v<T> {
+    if (this != &o) assign(std::move(o));
+    return *this;
+  }
+  ~LazyStorage() {
+    if (isCell_)
+      cell_.~Ref<C>();
+    else
+      value_.~T();
+  }
+
+  C* cell() const noexcept { return isCell_ ? cell_.get() : nullptr; }
+  const T* value() const noexcept { return isCell_ ? nullptr : std::addressof(value_); }
+
+ private:
+  // Takes o's form, copied from an lvalue, moved from an rvalue. When making the value throws,
+  // the cell this held is put back, so a failed assignment changes nothing.
+  template <class O>
+  void assign(O&& o) {
+    if (isCell_ && o.isCell_) {
+      cell_ = std::forward<O>(o).cell_;
+    } else if (!isCell_ && !o.isCell_) {
+      value_ = std::forward<O>(o).value_;
+    } else if (o.isCell_) {
+      value_.~T();
+      ::new (static_cast<void*>(std::addressof(cell_))) Ref<C>(std::forward<O>(o).cell_);
+      isCell_ = true;
+    } else {
+      Ref<C> held = std::move(cell_);
+      cell_.~Ref<C>();
+      try {
+        ::new (static_cast<void*>(std::addressof(value_))) T(std::forward<O>(o).value_);
+      } catch (...) {
+        ::new (static_cast<void*>(std::addressof(cell_))) Ref<C>(std::move(held));
+        throw;
+      }
+      isCell_ = false;
+    }
+  }
+
+  union {
+    T value_;
+    Ref<C> cell_;
+  };
+  bool isCell_;
 };
 
 }  // namespace detail
@@ -223,14 +347,14 @@ class Lazy {
     if constexpr (noValue)
       return rep_.get();
     else
-      return rep_.index() == 1 ? std::get<1>(rep_).get() : nullptr;
+      return rep_.cell();
   }
   // The inline value, or null for a cell.
   const T* inlineValue() const noexcept {
     if constexpr (noValue)
       return rep_ ? nullptr : &detail::emptyLazyValue<T>;
     else
-      return rep_.index() == 0 ? &std::get<0>(rep_) : nullptr;
+      return rep_.value();
   }
 
   // Maps lazily: the result forces this value when it is forced.
@@ -242,7 +366,7 @@ class Lazy {
   }
 
  private:
-  using Rep = std::conditional_t<noValue, Ref<Cell>, std::variant<T, Ref<Cell>>>;
+  using Rep = std::conditional_t<noValue, Ref<Cell>, detail::LazyStorage<T, Cell>>;
 
   template <class... A>
   static Rep evaluatedRep(A&&... a) {
@@ -256,7 +380,7 @@ class Lazy {
     if constexpr (noValue)
       return c;
     else
-      return Rep(std::in_place_index<1>, std::move(c));
+      return Rep(std::move(c));
   }
 
   Rep rep_;

@@ -573,12 +573,12 @@ class ListStep : public LazyCell<Ref<ListCell<T>>> {
 template <class T, class F>
 class ListStepCell final : public ListStep<T> {
  public:
-  explicit ListStepCell(F f) : f_(std::move(f)) {}
+  explicit ListStepCell(F f) : f_(std::in_place, std::move(f)) {}
 
  private:
   std::optional<List<T>> next(ListWait& w) override { return (*f_)(w); }
   void dropState() noexcept override { f_.reset(); }
-  std::optional<F> f_;
+  Slot<F> f_;
 };
 
 // xs ++ ys. The operands stay for the cell's life (they are read, never changed), so a

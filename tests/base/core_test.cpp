@@ -2,10 +2,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <thread>
 #include <vector>
@@ -107,6 +110,71 @@ TEST(Lazy, ForcingAMovedFromDeferredValueIsABrokenContract) {
   Lazy<int> taken = std::move(v);
   EXPECT_THROW(v.force(), base::ContractError);  // NOLINT(bugprone-use-after-move)
   EXPECT_EQ(taken.force(), 1);
+}
+
+// Copying and moving between the two forms (a value held inline, a shared cell), both ways:
+// values arrive whole, cells are shared or handed over, and the form replaced is destroyed
+// (the cell's computation and what it captured are released with its last holder).
+TEST(Lazy, AssignmentBetweenFormsKeepsValuesAndCells) {
+  static_assert(sizeof(Lazy<std::int64_t>) == 16);
+  static_assert(std::is_nothrow_move_constructible_v<Lazy<std::string>>);
+  static_assert(std::is_nothrow_move_assignable_v<Lazy<std::string>>);
+  static_assert(!std::is_copy_constructible_v<Lazy<std::unique_ptr<int>>>);
+  static_assert(std::is_move_constructible_v<Lazy<std::unique_ptr<int>>>);
+  const std::string text(40, 'x');  // longer than the string's inline buffer
+  for (const bool copy : {true, false}) {
+    for (const bool fromCell : {true, false}) {
+      for (const bool toCell : {true, false}) {
+        SCOPED_TRACE(testing::Message()
+                     << "copy " << copy << " from cell " << fromCell << " to cell " << toCell);
+        auto capturedOld = std::make_shared<int>(0);
+        auto capturedNew = std::make_shared<int>(0);
+        Lazy<std::string> target =
+            toCell ? Lazy<std::string>::defer([capturedOld] { return std::string("old"); })
+                   : Lazy<std::string>(std::string(30, 'o'));
+        Lazy<std::string> source =
+            fromCell ? Lazy<std::string>::defer([capturedNew, text] { return text; })
+                     : Lazy<std::string>(text);
+        if (copy) {
+          target = source;
+          EXPECT_EQ(source.force(), text);
+          EXPECT_EQ(base::identical(target, source), fromCell);
+        } else {
+          target = std::move(source);
+        }
+        EXPECT_EQ(target.isDeferred(), fromCell);
+        EXPECT_EQ(target.force(), text);
+        EXPECT_EQ(capturedOld.use_count(), 1);  // the replaced cell is gone
+        target = target;                        // NOLINT: self-assignment keeps the value
+        EXPECT_EQ(target.force(), text);
+      }
+    }
+  }
+}
+
+// A value whose move throws, moved into a Lazy that held a cell: the assignment throws and
+// changes nothing (the target keeps its cell, the source its value); a copy lands.
+TEST(Lazy, AFailedAssignmentOfAValueKeepsTheCell) {
+  struct Fragile {
+    int v = 0;
+    explicit Fragile(int x) : v(x) {}
+    Fragile(const Fragile&) = default;
+    Fragile(Fragile&&) { throw std::runtime_error("move"); }  // NOLINT
+    Fragile& operator=(const Fragile&) = default;
+    Fragile& operator=(Fragile&&) = default;
+  };
+  auto captured = std::make_shared<int>(0);
+  Lazy<Fragile> target = Lazy<Fragile>::defer([captured] { return Fragile(1); });
+  const Lazy<Fragile> before = target;
+  const Fragile two(2);
+  Lazy<Fragile> source(two);
+  EXPECT_THROW(target = std::move(source), std::runtime_error);
+  EXPECT_TRUE(base::identical(target, before));
+  EXPECT_EQ(source.force().v, 2);  // NOLINT(bugprone-use-after-move)
+  target = source;
+  EXPECT_FALSE(target.isDeferred());
+  EXPECT_EQ(target.force().v, 2);
+  EXPECT_EQ(captured.use_count(), 2);  // `before` still holds the cell
 }
 
 TEST(Lazy, MillionLongDeferredChainForcesAndDestroys) {

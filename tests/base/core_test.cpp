@@ -145,7 +145,8 @@ TEST(Lazy, AssignmentBetweenFormsKeepsValuesAndCells) {
         EXPECT_EQ(target.isDeferred(), fromCell);
         EXPECT_EQ(target.force(), text);
         EXPECT_EQ(capturedOld.use_count(), 1);  // the replaced cell is gone
-        target = target;                        // NOLINT: self-assignment keeps the value
+        const Lazy<std::string>& same = target;
+        target = same;  // self-assignment keeps the value
         EXPECT_EQ(target.force(), text);
       }
     }

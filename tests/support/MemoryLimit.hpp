@@ -104,8 +104,12 @@ inline bool limitAddressSpace(rlim_t limit) {
 inline bool limitAfterFillingTheHeap(std::size_t headroom) {
   const rlim_t used = addressSpaceInUse();
   if (used == 0 || !limitAddressSpace(used)) return false;
+  // Each block goes through a volatile store: a block the program never uses is one an
+  // optimising compiler may leave unallocated (and a loop waiting for malloc to fail, one it
+  // may take for an endless loop), which left the heap's free space free at -O2.
+  static void* volatile kept;
   for (std::size_t size = std::size_t{1} << 26; size >= 16; size /= 2)
-    while (std::malloc(size) != nullptr) {
+    while ((kept = std::malloc(size)) != nullptr) {
     }
   return limitAddressSpace(addressSpaceInUse() + static_cast<rlim_t>(headroom));
 }

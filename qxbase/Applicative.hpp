@@ -41,6 +41,7 @@
 #include "qxbase/List.hpp"
 #include "qxbase/NonEmpty.hpp"
 #include "qxbase/Rebind.hpp"
+#include "qxbase/RefCount.hpp"
 #include "qxbase/Semigroup.hpp"
 #include "qxbase/Types.hpp"
 
@@ -253,7 +254,7 @@ struct Applicative<List<A>> : ApplicativeDefaults<List<A>> {
   template <class F, class X, class Y>
   static auto liftA2(F&& f, const List<X>& a, const List<Y>& b) {
     using C = std::decay_t<std::invoke_result_t<const std::decay_t<F>&, const X&, const Y&>>;
-    auto fn = std::make_shared<const std::decay_t<F>>(std::forward<F>(f));
+    auto fn = base::makeShared<std::decay_t<F>>(std::forward<F>(f));
     return a.concatMapLazy([fn, b](const Lazy<X>& x) {
       return b.mapLazy([fn, x](const Lazy<Y>& y) {
         return Lazy<C>::deferAfter(x, [fn, x, y] { return (*fn)(x.force(), y.force()); });
@@ -320,7 +321,7 @@ struct Monad<NonEmpty<A>> : MonadDefaults<NonEmpty<A>> {
   static auto bind(const NonEmpty<A>& m, K&& k) {
     using MB = std::decay_t<std::invoke_result_t<const std::decay_t<K>&, const A&>>;
     using B = ElementOf<MB>;
-    auto fn = std::make_shared<const std::decay_t<K>>(std::forward<K>(k));
+    auto fn = base::makeShared<std::decay_t<K>>(std::forward<K>(k));
     List<B> all = m.toList().concatMap([fn](const A& x) { return (*fn)(x).toList(); });
     return *MB::fromList(all);
   }

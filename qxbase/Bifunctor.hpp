@@ -35,6 +35,7 @@
 #include "qxbase/Identity.hpp"
 #include "qxbase/Lazy.hpp"
 #include "qxbase/List.hpp"
+#include "qxbase/RefCount.hpp"
 #include "qxbase/Semigroup.hpp"
 #include "qxbase/These.hpp"
 #include "qxbase/Traversable.hpp"
@@ -121,8 +122,8 @@ struct BifoldableDefaults {
   // As foldl: the last step is applied here, the earlier ones wait in a deferred chain.
   template <class C, class F, class G>
   static C bifoldl(F&& f, G&& g, C z, const P& p) {
-    auto fs = std::make_shared<const std::pair<std::decay_t<F>, std::decay_t<G>>>(
-        std::forward<F>(f), std::forward<G>(g));
+    auto fs = base::makeShared<std::pair<std::decay_t<F>, std::decay_t<G>>>(std::forward<F>(f),
+                                                                            std::forward<G>(g));
     auto step = [fs](const Lazy<C>& acc, const Either<A, B>& v) -> C {
       return v.isLeft() ? fs->first(acc, *v.leftValue()) : fs->second(acc, *v.rightValue());
     };

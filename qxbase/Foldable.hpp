@@ -46,6 +46,7 @@
 #include "qxbase/List.hpp"
 #include "qxbase/NonEmpty.hpp"
 #include "qxbase/Rebind.hpp"
+#include "qxbase/RefCount.hpp"
 #include "qxbase/Semigroup.hpp"
 #include "qxbase/Types.hpp"
 
@@ -93,7 +94,7 @@ struct FoldableDefaults {
   // Each element waits one step, so that the last one is applied here, outermost and first.
   template <class B, class F>
   static B foldl(F&& f, B z, const TA& t) {
-    auto fn = std::make_shared<const std::decay_t<F>>(std::forward<F>(f));
+    auto fn = base::makeShared<std::decay_t<F>>(std::forward<F>(f));
     Lazy<B> acc(std::move(z));
     std::optional<A> last;
     Self::foldl_(
@@ -389,8 +390,7 @@ struct Foldable<std::vector<A, Alloc>> : FoldableDefaults<std::vector<A, Alloc>>
   template <class B, class F>
   static B foldr(F&& f, B z, const V& xs) {
     if (xs.empty()) return z;
-    auto st =
-        std::make_shared<const FoldState<std::decay_t<F>, B>>(std::forward<F>(f), std::move(z), xs);
+    auto st = base::makeShared<FoldState<std::decay_t<F>, B>>(std::forward<F>(f), std::move(z), xs);
     return foldrFrom(st, 0);
   }
   template <class B, class F>
@@ -422,7 +422,7 @@ struct Foldable<std::vector<A, Alloc>> : FoldableDefaults<std::vector<A, Alloc>>
     FoldState(F f_, B z_, const V& xs_) : f(std::move(f_)), z(std::move(z_)), xs(xs_) {}
   };
   template <class F, class B>
-  static B foldrFrom(const std::shared_ptr<const FoldState<F, B>>& st, std::size_t i) {
+  static B foldrFrom(const base::Shared<FoldState<F, B>>& st, std::size_t i) {
     if (i == st->xs.size()) return st->z;
     return st->f(st->xs[i], Lazy<B>::defer([st, i] { return foldrFrom(st, i + 1); }));
   }

@@ -32,6 +32,7 @@
 
 #include "qxbase/ForwardIterator.hpp"
 #include "qxbase/Map.hpp"
+#include "qxbase/RefCount.hpp"
 
 namespace base {
 
@@ -354,7 +355,7 @@ struct IntTrie {
 // The tips from the stack on, in key order, as a List made on demand.
 template <class T, class V, class Out>
 List<T> intWalkList(Ref<IntNode<V>> keep, Ref<MapWalkFrame<IntNode<V>>> stack,
-                    std::shared_ptr<const Out> out) {
+                    base::Shared<Out> out) {
   if (!stack) return List<T>();
   return List<T>::defer([keep = std::move(keep), stack = std::move(stack), out] {
     const IntNode<V>* n = stack->node;
@@ -371,7 +372,7 @@ template <class T, class V, class Out>
 List<T> intWalkFrom(const Ref<IntNode<V>>& root, Out out) {
   Ref<MapWalkFrame<IntNode<V>>> stack;
   if (root) stack = Ref<MapWalkFrame<IntNode<V>>>::make(root.get(), nullptr);
-  return intWalkList<T>(root, std::move(stack), std::make_shared<const Out>(std::move(out)));
+  return intWalkList<T>(root, std::move(stack), base::makeShared<Out>(std::move(out)));
 }
 
 }  // namespace detail
@@ -438,7 +439,7 @@ class IntMap : public detail::MapOps<IntMap<V>, std::int64_t, V> {
   // k bound to v, or to f(v, old value) (deferred) when k is present.
   template <class F>
   IntMap insertWith(F f, std::int64_t k, V v) const {
-    auto fn = std::make_shared<const F>(std::move(f));
+    auto fn = base::makeShared<F>(std::move(f));
     auto pick = [&fn](const Lazy<V>& nv, const Tip& old) {
       return Lazy<V>::defer([fn, nv, ov = old.value] { return V((*fn)(nv.force(), ov.force())); });
     };
@@ -466,7 +467,7 @@ class IntMap : public detail::MapOps<IntMap<V>, std::int64_t, V> {
   }
   template <class F>
   static IntMap unionWith(F f, const IntMap& a, const IntMap& b) {
-    auto fn = std::make_shared<const F>(std::move(f));
+    auto fn = base::makeShared<F>(std::move(f));
     auto same = [](const Tree& t) { return t; };
     auto both = [&fn](const Tip& x, const Tip& y) {
       return Trie::tip(x.key, Lazy<V>::defer([fn, vx = x.value, vy = y.value] {
@@ -498,7 +499,7 @@ class IntMap : public detail::MapOps<IntMap<V>, std::int64_t, V> {
   template <class F, class V2>
   static auto intersectionWith(F f, const IntMap& a, const IntMap<V2>& b) {
     using C = std::decay_t<std::invoke_result_t<F&, const V&, const V2&>>;
-    auto fn = std::make_shared<const F>(std::move(f));
+    auto fn = base::makeShared<F>(std::move(f));
     return intersectGo<C>(
         [fn](const Tip& x, const detail::IntTip<V2>& y) {
           return Lazy<C>::defer(
@@ -509,7 +510,7 @@ class IntMap : public detail::MapOps<IntMap<V>, std::int64_t, V> {
   template <class F, class V2>
   static auto intersectionWithKey(F f, const IntMap& a, const IntMap<V2>& b) {
     using C = std::decay_t<std::invoke_result_t<F&, const std::int64_t&, const V&, const V2&>>;
-    auto fn = std::make_shared<const F>(std::move(f));
+    auto fn = base::makeShared<F>(std::move(f));
     return intersectGo<C>(
         [fn](const Tip& x, const detail::IntTip<V2>& y) {
           return Lazy<C>::defer([fn, k = x.key, vx = x.value, vy = y.value] {
@@ -522,7 +523,7 @@ class IntMap : public detail::MapOps<IntMap<V>, std::int64_t, V> {
   template <class F>
   auto map(F f) const {
     using C = std::decay_t<std::invoke_result_t<F&, const V&>>;
-    auto fn = std::make_shared<const F>(std::move(f));
+    auto fn = base::makeShared<F>(std::move(f));
     auto g = [&fn](const Tip& t) {
       return Lazy<C>::deferAfter(t.value, [fn, x = t.value] { return C((*fn)(x.force())); });
     };
@@ -531,7 +532,7 @@ class IntMap : public detail::MapOps<IntMap<V>, std::int64_t, V> {
   template <class F>
   auto mapWithKey(F f) const {
     using C = std::decay_t<std::invoke_result_t<F&, const std::int64_t&, const V&>>;
-    auto fn = std::make_shared<const F>(std::move(f));
+    auto fn = base::makeShared<F>(std::move(f));
     auto g = [&fn](const Tip& t) {
       return Lazy<C>::deferAfter(t.value,
                                  [fn, k = t.key, x = t.value] { return C((*fn)(k, x.force())); });

@@ -187,14 +187,14 @@ class List {
   template <class G>
   auto mapLazy(G g) const {
     using U = typename std::decay_t<std::invoke_result_t<const G&, const Lazy<T>&>>::value_type;
-    return mapLazyWith<U>(std::make_shared<const G>(std::move(g)), *this);
+    return mapLazyWith<U>(base::makeShared<G>(std::move(g)), *this);
   }
 
   // f applied to each element when that element of the result is first read.
   template <class F>
   auto map(F f) const {
     using R = std::decay_t<std::invoke_result_t<const F&, const T&>>;
-    return mapLazy([fn = std::make_shared<const F>(std::move(f))](const Lazy<T>& x) {
+    return mapLazy([fn = base::makeShared<F>(std::move(f))](const Lazy<T>& x) {
       return Lazy<R>::deferAfter(x, [fn, x] { return (*fn)(x.force()); });
     });
   }
@@ -234,7 +234,7 @@ class List {
   // The elements for which p holds; runs of rejected elements are skipped in a loop.
   template <class P>
   List filter(P p) const {
-    return filterWith(std::make_shared<const P>(std::move(p)), *this);
+    return filterWith(base::makeShared<P>(std::move(p)), *this);
   }
 
   // g(const Lazy<T>&) -> List<U> for each element in order, the results concatenated. Empty
@@ -243,13 +243,12 @@ class List {
   auto concatMapLazy(G g) const {
     using L = std::decay_t<std::invoke_result_t<const G&, const Lazy<T>&>>;
     static_assert(isList<L>, "concatMapLazy: the function must return a base::List");
-    return concatMapWith<typename L::value_type>(std::make_shared<const G>(std::move(g)), *this);
+    return concatMapWith<typename L::value_type>(base::makeShared<G>(std::move(g)), *this);
   }
   template <class F>
   auto concatMap(F f) const {
-    return concatMapLazy([fn = std::make_shared<const F>(std::move(f))](const Lazy<T>& x) {
-      return (*fn)(x.force());
-    });
+    return concatMapLazy(
+        [fn = base::makeShared<F>(std::move(f))](const Lazy<T>& x) { return (*fn)(x.force()); });
   }
   // The inner lists of xss, one after another.
   static List concat(const List<List<T>>& xss) {
@@ -259,7 +258,7 @@ class List {
   template <class U, class F>
   auto zipWith(F f, const List<U>& ys) const {
     using R = std::decay_t<std::invoke_result_t<const F&, const T&, const U&>>;
-    return zipWithImpl<R>(std::make_shared<const F>(std::move(f)), *this, ys);
+    return zipWithImpl<R>(base::makeShared<F>(std::move(f)), *this, ys);
   }
   template <class U>
   List<std::pair<T, U>> zip(const List<U>& ys) const {
@@ -280,7 +279,7 @@ class List {
   // rest is z. f sees the first element first and may return without forcing the rest.
   template <class B, class F>
   B foldr(F f, B z) const {
-    auto st = std::make_shared<const FoldState<F, B>>(std::move(f), std::move(z));
+    auto st = base::makeShared<FoldState<F, B>>(std::move(f), std::move(z));
     return foldrWith(st, *this);
   }
 
@@ -288,7 +287,7 @@ class List {
   template <class F>
   T foldr1(F f) const {
     const Node& c = nonEmptyCell("foldr1: empty structure");
-    return foldr1With(std::make_shared<const F>(std::move(f)), c);
+    return foldr1With(base::makeShared<F>(std::move(f)), c);
   }
 
   // Lazy left fold: f(acc, x) where acc is a Lazy<B> covering every earlier element. The
@@ -298,14 +297,14 @@ class List {
   // earlier ones first, oldest first.
   template <class B, class F>
   B foldl(F f, B z) const {
-    return foldlFrom(std::make_shared<const F>(std::move(f)), Lazy<B>(std::move(z)));
+    return foldlFrom(base::makeShared<F>(std::move(f)), Lazy<B>(std::move(z)));
   }
 
   // f(... f(f(x1, x2), x3) ..., xn), lazy like foldl; one element is returned without a call.
   template <class F>
   T foldl1(F f) const {
     const Node& c = nonEmptyCell("foldl1: empty structure");
-    return c->tail.foldlFrom(std::make_shared<const F>(std::move(f)), c->head);
+    return c->tail.foldlFrom(base::makeShared<F>(std::move(f)), c->head);
   }
 
   // Strict left fold: acc = f(acc, x) for each element in order.
@@ -425,7 +424,7 @@ class List {
   }
 
   template <class U, class G>
-  static List<U> mapLazyWith(std::shared_ptr<const G> g, List xs) {
+  static List<U> mapLazyWith(base::Shared<G> g, List xs) {
     return List<U>::fromStep(
         [g = std::move(g), xs = std::move(xs)](auto& w) -> std::optional<List<U>> {
           if (w.pending(xs)) return std::nullopt;
@@ -436,7 +435,7 @@ class List {
   }
 
   template <class P>
-  static List filterWith(std::shared_ptr<const P> p, List xs) {
+  static List filterWith(base::Shared<P> p, List xs) {
     return fromStep(
         [p = std::move(p), rest = std::move(xs)](auto& w) mutable -> std::optional<List> {
           for (;;) {
@@ -450,7 +449,7 @@ class List {
   }
 
   template <class U, class G>
-  static List<U> concatMapWith(std::shared_ptr<const G> g, List xs) {
+  static List<U> concatMapWith(base::Shared<G> g, List xs) {
     return List<U>::fromStep(
         [g = std::move(g), rest = std::move(xs),
          inner = std::optional<List<U>>()](auto& w) mutable -> std::optional<List<U>> {
@@ -470,7 +469,7 @@ class List {
   }
 
   template <class R, class F, class U>
-  static List<R> zipWithImpl(std::shared_ptr<const F> f, List xs, List<U> ys) {
+  static List<R> zipWithImpl(base::Shared<F> f, List xs, List<U> ys) {
     return List<R>::fromStep([f = std::move(f), xs = std::move(xs),
                               ys = std::move(ys)](auto& w) -> std::optional<List<R>> {
       if (w.pending(xs) || w.pending(ys)) return std::nullopt;
@@ -491,7 +490,7 @@ class List {
   }
 
   template <class F, class B>
-  static B foldrWith(const std::shared_ptr<const FoldState<F, B>>& st, const List& xs) {
+  static B foldrWith(const base::Shared<FoldState<F, B>>& st, const List& xs) {
     const Node& c = xs.node();
     if (!c) return st->z;
     List rest = c->tail;
@@ -500,7 +499,7 @@ class List {
   }
 
   template <class F>
-  static T foldr1With(const std::shared_ptr<const F>& f, const Node& c) {
+  static T foldr1With(const base::Shared<F>& f, const Node& c) {
     const Node& next = c->tail.node();
     if (!next) return c->head.force();
     return (*f)(c->head.force(), Lazy<T>::defer([f, next] { return foldr1With(f, next); }));
@@ -509,7 +508,7 @@ class List {
   // Every step but the last is deferred behind the one before it; the last step is the call
   // made here, so it is the first call of f.
   template <class F, class B>
-  B foldlFrom(const std::shared_ptr<const F>& f, Lazy<B> acc) const {
+  B foldlFrom(const base::Shared<F>& f, Lazy<B> acc) const {
     const Cell* c = node().get();
     if (!c) return acc.force();
     for (const Cell* next = c->tail.node().get(); next; c = next, next = next->tail.node().get()) {

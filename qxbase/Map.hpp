@@ -55,6 +55,7 @@
 #include "qxbase/NFData.hpp"
 #include "qxbase/Read.hpp"
 #include "qxbase/Rebind.hpp"
+#include "qxbase/RefCount.hpp"
 #include "qxbase/Show.hpp"
 #include "qxbase/Traversable.hpp"
 #include "qxbase/WithIndex.hpp"
@@ -289,7 +290,7 @@ struct MapWalkFrame : RefCounted {
 // The entries from the stack top on, in key order, as a List whose cells are made when
 // reached; out(node) gives each element (a Lazy). `keep` holds the tree alive.
 template <class T, class Node, class Out>
-List<T> mapWalkList(Ref<Node> keep, Ref<MapWalkFrame<Node>> stack, std::shared_ptr<const Out> out) {
+List<T> mapWalkList(Ref<Node> keep, Ref<MapWalkFrame<Node>> stack, base::Shared<Out> out) {
   if (!stack) return List<T>();
   return List<T>::defer([keep = std::move(keep), stack = std::move(stack), out] {
     const Node* n = stack->node;
@@ -305,7 +306,7 @@ List<T> mapWalkFrom(const Ref<Node>& root, Out out) {
   Ref<MapWalkFrame<Node>> stack;
   for (const Node* c = root.get(); c; c = c->left.get())
     stack = Ref<MapWalkFrame<Node>>::make(c, std::move(stack));
-  return mapWalkList<T>(root, std::move(stack), std::make_shared<const Out>(std::move(out)));
+  return mapWalkList<T>(root, std::move(stack), base::makeShared<Out>(std::move(out)));
 }
 
 }  // namespace detail
@@ -383,7 +384,7 @@ class Map : public detail::MapOps<Map<K, V, Cmp>, K, V> {
   // k bound to v, or to f(v, old value) (deferred) when k is present; the new key is kept.
   template <class F>
   Map insertWith(F f, K k, V v) const {
-    auto fn = std::make_shared<const F>(std::move(f));
+    auto fn = base::makeShared<F>(std::move(f));
     return Map(
         insertGo(root_.get(), k, Lazy<V>(std::move(v)), [&fn](const Lazy<V>& nv, const Node& old) {
           return Lazy<V>::defer(
@@ -416,7 +417,7 @@ class Map : public detail::MapOps<Map<K, V, Cmp>, K, V> {
   // As union_, a key in both getting f(a's value, b's value), deferred.
   template <class F>
   static Map unionWith(F f, const Map& a, const Map& b) {
-    auto fn = std::make_shared<const F>(std::move(f));
+    auto fn = base::makeShared<F>(std::move(f));
     return merge([](const K&, const Lazy<V>& x) { return std::optional<Lazy<V>>(x); },
                  [](const K&, const Lazy<V>& y) { return std::optional<Lazy<V>>(y); },
                  [fn](const K&, const Lazy<V>& x, const Lazy<V>& y) {
@@ -444,7 +445,7 @@ class Map : public detail::MapOps<Map<K, V, Cmp>, K, V> {
   template <class F, class V2>
   static auto intersectionWith(F f, const Map& a, const Map<K, V2, Cmp>& b) {
     using C = std::decay_t<std::invoke_result_t<F&, const V&, const V2&>>;
-    auto fn = std::make_shared<const F>(std::move(f));
+    auto fn = base::makeShared<F>(std::move(f));
     auto g = [fn](const K&, const Lazy<V>& x, const Lazy<V2>& y) {
       return Lazy<C>::defer([fn, x, y] { return C((*fn)(x.force(), y.force())); });
     };
@@ -454,7 +455,7 @@ class Map : public detail::MapOps<Map<K, V, Cmp>, K, V> {
   template <class F, class V2>
   static auto intersectionWithKey(F f, const Map& a, const Map<K, V2, Cmp>& b) {
     using C = std::decay_t<std::invoke_result_t<F&, const K&, const V&, const V2&>>;
-    auto fn = std::make_shared<const F>(std::move(f));
+    auto fn = base::makeShared<F>(std::move(f));
     auto g = [fn](const K& k, const Lazy<V>& x, const Lazy<V2>& y) {
       return Lazy<C>::defer([fn, k, x, y] { return C((*fn)(k, x.force(), y.force())); });
     };
@@ -465,7 +466,7 @@ class Map : public detail::MapOps<Map<K, V, Cmp>, K, V> {
   template <class F>
   auto map(F f) const {
     using C = std::decay_t<std::invoke_result_t<F&, const V&>>;
-    auto fn = std::make_shared<const F>(std::move(f));
+    auto fn = base::makeShared<F>(std::move(f));
     auto g = [&fn](const Node& n) {
       return Lazy<C>::deferAfter(n.value, [fn, x = n.value] { return C((*fn)(x.force())); });
     };
@@ -475,7 +476,7 @@ class Map : public detail::MapOps<Map<K, V, Cmp>, K, V> {
   template <class F>
   auto mapWithKey(F f) const {
     using C = std::decay_t<std::invoke_result_t<F&, const K&, const V&>>;
-    auto fn = std::make_shared<const F>(std::move(f));
+    auto fn = base::makeShared<F>(std::move(f));
     auto g = [&fn](const Node& n) {
       return Lazy<C>::deferAfter(n.value,
                                  [fn, k = n.key, x = n.value] { return C((*fn)(k, x.force())); });

@@ -18,6 +18,7 @@
 #include "qxbase/Lazy.hpp"
 #include "qxbase/List.hpp"
 #include "qxbase/NFData.hpp"
+#include "qxbase/RefCount.hpp"
 
 namespace base {
 
@@ -52,7 +53,7 @@ class NonEmpty {
   template <class F>
   auto map(F f) const {
     using R = std::decay_t<std::invoke_result_t<const F&, const T&>>;
-    auto fn = std::make_shared<const F>(std::move(f));
+    auto fn = base::makeShared<F>(std::move(f));
     const Lazy<T>& h = headLazy();
     return NonEmpty<R>(Lazy<R>::deferAfter(h, [fn, h] { return (*fn)(h.force()); }),
                        tail().map([fn](const T& x) { return (*fn)(x); }));

@@ -138,4 +138,35 @@ class Ref {
   T* p_ = nullptr;
 };
 
+// An immutable value shared by count: the functions and fold states that deferred walks
+// capture. One allocation holds the count and the value. Unlike std::shared_ptr it makes no
+// control-block type with virtual functions and type information for each value type (every
+// closure type a walk captures would have one), and a value that holds other shared values,
+// a chain of closures, is released iteratively like every node. Never null.
+template <class T>
+class Shared {
+  struct Box : RefCounted {
+    template <class... A>
+    explicit Box(A&&... a) : value(std::forward<A>(a)...) {}
+    const T value;
+  };
+
+ public:
+  template <class... A>
+  explicit Shared(std::in_place_t, A&&... a)
+      : box_(Ref<Box>::adopt(new Box(std::forward<A>(a)...))) {}
+
+  const T& operator*() const noexcept { return box_->value; }
+  const T* operator->() const noexcept { return &box_->value; }
+
+ private:
+  Ref<Box> box_;
+};
+
+// The shared value T(a...).
+template <class T, class... A>
+Shared<T> makeShared(A&&... a) {
+  return Shared<T>(std::in_place, std::forward<A>(a)...);
+}
+
 }  // namespace base

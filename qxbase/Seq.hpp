@@ -766,7 +766,7 @@ class Seq {
   template <class F>
   Seq adjust(F f, std::int64_t i) const {
     if (i < 0 || i >= length()) return *this;
-    auto fn = std::make_shared<const F>(std::move(f));
+    auto fn = base::makeShared<F>(std::move(f));
     return Seq(Ops::adjust(root_, i, [&fn](const Lazy<A>& x) {
       return Lazy<A>::deferAfter(x, [fn, x] { return A((*fn)(x.force())); });
     }));
@@ -797,7 +797,7 @@ class Seq {
   template <class F>
   auto map(F f) const {
     using B = std::decay_t<std::invoke_result_t<const F&, const A&>>;
-    auto fn = std::make_shared<const F>(std::move(f));
+    auto fn = base::makeShared<F>(std::move(f));
     return mapLazy<B>([&fn](const Lazy<A>& x) {
       return Lazy<B>::deferAfter(x, [fn, x] { return (*fn)(x.force()); });
     });
@@ -807,7 +807,7 @@ class Seq {
   template <class F>
   auto mapWithIndex(F f) const {
     using B = std::decay_t<std::invoke_result_t<const F&, const std::int64_t&, const A&>>;
-    auto fn = std::make_shared<const F>(std::move(f));
+    auto fn = base::makeShared<F>(std::move(f));
     std::int64_t i = 0;
     return mapLazy<B>([&fn, &i](const Lazy<A>& x) {
       return Lazy<B>::deferAfter(x, [fn, x, k = i++] { return (*fn)(k, x.force()); });
@@ -819,7 +819,7 @@ class Seq {
   template <class U, class F>
   auto zipWith(F f, const Seq<U>& ys) const {
     using R = std::decay_t<std::invoke_result_t<const F&, const A&, const U&>>;
-    auto fn = std::make_shared<const F>(std::move(f));
+    auto fn = base::makeShared<F>(std::move(f));
     const std::int64_t n = std::min(length(), ys.length());
     const Seq shorter = take(n);
     auto it = ys.begin();

@@ -84,7 +84,7 @@ class Tree {
   // (a List, made on demand), and each child is grown when its list cell is first read.
   template <class B, class F>
   static Tree unfoldTree(F f, const B& seed) {
-    return unfoldWith<B>(std::make_shared<const F>(std::move(f)), seed);
+    return unfoldWith<B>(base::makeShared<F>(std::move(f)), seed);
   }
 
   // Label x at every node, every node with endless children.
@@ -96,7 +96,7 @@ class Tree {
   template <class F>
   auto map(F f) const {
     using B = std::decay_t<std::invoke_result_t<const F&, const A&>>;
-    return mapWith<B>(std::make_shared<const F>(std::move(f)), *this);
+    return mapWith<B>(base::makeShared<F>(std::move(f)), *this);
   }
 
   // The labels in pre-order (a node, then its children's trees in order), on demand.
@@ -111,7 +111,7 @@ class Tree {
   friend class Tree;
 
   template <class B, class F>
-  static Tree unfoldWith(const std::shared_ptr<const F>& f, const B& seed) {
+  static Tree unfoldWith(const base::Shared<F>& f, const B& seed) {
     auto [label, seeds] = (*f)(seed);
     List<B> children;
     if constexpr (isList<decltype(seeds)>)
@@ -122,7 +122,7 @@ class Tree {
   }
 
   template <class B, class F>
-  static Tree<B> mapWith(const std::shared_ptr<const F>& f, const Tree& t) {
+  static Tree<B> mapWith(const base::Shared<F>& f, const Tree& t) {
     const Lazy<A>& x = t.rootLabelLazy();
     return Tree<B>(Lazy<B>::deferAfter(x, [f, x] { return (*f)(x.force()); }),
                    t.subForest().map([f](const Tree& c) { return mapWith<B>(f, c); }));
@@ -299,12 +299,12 @@ struct Applicative<Tree<A>> : ApplicativeDefaults<Tree<A>> {
   static auto liftA2(F&& f, const Tree<X>& a, const Tree<Y>& b) {
     using Fn = std::decay_t<F>;
     using C = std::decay_t<std::invoke_result_t<const Fn&, const X&, const Y&>>;
-    return combine<C>(std::make_shared<const Fn>(std::forward<F>(f)), a, b);
+    return combine<C>(base::makeShared<Fn>(std::forward<F>(f)), a, b);
   }
 
  private:
   template <class C, class Fn, class X, class Y>
-  static Tree<C> combine(const std::shared_ptr<const Fn>& f, const Tree<X>& a, const Tree<Y>& b) {
+  static Tree<C> combine(const base::Shared<Fn>& f, const Tree<X>& a, const Tree<Y>& b) {
     const Lazy<X>& x = a.rootLabelLazy();
     const Lazy<Y>& y = b.rootLabelLazy();
     Lazy<C> label = Lazy<C>::deferAfter(x, [f, x, y] { return (*f)(x.force(), y.force()); });

@@ -579,8 +579,7 @@ class Vector {
   template <class B, class F>
   B ifoldr(F f, B z) const {
     if (len_ == 0) return z;
-    auto st =
-        std::make_shared<const FoldState<F, B>>(FoldState<F, B>{std::move(f), std::move(z), *this});
+    auto st = base::makeShared<FoldState<F, B>>(FoldState<F, B>{std::move(f), std::move(z), *this});
     return ifoldrFrom(st, 0);
   }
   // Strict right fold: acc = f(i, x_i, acc) from the last element to the first.
@@ -594,7 +593,7 @@ class Vector {
   // forcing the last evaluates the earlier ones first in a loop.
   template <class B, class F>
   B ifoldl(F f, B z) const {
-    auto fn = std::make_shared<const F>(std::move(f));
+    auto fn = base::makeShared<F>(std::move(f));
     Lazy<B> acc(std::move(z));
     for (std::size_t i = 0; i < len_; ++i) {
       Lazy<B> prev = acc;
@@ -722,7 +721,7 @@ class Vector {
     Vector v;
   };
   template <class F, class B>
-  static B ifoldrFrom(const std::shared_ptr<const FoldState<F, B>>& st, std::size_t i) {
+  static B ifoldrFrom(const base::Shared<FoldState<F, B>>& st, std::size_t i) {
     if (i == st->v.len_) return st->z;
     return st->f(i, st->v[i], Lazy<B>::defer([st, i] { return ifoldrFrom(st, i + 1); }));
   }

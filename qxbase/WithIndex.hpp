@@ -43,6 +43,7 @@
 #include "qxbase/List.hpp"
 #include "qxbase/NonEmpty.hpp"
 #include "qxbase/Rebind.hpp"
+#include "qxbase/RefCount.hpp"
 #include "qxbase/Semigroup.hpp"
 #include "qxbase/Traversable.hpp"
 #include "qxbase/Types.hpp"
@@ -162,7 +163,7 @@ struct FoldableWithIndexDefaults {
   template <class B, class F>
   static B ifoldl(F&& f, B z, const TA& t) {
     using P = typename decltype(Self::indexed(t))::value_type;
-    auto fn = std::make_shared<const std::decay_t<F>>(std::forward<F>(f));
+    auto fn = base::makeShared<std::decay_t<F>>(std::forward<F>(f));
     Lazy<B> acc(std::move(z));
     std::optional<P> last;
     auto rest = Self::indexed(t);
@@ -261,7 +262,7 @@ inline List<std::size_t> positionsFrom(std::size_t from) {
 // imap of a List with positions from `from`; f is shared by every cell and runs when an
 // element is read.
 template <class A, class F>
-auto imapList(std::shared_ptr<const F> f, const List<A>& xs, std::size_t from) {
+auto imapList(base::Shared<F> f, const List<A>& xs, std::size_t from) {
   return xs.zipWith([f](const A& x, const std::size_t& i) { return (*f)(i, x); },
                     positionsFrom(from));
 }
@@ -316,7 +317,7 @@ struct FoldableWithIndex<std::vector<A, Alloc>> : FoldableWithIndexDefaults<std:
   template <class B, class F>
   static B ifoldr(F&& f, B z, const V& xs) {
     if (xs.empty()) return z;
-    auto st = std::make_shared<const State<std::decay_t<F>, B>>(
+    auto st = base::makeShared<State<std::decay_t<F>, B>>(
         State<std::decay_t<F>, B>{std::forward<F>(f), std::move(z), xs});
     return from(st, 0);
   }
@@ -342,7 +343,7 @@ struct FoldableWithIndex<std::vector<A, Alloc>> : FoldableWithIndexDefaults<std:
     V xs;
   };
   template <class F, class B>
-  static B from(const std::shared_ptr<const State<F, B>>& st, std::size_t i) {
+  static B from(const base::Shared<State<F, B>>& st, std::size_t i) {
     if (i == st->xs.size()) return st->z;
     return st->f(i, st->xs[i], Lazy<B>::defer([st, i] { return from(st, i + 1); }));
   }
@@ -359,7 +360,7 @@ struct FunctorWithIndex<List<A>> : FunctorWithIndexDefaults<List<A>> {
   using Index = std::size_t;
   template <class F>
   static auto imap(F&& f, const List<A>& xs) {
-    return detail::imapList(std::make_shared<const std::decay_t<F>>(std::forward<F>(f)), xs, 0);
+    return detail::imapList(base::makeShared<std::decay_t<F>>(std::forward<F>(f)), xs, 0);
   }
 };
 
@@ -385,7 +386,7 @@ struct FunctorWithIndex<NonEmpty<A>> : FunctorWithIndexDefaults<NonEmpty<A>> {
   template <class F>
   static auto imap(F&& f, const NonEmpty<A>& xs) {
     using B = detail::IMappedTo<F, std::size_t, A>;
-    auto fn = std::make_shared<const std::decay_t<F>>(std::forward<F>(f));
+    auto fn = base::makeShared<std::decay_t<F>>(std::forward<F>(f));
     const Lazy<A>& h = xs.headLazy();
     return NonEmpty<B>(Lazy<B>::deferAfter(h, [fn, h] { return (*fn)(std::size_t{0}, h.force()); }),
                        detail::imapList(fn, xs.tail(), 1));
@@ -511,7 +512,7 @@ struct FunctorWithIndex<Product<F, G, A>> : FunctorWithIndexDefaults<Product<F, 
   template <class Fn>
   static auto imap(Fn&& f, const Product<F, G, A>& x) {
     using B = detail::IMappedTo<Fn, Index, A>;
-    auto fn = std::make_shared<const std::decay_t<Fn>>(std::forward<Fn>(f));
+    auto fn = base::makeShared<std::decay_t<Fn>>(std::forward<Fn>(f));
     return Product<F, G, B>{
         base::imap([fn](const IF& i, const A& a) { return (*fn)(Index(Left(i)), a); }, x.first),
         base::imap([fn](const IG& i, const A& a) { return (*fn)(Index(Right(i)), a); }, x.second)};
@@ -576,7 +577,7 @@ struct FunctorWithIndex<Compose<F, G, A>> : FunctorWithIndexDefaults<Compose<F, 
   template <class Fn>
   static auto imap(Fn&& f, const Compose<F, G, A>& x) {
     using B = detail::IMappedTo<Fn, Index, A>;
-    auto fn = std::make_shared<const std::decay_t<Fn>>(std::forward<Fn>(f));
+    auto fn = base::makeShared<std::decay_t<Fn>>(std::forward<Fn>(f));
     return Compose<F, G, B>{base::imap(
         [fn](const IF& i, const GA& ga) {
           return base::imap([fn, i](const IG& j, const A& a) { return (*fn)(Index(i, j), a); }, ga);

@@ -36,6 +36,7 @@
 #include "qxbase/IsList.hpp"
 #include "qxbase/Lazy.hpp"
 #include "qxbase/Rebind.hpp"
+#include "qxbase/RefCount.hpp"
 #include "qxbase/Semigroup.hpp"
 #include "qxbase/Traversable.hpp"
 
@@ -71,7 +72,7 @@ struct FoldState {
   B z;
 };
 template <class A, class F, class B>
-B foldrFrom(const std::shared_ptr<const FoldState<F, B>>& st, const Cell<A>* c) {
+B foldrFrom(const base::Shared<FoldState<F, B>>& st, const Cell<A>* c) {
   if (!c) return st->z;
   return st->f(c->head, base::Lazy<B>::defer([st, rest = List<A>::share(c->tail)] {
                  return foldrFrom<A>(st, rest.cell());
@@ -116,7 +117,7 @@ struct Foldable<Rigget::List<A>> : FoldableDefaults<Rigget::List<A>> {
   template <class B, class F>
   static B foldr(F&& f, B z, const L& l) {
     using State = Rigget::detail::FoldState<std::decay_t<F>, B>;
-    auto st = std::make_shared<const State>(State{std::forward<F>(f), std::move(z)});
+    auto st = base::makeShared<State>(State{std::forward<F>(f), std::move(z)});
     return Rigget::detail::foldrFrom<A>(st, l.cell());
   }
   template <class B, class F>

@@ -45,6 +45,7 @@
 #include "qxbase/Functor.hpp"
 #include "qxbase/Lazy.hpp"
 #include "qxbase/Rebind.hpp"
+#include "qxbase/RefCount.hpp"
 #include "qxbase/Traversable.hpp"
 #include "qxbase/Types.hpp"
 
@@ -211,7 +212,7 @@ struct SameLayer {
 };
 
 template <class A, class F, class Alg>
-A foldFixLazy(const std::shared_ptr<const Alg>& alg, const Fix<F>& v) {
+A foldFixLazy(const base::Shared<Alg>& alg, const Fix<F>& v) {
   auto layer = base::fmap(
       [alg](const Fix<F>& c) {
         return base::Lazy<A>::defer([alg, c] { return foldFixLazy<A>(alg, c); });
@@ -221,14 +222,14 @@ A foldFixLazy(const std::shared_ptr<const Alg>& alg, const Fix<F>& v) {
 }
 
 template <class F, class S, class Coalg>
-Fix<F> unfoldFrom(const std::shared_ptr<const Coalg>& coalg, S seed) {
+Fix<F> unfoldFrom(const base::Shared<Coalg>& coalg, S seed) {
   return Fix<F>::defer([coalg, seed = std::move(seed)] {
     return base::fmap([coalg](const S& c) { return unfoldFrom<F>(coalg, c); }, (*coalg)(seed));
   });
 }
 
 template <class A, class S, class Alg, class Coalg>
-A refoldLazy(const std::shared_ptr<const std::pair<Alg, Coalg>>& fs, const S& seed) {
+A refoldLazy(const base::Shared<std::pair<Alg, Coalg>>& fs, const S& seed) {
   auto layer = base::fmap(
       [fs](const S& c) { return base::Lazy<A>::defer([fs, c] { return refoldLazy<A>(fs, c); }); },
       fs->second(seed));
@@ -263,13 +264,13 @@ struct NamedOrConverted<void, N, F> {
 };
 
 template <class G, class F, class N>
-Fix<G> hoistFrom(const std::shared_ptr<const N>& n, const Fix<F>& v) {
+Fix<G> hoistFrom(const base::Shared<N>& n, const Fix<F>& v) {
   return Fix<G>::defer([n, v] {
     return (*n)(base::fmap([n](const Fix<F>& c) { return hoistFrom<G>(n, c); }, v.unFix()));
   });
 }
 template <class G, class F, class N>
-Fix<G> hoistFrom_(const std::shared_ptr<const N>& n, const Fix<F>& v) {
+Fix<G> hoistFrom_(const base::Shared<N>& n, const Fix<F>& v) {
   return Fix<G>::defer([n, v] {
     return base::fmap([n](const Fix<F>& c) { return hoistFrom_<G>(n, c); }, (*n)(v.unFix()));
   });
@@ -287,7 +288,7 @@ auto foldFix(Alg alg, const Fix<F>& v) {
     using A2 = typename detail::UnLazy<base::ElementOf<detail::AlgebraLayer<Alg>>>::type;
     return foldFix<A2>(std::move(alg), v);
   } else if constexpr (detail::lazyAlgebra<Alg, F, A>) {
-    return detail::foldFixLazy<A>(std::make_shared<const Alg>(std::move(alg)), v);
+    return detail::foldFixLazy<A>(base::makeShared<Alg>(std::move(alg)), v);
   } else {
     detail::UnFixHolder<F> expand;
     detail::DerefLayer<F> get;
@@ -298,7 +299,7 @@ auto foldFix(Alg alg, const Fix<F>& v) {
 template <class Coalg, class S>
 auto unfoldFix(Coalg coalg, S seed) {
   using F = base::Rebind<detail::CoalgLayer<Coalg, S>, base::Hole>;
-  return detail::unfoldFrom<F>(std::make_shared<const Coalg>(std::move(coalg)), std::move(seed));
+  return detail::unfoldFrom<F>(base::makeShared<Coalg>(std::move(coalg)), std::move(seed));
 }
 
 // refold (the result type read off the algebra unless named); no Fix layer is built.
@@ -309,7 +310,7 @@ auto refold(Alg alg, Coalg coalg, S seed) {
     using A2 = typename detail::UnLazy<base::ElementOf<detail::AlgebraLayer<Alg>>>::type;
     return refold<A2>(std::move(alg), std::move(coalg), std::move(seed));
   } else if constexpr (detail::lazyAlgebra<Alg, F, A>) {
-    auto fs = std::make_shared<const std::pair<Alg, Coalg>>(std::move(alg), std::move(coalg));
+    auto fs = base::makeShared<std::pair<Alg, Coalg>>(std::move(alg), std::move(coalg));
     return detail::refoldLazy<A>(fs, seed);
   } else {
     detail::SameLayer get;
@@ -322,13 +323,13 @@ auto refold(Alg alg, Coalg coalg, S seed) {
 template <class G = void, class F, class N>
 auto hoistFix(N n, const Fix<F>& v) {
   using G2 = typename detail::NamedOrConverted<G, N, F>::type;
-  return detail::hoistFrom<G2>(std::make_shared<const N>(std::move(n)), v);
+  return detail::hoistFrom<G2>(base::makeShared<N>(std::move(n)), v);
 }
 // As hoistFix, but n is applied first and the children mapped in G.
 template <class G = void, class F, class N>
 auto hoistFix_(N n, const Fix<F>& v) {
   using G2 = typename detail::NamedOrConverted<G, N, F>::type;
-  return detail::hoistFrom_<G2>(std::make_shared<const N>(std::move(n)), v);
+  return detail::hoistFrom_<G2>(base::makeShared<N>(std::move(n)), v);
 }
 
 // ---- Sequencing forms -----------------------------------------------------------------

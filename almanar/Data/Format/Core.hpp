@@ -28,6 +28,7 @@
 #include "qxbase/Num.hpp"
 #include "qxbase/Read.hpp"
 #include "qxbase/Rebind.hpp"
+#include "qxbase/RefCount.hpp"
 #include "qxbase/Result.hpp"
 #include "qxbase/Types.hpp"
 
@@ -407,7 +408,7 @@ Format<T> optionalFormat(T v, const Format<T>& f) {
 template <class T>
 Format<T> casesFormat(std::vector<std::pair<T, std::string>> pairs) {
   using Pairs = std::vector<std::pair<T, std::string>>;
-  auto shared = std::make_shared<const Pairs>(std::move(pairs));
+  auto shared = base::makeShared<Pairs>(std::move(pairs));
   auto show = [shared](const T& x) -> std::optional<std::string> {
     for (const auto& [v, s] : *shared)
       if (v == x) return s;

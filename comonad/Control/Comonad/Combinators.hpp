@@ -275,7 +275,7 @@ namespace detail {
 // x(m) = f(m2 -> x(m <> m2)), built anew at each call.
 template <class A, class M, class F>
 struct FnFix {
-  std::shared_ptr<const F> f;
+  base::Shared<F> f;
   A operator()(M m) const {
     using D = std::decay_t<M>;
     checkStack("cfixFn");
@@ -343,7 +343,7 @@ template <class WH, class T, class F>
 // The x with x == extend f x over the functions from a monoid M: f takes base::Fn<A(M)>.
 template <class A, class M, class F>
   requires base::MonoidType<std::decay_t<M>> base::Fn<A(M)> cfixFn(F f) {
-    return base::Fn<A(M)>(detail::FnFix<A, M, F>{std::make_shared<const F>(std::move(f))});
+    return base::Fn<A(M)>(detail::FnFix<A, M, F>{base::makeShared<F>(std::move(f))});
   }
 
 // The u with u == coApply(w, duplicate u) over the functions from a monoid: w holds, at each

@@ -29,6 +29,7 @@
 #include "qxbase/Lazy.hpp"
 #include "qxbase/List.hpp"
 #include "qxbase/NonEmpty.hpp"
+#include "qxbase/RefCount.hpp"
 #include "qxbase/Semigroup.hpp"
 #include "qxbase/Tree.hpp"
 
@@ -40,18 +41,18 @@ struct Control::Comonad::Comonad<base::NonEmpty<A>>
   template <class F>
   static auto extend(F f, const base::NonEmpty<A>& w) {
     using B = std::decay_t<std::invoke_result_t<const F&, const base::NonEmpty<A>&>>;
-    auto fn = std::make_shared<const F>(std::move(f));
+    auto fn = base::makeShared<F>(std::move(f));
     return base::NonEmpty<B>(at<B>(fn, w), rest<B>(fn, w.tail()));
   }
 
  private:
   template <class B, class F>
-  static base::Lazy<B> at(const std::shared_ptr<const F>& fn, const base::NonEmpty<A>& w) {
+  static base::Lazy<B> at(const base::Shared<F>& fn, const base::NonEmpty<A>& w) {
     return base::Lazy<B>::defer([fn, w] { return B((*fn)(w)); });
   }
   // The results for the suffixes that start in xs, one cell each when it is read.
   template <class B, class F>
-  static base::List<B> rest(const std::shared_ptr<const F>& fn, const base::List<A>& xs) {
+  static base::List<B> rest(const base::Shared<F>& fn, const base::List<A>& xs) {
     return base::List<B>::defer([fn, xs]() -> base::List<B> {
       const auto& c = xs.node();
       if (!c) return base::List<B>();

@@ -34,6 +34,7 @@
 #include "qxbase/Identity.hpp"
 #include "qxbase/Lazy.hpp"
 #include "qxbase/Rebind.hpp"
+#include "qxbase/RefCount.hpp"
 #include "qxbase/Semigroup.hpp"
 #include "qxbase/Types.hpp"
 
@@ -155,7 +156,7 @@ struct base::Functor<Control::Comonad::Trans::Store::StoreT<S, W, A>>
   template <class F>
   static auto fmap(F f, const T& t) {
     using B = std::decay_t<std::invoke_result_t<const F&, const A&>>;
-    auto fp = std::make_shared<const F>(std::move(f));
+    auto fp = base::makeShared<F>(std::move(f));
     return Control::Comonad::Trans::Store::StoreT<S, W, B>{
         t.inner.map([fp](const Inner& x) {
           return base::Rebind<W, base::Fn<B(S)>>(base::fmap(
@@ -193,7 +194,7 @@ struct Control::Comonad::Comonad<Control::Comonad::Trans::Store::StoreT<S, W, A>
   template <class F>
   static auto extend(F f, const T& t) {
     using B = std::decay_t<std::invoke_result_t<const F&, const T&>>;
-    auto k = [fp = std::make_shared<const F>(std::move(f))](const Inner& y) {
+    auto k = [fp = base::makeShared<F>(std::move(f))](const Inner& y) {
       return base::Fn<B(S)>([fp, y = base::Lazy<Inner>(y)](S q) -> B {
         return std::invoke(*fp, T{y, base::Lazy<S>(std::move(q))});
       });
@@ -276,7 +277,7 @@ struct base::Applicative<Control::Comonad::Trans::Store::StoreT<S, W, A>>
   template <class F, class X, class Y>
   static auto liftA2(F f, const T<X>& t1, const T<Y>& t2) {
     using C = std::decay_t<std::invoke_result_t<const F&, const X&, const Y&>>;
-    auto fp = std::make_shared<const F>(std::move(f));
+    auto fp = base::makeShared<F>(std::move(f));
     return combine<C>(t1, t2, [fp](const base::Fn<X(S)>& g, const base::Fn<Y(S)>& h) {
       return base::Fn<C(S)>([fp, g, h](S q) -> C {
         const X gq = g(q);

@@ -32,6 +32,7 @@
 #include "qxbase/Identity.hpp"
 #include "qxbase/Lazy.hpp"
 #include "qxbase/Rebind.hpp"
+#include "qxbase/RefCount.hpp"
 #include "qxbase/Semigroup.hpp"
 #include "qxbase/Types.hpp"
 #include "qxbase/WithIndex.hpp"
@@ -120,7 +121,7 @@ template <class H, class M, class W, class A>
 auto listens(H h, const TracedT<M, W, A>& t) {
   using B = std::decay_t<std::invoke_result_t<const H&, const M&>>;
   using P = std::pair<A, B>;
-  return detail::remap(t, [hp = std::make_shared<const H>(std::move(h))](const base::Fn<A(M)>& g) {
+  return detail::remap(t, [hp = base::makeShared<H>(std::move(h))](const base::Fn<A(M)>& g) {
     return base::Fn<P(M)>([hp, g](M q) -> P {
       A v = g(q);
       return P(std::move(v), (*hp)(q));
@@ -130,7 +131,7 @@ auto listens(H h, const TracedT<M, W, A>& t) {
 
 template <class H, class M, class W, class A>
 TracedT<M, W, A> censor(H h, const TracedT<M, W, A>& t) {
-  return detail::remap(t, [hp = std::make_shared<const H>(std::move(h))](const base::Fn<A(M)>& g) {
+  return detail::remap(t, [hp = base::makeShared<H>(std::move(h))](const base::Fn<A(M)>& g) {
     return base::Fn<A(M)>([hp, g](M q) -> A { return g(M((*hp)(q))); });
   });
 }
@@ -149,7 +150,7 @@ struct base::Functor<Control::Comonad::Trans::Traced::TracedT<M, W, A>>
   static auto fmap(F f, const T& t) {
     using B = std::decay_t<std::invoke_result_t<const F&, const A&>>;
     return Control::Comonad::Trans::Traced::detail::remap(
-        t, [fp = std::make_shared<const F>(std::move(f))](const base::Fn<A(M)>& g) {
+        t, [fp = base::makeShared<F>(std::move(f))](const base::Fn<A(M)>& g) {
           return base::Fn<B(M)>([fp, g](M q) -> B { return (*fp)(g(std::move(q))); });
         });
   }
@@ -177,7 +178,7 @@ struct base::Applicative<Control::Comonad::Trans::Traced::TracedT<M, W, A>>
   template <class F, class X, class Y>
   static auto liftA2(F f, const T<X>& t1, const T<Y>& t2) {
     using C = std::decay_t<std::invoke_result_t<const F&, const X&, const Y&>>;
-    auto fp = std::make_shared<const F>(std::move(f));
+    auto fp = base::makeShared<F>(std::move(f));
     return T<C>{Inner<C>(base::liftA2(
         [fp](const base::Fn<X(M)>& g, const base::Fn<Y(M)>& h) {
           return base::Fn<C(M)>([fp, g, h](M q) -> C {
@@ -224,7 +225,7 @@ struct Control::Comonad::Comonad<Control::Comonad::Trans::Traced::TracedT<M, W, 
   template <class F>
   static auto extend(F f, const T& t) {
     using B = std::decay_t<std::invoke_result_t<const F&, const T&>>;
-    auto k = [fp = std::make_shared<const F>(std::move(f))](const Inner& y) {
+    auto k = [fp = base::makeShared<F>(std::move(f))](const Inner& y) {
       return base::Fn<B(M)>(
           [fp, y](M q) -> B { return std::invoke(*fp, shifted(std::move(q), y)); });
     };
@@ -236,7 +237,7 @@ struct Control::Comonad::Comonad<Control::Comonad::Trans::Traced::TracedT<M, W, 
   }
 
   static T shifted(M q, const Inner& y) {
-    auto qs = std::make_shared<const M>(std::move(q));
+    auto qs = base::makeShared<M>(std::move(q));
     return T{Inner(base::fmap(
         [qs](const base::Fn<A(M)>& g) {
           return base::Fn<A(M)>([qs, g](M q2) -> A {
@@ -356,8 +357,7 @@ struct base::FunctorWithIndex<Control::Comonad::Trans::Traced::TracedT<M, W, A>>
   static auto imap(F f, const Control::Comonad::Trans::Traced::TracedT<M, W, A>& t) {
     using B = std::decay_t<std::invoke_result_t<const F&, const Index&, const A&>>;
     auto r = base::imap(
-        [fp = std::make_shared<const F>(std::move(f))](const InnerIndex& i,
-                                                       const base::Fn<A(M)>& g) {
+        [fp = base::makeShared<F>(std::move(f))](const InnerIndex& i, const base::Fn<A(M)>& g) {
           return base::Fn<B(M)>([fp, i, g](M q) -> B {
             A v = g(q);
             return (*fp)(Index(std::move(q), i), v);

@@ -31,6 +31,7 @@
 #include "qxbase/NFData.hpp"
 #include "qxbase/NonEmpty.hpp"
 #include "qxbase/Read.hpp"
+#include "qxbase/RefCount.hpp"
 #include "qxbase/Semigroup.hpp"
 #include "qxbase/Show.hpp"
 #include "qxbase/ShowReadList.hpp"
@@ -165,7 +166,7 @@ const Holmcat<A>& tail(const HolmcatNonEmpty<A>& n) {
 template <class A, class F>
 auto map(F f, const HolmcatNonEmpty<A>& n) {
   using B = std::decay_t<std::invoke_result_t<const F&, const A&>>;
-  auto fn = std::make_shared<const F>(std::move(f));
+  auto fn = base::makeShared<F>(std::move(f));
   base::Lazy<A> h = n.head;
   auto head = base::Lazy<B>::deferAfter(h, [fn, h] { return (*fn)(h.force()); });
   return HolmcatNonEmpty<B>(
@@ -180,7 +181,7 @@ template <class A, class K>
 auto bind(const HolmcatNonEmpty<A>& m, K k) {
   using NB = std::decay_t<std::invoke_result_t<K&, const A&>>;
   using B = typename NB::value_type;
-  auto fk = std::make_shared<const K>(std::move(k));
+  auto fk = base::makeShared<K>(std::move(k));
   const base::Lazy<A> h = m.head;
   const auto first = base::Lazy<NB>::deferAfter(h, [fk, h] { return (*fk)(h.force()); });
   auto head = detail::select<B>(first, [](const NB& n) { return n.head; });
@@ -258,7 +259,7 @@ struct Applicative<Data::Holmcat::HolmcatNonEmpty::Internal::HolmcatNonEmpty<A>>
   template <class F, class X>
   static auto liftA2(F&& f, const N<X>& a) {
     namespace I = Data::Holmcat::HolmcatNonEmpty::Internal;
-    auto fn = std::make_shared<const std::decay_t<F>>(std::forward<F>(f));
+    auto fn = base::makeShared<std::decay_t<F>>(std::forward<F>(f));
     return [fn, xs = I::toList(a)](const auto& b) {
       return I::fromList(Data::Holmcat::Internal::detail::pairingsWith(fn, xs, I::toList(b)));
     };

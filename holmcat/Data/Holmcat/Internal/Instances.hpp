@@ -36,6 +36,7 @@
 #include "qxbase/MonadFail.hpp"
 #include "qxbase/NFData.hpp"
 #include "qxbase/Read.hpp"
+#include "qxbase/RefCount.hpp"
 #include "qxbase/Semigroup.hpp"
 #include "qxbase/Show.hpp"
 #include "qxbase/ShowReadList.hpp"
@@ -99,8 +100,7 @@ namespace detail {
 // deferred (x when both are), so a chain of combinations through either side, such as
 // ap(pure(f), d) applied to its own result again and again, is forced without nesting.
 template <class C, class F, class X, class Y>
-base::Lazy<C> combine(const std::shared_ptr<const F>& f, const base::Lazy<X>& x,
-                      const base::Lazy<Y>& y) {
+base::Lazy<C> combine(const base::Shared<F>& f, const base::Lazy<X>& x, const base::Lazy<Y>& y) {
   auto fxy = [f, x, y] { return (*f)(x.force(), y.force()); };
   return x.isEvaluated() && !y.isEvaluated() ? base::Lazy<C>::deferAfter(y, std::move(fxy))
                                              : base::Lazy<C>::deferAfter(x, std::move(fxy));
@@ -108,8 +108,7 @@ base::Lazy<C> combine(const std::shared_ptr<const F>& f, const base::Lazy<X>& x,
 
 // f applied to every pairing of an element of xs with one of ys, xs outer, made as read.
 template <class F, class X, class Y>
-auto pairingsWith(const std::shared_ptr<const F>& f, const base::List<X>& xs,
-                  const base::List<Y>& ys) {
+auto pairingsWith(const base::Shared<F>& f, const base::List<X>& xs, const base::List<Y>& ys) {
   using C = std::decay_t<std::invoke_result_t<const F&, const X&, const Y&>>;
   return xs.concatMapLazy([f, ys](const base::Lazy<X>& x) {
     return ys.mapLazy([f, x](const base::Lazy<Y>& y) { return combine<C>(f, x, y); });
@@ -117,7 +116,7 @@ auto pairingsWith(const std::shared_ptr<const F>& f, const base::List<X>& xs,
 }
 template <class F, class X, class Y>
 auto pairings(F&& f, const base::List<X>& xs, const base::List<Y>& ys) {
-  return pairingsWith(std::make_shared<const std::decay_t<F>>(std::forward<F>(f)), xs, ys);
+  return pairingsWith(base::makeShared<std::decay_t<F>>(std::forward<F>(f)), xs, ys);
 }
 }  // namespace detail
 
@@ -162,7 +161,7 @@ struct Applicative<Data::Holmcat::Internal::Holmcat<A>>
   // are shared by every b.
   template <class F, class X>
   static auto liftA2(F&& f, const H<X>& a) {
-    auto fn = std::make_shared<const std::decay_t<F>>(std::forward<F>(f));
+    auto fn = base::makeShared<std::decay_t<F>>(std::forward<F>(f));
     return [fn, xs = toList(a)](const auto& b) {
       return fromContents(Data::Holmcat::Internal::detail::pairingsWith(fn, xs, toList(b)));
     };

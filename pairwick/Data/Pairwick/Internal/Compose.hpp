@@ -24,6 +24,7 @@
 #include "qxbase/Functors.hpp"
 #include "qxbase/FunctorsInstances.hpp"
 #include "qxbase/Lazy.hpp"
+#include "qxbase/RefCount.hpp"
 #include "qxbase/WithIndex.hpp"
 
 namespace Data::Pairwick::Internal {
@@ -202,7 +203,7 @@ using Outer = base::Rebind<F, base::Rebind<G, A>>;
 // of one side mapped into This or That, or the two inner containers aligned.
 template <class H, class GA, class GB>
 struct ComposeAlignStep {
-  std::shared_ptr<const H> h;
+  base::Shared<H> h;
   using A = base::ElementOf<GA>;
   using B = base::ElementOf<GB>;
   using T = These<A, B>;
@@ -224,7 +225,7 @@ struct ComposeAlignStep {
 // The same with indices: h receives (outer index, inner index).
 template <class H, class I, class GA, class GB>
 struct ComposeIAlignStep {
-  std::shared_ptr<const H> h;
+  base::Shared<H> h;
   using A = base::ElementOf<GA>;
   using B = base::ElementOf<GB>;
   using T = These<A, B>;
@@ -269,7 +270,7 @@ struct Pairwick<base::Compose<F, G, A>> : PairwickDefaults<base::Compose<F, G, A
   static auto alignWith(H h, const base::Compose<F, G, A>& x, const base::Compose<F, G, B>& y) {
     using Step = detail::ComposeAlignStep<H, detail::Part<G, A>, detail::Part<G, B>>;
     return detail::composeOf<F, G>(
-        Internal::alignWith(Step{std::make_shared<const H>(std::move(h))}, x.value, y.value));
+        Internal::alignWith(Step{base::makeShared<H>(std::move(h))}, x.value, y.value));
   }
 };
 
@@ -345,7 +346,7 @@ struct PairwickWithIndex<base::Compose<F, G, A>>
     using I = base::IndexOf<detail::Outer<F, G, A>>;
     using Step = detail::ComposeIAlignStep<H, I, detail::Part<G, A>, detail::Part<G, B>>;
     return detail::composeOf<F, G>(
-        Internal::ialignWith(Step{std::make_shared<const H>(std::move(h))}, x.value, y.value));
+        Internal::ialignWith(Step{base::makeShared<H>(std::move(h))}, x.value, y.value));
   }
 };
 

@@ -29,6 +29,7 @@
 #include "qxbase/Lazy.hpp"
 #include "qxbase/List.hpp"
 #include "qxbase/NonEmpty.hpp"
+#include "qxbase/RefCount.hpp"
 #include "qxbase/Tree.hpp"
 #include "qxbase/WithIndex.hpp"
 #include "qxbase/ZipList.hpp"
@@ -84,8 +85,7 @@ auto splitList(F f, const base::List<Z>& zs) {
 
 // g(k), g(k + 1), ... without end, each element made when read.
 template <class G>
-base::List<Result<G, std::size_t>> positionsMapped(const std::shared_ptr<const G>& g,
-                                                   std::size_t k) {
+base::List<Result<G, std::size_t>> positionsMapped(const base::Shared<G>& g, std::size_t k) {
   using R = Result<G, std::size_t>;
   using L = base::List<R>;
   return L::defer([g, k] {
@@ -98,7 +98,7 @@ base::List<Result<G, std::size_t>> positionsMapped(const std::shared_ptr<const G
 template <class G, class A, class B>
 auto izipList(G g, const base::List<std::pair<A, B>>& pairs, std::size_t from) {
   using P = std::pair<A, B>;
-  auto fn = std::make_shared<const G>(std::move(g));
+  auto fn = base::makeShared<G>(std::move(g));
   return pairs.zipWith(
       [fn](const P& p, const std::size_t& i) { return (*fn)(i, p.first, p.second); },
       base::detail::positionsFrom(from));
@@ -189,7 +189,7 @@ template <class A>
 struct RepeatWithIndex<base::List<A>> : RepeatWithIndexDefaults<base::List<A>> {
   template <class G>
   static auto irepeat(G g) {
-    return detail::positionsMapped(std::make_shared<const G>(std::move(g)), 0);
+    return detail::positionsMapped(base::makeShared<G>(std::move(g)), 0);
   }
 };
 
@@ -299,7 +299,7 @@ struct Zip<base::NonEmpty<A>> : ZipDefaults<base::NonEmpty<A>> {
   template <class G, class B>
   static auto zipWith(G g, const base::NonEmpty<A>& xs, const base::NonEmpty<B>& ys) {
     using C = detail::Result<G, A, B>;
-    auto fn = std::make_shared<const G>(std::move(g));
+    auto fn = base::makeShared<G>(std::move(g));
     const base::Lazy<A> x = xs.headLazy();
     const base::Lazy<B> y = ys.headLazy();
     return base::NonEmpty<C>(
@@ -325,7 +325,7 @@ struct Unzip<base::NonEmpty<A>> : UnzipDefaults<base::NonEmpty<A>> {
     using P = detail::Result<G, A>;
     using X = typename P::first_type;
     using Y = typename P::second_type;
-    auto fn = std::make_shared<const G>(std::move(g));
+    auto fn = base::makeShared<G>(std::move(g));
     const base::Lazy<A> z = zs.headLazy();
     const auto first = base::Lazy<P>::deferAfter(z, [fn, z] { return (*fn)(z.force()); });
     auto rest = detail::splitList([fn](const A& a) { return (*fn)(a); }, zs.tail());
@@ -349,7 +349,7 @@ struct ZipWithIndex<base::NonEmpty<A>> : ZipWithIndexDefaults<base::NonEmpty<A>>
   template <class G, class B>
   static auto izipWith(G g, const base::NonEmpty<A>& xs, const base::NonEmpty<B>& ys) {
     using C = detail::Result<G, std::size_t, A, B>;
-    auto fn = std::make_shared<const G>(std::move(g));
+    auto fn = base::makeShared<G>(std::move(g));
     const base::Lazy<A> x = xs.headLazy();
     const base::Lazy<B> y = ys.headLazy();
     auto step = [fn](const std::size_t& k, const A& a, const B& b) { return (*fn)(k, a, b); };
@@ -364,7 +364,7 @@ struct RepeatWithIndex<base::NonEmpty<A>> : RepeatWithIndexDefaults<base::NonEmp
   template <class G>
   static auto irepeat(G g) {
     using R = detail::Result<G, std::size_t>;
-    auto fn = std::make_shared<const G>(std::move(g));
+    auto fn = base::makeShared<G>(std::move(g));
     return base::NonEmpty<R>(base::Lazy<R>::defer([fn] { return (*fn)(std::size_t{0}); }),
                              detail::positionsMapped(fn, 1));
   }
@@ -389,7 +389,7 @@ base::Tree<These<A, B>> alignTree(const base::Tree<A>& t, const base::Tree<B>& u
 }
 
 template <class G, class A, class B>
-base::Tree<Result<G, A, B>> zipTree(const std::shared_ptr<const G>& g, const base::Tree<A>& t,
+base::Tree<Result<G, A, B>> zipTree(const base::Shared<G>& g, const base::Tree<A>& t,
                                     const base::Tree<B>& u) {
   using C = Result<G, A, B>;
   const base::Lazy<A> a = t.rootLabelLazy();
@@ -405,7 +405,7 @@ base::Tree<Result<G, A, B>> zipTree(const std::shared_ptr<const G>& g, const bas
 template <class G, class A>
 std::pair<base::Tree<typename Result<G, A>::first_type>,
           base::Tree<typename Result<G, A>::second_type>>
-unzipTree(const std::shared_ptr<const G>& g, const base::Tree<A>& t) {
+unzipTree(const base::Shared<G>& g, const base::Tree<A>& t) {
   using P = Result<G, A>;
   using X = typename P::first_type;
   using Y = typename P::second_type;
@@ -442,7 +442,7 @@ struct Zip<base::Tree<A>> : ZipDefaults<base::Tree<A>> {
   }
   template <class G, class B>
   static auto zipWith(G g, const base::Tree<A>& t, const base::Tree<B>& u) {
-    return detail::zipTree(std::make_shared<const G>(std::move(g)), t, u);
+    return detail::zipTree(base::makeShared<G>(std::move(g)), t, u);
   }
 };
 template <class A>
@@ -457,7 +457,7 @@ struct Unzip<base::Tree<A>> : UnzipDefaults<base::Tree<A>> {
   static auto unzip(const base::Tree<A>& t) { return unzipWith(detail::Same{}, t); }
   template <class G>
   static auto unzipWith(G g, const base::Tree<A>& t) {
-    auto h = detail::unzipTree(std::make_shared<const G>(std::move(g)), t);
+    auto h = detail::unzipTree(base::makeShared<G>(std::move(g)), t);
     using H = decltype(h);
     return Halves<typename H::first_type, typename H::second_type>(std::move(h.first),
                                                                    std::move(h.second));
@@ -468,7 +468,7 @@ struct Unzip<base::Tree<A>> : UnzipDefaults<base::Tree<A>> {
 
 namespace detail {
 template <class G, class A, class B>
-base::List<Result<G, std::optional<A>, B>> lpadStep(const std::shared_ptr<const G>& g,
+base::List<Result<G, std::optional<A>, B>> lpadStep(const base::Shared<G>& g,
                                                     const base::List<A>& xs,
                                                     const base::List<B>& ys) {
   using C = Result<G, std::optional<A>, B>;
@@ -494,7 +494,7 @@ base::List<Result<G, std::optional<A>, B>> lpadStep(const std::shared_ptr<const 
 
 template <class G, class A, class B>
 auto lpadZipWith(G g, const base::List<A>& xs, const base::List<B>& ys) {
-  return detail::lpadStep(std::make_shared<const G>(std::move(g)), xs, ys);
+  return detail::lpadStep(base::makeShared<G>(std::move(g)), xs, ys);
 }
 template <class A, class B>
 base::List<std::pair<std::optional<A>, B>> lpadZip(const base::List<A>& xs,

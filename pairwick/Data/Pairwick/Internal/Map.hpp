@@ -26,6 +26,7 @@
 #include "qxbase/IntMap.hpp"
 #include "qxbase/Lazy.hpp"
 #include "qxbase/Map.hpp"
+#include "qxbase/RefCount.hpp"
 
 namespace Data::Pairwick::Internal {
 
@@ -59,9 +60,9 @@ class Held {
     if constexpr (kInline)
       return g;
     else
-      return std::make_shared<const G>(std::move(g));
+      return base::makeShared<G>(std::move(g));
   }
-  std::conditional_t<kInline, G, std::shared_ptr<const G>> g_;
+  std::conditional_t<kInline, G, base::Shared<G>> g_;
 };
 
 // The tables shared by both map kinds; M is the map of the first argument.

@@ -12,6 +12,7 @@
 
 #include "Data/Pairwick/Internal/Classes.hpp"
 #include "qxbase/Lazy.hpp"
+#include "qxbase/RefCount.hpp"
 #include "qxbase/Seq.hpp"
 
 namespace Data::Pairwick::Internal {
@@ -21,7 +22,7 @@ namespace detail {
 template <class G, class A, class B>
 auto alignSeq(G g, const base::Seq<A>& xs, const base::Seq<B>& ys) {
   using T = These<A, B>;
-  auto fn = std::make_shared<const G>(std::move(g));
+  auto fn = base::makeShared<G>(std::move(g));
   const std::int64_t n = ys.length();
   const std::int64_t m = xs.length();
   auto both = [fn](const A& a, const B& b) { return (*fn)(T(a, b)); };

@@ -31,6 +31,7 @@
 #include "qxbase/Functor.hpp"
 #include "qxbase/Lazy.hpp"
 #include "qxbase/Rebind.hpp"
+#include "qxbase/RefCount.hpp"
 #include "qxbase/Types.hpp"
 
 namespace Data::Pairwick::Internal {
@@ -101,7 +102,7 @@ auto alignStreamMWith(G g, const StreamM<M, A>& xs, const StreamM<M, B>& ys) {
   using C = detail::AlignResult<G, A, B>;
   using St = detail::MachineState<std::any, std::any, A>;
   using Action = base::Rebind<M, Step<C, St>>;
-  auto gp = std::make_shared<const G>(std::move(g));
+  auto gp = base::makeShared<G>(std::move(g));
   auto mk = [gp](const base::Lazy<A>* x, const base::Lazy<B>* y) {
     return detail::alignedElement<C, A, B>(gp, x, y);
   };
@@ -129,7 +130,7 @@ auto zipStreamMWith(G g, const StreamM<M, A>& xs, const StreamM<M, B>& ys) {
   using C = std::decay_t<std::invoke_result_t<const G&, const A&, const B&>>;
   using St = detail::MachineState<std::any, std::any, A>;
   using Action = base::Rebind<M, Step<C, St>>;
-  auto gp = std::make_shared<const G>(std::move(g));
+  auto gp = base::makeShared<G>(std::move(g));
   auto mk = [gp](const base::Lazy<A>& x, const base::Lazy<B>& y) {
     return base::Lazy<C>::defer([gp, x, y] { return C((*gp)(x.force(), y.force())); });
   };
@@ -164,7 +165,7 @@ struct Functor<Data::Pairwick::Internal::StreamM<M, A>>
     using B = std::decay_t<std::invoke_result_t<const F&, const A&>>;
     using Out = typename PI::StreamM<M, B>::Outcome;
     using Action = typename PI::StreamM<M, B>::Action;
-    auto fp = std::make_shared<const F>(std::move(f));
+    auto fp = base::makeShared<F>(std::move(f));
     using StepFn = typename PI::StreamM<M, B>::StepFn;
     return PI::StreamM<M, B>(xs.initial(), StepFn([xs, fp](const std::any& s) {
                                return Action(base::fmap(

@@ -44,6 +44,7 @@
 #include "qxbase/Fn.hpp"
 #include "qxbase/Functor.hpp"
 #include "qxbase/Lazy.hpp"
+#include "qxbase/RefCount.hpp"
 #include "qxbase/These.hpp"
 #include "qxbase/Vector.hpp"
 
@@ -162,7 +163,7 @@ Step<C, MachineState<SA, SB, A>> zipStep(const StepA& stepA, const StepB& stepB,
 
 // The deferred f(These) of a left element x and a right element y (either may be null).
 template <class C, class A, class B, class G>
-base::Lazy<C> alignedElement(const std::shared_ptr<const G>& g, const base::Lazy<A>* x,
+base::Lazy<C> alignedElement(const base::Shared<G>& g, const base::Lazy<A>* x,
                              const base::Lazy<B>* y) {
   using T = These<A, B>;
   if (x && y)
@@ -258,7 +259,7 @@ struct Functor<Data::Pairwick::Internal::Stream<A>>
   static auto fmap(F f, const Data::Pairwick::Internal::Stream<A>& xs) {
     namespace PI = Data::Pairwick::Internal;
     using B = std::decay_t<std::invoke_result_t<const F&, const A&>>;
-    auto fp = std::make_shared<const F>(std::move(f));
+    auto fp = base::makeShared<F>(std::move(f));
     return PI::Stream<B>(xs.initial(), [xs, fp](const std::any& s) {
       auto r = xs.step(s);
       PI::Step<B, std::any> out;
@@ -288,7 +289,7 @@ template <class G, class A, class B>
 auto alignStreamWith(G g, const Stream<A>& xs, const Stream<B>& ys) {
   using C = detail::AlignResult<G, A, B>;
   using St = detail::MachineState<std::any, std::any, A>;
-  auto gp = std::make_shared<const G>(std::move(g));
+  auto gp = base::makeShared<G>(std::move(g));
   auto mk = [gp](const base::Lazy<A>* x, const base::Lazy<B>* y) {
     return detail::alignedElement<C, A, B>(gp, x, y);
   };
@@ -303,7 +304,7 @@ template <class G, class A, class B>
 auto zipStreamWith(G g, const Stream<A>& xs, const Stream<B>& ys) {
   using C = std::decay_t<std::invoke_result_t<const G&, const A&, const B&>>;
   using St = detail::MachineState<std::any, std::any, A>;
-  auto gp = std::make_shared<const G>(std::move(g));
+  auto gp = base::makeShared<G>(std::move(g));
   auto mk = [gp](const base::Lazy<A>& x, const base::Lazy<B>& y) {
     return base::Lazy<C>::defer([gp, x, y] { return C((*gp)(x.force(), y.force())); });
   };

@@ -421,7 +421,7 @@ Array<T> delete_(const Array<T>& a, std::int64_t i) {
 template <class T, class F>
 auto map(F f, const Array<T>& a) {
   using B = std::decay_t<std::invoke_result_t<F&, const T&>>;
-  auto g = std::make_shared<const F>(std::move(f));
+  auto g = base::makeShared<F>(std::move(f));
   const base::Lazy<T>* src = a.begin();
   return Array<B>(detail::build<B>(a.size(), [&](std::size_t j, base::Lazy<B>* p) {
     new (p) base::Lazy<B>(base::Lazy<B>::defer([g, x = src[j]] { return B((*g)(x.force())); }));
@@ -447,7 +447,7 @@ B foldr(F f, B z, const Array<T>& a) {
     Array<T> a;
     B from(std::size_t i) const {
       if (i == a.size()) return z.force();
-      auto self = std::make_shared<const Fold>(*this);
+      auto self = base::makeShared<Fold>(*this);
       return f(a.begin()[i].force(), base::Lazy<B>::defer([self, i] { return self->from(i + 1); }));
     }
   };
@@ -466,7 +466,7 @@ template <class T, class F, class B>
 B foldl(F f, B z, const Array<T>& a) {
   const std::size_t n = a.size();
   if (n == 0) return z;
-  auto g = std::make_shared<const F>(std::move(f));
+  auto g = base::makeShared<F>(std::move(f));
   base::Lazy<B> acc(std::move(z));
   for (std::size_t i = 0; i + 1 < n; ++i)
     acc = base::Lazy<B>::deferAfter(acc,

@@ -29,6 +29,7 @@
 #include "Data/HashMap/Internal/Walk.hpp"
 #include "qxbase/Error.hpp"
 #include "qxbase/NonEmpty.hpp"
+#include "qxbase/RefCount.hpp"
 #include "qxbase/Semigroup.hpp"
 
 namespace Data::HashMap::Internal {
@@ -63,7 +64,7 @@ struct KeepLeft {
 template <class V3, class F>
 struct DeferWithKey {
   static constexpr bool keepsLeft = false;
-  std::shared_ptr<const F> f;
+  base::Shared<F> f;
   template <class K, class X, class Y>
   base::Lazy<V3> combine(const K& k, const base::Lazy<X>& x, const base::Lazy<Y>& y) const {
     return base::Lazy<V3>::deferAfter(
@@ -74,7 +75,7 @@ struct DeferWithKey {
 template <class V3, class F>
 struct DeferWith {
   static constexpr bool keepsLeft = false;
-  std::shared_ptr<const F> f;
+  base::Shared<F> f;
   template <class K, class X, class Y>
   base::Lazy<V3> combine(const K&, const base::Lazy<X>& x, const base::Lazy<Y>& y) const {
     return base::Lazy<V3>::deferAfter(x, [f = f, x, y] { return V3((*f)(x.force(), y.force())); });
@@ -454,13 +455,12 @@ HashMap<K, V> union_(const HashMap<K, V>& m1, const HashMap<K, V>& m2) {
 // For a key both maps hold, a deferred f(k, left value, right value).
 template <class K, class V, class F>
 HashMap<K, V> unionWithKey(F f, const HashMap<K, V>& m1, const HashMap<K, V>& m2) {
-  return unionWithPolicy(merge::DeferWithKey<V, F>{std::make_shared<const F>(std::move(f))}, m1,
-                         m2);
+  return unionWithPolicy(merge::DeferWithKey<V, F>{base::makeShared<F>(std::move(f))}, m1, m2);
 }
 // For a key both maps hold, a deferred f(left value, right value).
 template <class K, class V, class F>
 HashMap<K, V> unionWith(F f, const HashMap<K, V>& m1, const HashMap<K, V>& m2) {
-  return unionWithPolicy(merge::DeferWith<V, F>{std::make_shared<const F>(std::move(f))}, m1, m2);
+  return unionWithPolicy(merge::DeferWith<V, F>{base::makeShared<F>(std::move(f))}, m1, m2);
 }
 
 // The children of bitmaps b1 and b2 merged in bit order: g(x, y) for a bit both hold
@@ -535,14 +535,14 @@ template <class K, class V1, class V2, class F>
 auto intersectionWithKey(F f, const HashMap<K, V1>& m1, const HashMap<K, V2>& m2) {
   using V3 = std::decay_t<std::invoke_result_t<F&, const K&, const V1&, const V2&>>;
   return intersectionWithPolicy<K, V1, V2, V3>(
-      merge::DeferWithKey<V3, F>{std::make_shared<const F>(std::move(f))}, m1, m2);
+      merge::DeferWithKey<V3, F>{base::makeShared<F>(std::move(f))}, m1, m2);
 }
 // A deferred f(x, y) for every key both maps hold.
 template <class K, class V1, class V2, class F>
 auto intersectionWith(F f, const HashMap<K, V1>& m1, const HashMap<K, V2>& m2) {
   using V3 = std::decay_t<std::invoke_result_t<F&, const V1&, const V2&>>;
   return intersectionWithPolicy<K, V1, V2, V3>(
-      merge::DeferWith<V3, F>{std::make_shared<const F>(std::move(f))}, m1, m2);
+      merge::DeferWith<V3, F>{base::makeShared<F>(std::move(f))}, m1, m2);
 }
 
 // ---------------------------------------------------------------------------------------

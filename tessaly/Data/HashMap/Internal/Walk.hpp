@@ -32,6 +32,7 @@
 #include "qxbase/IsList.hpp"
 #include "qxbase/Lazy.hpp"
 #include "qxbase/List.hpp"
+#include "qxbase/RefCount.hpp"
 #include "qxbase/Semigroup.hpp"
 #include "qxbase/Traversable.hpp"
 
@@ -49,7 +50,7 @@ struct Position {
 
 // A lazy list of f(entry) in trie order; each tail is made when it is first examined.
 template <class T, class K, class V, class F>
-base::List<T> listFrom(std::shared_ptr<const F> f, Position<K, V> p) {
+base::List<T> listFrom(base::Shared<F> f, Position<K, V> p) {
   if (p.it == EntryIterator<K, V>()) return base::List<T>();
   const L<K, V>& e = *p.it;
   base::Lazy<T> head = (*f)(e);
@@ -61,7 +62,7 @@ base::List<T> listFrom(std::shared_ptr<const F> f, Position<K, V> p) {
 template <class T, class K, class V, class F>
 base::List<T> list(const HashMap<K, V>& m, F f) {
   Position<K, V> p{m.rootRef(), m.begin()};
-  return listFrom<T>(std::make_shared<const F>(std::move(f)), std::move(p));
+  return listFrom<T>(base::makeShared<F>(std::move(f)), std::move(p));
 }
 
 template <class K, class V, class B, class F>
@@ -71,7 +72,7 @@ struct FoldState {
 };
 
 template <class K, class V, class B, class F>
-B foldrFrom(const std::shared_ptr<const FoldState<K, V, B, F>>& st, Position<K, V> p) {
+B foldrFrom(const base::Shared<FoldState<K, V, B, F>>& st, Position<K, V> p) {
   if (p.it == EntryIterator<K, V>()) return st->z;
   const L<K, V>& e = *p.it;
   Position<K, V> next = p;
@@ -390,7 +391,7 @@ base::List<V> elems(const HashMap<K, V>& m) {
 template <class K, class V, class F>
 auto mapWithKey(F f, const HashMap<K, V>& m) {
   using V2 = std::decay_t<std::invoke_result_t<F&, const K&, const V&>>;
-  auto fp = std::make_shared<const F>(std::move(f));
+  auto fp = base::makeShared<F>(std::move(f));
   auto value = [&fp](const K& k, const base::Lazy<V>& v) {
     return base::Lazy<V2>::deferAfter(v, [fp, k, v] { return V2((*fp)(k, v.force())); });
   };
@@ -399,7 +400,7 @@ auto mapWithKey(F f, const HashMap<K, V>& m) {
 template <class K, class V, class F>
 auto map(F f, const HashMap<K, V>& m) {
   using V2 = std::decay_t<std::invoke_result_t<F&, const V&>>;
-  auto fp = std::make_shared<const F>(std::move(f));
+  auto fp = base::makeShared<F>(std::move(f));
   auto value = [&fp](const K&, const base::Lazy<V>& v) {
     return base::Lazy<V2>::deferAfter(v, [fp, v] { return V2((*fp)(v.force())); });
   };
@@ -419,7 +420,7 @@ HashMap<K, B> as(const base::Lazy<B>& x, const HashMap<K, V>& m) {
 template <class K, class V, class B, class F>
 B foldrWithKey(F f, B z, const HashMap<K, V>& m) {
   using St = walk::FoldState<K, V, B, F>;
-  auto st = std::make_shared<const St>(St{std::move(f), std::move(z)});
+  auto st = base::makeShared<St>(St{std::move(f), std::move(z)});
   return walk::foldrFrom(st, walk::Position<K, V>{m.rootRef(), m.begin()});
 }
 template <class K, class V, class B, class F>
@@ -433,7 +434,7 @@ B foldr(F f, B z, const HashMap<K, V>& m) {
 // step as one deferred accumulator (a chain that forces oldest first, in a loop).
 template <class K, class V, class B, class F>
 B foldlWithKey(F f, B z, const HashMap<K, V>& m) {
-  auto fp = std::make_shared<const F>(std::move(f));
+  auto fp = base::makeShared<F>(std::move(f));
   base::Lazy<B> acc(std::move(z));
   const L<K, V>* last = nullptr;
   for (const L<K, V>& e : m) {
@@ -501,7 +502,7 @@ auto bifold(const HashMap<K, V>& m) {
 // f(key, g(value, rest)) for each entry; the inner part is deferred.
 template <class K, class V, class B, class F, class G>
 B bifoldr(F f, G g, B z, const HashMap<K, V>& m) {
-  auto gp = std::make_shared<const G>(std::move(g));
+  auto gp = base::makeShared<G>(std::move(g));
   return foldrWithKey(
       [f = std::move(f), gp](const K& k, const V& v, const base::Lazy<B>& rest) {
         return B(f(k, base::Lazy<B>::defer([gp, v, rest] { return B((*gp)(v, rest)); })));
@@ -511,7 +512,7 @@ B bifoldr(F f, G g, B z, const HashMap<K, V>& m) {
 // g(f(acc, key), value) for each entry; the inner part is deferred.
 template <class K, class V, class B, class F, class G>
 B bifoldl(F f, G g, B z, const HashMap<K, V>& m) {
-  auto fp = std::make_shared<const F>(std::move(f));
+  auto fp = base::makeShared<F>(std::move(f));
   return foldlWithKey(
       [fp, g = std::move(g)](const base::Lazy<B>& acc, const K& k, const V& v) {
         return B(g(base::Lazy<B>::defer([fp, acc, k] { return B((*fp)(acc, k)); }), v));

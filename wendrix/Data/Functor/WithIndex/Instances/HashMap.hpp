@@ -22,6 +22,7 @@
 
 #include "Data/HashMap/Internal.hpp"
 #include "qxbase/Lazy.hpp"
+#include "qxbase/RefCount.hpp"
 #include "qxbase/Semigroup.hpp"
 #include "qxbase/WithIndex.hpp"
 
@@ -32,12 +33,12 @@ namespace HM = Data::HashMap::Internal;
 // ifoldMap of one node, the right operands deferred. `keep` holds the trie while a deferred
 // operand may still read it.
 template <class M, class K, class V, class F>
-M ifoldMapNode(const std::shared_ptr<const F>& f, const HM::NodeRef<K, V>& keep, HM::Child<K, V> t);
+M ifoldMapNode(const base::Shared<F>& f, const HM::NodeRef<K, V>& keep, HM::Child<K, V> t);
 
 // x_i <> (x_(i+1) <> (... <> mempty)) over positions i.. of an array of children or entries,
 // part(j) giving the j-th operand.
 template <class M, class Part>
-M rightNested(const std::shared_ptr<const Part>& part, std::size_t i, std::size_t n) {
+M rightNested(const base::Shared<Part>& part, std::size_t i, std::size_t n) {
   if (i == n) return base::Monoid<M>::mempty();
   M x = (*part)(i);
   return base::mappendLazy(
@@ -45,8 +46,7 @@ M rightNested(const std::shared_ptr<const Part>& part, std::size_t i, std::size_
 }
 
 template <class M, class K, class V, class F>
-M ifoldMapNode(const std::shared_ptr<const F>& f, const HM::NodeRef<K, V>& keep,
-               HM::Child<K, V> t) {
+M ifoldMapNode(const base::Shared<F>& f, const HM::NodeRef<K, V>& keep, HM::Child<K, V> t) {
   switch (HM::kindOf(t)) {
     case HM::Kind::Empty:
       return base::Monoid<M>::mempty();
@@ -58,12 +58,12 @@ M ifoldMapNode(const std::shared_ptr<const F>& f, const HM::NodeRef<K, V>& keep,
     case HM::Kind::Full: {
       auto cs = HM::asArray(t)->children();
       auto part = [f, keep, cs](std::size_t j) { return ifoldMapNode<M>(f, keep, cs[j]); };
-      return rightNested<M>(std::make_shared<const decltype(part)>(std::move(part)), 0, cs.size());
+      return rightNested<M>(base::makeShared<decltype(part)>(std::move(part)), 0, cs.size());
     }
     case HM::Kind::Collision: {
       auto es = HM::asCollision(t)->entries();
       auto part = [f, keep, es](std::size_t j) { return (*f)(es[j].key, es[j].value.force()); };
-      return rightNested<M>(std::make_shared<const decltype(part)>(std::move(part)), 0, es.size());
+      return rightNested<M>(base::makeShared<decltype(part)>(std::move(part)), 0, es.size());
     }
   }
   return base::Monoid<M>::mempty();
@@ -128,7 +128,7 @@ struct base::FoldableWithIndex<Data::HashMap::Internal::HashMap<K, V>>
   template <class F>
   static auto ifoldMap(F&& f, const Map& m) {
     using M = std::decay_t<std::invoke_result_t<F&, const K&, const V&>>;
-    auto fp = std::make_shared<const std::decay_t<F>>(std::forward<F>(f));
+    auto fp = base::makeShared<std::decay_t<F>>(std::forward<F>(f));
     return Data::Functor::WithIndex::Instances::detail::ifoldMapNode<M>(
         fp, m.rootRef(), Data::HashMap::Internal::Child(m.root()));
   }

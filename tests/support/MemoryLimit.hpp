@@ -107,10 +107,9 @@ inline bool limitAfterFillingTheHeap(std::size_t headroom) {
   // Each block goes through a volatile store: a block the program never uses is one an
   // optimising compiler may leave unallocated (and a loop waiting for malloc to fail, one it
   // may take for an endless loop), which left the heap's free space free at -O2.
-  static void* volatile kept;
+  [[maybe_unused]] static void* volatile kept;
   for (std::size_t size = std::size_t{1} << 26; size >= 16; size /= 2)
-    while ((kept = std::malloc(size)) != nullptr) {
-    }
+    for (void* p = std::malloc(size); p != nullptr; p = std::malloc(size)) kept = p;
   return limitAddressSpace(addressSpaceInUse() + static_cast<rlim_t>(headroom));
 }
 

@@ -36,8 +36,7 @@ class Slot {
   Slot() noexcept {}
   template <class... A>
   explicit Slot(std::in_place_t, A&&... a) {
-    ::new (static_cast<void*>(std::addressof(v_))) T(std::forward<A>(a)...);
-    has_ = true;
+    emplace(std::forward<A>(a)...);
   }
   Slot(const Slot&) = delete;
   Slot& operator=(const Slot&) = delete;

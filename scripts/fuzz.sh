@@ -26,7 +26,7 @@ source scripts/clang.sh
 compilers=("${QX_CLANG_ARGS[@]}")
 libfuzzer=$QX_CLANG
 cmake -S . -B "$BUILD_DIR" -G Ninja "${compilers[@]}" -DQX_FUZZ=ON -DQX_TESTS=OFF -DQX_BENCH=OFF \
-  -DQX_EXAMPLES=OFF -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 \
+  -DQX_EXAMPLES=OFF -DQX_LIBRARY_PCH=ON -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 \
   -DCMAKE_C_FLAGS_RELEASE=-O1
 cmake --build "$BUILD_DIR" -j "$JOBS" --target "${PROGRAMS[@]/#/fuzz_}"
 

@@ -112,6 +112,7 @@ function(qx_test_pch)
   target_link_libraries(qx_test_pch PRIVATE qxbase GTest::gtest rapidcheck rapidcheck_gtest)
   target_precompile_headers(qx_test_pch PRIVATE
     <gtest/gtest.h> <rapidcheck.h> <rapidcheck/gtest.h>
+    ${PROJECT_SOURCE_DIR}/tests/support/DrawnTypes.hpp
     <algorithm> <cstdint> <functional> <optional> <string> <utility> <vector>
     ${PROJECT_SOURCE_DIR}/qxbase/Error.hpp ${PROJECT_SOURCE_DIR}/qxbase/Hash.hpp
     ${PROJECT_SOURCE_DIR}/qxbase/Lazy.hpp ${PROJECT_SOURCE_DIR}/qxbase/List.hpp

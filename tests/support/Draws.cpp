@@ -1,7 +1,10 @@
-// The draws of Draws.hpp, each instantiating RapidCheck's generator of its type once.
+// The draws of Draws.hpp: each calls the default generator of its type (instantiated once, in
+// DrawnScalars.cpp and DrawnSequences.cpp, for most of them).
 #include "support/Draws.hpp"
 
 #include <rapidcheck.h>
+
+#include "support/DrawnTypes.hpp"
 
 namespace testsupport {
 

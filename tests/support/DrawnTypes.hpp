@@ -20,6 +20,7 @@ using IntPair = std::pair<int, int>;
 // instantiated once: the scalars (DrawnScalars.cpp), the strings and vectors
 // (DrawnSequences.cpp). Each type is spelt once (std::int64_t is long, std::size_t and
 // std::uint64_t are unsigned long), as an instantiation may not be defined twice.
+// clang-format off
 #define QX_DRAWN_SCALARS(X)                                                                    \
   X(bool) X(char) X(signed char) X(unsigned char) X(unsigned short) X(int) X(unsigned) X(long) \
   X(unsigned long) X(char32_t) X(float) X(double)
@@ -39,11 +40,12 @@ using IntPair = std::pair<int, int>;
   X(std::vector<unsigned long>, unsigned long) X(std::vector<std::string>, std::string) \
   X(std::vector<testsupport::IntPair>, testsupport::IntPair) X(std::string, char)       \
   X(std::u32string, char32_t)
+// clang-format on
 
 // The instantiations of one entry of the lists above, declared (`extern`) or defined (empty).
-#define QX_DRAWN_TYPE(declare, T)                   \
-  declare template class rc::Gen<T>;                \
-  declare template class rc::Shrinkable<T>;         \
+#define QX_DRAWN_TYPE(declare, T)                    \
+  declare template class rc::Gen<T>;                 \
+  declare template class rc::Shrinkable<T>;          \
   declare template class rc::Seq<rc::Shrinkable<T>>; \
   declare template decltype(rc::Arbitrary<T>::arbitrary()) rc::gen::arbitrary<T>();
 #define QX_DRAWN_RANGE(declare, T) declare template rc::Gen<T> rc::gen::inRange<T>(T, T);

@@ -183,6 +183,30 @@ function(qx_tests name)
   endif()
   target_link_libraries(${name}_tests PRIVATE qx_test_support)
   target_precompile_headers(${name}_tests REUSE_FROM qx_test_pch)
+  if(QX_TEST_UNITY)
+    # Names a test file keeps to itself (in an anonymous namespace, or brought in by a
+    # using-directive) are seen by the files after it in its object, so two files of one
+    # directory do not give one name two meanings. A file that compiles a library source under
+    # other names (it includes a file of the library's own directory, itself or through a test
+    # header of its directory) compiles alone.
+    set_target_properties(${name}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
+    set(library_source "^#include \"\\.\\./\\.\\./")
+    file(GLOB headers ${dir}/*.hpp)
+    foreach(header IN LISTS headers)
+      file(STRINGS ${header} own_source REGEX "${library_source}")
+      if(own_source)
+        get_filename_component(header ${header} NAME)
+        string(APPEND library_source "|^#include \"${name}/${header}\"")
+      endif()
+    endforeach()
+    foreach(src IN LISTS srcs)
+      file(STRINGS ${src} own_source REGEX "${library_source}")
+      if(own_source)
+        set_source_files_properties(${src} TARGET_DIRECTORY ${name}_tests
+          PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endif()
   # A position-dependent executable: a sanitizer build's test binary carries millions of
   # relative relocations as a position-independent one, and applying them at every start
   # doubled the cost of each test process.

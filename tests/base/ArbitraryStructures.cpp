@@ -11,36 +11,38 @@ namespace basedraw {
 
 namespace {
 template <class T>
-T any() {
+T drawAny() {
   return *rc::gen::arbitrary<T>();
 }
 }  // namespace
 
-std::optional<int> anyOptionalInt() { return any<std::optional<int>>(); }
-std::pair<int, std::string> anyIntAndString() { return any<std::pair<int, std::string>>(); }
+std::optional<int> anyOptionalInt() { return drawAny<std::optional<int>>(); }
+std::pair<int, std::string> anyIntAndString() { return drawAny<std::pair<int, std::string>>(); }
 std::tuple<int, bool, std::optional<std::int8_t>> anyIntBoolOptional() {
-  return any<std::tuple<int, bool, std::optional<std::int8_t>>>();
+  return drawAny<std::tuple<int, bool, std::optional<std::int8_t>>>();
 }
-std::vector<std::optional<int>> anyOptionalInts() { return any<std::vector<std::optional<int>>>(); }
+std::vector<std::optional<int>> anyOptionalInts() {
+  return drawAny<std::vector<std::optional<int>>>();
+}
 std::optional<std::optional<int>> anyOptionalOptionalInt() {
-  return any<std::optional<std::optional<int>>>();
+  return drawAny<std::optional<std::optional<int>>>();
 }
 std::vector<std::vector<std::int16_t>> anyInt16Rows() {
-  return any<std::vector<std::vector<std::int16_t>>>();
+  return drawAny<std::vector<std::vector<std::int16_t>>>();
 }
 
-base::Unit anyUnit() { return any<base::Unit>(); }
-base::List<int> anyListOfInt() { return any<base::List<int>>(); }
-base::NonEmpty<int> anyNonEmptyOfInt() { return any<base::NonEmpty<int>>(); }
+base::Unit anyUnit() { return drawAny<base::Unit>(); }
+base::List<int> anyListOfInt() { return drawAny<base::List<int>>(); }
+base::NonEmpty<int> anyNonEmptyOfInt() { return drawAny<base::NonEmpty<int>>(); }
 base::These<base::NonEmpty<std::int8_t>, std::pair<bool, base::Unit>> anyTheseNested() {
-  return any<base::These<base::NonEmpty<std::int8_t>, std::pair<bool, base::Unit>>>();
+  return drawAny<base::These<base::NonEmpty<std::int8_t>, std::pair<bool, base::Unit>>>();
 }
 base::Either<int, std::string> anyEitherIntString() {
-  return any<base::Either<int, std::string>>();
+  return drawAny<base::Either<int, std::string>>();
 }
-base::These<int, bool> anyTheseIntBool() { return any<base::These<int, bool>>(); }
+base::These<int, bool> anyTheseIntBool() { return drawAny<base::These<int, bool>>(); }
 base::Either<std::vector<int>, std::optional<int>> anyEitherNested() {
-  return any<base::Either<std::vector<int>, std::optional<int>>>();
+  return drawAny<base::Either<std::vector<int>, std::optional<int>>>();
 }
 
 }  // namespace basedraw

@@ -17,17 +17,13 @@
 #include "qxbase/List.hpp"
 #include "qxbase/NFData.hpp"
 #include "support/Laws.hpp"
+#include "support/TestTypes.hpp"
 
 namespace {
 
 using namespace functorstest;  // NOLINT(google-build-using-namespace)
 
-template <class T>
-std::string showAt(int d, const T& x) {
-  std::string out;
-  base::showsPrec(d, x, out);
-  return out;
-}
+using testsupport::showAt;
 
 TEST(Functors, ConstructionAndAccess) {
   static_assert(

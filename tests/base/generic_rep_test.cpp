@@ -23,24 +23,24 @@ struct Shape {
 };
 
 // A record: one constructor with named fields.
-struct Point {
+struct Coord {
   int x, y;
-  friend bool operator==(const Point&, const Point&) = default;
+  friend bool operator==(const Coord&, const Coord&) = default;
 };
 
 }  // namespace
 
 template <>
-struct base::GenericRep<Point> {
-  using Rep = rep::Sum<"Point",
-                       rep::Con<"Point", rep::Product<rep::Named<"x", int>, rep::Named<"y", int>>>>;
+struct base::GenericRep<Coord> {
+  using Rep = rep::Sum<"Coord",
+                       rep::Con<"Coord", rep::Product<rep::Named<"x", int>, rep::Named<"y", int>>>>;
   using C = std::variant_alternative_t<0, decltype(Rep::alternative)>;
-  static Rep from(const Point& p) {
+  static Rep from(const Coord& p) {
     return Rep{C{{{rep::Named<"x", int>{{p.x}}, rep::Named<"y", int>{{p.y}}}}}};
   }
-  static Point to(const Rep& r) {
+  static Coord to(const Rep& r) {
     const auto& [x, y] = std::get<0>(r.alternative).product.fields;
-    return Point{x.value, y.value};
+    return Coord{x.value, y.value};
   }
 };
 
@@ -97,14 +97,14 @@ int sumOfFields(const Sum& s) {
 }
 
 TEST(GenericRep, NamedFields) {
-  static_assert(base::GenericRepType<Point>);
-  const Point p{3, -7};
+  static_assert(base::GenericRepType<Coord>);
+  const Coord p{3, -7};
   const auto r = base::from(p);
-  EXPECT_EQ(base::rep::conName(r), "Point");
+  EXPECT_EQ(base::rep::conName(r), "Coord");
   EXPECT_EQ(fieldNames(r), (std::vector<std::string_view>{"x", "y"}));
   EXPECT_EQ(sumOfFields(r), -4);
-  EXPECT_EQ(base::to<Point>(r), p);
-  EXPECT_FALSE(base::from(Point{3, 7}) == r);
+  EXPECT_EQ(base::to<Coord>(r), p);
+  EXPECT_FALSE(base::from(Coord{3, 7}) == r);
 }
 
 TEST(GenericRep, ConvertsBothWays) {

@@ -24,6 +24,7 @@
 #include "qxbase/ShowReadList.hpp"
 #include "qxbase/These.hpp"
 #include "support/Laws.hpp"
+#include "support/TestTypes.hpp"
 
 namespace {
 
@@ -32,12 +33,7 @@ using base::Integer;
 using base::List;
 using base::NonEmpty;
 
-template <class T>
-std::string showAt(int d, const T& x) {
-  std::string out;
-  base::showsPrec(d, x, out);
-  return out;
-}
+using testsupport::showAt;
 
 TEST(IdentityConstText, RenderingAndReading) {
   EXPECT_EQ(base::show(base::Identity<int>{3}), "Identity 3");

@@ -24,17 +24,13 @@
 #include "qxbase/Rational.hpp"
 #include "qxbase/Text.hpp"
 #include "support/Property.hpp"
+#include "support/TestTypes.hpp"
 
 using base::show;
 
 namespace {
 
-template <class T>
-std::string showAt(int d, const T& x) {
-  std::string s;
-  base::showsPrec(d, x, s);
-  return s;
-}
+using testsupport::showAt;
 
 TEST(Show, Integers) {
   struct Case {

@@ -16,13 +16,13 @@
 
 namespace {
 
-const auto shift = [](int x) { return x * 3 - 1; };
+const auto remap = [](int x) { return x * 3 - 1; };
 
 TEST(WithIndex, LawsPerCompositeInstance) {
   using testsupport::checkIndexedLaws;
-  checkIndexedLaws(indexedgen::vectorOptionalProducts(), shift);
-  checkIndexedLaws(indexedgen::vectorsOfVectors(), shift);
-  checkIndexedLaws(indexedgen::listsOfOptionals(), shift);
+  checkIndexedLaws(indexedgen::vectorOptionalProducts(), remap);
+  checkIndexedLaws(indexedgen::vectorsOfVectors(), remap);
+  checkIndexedLaws(indexedgen::listsOfOptionals(), remap);
 }
 
 }  // namespace

@@ -40,6 +40,9 @@ inline std::u32string charsOf(const base::List<char32_t>& l) {
   return s;
 }
 
+// The text of the given characters.
+inline Brevetta text(std::u32string_view s) { return Data::Brevetta::Internal::fromString(s); }
+
 }  // namespace brevetta_test
 
 namespace brevetta_test {

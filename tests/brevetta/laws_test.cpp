@@ -14,8 +14,6 @@ namespace {
 using namespace brevetta_test;
 namespace I = Data::Brevetta::Internal;
 
-Brevetta text(const std::u32string& s) { return I::fromString(std::u32string_view(s)); }
-
 // Texts of every encoded length, and short texts over three characters of different
 // lengths, so that independently drawn texts are often equal.
 rc::Gen<Brevetta> texts() {

@@ -18,7 +18,6 @@ using namespace brevetta_test;
 namespace I = Data::Brevetta::Internal;
 
 std::u32string u32(const Brevetta& t) { return charsOf(I::toString(t)); }
-Brevetta text(const std::u32string& s) { return I::fromString(std::u32string_view(s)); }
 
 std::int64_t genPos(std::size_t n) {
   return *rc::gen::inRange<std::int64_t>(-2, static_cast<std::int64_t>(n) + 3);

@@ -24,7 +24,6 @@ using namespace brevetta_test;
 namespace I = Data::Brevetta::Internal;
 using Chars = base::List<char32_t>;
 
-Brevetta text(std::u32string_view s) { return I::fromString(s); }
 Chars charList(std::u32string_view s) {
   Chars l;
   for (auto it = s.rbegin(); it != s.rend(); ++it) l = Chars::cons(*it, l);

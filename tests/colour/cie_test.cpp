@@ -15,6 +15,9 @@
 #include "colour/Support.hpp"
 #include "support/Property.hpp"
 
+// The CIE names are used unqualified in this file only.
+namespace cie_test {
+
 using namespace Data::Colour::CIE;
 using colour_test::q;
 using colour_test::Rational;
@@ -228,3 +231,5 @@ QX_PROPERTY(CIE, RoundTripsWithDoubles) {
 }
 
 }  // namespace
+
+}  // namespace cie_test

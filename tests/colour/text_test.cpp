@@ -12,6 +12,7 @@
 #include "qxbase/Show.hpp"
 #include "colour/Support.hpp"
 #include "support/Property.hpp"
+#include "support/TestTypes.hpp"
 
 using colour_test::AlphaColour;
 using colour_test::alphaOf;
@@ -22,12 +23,7 @@ using colour_test::Rational;
 
 namespace {
 
-template <class T>
-std::string showAt(int d, const T& x) {
-  std::string out;
-  base::showsPrec(d, x, out);
-  return out;
-}
+using testsupport::showAt;
 
 template <class T>
 std::vector<T> readsWhole(std::string_view s, int d = 0) {

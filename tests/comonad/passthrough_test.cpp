@@ -57,7 +57,7 @@ base::Fn<X(S)> failingFn() {
 using Pair = std::pair<std::string, Hole>;
 using StoreI = Store::StoreT<int, base::Identity<Hole>, int>;
 
-StoreI hundred(int p) {
+StoreI hundredAt(int p) {
   return Store::store([](int q) { return 100 + q; }, p);
 }
 
@@ -89,7 +89,7 @@ TEST(PassThrough, AskThroughStoreTAndTracedTReadsNoValue) {
 TEST(PassThrough, StoreThroughEnvT) {
   using ES = Env::EnvT<std::string, Store::StoreT<int, base::Identity<Hole>, Hole>, int>;
   base::Lazy<std::string> e = base::Lazy<std::string>::defer([] { return std::string("e"); });
-  ES t{e, hundred(7)};
+  ES t{e, hundredAt(7)};
   EXPECT_EQ(Store::pos(t), 7);
   EXPECT_EQ(Store::peek(1, t), 101);
   EXPECT_EQ(Store::peeks([](int p) { return p * 2; }, t), 114);
@@ -148,7 +148,7 @@ TEST(PassThrough, StoreThroughTracedTReadsAtMempty) {
 }
 
 TEST(PassThrough, StoreTAnswersItsOwn) {
-  StoreI t = hundred(4);
+  StoreI t = hundredAt(4);
   EXPECT_EQ(Store::pos(t), 4);
   EXPECT_EQ(Store::peek(0, t), 100);
   EXPECT_EQ(Store::pos(Store::seek(8, t)), 8);
@@ -202,7 +202,7 @@ TEST(PassThrough, IdentityModulesReexport) {
   Control::Comonad::Trans::Identity::IdentityT<base::Identity<Hole>, int> it{i};
   EXPECT_EQ(Control::Comonad::extract(it), 3);
   EXPECT_EQ(Env::extract(Env::env(1, 2)), 2);
-  EXPECT_EQ(Store::extract(hundred(1)), 101);
+  EXPECT_EQ(Store::extract(hundredAt(1)), 101);
 }
 
 // Three layers in each order: every capability is reached whichever layer holds it.

@@ -32,7 +32,7 @@ StoreI hundred(int p, std::vector<int>* log = nullptr) {
 }
 
 template <class X>
-base::Lazy<X> failing() {
+base::Lazy<X> failingField() {
   return base::Lazy<X>::defer([]() -> X { throw std::runtime_error("store field"); });
 }
 
@@ -60,7 +60,7 @@ TEST(StoreT, ReadsThroughTheIdentityWrapper) {
 }
 
 TEST(StoreT, SeekNeverReadsTheStore) {
-  StoreI broken{failing<StoreI::Inner>(), failing<int>()};
+  StoreI broken{failingField<StoreI::Inner>(), failingField<int>()};
   EXPECT_EQ(St::pos(St::seek(4, broken)), 4);
   EXPECT_THROW((void)C::extract(St::seek(4, broken)), std::runtime_error);
   int calls = 0;
@@ -87,7 +87,7 @@ TEST(StoreT, MappingComposesAndKeepsThePosition) {
   EXPECT_EQ(C::extract(m), "102");
   EXPECT_EQ(St::peek(-1, m), "99");
   EXPECT_EQ(St::pos(m), 2);
-  StoreI broken{failing<StoreI::Inner>(), base::Lazy<int>(3)};
+  StoreI broken{failingField<StoreI::Inner>(), base::Lazy<int>(3)};
   auto c = base::as(std::string("k"), broken);
   EXPECT_EQ(St::pos(c), 3);
   EXPECT_THROW((void)C::extract(c), std::runtime_error);
@@ -181,7 +181,7 @@ TEST(StoreT, SequencingNeverCallsTheDroppedSide) {
   EXPECT_EQ(C::extract(base::apRight(bad, good)), 2);
   EXPECT_EQ(C::extract(base::apLeft(good, bad)), 2);
   // Combining defers both fields.
-  SS broken{failing<SS::Inner>(), failing<std::string>()};
+  SS broken{failingField<SS::Inner>(), failingField<std::string>()};
   auto r = C::coApply(
       base::fmap([](int) { return base::Fn<int(int)>([](int x) { return x; }); }, broken), good);
   EXPECT_THROW((void)St::pos(r), std::runtime_error);

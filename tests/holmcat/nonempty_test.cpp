@@ -21,7 +21,7 @@ using N = NE::HolmcatNonEmpty<int>;
 
 namespace {
 
-V contents(const N& n) { return NE::toList(n).toVector(); }
+V elementsOf(const N& n) { return NE::toList(n).toVector(); }
 
 TEST(HolmcatNonEmpty, BuildersAndReading) {
   const struct {
@@ -49,7 +49,7 @@ TEST(HolmcatNonEmpty, BuildersAndReading) {
       {"map", NE::map([](int x) { return x * 2; }, NE::snoc(NE::singleton(1), 2)), {2, 4}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(contents(c.n), c.want) << c.name;
+    EXPECT_EQ(elementsOf(c.n), c.want) << c.name;
     EXPECT_EQ(Data::Holmcat::toList(NE::toHolmcat(c.n)).toVector(), c.want) << c.name;
   }
   N n = NE::cons(0, NE::singleton(1));
@@ -74,9 +74,9 @@ TEST(HolmcatNonEmpty, FromEmptyListIsABrokenContract) {
 TEST(HolmcatNonEmpty, Tables) {
   using F = base::Fn<int(int)>;
   auto fs = NE::snoc(NE::singleton(F([](int x) { return x + 1; })), F([](int x) { return x * 2; }));
-  EXPECT_EQ(contents(base::ap(fs, NE::snoc(NE::singleton(10), 20))), (V{11, 21, 20, 40}));
-  EXPECT_EQ(contents(base::bind(NE::snoc(NE::singleton(1), 2),
-                                [](int x) { return NE::snoc(NE::singleton(x), 10 * x); })),
+  EXPECT_EQ(elementsOf(base::ap(fs, NE::snoc(NE::singleton(10), 20))), (V{11, 21, 20, 40}));
+  EXPECT_EQ(elementsOf(base::bind(NE::snoc(NE::singleton(1), 2),
+                                  [](int x) { return NE::snoc(NE::singleton(x), 10 * x); })),
             (V{1, 10, 2, 20}));
   // The head of 0 <$ n is 0 even when the tail of n is never read.
   N throwing(base::Lazy<int>::defer([]() -> int { throw std::runtime_error("read"); }),
@@ -85,10 +85,10 @@ TEST(HolmcatNonEmpty, Tables) {
   auto zeros = base::as(0, throwing);
   EXPECT_EQ(NE::head(zeros), 0);
   EXPECT_FALSE(base::null(throwing));
-  EXPECT_EQ(contents(base::as(0, NE::fromList(base::List<int>{4, 5, 6}))), (V{0, 0, 0}));
+  EXPECT_EQ(elementsOf(base::as(0, NE::fromList(base::List<int>{4, 5, 6}))), (V{0, 0, 0}));
   EXPECT_EQ(base::length(NE::singleton(7)), 1u);
   EXPECT_EQ(base::maximum(NE::singleton(7)), 7);
-  EXPECT_EQ(contents(base::stimes(2, NE::singleton(1))), (V{1, 1}));
+  EXPECT_EQ(elementsOf(base::stimes(2, NE::singleton(1))), (V{1, 1}));
   EXPECT_EQ(contractFailure([] { base::stimes(0, NE::singleton(1)); }).text(),
             "stimes: positive multiplier expected");
   EXPECT_GT(NE::fromList(base::List<int>{1, 3}), NE::fromList(base::List<int>{1, 2, 9}));
@@ -146,8 +146,8 @@ TEST(HolmcatNonEmpty, BindCallsNothingUntilRead) {
   EXPECT_EQ(*calls, 1);
   EXPECT_EQ(NE::toList(r).take(3).toVector(), (V{1, -1, 2}));
   EXPECT_EQ(*calls, 2);
-  EXPECT_EQ(contents(r), (V{1, -1, 2, -2, 3, -3}));
-  EXPECT_EQ(contents(r), (V{1, -1, 2, -2, 3, -3}));
+  EXPECT_EQ(elementsOf(r), (V{1, -1, 2, -2, 3, -3}));
+  EXPECT_EQ(elementsOf(r), (V{1, -1, 2, -2, 3, -3}));
   EXPECT_EQ(*calls, 3);
   // An argument whose head and tail fail when read, and a k that fails: the build succeeds,
   // the reading fails.
@@ -160,7 +160,7 @@ TEST(HolmcatNonEmpty, BindCallsNothingUntilRead) {
   EXPECT_THROW(NE::head(*built), std::runtime_error);
   EXPECT_THROW(Data::Holmcat::toList(NE::tail(*built)).toVector(), std::runtime_error);
   EXPECT_NO_THROW(built = base::then(failing, NE::singleton(0)));
-  EXPECT_THROW(contents(*built), std::runtime_error);
+  EXPECT_THROW(elementsOf(*built), std::runtime_error);
   EXPECT_NO_THROW(
       built = base::bind(NE::singleton(1), [](int) -> N { throw std::runtime_error("called"); }));
   EXPECT_THROW(NE::head(*built), std::runtime_error);
@@ -177,8 +177,8 @@ TEST(HolmcatNonEmpty, LiftA2WithOneArgumentAwaitsTheOther) {
       },
       NE::snoc(NE::snoc(NE::singleton(1), 2), 3));
   auto op = base::Applicative<N>::liftA2([](int x, int y) { return 10 * x + y; }, a);
-  EXPECT_EQ(contents(op(NE::singleton(4))), (V{14, 24, 34}));
-  EXPECT_EQ(contents(op(NE::snoc(NE::singleton(5), 6))), (V{15, 16, 25, 26, 35, 36}));
+  EXPECT_EQ(elementsOf(op(NE::singleton(4))), (V{14, 24, 34}));
+  EXPECT_EQ(elementsOf(op(NE::snoc(NE::singleton(5), 6))), (V{15, 16, 25, 26, 35, 36}));
   EXPECT_EQ(*calls, 3);
 }
 
@@ -201,7 +201,7 @@ TEST(HolmcatNonEmpty, SconcatReadsLaterValuesAsNeeded) {
   EXPECT_EQ(*reads, 0);
   EXPECT_EQ(NE::toList(all).take(3).toVector(), (V{1, 2, 3}));
   EXPECT_EQ(*reads, 1);
-  EXPECT_EQ(contents(all), (V{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(elementsOf(all), (V{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(*reads, 2);
   // A value that throws is reached only by reading that far.
   const base::NonEmpty<N> failing(
@@ -210,10 +210,10 @@ TEST(HolmcatNonEmpty, SconcatReadsLaterValuesAsNeeded) {
                           {}));
   N f = base::sconcat(failing);
   EXPECT_EQ(NE::head(f), 7);
-  EXPECT_THROW(contents(f), std::runtime_error);
+  EXPECT_THROW(elementsOf(f), std::runtime_error);
   // A lone value, and values whose tails are empty.
-  EXPECT_EQ(contents(base::sconcat(base::NonEmpty<N>(NE::singleton(9)))), (V{9}));
-  EXPECT_EQ(contents(base::sconcat(base::NonEmpty<N>(
+  EXPECT_EQ(elementsOf(base::sconcat(base::NonEmpty<N>(NE::singleton(9)))), (V{9}));
+  EXPECT_EQ(elementsOf(base::sconcat(base::NonEmpty<N>(
                 NE::singleton(1), base::List<N>{NE::singleton(2), NE::singleton(3)}))),
             (V{1, 2, 3}));
 }
@@ -239,7 +239,7 @@ TEST(HolmcatListLiteral, ThroughTheTable) {
   const base::List<int> xs{1, 2, 3};
   EXPECT_EQ(base::itemList(base::fromListN<D>(-4, xs)), xs);
   EXPECT_EQ(base::itemList(base::fromList<N>(xs)), xs);
-  EXPECT_EQ(contents(base::fromListN<N>(100, xs)), (V{1, 2, 3}));
+  EXPECT_EQ(elementsOf(base::fromListN<N>(100, xs)), (V{1, 2, 3}));
   const base::ContractError e = contractFailure([] { base::fromList<N>(base::List<int>()); });
   EXPECT_EQ(e.text(), "Data.Holmcat.HolmcatNonEmpty.fromList: empty list");
 }

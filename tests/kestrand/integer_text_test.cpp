@@ -14,6 +14,7 @@
 #include "support/Property.hpp"
 #include "support/Laws.hpp"
 #include "support/MemoryLimit.hpp"
+#include "support/TestTypes.hpp"
 
 namespace SM = System::Random::SplitMix;
 namespace SM32 = System::Random::SplitMix32;
@@ -154,13 +155,7 @@ TEST(NextInteger, RunningOutOfMemoryThrowsBadAlloc) {
                                                     std::size_t{1} << 20);
 }
 
-// Renders at precedence d.
-template <class G>
-std::string showAt(int d, G g) {
-  std::string out;
-  base::showsPrec(d, g, out);
-  return out;
-}
+using testsupport::showAt;
 
 TEST(GeneratorText, Renders) {
   const std::pair<std::string, std::string> cases[] = {

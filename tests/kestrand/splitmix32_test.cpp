@@ -12,11 +12,13 @@
 #include "kestrand/Support.hpp"
 #include "support/Property.hpp"
 
-using namespace System::Random::SplitMix32;
 using kestrand_test::drawingNext32;
 using kestrand_test::drawsBetween;
 using Words32 = std::pair<std::uint32_t, std::uint32_t>;
 
+// The generator's names are used unqualified in this file only.
+namespace splitmix32_test {
+using namespace System::Random::SplitMix32;
 namespace {
 
 std::uint32_t kthDraw(SMGen g, std::uint32_t k) { return outputMix32(g.seed + k * g.gamma); }
@@ -180,3 +182,4 @@ TEST(SplitMix32, ProcessWideGeneratorUnderThreads) {
 }
 
 }  // namespace
+}  // namespace splitmix32_test

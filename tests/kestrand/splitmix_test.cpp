@@ -16,11 +16,13 @@
 #include "kestrand/Support.hpp"
 #include "support/Property.hpp"
 
-using namespace System::Random::SplitMix;
 using kestrand_test::drawingNext;
 using kestrand_test::drawsBetween;
 using Words = std::pair<std::uint64_t, std::uint64_t>;
 
+// The generator's names are used unqualified in this file only.
+namespace splitmix_test {
+using namespace System::Random::SplitMix;
 namespace {
 
 constexpr std::uint64_t ones = ~std::uint64_t{0};
@@ -283,3 +285,4 @@ TEST(SplitMix, EntropySeedingGivesFreshGenerators) {
 }
 
 }  // namespace
+}  // namespace splitmix_test

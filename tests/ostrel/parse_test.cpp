@@ -29,14 +29,14 @@ const EntryPoint entryPoints[] = {
 };
 
 // The result of each entry point, in the order above: a record, or nothing.
-struct Case {
+struct ParseCase {
   std::string input;
   std::optional<URI> asURI, asReference, asRelative, asAbsolute;
 };
 
 const std::optional<URI> none;
 
-std::vector<Case> cases() {
+std::vector<ParseCase> cases() {
   const URI fooBar = uri("foo:", std::nullopt, "bar");
   const URI rel = uri("", auth("", "h", ""), "/p", "?q", "#f");
   std::string longQuery = "s://h/?";
@@ -113,7 +113,7 @@ std::vector<Case> cases() {
 }
 
 TEST(Parse, TableOfTexts) {
-  for (const Case& c : cases()) {
+  for (const ParseCase& c : cases()) {
     const std::optional<URI> expected[] = {c.asURI, c.asReference, c.asRelative, c.asAbsolute};
     for (std::size_t k = 0; k < 4; ++k) {
       const EntryPoint& e = entryPoints[k];
@@ -126,7 +126,7 @@ TEST(Parse, TableOfTexts) {
 
 // A parsed reference renders back to its text with a mapping that changes nothing.
 TEST(Parse, FieldsConcatenateToTheInput) {
-  for (const Case& c : cases()) {
+  for (const ParseCase& c : cases()) {
     if (const auto u = parseURIReference(c.input)) {
       EXPECT_EQ(uriToString([](const std::string& ui) { return ui; }, *u), c.input);
     }

@@ -16,14 +16,14 @@ using ostrel_test::run;
 
 namespace {
 
-struct Case {
+struct RuleCase {
   std::string input;
   Run expected;
 };
 
 template <class Rule>
-void checkTable(const char* name, Rule rule, const std::vector<Case>& cases) {
-  for (const Case& c : cases)
+void checkTable(const char* name, Rule rule, const std::vector<RuleCase>& cases) {
+  for (const RuleCase& c : cases)
     EXPECT_EQ(run(rule, c.input), c.expected) << name << " on " << c.input;
 }
 

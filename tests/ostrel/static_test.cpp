@@ -14,15 +14,15 @@ using ostrel_test::uri;
 
 namespace {
 
-struct Case {
+struct LiteralCase {
   URI literal;
   std::string text;
 };
 
 // Each literal equals the run-time parse of its text.
-void expectParsedAlike(const std::vector<Case>& cases,
+void expectParsedAlike(const std::vector<LiteralCase>& cases,
                        std::optional<URI> (*parse)(std::string_view)) {
-  for (const Case& c : cases) {
+  for (const LiteralCase& c : cases) {
     SCOPED_TRACE(c.text);
     const std::optional<URI> parsed = parse(c.text);
     ASSERT_TRUE(parsed.has_value());
@@ -31,7 +31,7 @@ void expectParsedAlike(const std::vector<Case>& cases,
 }
 
 TEST(Static, UriLiteralsEqualTheParse) {
-  const std::vector<Case> cases = {
+  const std::vector<LiteralCase> cases = {
       {"foo:bar"_uri, "foo:bar"},
       {"http://example.com"_uri, "http://example.com"},
       {"HTTP://User:Pw@Example.COM:8080/a/./b/../c?q=1&r#frag"_uri,
@@ -56,7 +56,7 @@ TEST(Static, UriLiteralsEqualTheParse) {
 }
 
 TEST(Static, RelativeReferenceLiteralsEqualTheParse) {
-  const std::vector<Case> cases = {
+  const std::vector<LiteralCase> cases = {
       {""_relativeReference, ""},
       {"/a"_relativeReference, "/a"},
       {"a/b:c"_relativeReference, "a/b:c"},

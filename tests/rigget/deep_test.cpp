@@ -18,7 +18,7 @@
 #include "support/SmallStack.hpp"
 
 using namespace Rigget;
-using L = List<std::int64_t>;
+using L64 = List<std::int64_t>;
 using rigget_test::vec;
 
 namespace {
@@ -35,23 +35,23 @@ void onSmallStack(const std::function<void()>& body) {
 #endif
 }
 
-L countdown() {
-  L l;
+L64 countdown() {
+  L64 l;
   for (std::int64_t i = n; i > 0; --i) l = Cons(i, std::move(l));
   return l;  // 1 .. n
 }
 
 TEST(RiggetDeep, BuildWalkAndDrop) {
   onSmallStack([] {
-    L l = countdown();
-    const L same = countdown();
+    L64 l = countdown();
+    const L64 same = countdown();
     EXPECT_EQ(base::length(l), static_cast<std::size_t>(n));
     EXPECT_EQ(last(l), n);
     EXPECT_EQ(base::sum(l), n * (n + 1) / 2);
     EXPECT_EQ(
         base::foldr_([](std::int64_t x, std::int64_t acc) { return acc - x; }, std::int64_t{0}, l),
         -n * (n + 1) / 2);
-    const L r = reverse(l);
+    const L64 r = reverse(l);
     EXPECT_EQ(head(r), n);
     EXPECT_EQ(vec(take(3, drop(n - 3, l))), (std::vector<std::int64_t>{n - 2, n - 1, n}));
     EXPECT_EQ(base::length(init(l)), static_cast<std::size_t>(n - 1));
@@ -75,7 +75,7 @@ TEST(RiggetDeep, BuildWalkAndDrop) {
     EXPECT_EQ(head(takeWhileFromEnding(small, l)), std::nullopt);
     EXPECT_EQ(head(dropWhileFromEnding(small, l)), n);
 
-    const L both = base::sappend(l, l);
+    const L64 both = base::sappend(l, l);
     EXPECT_EQ(base::length(both), static_cast<std::size_t>(2 * n));
     EXPECT_TRUE(l == same);
     EXPECT_TRUE(l > both);
@@ -88,7 +88,7 @@ TEST(RiggetDeep, BuildWalkAndDrop) {
                                take(1, l));
     EXPECT_EQ(last(base::ap(fs, l)), n + 1);
     EXPECT_EQ(last(apZipping(fs, l)), n + 1);
-    EXPECT_EQ(base::length(base::bind(l, [](std::int64_t x) { return L{x}; })),
+    EXPECT_EQ(base::length(base::bind(l, [](std::int64_t x) { return L64{x}; })),
               static_cast<std::size_t>(n));
     const auto t = base::traverse([](std::int64_t x) { return std::optional<std::int64_t>(x); }, l);
     ASSERT_TRUE(t);
@@ -97,27 +97,27 @@ TEST(RiggetDeep, BuildWalkAndDrop) {
     for (std::int64_t x : toList(l)) walked += x;
     EXPECT_EQ(walked, n * (n + 1) / 2);
     // A list nested in a list is released in a loop as well.
-    List<L> outer{l, reverse(l)};
-    l = L();
-    outer = List<L>();
+    List<L64> outer{l, reverse(l)};
+    l = L64();
+    outer = List<L64>();
   });
 }
 
 TEST(RiggetDeep, RenderAndReadAMillionNestedGroups) {
   onSmallStack([] {
-    const L l = countdown();
+    const L64 l = countdown();
     const std::string text = base::show(l);
     EXPECT_EQ(text.substr(0, 16), "Cons 1 (Cons 2 (");
     EXPECT_EQ(text.find("Cons 1000000 Nil)"), text.size() - (n - 1) - 16);
     EXPECT_EQ(text.find_first_not_of(')', text.size() - (n - 1)), std::string::npos);
-    const std::optional<L> back = base::readMaybe<L>(text);
+    const std::optional<L64> back = base::readMaybe<L64>(text);
     ASSERT_TRUE(back);
     EXPECT_TRUE(*back == l);
     // A million opening parentheses and no end: no parse, no stack.
-    EXPECT_EQ(base::readMaybe<L>(std::string(n, '(')), std::nullopt);
+    EXPECT_EQ(base::readMaybe<L64>(std::string(n, '(')), std::nullopt);
     std::string open;
     for (int i = 0; i < n; ++i) open += "Cons 1 (";
-    EXPECT_EQ(base::readMaybe<L>(open), std::nullopt);
+    EXPECT_EQ(base::readMaybe<L64>(open), std::nullopt);
   });
 }
 

@@ -10,6 +10,7 @@
 
 #include "Data/HashMap/Internal.hpp"
 #include "Data/HashMap/Internal/Debug.hpp"
+#include "qxbase/Hash.hpp"
 #include "qxbase/Lazy.hpp"
 #include "qxbase/Show.hpp"
 #include "support/TestTypes.hpp"
@@ -42,6 +43,16 @@ inline HM::HashMap<Key, int> sampleMap() {
                   {key(8, 0x07), 80}});
 }
 inline const std::vector<std::int64_t> sampleOrder = {3, 1, 5, 2, 7, 8};
+
+// Keys of the given ids whose hashes are the ids' mixed bits (xor salt), masked: a narrow
+// mask crowds the keys into few fragments and whole-hash collisions.
+struct Keys {
+  std::uint64_t mask;
+  std::uint64_t salt = 0;
+  Key operator()(std::int64_t id, int tag = 0) const {
+    return key(id, base::fmix64(static_cast<std::uint64_t>(id) ^ salt) & mask, tag);
+  }
+};
 
 // The invariant checker passes, or its verdict is shown.
 template <class K, class V>

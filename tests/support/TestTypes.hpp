@@ -35,6 +35,14 @@
 
 namespace testsupport {
 
+// x rendered at precedence d.
+template <class T>
+std::string showAt(int d, const T& x) {
+  std::string out;
+  base::showsPrec(d, x, out);
+  return out;
+}
+
 struct Key {
   std::int64_t id = 0;
   std::uint64_t h = 0;

@@ -186,4 +186,8 @@ inline Tree node(int label, std::vector<Tree> kids) {
   return Tree(Tarnel::LayerOf<TreeK>{std::pair<int, std::vector<Tree>>(label, std::move(kids))});
 }
 
+// Counts down from a seed: n, n-1, ..., 1; and the algebra summing the list it unfolds.
+inline ListF<int, int> countdown(int n) { return n == 0 ? Nil<int, int>() : Cons(n, n - 1); }
+inline int sumAlg(const ListF<int, int>& l) { return l.cell ? l.cell->first + l.cell->second : 0; }
+
 }  // namespace tarnel_test

@@ -17,8 +17,6 @@ using NuList = Nu<ListK>;
 
 namespace {
 
-ListF<int, int> countdown(int n) { return n == 0 ? Nil<int, int>() : Cons(n, n - 1); }
-int sumAlg(const ListF<int, int>& l) { return l.cell ? l.cell->first + l.cell->second : 0; }
 ListF<int, int> upFrom(int n) { return Cons(n, n + 1); }
 
 MuList muOf(const std::vector<int>& xs) { return Tarnel::muFromFix(fromVector(xs)); }

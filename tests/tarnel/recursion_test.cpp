@@ -22,10 +22,6 @@ using base::Lazy;
 
 namespace {
 
-// Counts down from a seed: n, n-1, ..., 1.
-ListF<int, int> countdown(int n) { return n == 0 ? Nil<int, int>() : Cons(n, n - 1); }
-int sumAlg(const ListF<int, int>& l) { return l.cell ? l.cell->first + l.cell->second : 0; }
-
 // A tree seed (label, depth): depth 0 is a leaf, otherwise two children.
 using TreeSeed = std::pair<int, int>;
 base::Rebind<TreeK, TreeSeed> grow(const TreeSeed& s) {

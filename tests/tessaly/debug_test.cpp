@@ -19,7 +19,7 @@ using HM::Bitmap;
 
 using Map = HM::HashMap<Key, int>;
 using Ref = HM::NodeRef<Key, int>;
-using E = HM::L<Key, int>;
+using Entry = HM::L<Key, int>;
 
 Ref leaf(std::int64_t id, std::uint64_t h) { return HM::newLeaf<Key, int>(h, key(id, h), 0); }
 // A leaf whose stored hash is `stored` while its key hashes to keyHash.
@@ -38,8 +38,8 @@ Ref full(std::size_t n, Ref fill) {
   return Ref::adopt(a);
 }
 Ref collisionOf(std::uint64_t h, std::vector<Key> keys) {
-  std::vector<E> es;
-  for (const Key& k : keys) es.push_back(E{k, 0});
+  std::vector<Entry> es;
+  for (const Key& k : keys) es.push_back(Entry{k, 0});
   return HM::newCollision<Key, int>(h, es);
 }
 

@@ -79,9 +79,9 @@ struct base::Hashable<FragileKey> {
 
 namespace {
 
-using Map = HM::HashMap<FragileKey, int>;
+using FragileMap = HM::HashMap<FragileKey, int>;
 using IntMap = HM::HashMap<std::int64_t, int>;
-using Model = std::map<std::int64_t, int>;
+using SortedModel = std::map<std::int64_t, int>;
 
 // Well spread hashes, so that a map of a few hundred keys has Full and sparse inner nodes.
 std::uint64_t spread(std::int64_t id) {
@@ -156,8 +156,8 @@ std::int64_t idOf(const FragileKey& k) { return k.id; }
 std::int64_t idOf(std::int64_t k) { return k; }
 
 template <class K>
-Model contents(const HM::HashMap<K, int>& m) {
-  Model out;
+SortedModel contents(const HM::HashMap<K, int>& m) {
+  SortedModel out;
   for (const auto& e : m) {
     const bool fresh = out.emplace(idOf(e.key), e.value.force()).second;
     EXPECT_TRUE(fresh) << "key " << idOf(e.key) << " held twice";
@@ -166,16 +166,17 @@ Model contents(const HM::HashMap<K, int>& m) {
 }
 
 template <class K>
-void expectHolds(const HM::HashMap<K, int>& m, const Model& model) {
+void expectHolds(const HM::HashMap<K, int>& m, const SortedModel& model) {
   expectValid(m);
   EXPECT_EQ(contents(m), model);
 }
 
 // After a failed in-place change: valid, and either the old contents or the new ones.
 template <class K>
-void expectOldOrNew(const HM::HashMap<K, int>& m, const Model& before, const Model& after) {
+void expectOldOrNew(const HM::HashMap<K, int>& m, const SortedModel& before,
+                    const SortedModel& after) {
   expectValid(m);
-  const Model now = contents(m);
+  const SortedModel now = contents(m);
   EXPECT_TRUE(now == before || now == after) << "entries lost or changed by a failed change";
 }
 
@@ -183,8 +184,8 @@ void expectOldOrNew(const HM::HashMap<K, int>& m, const Model& before, const Mod
 // The fixture: 300 keys with well spread hashes, and keys 5, 1000, 1001, 1002 sharing one
 // full hash (a collision node of four entries) and keys 6 and 1100 another (two entries).
 
-Model baseModel() {
-  Model m;
+SortedModel baseModel() {
+  SortedModel m;
   for (std::int64_t i = 0; i < 300; ++i) m[i] = static_cast<int>(i);
   for (std::int64_t i : {1000, 1001, 1002, 1100}) m[i] = static_cast<int>(i);
   return m;
@@ -194,8 +195,8 @@ FragileKey fixtureKey(std::int64_t id) {
   if (id == 1100) return FragileKey(id, spread(6));
   return fk(id);
 }
-Map baseMap() {
-  Map m;
+FragileMap baseMap() {
+  FragileMap m;
   for (const auto& [id, v] : baseModel()) m = HM::insert(fixtureKey(id), v, std::move(m));
   return m;
 }
@@ -235,7 +236,7 @@ const Fault faults[] = {Fault::KeyCopy, Fault::NodeAllocation};
 // A persistent operation act() through every fault: after each failure unchanged() checks
 // the inputs; the run that goes through must give a map holding `expected`, inputs intact.
 template <class Act, class Unchanged>
-int persistentUnderFaults(Fault f, Act act, Unchanged unchanged, const Model& expected) {
+int persistentUnderFaults(Fault f, Act act, Unchanged unchanged, const SortedModel& expected) {
   return forEachFault(
       f, [] { return 0; }, [&](int) { return act(); }, [&](int) { unchanged(); },
       [&](int, const auto& r) {
@@ -248,8 +249,8 @@ int persistentUnderFaults(Fault f, Act act, Unchanged unchanged, const Model& ex
 // holds, through every fault: a failed change leaves a valid map with the old or the new
 // entries, and the same change then runs through on it.
 template <class M, class Build, class Change>
-int inPlaceUnderFaults(Fault f, Build build, Change change, const Model& before,
-                       const Model& after) {
+int inPlaceUnderFaults(Fault f, Build build, Change change, const SortedModel& before,
+                       const SortedModel& after) {
   return forEachFault(
       f, [&] { return std::make_shared<M>(build()); },
       [&](const std::shared_ptr<M>& m) {
@@ -268,20 +269,20 @@ int inPlaceUnderFaults(Fault f, Build build, Change change, const Model& before,
 // Single insertions and deletions.
 
 TEST(FailureSafety, InsertLeavesItsInputUnchangedOrLosesNothingInPlace) {
-  const Map shared = baseMap();
-  const Model before = baseModel();
+  const FragileMap shared = baseMap();
+  const SortedModel before = baseModel();
   for (const Fault f : faults) {
     for (const auto& c : insertCases()) {
       SCOPED_TRACE(c.what);
-      Model after = before;
+      SortedModel after = before;
       after[c.key.id] = -7;
       EXPECT_GT(persistentUnderFaults(
                     f, [&] { return HM::insert(c.key, -7, shared); },
                     [&] { expectHolds(shared, before); }, after),
                 0);
       // Held alone, the map is written in place; a failed insertion leaves it to the caller.
-      EXPECT_GT(inPlaceUnderFaults<Map>(
-                    f, baseMap, [&](Map&& m) { return HM::insert(c.key, -7, std::move(m)); },
+      EXPECT_GT(inPlaceUnderFaults<FragileMap>(
+                    f, baseMap, [&](FragileMap&& m) { return HM::insert(c.key, -7, std::move(m)); },
                     before, after),
                 0);
     }
@@ -289,18 +290,18 @@ TEST(FailureSafety, InsertLeavesItsInputUnchangedOrLosesNothingInPlace) {
 }
 
 TEST(FailureSafety, DeleteLeavesItsInputUnchangedOrLosesNothingInPlace) {
-  const Map shared = baseMap();
-  const Model before = baseModel();
+  const FragileMap shared = baseMap();
+  const SortedModel before = baseModel();
   for (const Fault f : faults) {
     for (const auto& c : deleteCases()) {
       SCOPED_TRACE(c.what);
-      Model after = before;
+      SortedModel after = before;
       after.erase(c.id);
       const FragileKey k = fixtureKey(c.id);
       persistentUnderFaults(
           f, [&] { return HM::delete_(k, shared); }, [&] { expectHolds(shared, before); }, after);
-      inPlaceUnderFaults<Map>(
-          f, baseMap, [&](Map&& m) { return HM::delete_(k, std::move(m)); }, before, after);
+      inPlaceUnderFaults<FragileMap>(
+          f, baseMap, [&](FragileMap&& m) { return HM::delete_(k, std::move(m)); }, before, after);
     }
   }
 }
@@ -308,7 +309,7 @@ TEST(FailureSafety, DeleteLeavesItsInputUnchangedOrLosesNothingInPlace) {
 // With keys whose moves cannot throw, the in-place insertion assigns and appends within
 // the nodes it holds; allocation failures must still leave every entry in place.
 TEST(FailureSafety, InPlaceInsertOfPlainKeysLosesNothingWhenAllocationFails) {
-  Model before;
+  SortedModel before;
   for (std::int64_t i = 0; i < 400; ++i) before[i * 7919] = static_cast<int>(i);
   auto build = [&] {
     IntMap m;
@@ -320,7 +321,7 @@ TEST(FailureSafety, InPlaceInsertOfPlainKeysLosesNothingWhenAllocationFails) {
   int injected = 0;
   for (std::int64_t i = 0; i < 40; ++i) {
     const std::int64_t k = i * 7919 + (i % 2);
-    Model after = before;
+    SortedModel after = before;
     after[k] = -1;
     injected += inPlaceUnderFaults<IntMap>(
         Fault::NodeAllocation, build, [&](IntMap&& m) { return HM::insert(k, -1, std::move(m)); },
@@ -333,7 +334,7 @@ TEST(FailureSafety, InPlaceInsertOfPlainKeysLosesNothingWhenAllocationFails) {
 // Building and merging: the inputs are untouched whatever fails, and nothing is freed
 // twice or left behind (the sanitizer build checks the memory).
 
-std::vector<std::pair<FragileKey, int>> pairsOf(const Model& model) {
+std::vector<std::pair<FragileKey, int>> pairsOf(const SortedModel& model) {
   std::vector<std::pair<FragileKey, int>> ps;
   for (const auto& [id, v] : model) ps.emplace_back(fixtureKey(id), v);
   return ps;
@@ -342,11 +343,11 @@ std::vector<std::pair<FragileKey, int>> pairsOf(const Model& model) {
 // Each of these builds a map from the fixture's pairs (later pairs repeat some keys).
 struct BuildCase {
   const char* what;
-  Map (*build)(const std::vector<std::pair<FragileKey, int>>&);
+  FragileMap (*build)(const std::vector<std::pair<FragileKey, int>>&);
 };
 
-Model buildModel() {
-  Model m = baseModel();
+SortedModel buildModel() {
+  SortedModel m = baseModel();
   for (std::int64_t id : {3, 1002}) m[id] = 2 * m[id] + 1;
   return m;
 }
@@ -356,31 +357,34 @@ std::vector<std::pair<FragileKey, int>> buildPairs() {
   for (std::int64_t id : {3, 1002}) ps.emplace_back(fixtureKey(id), 2 * static_cast<int>(id) + 1);
   return ps;
 }
-Model buildWithModel() {
-  Model m = baseModel();
+SortedModel buildWithModel() {
+  SortedModel m = baseModel();
   for (std::int64_t id : {3, 1002}) m[id] = 3 * m[id] + 1;
   return m;
 }
 
 TEST(FailureSafety, BuildingFromPairsThrowsCleanlyAndThenBuildsTheMap) {
   const auto pairs = buildPairs();
-  const std::vector<std::pair<std::string, std::pair<Map (*)(decltype(pairs)&), Model>>> cases = {
-      {"fromList",
-       {[](decltype(pairs)& ps) { return HM::fromList<FragileKey, int>(ps); }, buildModel()}},
-      {"fromListWith",
-       {[](decltype(pairs)& ps) {
-          return HM::fromListWith<FragileKey, int>([](int a, int b) { return a + b; }, ps);
-        },
-        buildWithModel()}},
-      {"strict fromList",
-       {[](decltype(pairs)& ps) { return HM::Strict::fromList<FragileKey, int>(ps); },
-        buildModel()}},
-      {"strict fromListWith",
-       {[](decltype(pairs)& ps) {
-          return HM::Strict::fromListWith<FragileKey, int>([](int a, int b) { return a + b; }, ps);
-        },
-        buildWithModel()}},
-  };
+  const std::vector<
+      std::pair<std::string, std::pair<FragileMap (*)(decltype(pairs)&), SortedModel>>>
+      cases = {
+          {"fromList",
+           {[](decltype(pairs)& ps) { return HM::fromList<FragileKey, int>(ps); }, buildModel()}},
+          {"fromListWith",
+           {[](decltype(pairs)& ps) {
+              return HM::fromListWith<FragileKey, int>([](int a, int b) { return a + b; }, ps);
+            },
+            buildWithModel()}},
+          {"strict fromList",
+           {[](decltype(pairs)& ps) { return HM::Strict::fromList<FragileKey, int>(ps); },
+            buildModel()}},
+          {"strict fromListWith",
+           {[](decltype(pairs)& ps) {
+              return HM::Strict::fromListWith<FragileKey, int>([](int a, int b) { return a + b; },
+                                                               ps);
+            },
+            buildWithModel()}},
+      };
   for (const Fault f : faults) {
     for (const auto& [what, c] : cases) {
       SCOPED_TRACE(what);
@@ -411,27 +415,30 @@ TEST(FailureSafety, SetFromListThrowsCleanlyAndThenBuildsTheSet) {
 TEST(FailureSafety, UnionAndDifferenceLeaveTheirInputsUnchanged) {
   // The left map: the fixture. The right map: every third key of it with other values, plus
   // keys of its own, some of them joining the fixture's collision nodes.
-  const Map left = baseMap();
-  const Model leftModel = baseModel();
-  Model rightModel;
+  const FragileMap left = baseMap();
+  const SortedModel leftModel = baseModel();
+  SortedModel rightModel;
   for (const auto& [id, v] : leftModel)
     if (id % 3 == 0) rightModel[id] = -v;
   for (std::int64_t id = 300; id < 360; ++id) rightModel[id] = static_cast<int>(id);
   rightModel[1050] = 1050;  // joins the collision of key 5
-  Map right;
+  FragileMap right;
   for (const auto& [id, v] : rightModel) right = HM::insert(fixtureKey(id), v, std::move(right));
 
-  Model unionModel = rightModel;
+  SortedModel unionModel = rightModel;
   for (const auto& [id, v] : leftModel) unionModel[id] = v;
-  Model differenceModel;
+  SortedModel differenceModel;
   for (const auto& [id, v] : leftModel)
     if (!rightModel.count(id)) differenceModel[id] = v;
 
-  const std::vector<std::pair<std::string, std::pair<Map (*)(const Map&, const Map&), Model>>>
+  const std::vector<std::pair<
+      std::string, std::pair<FragileMap (*)(const FragileMap&, const FragileMap&), SortedModel>>>
       cases = {
-          {"union", {[](const Map& a, const Map& b) { return HM::union_(a, b); }, unionModel}},
+          {"union",
+           {[](const FragileMap& a, const FragileMap& b) { return HM::union_(a, b); }, unionModel}},
           {"difference",
-           {[](const Map& a, const Map& b) { return HM::difference(a, b); }, differenceModel}},
+           {[](const FragileMap& a, const FragileMap& b) { return HM::difference(a, b); },
+            differenceModel}},
       };
   for (const Fault f : faults) {
     for (const auto& [what, c] : cases) {
@@ -468,11 +475,11 @@ QX_PROPERTY(FailureSafety, InPlaceChangesUnderFaultsKeepEveryEntry) {
     const auto g = static_cast<std::uint64_t>(id / 3);
     return FragileKey(id, (g & 7) | ((g >> 3) << 35));
   };
-  Map m;
-  Model model;
+  FragileMap m;
+  SortedModel model;
   for (const Step& s : steps) {
     const Fault f = s.keyFault ? Fault::KeyCopy : Fault::NodeAllocation;
-    Model after = model;
+    SortedModel after = model;
     if (s.insert)
       after[s.id] = s.id;
     else
@@ -491,7 +498,7 @@ QX_PROPERTY(FailureSafety, InPlaceChangesUnderFaultsKeepEveryEntry) {
     }
     disarm(f);
     RC_ASSERT(HM::Debug::valid(m).isValid());
-    Model now;
+    SortedModel now;
     for (const auto& e : m) now[e.key.id] = e.value.force();
     if (threw)
       RC_ASSERT(now == model || now == after);

@@ -356,20 +356,14 @@ TEST(Submap, Cases) {
 
 // ---- Against a model ------------------------------------------------------------------
 
-using Model = std::unordered_map<int, int>;
-struct Keys {
-  std::uint64_t mask;
-  Key operator()(int id) const {
-    return key(id, base::fmix64(static_cast<std::uint64_t>(id)) & mask);
-  }
-};
+using IntModel = std::unordered_map<int, int>;
 
-Map build(const Model& model, const Keys& keys) {
+Map build(const IntModel& model, const Keys& keys) {
   Map m;
   for (const auto& [id, v] : model) m = HM::insert<Key, int>(keys(id), Lazy<int>(v), std::move(m));
   return m;
 }
-void expectModel(const Map& m, const Model& want, const Keys& keys) {
+void expectModel(const Map& m, const IntModel& want, const Keys& keys) {
   RC_ASSERT(D::valid(m).isValid());
   RC_ASSERT(HM::size(m) == static_cast<std::int64_t>(want.size()));
   for (const auto& [id, v] : want) {
@@ -378,16 +372,16 @@ void expectModel(const Map& m, const Model& want, const Keys& keys) {
     RC_ASSERT(got->force() == v);
   }
 }
-Model genModel() {
-  return *rc::gen::container<Model>(rc::gen::inRange(0, 120), rc::gen::inRange(-100, 100));
+IntModel genModel() {
+  return *rc::gen::container<IntModel>(rc::gen::inRange(0, 120), rc::gen::inRange(-100, 100));
 }
 
 QX_PROPERTY(MergeModel, AgreesWithUnorderedMap) {
   const Keys keys{*rc::gen::element<std::uint64_t>(0x7, 0x3ff, ~std::uint64_t{0})};
-  const Model a = genModel(), b = genModel(), c = genModel();
+  const IntModel a = genModel(), b = genModel(), c = genModel();
   const Map ma = build(a, keys), mb = build(b, keys), mc = build(c, keys);
   auto merged = [&](auto both) {
-    Model r = b;
+    IntModel r = b;
     for (const auto& [id, v] : a) r[id] = b.count(id) ? both(id, v, b.at(id)) : v;
     return r;
   };
@@ -398,11 +392,11 @@ QX_PROPERTY(MergeModel, AgreesWithUnorderedMap) {
       HM::unionWithKey([](const Key& k, int x, int y) { return static_cast<int>(k.id) + x - y; },
                        ma, mb),
       merged([](int id, int x, int y) { return id + x - y; }), keys);
-  Model u3 = c;
+  IntModel u3 = c;
   for (const auto& [id, v] : b) u3[id] = v;
   for (const auto& [id, v] : a) u3[id] = v;
   expectModel(HM::unions(std::vector<Map>{ma, mb, mc}), u3, keys);
-  Model inter, interWith, diff, diffWith;
+  IntModel inter, interWith, diff, diffWith;
   for (const auto& [id, v] : a) {
     if (b.count(id)) {
       inter[id] = v;
@@ -431,7 +425,7 @@ QX_PROPERTY(MergeModel, AgreesWithUnorderedMap) {
       diffWith, keys);
   // compose: values of a second map name keys of the first.
   HM::HashMap<Key, Key> ab;
-  Model composed;
+  IntModel composed;
   for (const auto& [id, v] : c) {
     const int target = (v + 100) % 120;
     ab = HM::insert<Key, Key>(keys(id), Lazy<Key>(keys(target)), std::move(ab));

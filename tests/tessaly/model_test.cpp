@@ -56,13 +56,6 @@ std::ostream& operator<<(std::ostream& os, const Op& op) {
             << (op.consume ? ", rvalue" : "") << (op.snapshot ? ", kept)" : ")");
 }
 
-struct Keys {
-  std::uint64_t mask, salt;
-  Key operator()(int id) const {
-    return key(id, base::fmix64(static_cast<std::uint64_t>(id) ^ salt) & mask);
-  }
-};
-
 void expectMatches(const Map& m, const Model& model, const Keys& keys) {
   const auto v = D::valid(m);
   RC_ASSERT(v.isValid());

@@ -28,16 +28,16 @@ namespace D = Data::HashMap::Internal::Debug;
 
 using KSet = S::HashSet<Key>;
 using ISet = S::HashSet<int>;
-using Model = std::unordered_set<std::int64_t>;
+using SetModel = std::unordered_set<std::int64_t>;
 
 std::vector<std::int64_t> ids(const KSet& s) {
   std::vector<std::int64_t> out;
   for (const Key& k : s) out.push_back(k.id);
   return out;
 }
-Model modelOf(const KSet& s) {
+SetModel modelOf(const KSet& s) {
   const auto v = ids(s);
-  return Model(v.begin(), v.end());
+  return SetModel(v.begin(), v.end());
 }
 std::vector<int> sorted(const ISet& s) {
   std::vector<int> v(s.begin(), s.end());
@@ -45,13 +45,6 @@ std::vector<int> sorted(const ISet& s) {
   return v;
 }
 
-// Keys whose hashes keep only the bits of mask: small masks force collisions.
-struct Keys {
-  std::uint64_t mask;
-  Key operator()(std::int64_t id, int tag = 0) const {
-    return key(id, base::fmix64(static_cast<std::uint64_t>(id)) & mask, tag);
-  }
-};
 rc::Gen<std::uint64_t> masks() {
   return rc::gen::element<std::uint64_t>(0x3, 0xff, ~std::uint64_t{0});
 }
@@ -66,8 +59,8 @@ QX_PROPERTY(SetModel, InsertDeleteMemberAgreeWithUnorderedSet) {
   const auto ops = *rc::gen::container<std::vector<std::pair<int, int>>>(
       rc::gen::pair(rc::gen::inRange(0, 3), rc::gen::inRange(0, 40)));
   KSet s;
-  Model model;
-  std::vector<std::pair<KSet, Model>> versions;
+  SetModel model;
+  std::vector<std::pair<KSet, SetModel>> versions;
   for (const auto& [op, id] : ops) {
     keyLog().clear();
     const Key k = keys(id);
@@ -98,11 +91,11 @@ QX_PROPERTY(SetModel, MergesAgreeWithUnorderedSet) {
   KSet a, b;
   for (int x : xs) a = S::insert(keys(x, 1), a);
   for (int y : ys) b = S::insert(keys(y, 2), b);
-  const Model ma = modelOf(a), mb = modelOf(b);
+  const SetModel ma = modelOf(a), mb = modelOf(b);
 
   const KSet u = S::union_(a, b);
   expectValid(u);
-  Model mu = ma;
+  SetModel mu = ma;
   mu.insert(mb.begin(), mb.end());
   RC_ASSERT(modelOf(u) == mu);
   // s1's element stays, except where a left collision node meets a right leaf: there the
@@ -112,7 +105,7 @@ QX_PROPERTY(SetModel, MergesAgreeWithUnorderedSet) {
 
   const KSet i = S::intersection(a, b);
   expectValid(i);
-  Model mi, md;
+  SetModel mi, md;
   for (auto x : ma) (mb.count(x) ? mi : md).insert(x);
   RC_ASSERT(modelOf(i) == mi);
   // (Which equal object an intersection keeps follows the map's node pairing: the right
@@ -129,7 +122,7 @@ QX_PROPERTY(SetModel, MergesAgreeWithUnorderedSet) {
 
   const KSet f = S::filter([](const Key& k) { return k.id % 3 == 0; }, u);
   expectValid(f);
-  Model mf;
+  SetModel mf;
   for (auto x : mu)
     if (x % 3 == 0) mf.insert(x);
   RC_ASSERT(modelOf(f) == mf);

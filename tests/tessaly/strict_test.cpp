@@ -23,7 +23,7 @@
 namespace {
 
 using namespace tessaly_test;
-namespace S = Data::HashMap::Internal::Strict;
+namespace SM = Data::HashMap::Internal::Strict;
 namespace D = Data::HashMap::Internal::Debug;
 using base::Lazy;
 using Map = HM::HashMap<Key, int>;
@@ -67,18 +67,18 @@ TEST(StrictEvaluation, LazyFailsWhenReadStrictFailsAtTheCall) {
   const Map other = HM::fromList<Key, int>({{key(2), 7}, {key(4), 8}});
   const std::vector<EvalCase> cases{
       {"singleton", [] { return HM::singleton<Key, int>(key(1), failing()); },
-       [] { return S::singleton<Key, int>(key(1), failing()); }},
+       [] { return SM::singleton<Key, int>(key(1), failing()); }},
       {"insert new key", [] { return HM::insert(key(7), failing(), base3); },
-       [] { return S::insert(key(7), failing(), base3); }},
+       [] { return SM::insert(key(7), failing(), base3); }},
       {"insert present key", [] { return HM::insert(key(1), failing(), base3); },
-       [] { return S::insert(key(1), failing(), base3); }},
+       [] { return SM::insert(key(1), failing(), base3); }},
       {"insertWith present", [&] { return HM::insertWith(bad2, key(2), 1, base3); },
-       [&] { return S::insertWith(bad2, key(2), 1, base3); }},
+       [&] { return SM::insertWith(bad2, key(2), 1, base3); }},
       {"insertWith collision",
        [&] { return HM::insertWith(bad2, key(9, 2), 1, HM::insertWith(bad2, key(2), 1, base3)); },
-       [&] { return S::insertWith(bad2, key(9, 2), 1, S::insertWith(bad2, key(2), 1, base3)); }},
+       [&] { return SM::insertWith(bad2, key(9, 2), 1, SM::insertWith(bad2, key(2), 1, base3)); }},
       {"adjust", [&] { return HM::adjust(bad1, key(33), base3); },
-       [&] { return S::adjust(bad1, key(33), base3); }},
+       [&] { return SM::adjust(bad1, key(33), base3); }},
       {"alter",
        [] {
          return HM::alter(
@@ -86,7 +86,7 @@ TEST(StrictEvaluation, LazyFailsWhenReadStrictFailsAtTheCall) {
              key(2), base3);
        },
        [] {
-         return S::alter(
+         return SM::alter(
              [](const std::optional<Lazy<int>>&) -> std::optional<Lazy<int>> { return failing(); },
              key(2), base3);
        }},
@@ -96,21 +96,21 @@ TEST(StrictEvaluation, LazyFailsWhenReadStrictFailsAtTheCall) {
                            key(1), base3);
        },
        [] {
-         return S::update([](const Lazy<int>&) -> std::optional<Lazy<int>> { return failing(); },
-                          key(1), base3);
+         return SM::update([](const Lazy<int>&) -> std::optional<Lazy<int>> { return failing(); },
+                           key(1), base3);
        }},
       {"fromList", [&] { return HM::fromList<Key, int>(deferred); },
-       [&] { return S::fromList<Key, int>(deferred); }},
+       [&] { return SM::fromList<Key, int>(deferred); }},
       {"fromListWith", [&] { return HM::fromListWith<Key, int>(bad2, twice); },
-       [&] { return S::fromListWith<Key, int>(bad2, twice); }},
+       [&] { return SM::fromListWith<Key, int>(bad2, twice); }},
       {"fromListWithKey", [&] { return HM::fromListWithKey<Key, int>(badK, twice); },
-       [&] { return S::fromListWithKey<Key, int>(badK, twice); }},
-      {"unionWith", nullptr, [&] { return S::unionWith(bad2, base3, other); }},
-      {"unionWithKey", nullptr, [&] { return S::unionWithKey(badK, other, base3); }},
+       [&] { return SM::fromListWithKey<Key, int>(badK, twice); }},
+      {"unionWith", nullptr, [&] { return SM::unionWith(bad2, base3, other); }},
+      {"unionWithKey", nullptr, [&] { return SM::unionWithKey(badK, other, base3); }},
       {"differenceWith", nullptr,
        [&] {
-         return S::differenceWith([](int, int) -> std::optional<int> { return boom(); }, base3,
-                                  other);
+         return SM::differenceWith([](int, int) -> std::optional<int> { return boom(); }, base3,
+                                   other);
        }},
   };
   for (const auto& c : cases) {
@@ -125,12 +125,12 @@ TEST(StrictEvaluation, LazyFailsWhenReadStrictFailsAtTheCall) {
 }
 
 TEST(StrictEvaluation, StoredValuesAreEvaluated) {
-  Map m = S::fromList<Key, int>(std::vector<std::pair<Key, Lazy<int>>>{
+  Map m = SM::fromList<Key, int>(std::vector<std::pair<Key, Lazy<int>>>{
       {key(1), Lazy<int>::defer([] { return 1; })}, {key(2), Lazy<int>::defer([] { return 2; })}});
   EXPECT_TRUE(allEvaluated(m));
-  m = S::insertWith([](int a, int b) { return a + b; }, key(1), Lazy<int>::defer([] { return 5; }),
-                    m);
-  m = S::adjust([](int a) { return Lazy<int>::defer([a] { return a * 3; }); }, key(2), m);
+  m = SM::insertWith([](int a, int b) { return a + b; }, key(1), Lazy<int>::defer([] { return 5; }),
+                     m);
+  m = SM::adjust([](int a) { return Lazy<int>::defer([a] { return a * 3; }); }, key(2), m);
   EXPECT_TRUE(allEvaluated(m));
   EXPECT_EQ(entries(m), (std::vector<std::pair<std::int64_t, int>>{{1, 6}, {2, 6}}));
 }
@@ -138,9 +138,9 @@ TEST(StrictEvaluation, StoredValuesAreEvaluated) {
 TEST(StrictEvaluation, DifferenceWithEvaluatesCarriedLeftValues) {
   Map left = HM::insert(key(3), failing(), base3);
   const Map right = HM::fromList<Key, int>({{key(1), 5}});
-  EXPECT_THROW(S::differenceWith([](int a, int) -> std::optional<int> { return a; }, left, right),
+  EXPECT_THROW(SM::differenceWith([](int a, int) -> std::optional<int> { return a; }, left, right),
                Boom);
-  const Map r = S::differenceWith(
+  const Map r = SM::differenceWith(
       [](int a, int b) -> std::optional<int> {
         if (a == 10) return a + b;
         return std::nullopt;
@@ -155,7 +155,7 @@ TEST(StrictEvaluation, DifferenceWithEvaluatesCarriedLeftValues) {
 TEST(StrictIdentity, AlterWithADeferredStoredObjectKeepsTheMap) {
   const Obj stored = obj(4);
   const ObjMap m = HM::insert(key(1), stored, HM::singleton<Key, Obj>(key(2), obj(2)));
-  const ObjMap same = S::alter(
+  const ObjMap same = SM::alter(
       [&](const std::optional<Lazy<Obj>>&) -> std::optional<Lazy<Obj>> {
         return Lazy<Obj>::defer([stored] { return stored; });
       },
@@ -168,11 +168,11 @@ TEST(StrictIdentity, AlterWithADeferredStoredObjectKeepsTheMap) {
       },
       key(1), m);
   EXPECT_FALSE(base::identical(changed, m));
-  EXPECT_TRUE(base::identical(S::insert(key(1), stored, m), m));
+  EXPECT_TRUE(base::identical(SM::insert(key(1), stored, m), m));
   EXPECT_TRUE(base::identical(
-      S::alter([](auto) -> std::optional<Lazy<Obj>> { return std::nullopt; }, key(9), m), m));
+      SM::alter([](auto) -> std::optional<Lazy<Obj>> { return std::nullopt; }, key(9), m), m));
   int calls = 0;
-  EXPECT_TRUE(base::identical(S::update(
+  EXPECT_TRUE(base::identical(SM::update(
                                   [&](const Obj& o) -> std::optional<Obj> {
                                     ++calls;
                                     return o;
@@ -184,50 +184,50 @@ TEST(StrictIdentity, AlterWithADeferredStoredObjectKeepsTheMap) {
 
 TEST(StrictIdentity, AdjustRebuildsThePathButKeepsAnEmptyPlace) {
   const Map m = HM::fromList<Key, int>({{key(1), 1}, {key(33), 2}, {key(2), 3}});
-  EXPECT_TRUE(base::identical(S::adjust([](int x) { return x; }, key(7), m), m));
-  const Map r = S::adjust([](int x) { return x; }, key(65), m);  // fragment 1 exists, key not
+  EXPECT_TRUE(base::identical(SM::adjust([](int x) { return x; }, key(7), m), m));
+  const Map r = SM::adjust([](int x) { return x; }, key(65), m);  // fragment 1 exists, key not
   EXPECT_FALSE(base::identical(r, m));
   EXPECT_EQ(entries(r), entries(m));
   EXPECT_TRUE(D::valid(r).isValid());
   const Map e;
-  EXPECT_TRUE(base::identical(S::adjust([](int x) { return x; }, key(1), e), e));
+  EXPECT_TRUE(base::identical(SM::adjust([](int x) { return x; }, key(1), e), e));
 }
 
 TEST(StrictIdentity, InsertWithOrdersAndKeys) {
   const Map m = HM::singleton<Key, int>(key(1, 1, 0), 10);
   keyLog().clear();
-  const Map r = S::insertWith([](int n, int o) { return n - o; }, key(1, 1, 7), 3, m);
+  const Map r = SM::insertWith([](int n, int o) { return n - o; }, key(1, 1, 7), 3, m);
   EXPECT_EQ(entries(r), (std::vector<std::pair<std::int64_t, int>>{{1, -7}}));
   EXPECT_EQ(HM::asLeaf(r.root())->entry.key.tag, 7);  // the given key replaces the stored one
   ASSERT_EQ(keyLog().equalities.size(), 1u);
   EXPECT_EQ(keyLog().equalities[0].first.tag, 0);  // stored key on the left at a Leaf
   EXPECT_EQ(keyLog().hashes, 1);
   // Same hash, other key: a collision, stored entry first, f not called.
-  const Map c = S::insertWith([](int, int) -> int { return boom(); }, key(2, 1), 5, m);
+  const Map c = SM::insertWith([](int, int) -> int { return boom(); }, key(2, 1), 5, m);
   EXPECT_EQ(collisionIds(c.root()), (std::vector<std::int64_t>{1, 2}));
   // Into an empty map: a Leaf, f not called.
-  EXPECT_EQ(rootKind(S::insertWith([](int, int) -> int { return boom(); }, key(3), 1, Map())),
+  EXPECT_EQ(rootKind(SM::insertWith([](int, int) -> int { return boom(); }, key(3), 1, Map())),
             HM::Kind::Leaf);
 }
 
 TEST(StrictBuild, FromListWithCombinesLaterFirst) {
   const std::vector<std::pair<Key, int>> ps{
       {key(1, 1, 1), 1}, {key(1, 1, 2), 2}, {key(1, 1, 3), 3}};
-  const Map m = S::fromListWith<Key, int>([](int a, int b) { return a - b; }, ps);
+  const Map m = SM::fromListWith<Key, int>([](int a, int b) { return a - b; }, ps);
   EXPECT_EQ(entries(m), (std::vector<std::pair<std::int64_t, int>>{{1, 2}}));  // 3 - (2 - 1)
   EXPECT_EQ(HM::asLeaf(m.root())->entry.key.tag, 3);
   std::vector<std::string> calls;
-  S::fromListWithKey<Key, int>(
+  SM::fromListWithKey<Key, int>(
       [&](const Key& k, int a, int b) {
         calls.push_back(std::to_string(k.tag) + ":" + std::to_string(a) + "," + std::to_string(b));
         return a * 10 + b;
       },
       ps);
   EXPECT_EQ(calls, (std::vector<std::string>{"2:2,1", "3:3,21"}));
-  EXPECT_TRUE(HM::null(
-      S::fromListWith<Key, int>([](int a, int) { return a; }, std::vector<std::pair<Key, int>>{})));
+  EXPECT_TRUE(HM::null(SM::fromListWith<Key, int>([](int a, int) { return a; },
+                                                  std::vector<std::pair<Key, int>>{})));
   // fromList: the later pair's key and evaluated value.
-  const Map l = S::fromList<Key, int>({{key(4, 4, 1), 1}, {key(4, 4, 2), 2}});
+  const Map l = SM::fromList<Key, int>({{key(4, 4, 1), 1}, {key(4, 4, 2), 2}});
   EXPECT_EQ(HM::asLeaf(l.root())->entry.key.tag, 2);
   EXPECT_EQ(HM::asLeaf(l.root())->entry.value.force(), 2);
 }
@@ -237,10 +237,10 @@ TEST(StrictCollisions, UpdateWithAlwaysCopiesOnAMatch) {
   const ObjMap m =
       HM::fromList<Key, Obj>({{key(1, 9), y}, {key(2, 9), obj(2)}, {key(3, 9), obj(3)}});
   const auto& c = *HM::asCollision(m.root());
-  const auto same = S::updateWith<Key, Obj>([](const Obj& o) { return o; }, key(2, 9, 5), c);
+  const auto same = SM::updateWith<Key, Obj>([](const Obj& o) { return o; }, key(2, 9, 5), c);
   EXPECT_NE(same.get(), m.root());
   EXPECT_EQ(HM::asCollision(same.get())->entry(1).key.tag, 5);
-  EXPECT_EQ((S::updateWith<Key, Obj>([](const Obj& o) { return o; }, key(4, 9), c).get()),
+  EXPECT_EQ((SM::updateWith<Key, Obj>([](const Obj& o) { return o; }, key(4, 9), c).get()),
             m.root());
   // The value-lazy twin keeps the array when f gives back the stored object.
   EXPECT_EQ((HM::updateWithRaw<Key, Obj>([](const Lazy<Obj>& o) { return o; }, key(2, 9), c).get()),
@@ -251,13 +251,13 @@ TEST(StrictCollisions, UpdateOrSnocWithKeyReplacesInPlaceOrAppends) {
   const Map m = HM::fromList<Key, int>({{key(1, 9), 1}, {key(2, 9), 2}, {key(3, 9), 3}});
   const auto& c = *HM::asCollision(m.root());
   auto f = [](const Key& k, int v, int old) { return static_cast<int>(k.id) * 100 + v * 10 + old; };
-  const auto snoc = S::updateOrSnocWithKey<Key, int>(f, key(4, 9), 4, c);
+  const auto snoc = SM::updateOrSnocWithKey<Key, int>(f, key(4, 9), 4, c);
   EXPECT_EQ(collisionIds(snoc.get()), (std::vector<std::int64_t>{1, 2, 3, 4}));
-  const auto first = S::updateOrSnocWithKey<Key, int>(f, key(1, 9), 5, c);
+  const auto first = SM::updateOrSnocWithKey<Key, int>(f, key(1, 9), 5, c);
   EXPECT_EQ(collisionIds(first.get()), (std::vector<std::int64_t>{1, 2, 3}));
   EXPECT_EQ(HM::asCollision(first.get())->entry(0).value.force(), 151);
   EXPECT_EQ(HM::asCollision(first.get())->entry(2).value.force(), 3);
-  EXPECT_THROW((S::updateOrSnocWithKey<Key, int>(f, key(8, 9), failing(), c)), Boom);
+  EXPECT_THROW((SM::updateOrSnocWithKey<Key, int>(f, key(8, 9), failing(), c)), Boom);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -269,27 +269,27 @@ TEST(StrictAlterF, EagerAndGenericForms) {
   auto set = [](int x) {
     return [x](const std::optional<LI>&) { return base::Identity<std::optional<LI>>{LI(x)}; };
   };
-  const Map a = S::alterFEager<Key, int>(set(5), key(7), base3).value;
+  const Map a = SM::alterFEager<Key, int>(set(5), key(7), base3).value;
   EXPECT_EQ(HM::lookup(key(7), a)->force(), 5);
-  const Map b = S::alterF<Key, int>(set(6), key(1), base3).value;
+  const Map b = SM::alterF<Key, int>(set(6), key(1), base3).value;
   EXPECT_EQ(HM::lookup(key(1), b)->force(), 6);
   auto drop = [](const std::optional<LI>&) {
     return base::Identity<std::optional<LI>>{std::nullopt};
   };
-  EXPECT_FALSE(HM::member(key(2), S::alterF<Key, int>(drop, key(2), base3).value));
-  EXPECT_TRUE(base::identical(S::alterF<Key, int>(drop, key(99), base3).value, base3));
-  EXPECT_TRUE(base::identical(S::alterFEager<Key, int>(drop, key(99), base3).value, base3));
+  EXPECT_FALSE(HM::member(key(2), SM::alterF<Key, int>(drop, key(2), base3).value));
+  EXPECT_TRUE(base::identical(SM::alterF<Key, int>(drop, key(99), base3).value, base3));
+  EXPECT_TRUE(base::identical(SM::alterFEager<Key, int>(drop, key(99), base3).value, base3));
   // Evaluation happens when the continuation runs.
   auto bad = [](const std::optional<LI>&) { return base::Identity<std::optional<LI>>{failing()}; };
-  EXPECT_THROW((S::alterFEager<Key, int>(bad, key(1), base3)), Boom);
+  EXPECT_THROW((SM::alterFEager<Key, int>(bad, key(1), base3)), Boom);
   // A context that never applies the continuation never evaluates the new value.
   auto collect = [](const std::optional<LI>& o) {
     return base::Const<int, std::optional<LI>>{o ? o->force() : -1};
   };
-  EXPECT_EQ((S::alterFEager<Key, int>(collect, key(2), base3).value), 20);
-  auto weird =
-      S::alterFWeird<Key, int>(base::Identity<std::optional<LI>>{failing()},
-                               base::Identity<std::optional<LI>>{failing()}, set(1), key(2), base3);
+  EXPECT_EQ((SM::alterFEager<Key, int>(collect, key(2), base3).value), 20);
+  auto weird = SM::alterFWeird<Key, int>(base::Identity<std::optional<LI>>{failing()},
+                                         base::Identity<std::optional<LI>>{failing()}, set(1),
+                                         key(2), base3);
   EXPECT_EQ(HM::lookup(key(2), weird.value)->force(), 1);
 }
 
@@ -309,13 +309,13 @@ TEST(StrictAlterF, AFunctionThatIgnoresTheValueCausesNoLookup) {
     SCOPED_TRACE(c.what);
     auto ignoring = [](const auto&) { return base::Const<int, std::optional<LI>>{7}; };
     keyLog().clear();
-    EXPECT_EQ((S::alterF<Key, int>(ignoring, c.k, m).value), 7);
+    EXPECT_EQ((SM::alterF<Key, int>(ignoring, c.k, m).value), 7);
     EXPECT_EQ(keyLog().hashes, 1);
     EXPECT_TRUE(keyLog().equalities.empty());
 
     auto setting = [](const auto&) { return base::Identity<std::optional<int>>{5}; };
     keyLog().clear();
-    const Map r = S::alterF<Key, int>(setting, c.k, m).value;
+    const Map r = SM::alterF<Key, int>(setting, c.k, m).value;
     const auto byAlterF = keyLog().equalities.size();
     keyLog().clear();
     (void)HM::insert(c.k, 5, m);
@@ -329,7 +329,7 @@ TEST(StrictAlterF, AFunctionThatIgnoresTheValueCausesNoLookup) {
       return base::Const<int, std::optional<LI>>{0};
     };
     keyLog().clear();
-    (void)S::alterF<Key, int>(reading, c.k, m);
+    (void)SM::alterF<Key, int>(reading, c.k, m);
     EXPECT_EQ(seen, HM::member(c.k, m) ? std::optional<int>(HM::at(m, c.k)) : std::nullopt);
     EXPECT_FALSE(keyLog().equalities.empty());
   }
@@ -341,9 +341,9 @@ TEST(StrictAlterF, AFunctionThatIgnoresTheValueCausesNoLookup) {
 TEST(StrictUnion, EmptySidesGiveTheOtherMapItself) {
   const Map e;
   auto f = [](int a, int b) { return a + b; };
-  EXPECT_TRUE(base::identical(S::unionWith(f, base3, e), base3));
-  EXPECT_TRUE(base::identical(S::unionWith(f, e, base3), base3));
-  EXPECT_TRUE(HM::null(S::unionWith(f, e, e)));
+  EXPECT_TRUE(base::identical(SM::unionWith(f, base3, e), base3));
+  EXPECT_TRUE(base::identical(SM::unionWith(f, e, base3), base3));
+  EXPECT_TRUE(HM::null(SM::unionWith(f, e, e)));
 }
 
 TEST(StrictUnion, KeysAndArgumentsWhereEntriesMeet) {
@@ -371,7 +371,7 @@ TEST(StrictUnion, KeysAndArgumentsWhereEntriesMeet) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     calls.clear();
-    const Map u = S::unionWithKey(f, c.left, c.right);
+    const Map u = SM::unionWithKey(f, c.left, c.right);
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls[0], c.call);
     bool found = false;
@@ -388,12 +388,12 @@ TEST(StrictUnion, KeysAndArgumentsWhereEntriesMeet) {
   // Two collision nodes sharing one key: the left entries in order, then the right's others.
   const Map l2 = HM::fromList<Key, int>({{key(1, 5), 1}, {key(2, 5), 2}});
   const Map r2 = HM::fromList<Key, int>({{key(3, 5), 3}, {key(2, 5), 4}});
-  const Map u2 = S::unionWith([](int a, int b) { return a * 10 + b; }, l2, r2);
+  const Map u2 = SM::unionWith([](int a, int b) { return a * 10 + b; }, l2, r2);
   EXPECT_EQ(entries(u2), (std::vector<std::pair<std::int64_t, int>>{{1, 1}, {2, 24}, {3, 3}}));
   // Same hash, different keys, two leaves: left entry first, f not called.
   const Map u3 =
-      S::unionWith([](int, int) -> int { return boom(); }, HM::singleton<Key, int>(key(1, 5), 1),
-                   HM::singleton<Key, int>(key(2, 5), 2));
+      SM::unionWith([](int, int) -> int { return boom(); }, HM::singleton<Key, int>(key(1, 5), 1),
+                    HM::singleton<Key, int>(key(2, 5), 2));
   EXPECT_EQ(collisionIds(u3.root()), (std::vector<std::int64_t>{1, 2}));
 }
 
@@ -402,7 +402,7 @@ TEST(StrictUnion, ShapesOfTheResult) {
   // Hashes sharing the fragments at shifts 0 and 5 and differing at 10.
   const Map a = HM::singleton<Key, int>(key(1, (3u << 10) | 7), 1);
   const Map b = HM::singleton<Key, int>(key(2, (1u << 10) | 7), 2);
-  const Map u = S::unionWith(f, a, b);
+  const Map u = SM::unionWith(f, a, b);
   const auto* n0 = arrayNode(u.root());
   ASSERT_EQ(n0->length(), 1u);
   const auto* n1 = arrayNode(n0->child(0));
@@ -414,18 +414,18 @@ TEST(StrictUnion, ShapesOfTheResult) {
   std::vector<std::pair<Key, int>> evens, odds;
   for (int i = 0; i < 32; ++i) (i % 2 ? odds : evens).emplace_back(key(i), i);
   const Map me = HM::fromList<Key, int>(evens), mo = HM::fromList<Key, int>(odds);
-  const Map full = S::unionWith(f, me, mo);
+  const Map full = SM::unionWith(f, me, mo);
   EXPECT_EQ(rootKind(full), HM::Kind::Full);
   EXPECT_EQ(arrayNode(full.root())->child(2), arrayNode(me.root())->child(1));
   EXPECT_TRUE(D::valid(full).isValid());
   // The union of a map with itself reuses none of its nodes.
-  const Map self = S::unionWith(f, me, me);
+  const Map self = SM::unionWith(f, me, me);
   EXPECT_NE(self.root(), me.root());
   EXPECT_NE(arrayNode(self.root())->child(0), arrayNode(me.root())->child(0));
   EXPECT_EQ(HM::lookup(key(4), self)->force(), 8);
   // A deferred value present on one side only stays deferred.
   const Map lazyLeft = HM::insert(key(40), failing(), me);
-  const Map kept = S::unionWith(f, lazyLeft, mo);
+  const Map kept = SM::unionWith(f, lazyLeft, mo);
   EXPECT_TRUE(HM::lookup(key(40), kept)->isDeferred());
 }
 
@@ -440,11 +440,11 @@ TEST(StrictFailures, TextsAndSites) {
   };
   const std::vector<Case> cases{
       {"Data.HashMap.alterF internal error: hit test_bottom", 353, 15, 20,
-       [] { (void)S::test_bottom<int>().force(); }},
+       [] { (void)SM::test_bottom<int>().force(); }},
       {"Data.HashMap.alterF internal error: hit bogus#", 356, 12, 17,
-       [] { (void)S::bogusRaw<int>(); }},
+       [] { (void)SM::bogusRaw<int>(); }},
       {"Data.HashMap.alterF internal error: impossible adjust", 359, 20, 25,
-       [] { (void)S::impossibleAdjust<int>().force(); }},
+       [] { (void)SM::impossibleAdjust<int>().force(); }},
   };
   for (const auto& c : cases) {
     for (int twice = 0; twice < 2; ++twice) {
@@ -467,13 +467,6 @@ TEST(StrictFailures, TextsAndSites) {
 
 using Model = std::unordered_map<std::int64_t, int>;
 
-struct Keys {
-  std::uint64_t mask, salt;
-  Key operator()(int id) const {
-    return key(id, base::fmix64(static_cast<std::uint64_t>(id) ^ salt) & mask);
-  }
-};
-
 void expectMatches(const Map& m, const Model& model, const Keys& keys) {
   RC_ASSERT(D::valid(m).isValid());
   RC_ASSERT(allEvaluated(m));
@@ -488,7 +481,7 @@ void expectMatches(const Map& m, const Model& model, const Keys& keys) {
 Map build(const std::vector<std::pair<int, int>>& kvs, const Keys& keys, Model& model) {
   Map m;
   for (const auto& [id, v] : kvs) {
-    m = S::insert(keys(id), v, m);
+    m = SM::insert(keys(id), v, m);
     model[id] = v;
   }
   return m;
@@ -507,19 +500,19 @@ QX_PROPERTY(StrictModel, SingleKeyOperationsAgreeWithUnorderedMap) {
     const auto it = model.find(id);
     switch (kind) {
       case 0:
-        m = S::insert(k, Lazy<int>::defer([v = v] { return v; }), m);
+        m = SM::insert(k, Lazy<int>::defer([v = v] { return v; }), m);
         model[id] = v;
         break;
       case 1:
-        m = S::insertWith([](int a, int b) { return a * 2 + b; }, k, v, m);
+        m = SM::insertWith([](int a, int b) { return a * 2 + b; }, k, v, m);
         model[id] = it == model.end() ? v : v * 2 + it->second;
         break;
       case 2:
-        m = S::adjust([v = v](int x) { return x + v; }, k, m);
+        m = SM::adjust([v = v](int x) { return x + v; }, k, m);
         if (it != model.end()) it->second += v;
         break;
       case 3:
-        m = S::alter(
+        m = SM::alter(
             [v = v](const std::optional<Lazy<int>>& o) -> std::optional<Lazy<int>> {
               if (v % 3 == 0) return std::nullopt;
               if (v % 3 == 1) return o;
@@ -532,7 +525,7 @@ QX_PROPERTY(StrictModel, SingleKeyOperationsAgreeWithUnorderedMap) {
           model[id] = v;
         break;
       case 4:
-        m = S::update(
+        m = SM::update(
             [v = v](int x) -> std::optional<int> {
               if (v % 2) return std::nullopt;
               return x - v;
@@ -546,7 +539,7 @@ QX_PROPERTY(StrictModel, SingleKeyOperationsAgreeWithUnorderedMap) {
         }
         break;
       case 5:
-        m = S::alterFEager<Key, int>(
+        m = SM::alterFEager<Key, int>(
                 [v = v](const std::optional<Lazy<int>>& o) {
                   return base::Identity<std::optional<int>>{o ? std::optional<int>(o->force() + v)
                                                               : std::nullopt};
@@ -556,7 +549,7 @@ QX_PROPERTY(StrictModel, SingleKeyOperationsAgreeWithUnorderedMap) {
         if (it != model.end()) it->second += v;
         break;
       case 6:
-        m = S::alterF<Key, int>(
+        m = SM::alterF<Key, int>(
                 [v = v](const std::optional<Lazy<int>>&) {
                   return base::Identity<std::optional<int>>{v};
                 },
@@ -591,14 +584,14 @@ QX_PROPERTY(StrictModel, BuildingUnionAndDifferenceAgreeWithUnorderedMap) {
     const auto it = mf.find(id);
     mf[id] = it == mf.end() ? v : v - it->second;
   }
-  expectMatches(S::fromListWith<Key, int>([](int n, int o) { return n - o; }, kvs), mf, keys);
+  expectMatches(SM::fromListWith<Key, int>([](int n, int o) { return n - o; }, kvs), mf, keys);
   // unionWith: left value times 1000 plus the right one.
   Model mu = my;
   for (const auto& [id, v] : mx) {
     const auto it = my.find(id);
     mu[id] = it == my.end() ? v : v * 1000 + it->second;
   }
-  expectMatches(S::unionWith([](int l, int r) { return l * 1000 + r; }, a, b), mu, keys);
+  expectMatches(SM::unionWith([](int l, int r) { return l * 1000 + r; }, a, b), mu, keys);
   // differenceWith: keys both hold keep the sum when it is even.
   Model md;
   for (const auto& [id, v] : mx) {
@@ -608,7 +601,7 @@ QX_PROPERTY(StrictModel, BuildingUnionAndDifferenceAgreeWithUnorderedMap) {
     else if ((v + it->second) % 2 == 0)
       md[id] = v + it->second;
   }
-  expectMatches(S::differenceWith(
+  expectMatches(SM::differenceWith(
                     [](int l, int r) -> std::optional<int> {
                       if ((l + r) % 2) return std::nullopt;
                       return l + r;
@@ -627,7 +620,7 @@ namespace {
 TEST(StrictMapping, EvaluatesAtTheCallAndKeepsTheShape) {
   const Map m = HM::fromList<Key, int>({{key(1, 4), 1}, {key(2, 4), 2}, {key(3), 3}, {key(35), 4}});
   const Map doubled =
-      S::mapWithKey([](const Key& k, int v) { return static_cast<int>(k.id) * 100 + v; }, m);
+      SM::mapWithKey([](const Key& k, int v) { return static_cast<int>(k.id) * 100 + v; }, m);
   EXPECT_TRUE(allEvaluated(doubled));
   EXPECT_TRUE(D::valid(doubled).isValid());
   std::vector<std::int64_t> ids, ids2;
@@ -639,9 +632,9 @@ TEST(StrictMapping, EvaluatesAtTheCallAndKeepsTheShape) {
     if (v == 3) return boom();
     return v;
   };
-  EXPECT_THROW(S::map(bad, m), Boom);
-  EXPECT_TRUE(HM::null(S::map(bad, Map())));
-  const Map kept = S::mapMaybe(
+  EXPECT_THROW(SM::map(bad, m), Boom);
+  EXPECT_TRUE(HM::null(SM::map(bad, Map())));
+  const Map kept = SM::mapMaybe(
       [](int v) -> std::optional<int> {
         if (v == 2) return v * 7;
         return std::nullopt;
@@ -649,7 +642,7 @@ TEST(StrictMapping, EvaluatesAtTheCallAndKeepsTheShape) {
       m);
   EXPECT_EQ(rootKind(kept), HM::Kind::Leaf);
   EXPECT_EQ(HM::asLeaf(kept.root())->hash(), 4u);
-  EXPECT_THROW(S::mapMaybe([](int) -> std::optional<Lazy<int>> { return failing(); }, m), Boom);
+  EXPECT_THROW(SM::mapMaybe([](int) -> std::optional<Lazy<int>> { return failing(); }, m), Boom);
 }
 
 TEST(StrictIntersection, CallsAtOnceAndEvaluates) {
@@ -658,7 +651,7 @@ TEST(StrictIntersection, CallsAtOnceAndEvaluates) {
   const Map r =
       HM::fromList<Key, int>({{key(3, 9), 30}, {key(8, 9), 80}, {key(1, 9), 10}, {key(4), 40}});
   std::vector<std::int64_t> order;
-  const Map i = S::intersectionWithKey(
+  const Map i = SM::intersectionWithKey(
       [&](const Key& k, int a, int b) {
         order.push_back(k.id);
         return a + b;
@@ -669,9 +662,9 @@ TEST(StrictIntersection, CallsAtOnceAndEvaluates) {
   EXPECT_EQ(HM::lookup(key(1, 9), i)->force(), 11);
   EXPECT_EQ(HM::lookup(key(3, 9), i)->force(), 33);
   EXPECT_EQ(HM::size(i), 3);
-  EXPECT_THROW(S::intersectionWith([](int, int) -> int { return boom(); }, l, r), Boom);
-  EXPECT_TRUE(HM::null(S::intersectionWith([](int, int) -> int { return boom(); }, l, Map())));
-  EXPECT_TRUE(HM::null(S::intersectionWith([](int, int) -> int { return boom(); }, Map(), r)));
+  EXPECT_THROW(SM::intersectionWith([](int, int) -> int { return boom(); }, l, r), Boom);
+  EXPECT_TRUE(HM::null(SM::intersectionWith([](int, int) -> int { return boom(); }, l, Map())));
+  EXPECT_TRUE(HM::null(SM::intersectionWith([](int, int) -> int { return boom(); }, Map(), r)));
 }
 
 }  // namespace

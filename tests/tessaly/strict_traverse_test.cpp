@@ -25,7 +25,7 @@
 namespace {
 
 using namespace tessaly_test;
-namespace S = Data::HashMap::Internal::Strict;
+namespace SM = Data::HashMap::Internal::Strict;
 namespace D = Data::HashMap::Internal::Debug;
 using base::Lazy;
 using Map = HM::HashMap<Key, int>;
@@ -149,7 +149,7 @@ TEST(StrictTraverse, StateEffectsRunInTrieOrderAndValuesAreEvaluated) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto r = S::traverseWithKey(c.f, m);
+    const auto r = SM::traverseWithKey(c.f, m);
     auto [log, m2] = r.run({});
     EXPECT_EQ(log, sampleOrder);
     EXPECT_EQ(entries(m2), entries(HM::map([](int v) { return v + 1; }, m)));
@@ -169,11 +169,11 @@ TEST(StrictTraverse, AFailingValueFailsWhereTheStoringStepRuns) {
   // Optional and identity apply their functions at once: the strict traversal fails at the
   // call; the value-lazy traversal stores the yielded deferred value as it is and fails
   // only when that value is read.
-  EXPECT_THROW(S::traverseWithKey(
+  EXPECT_THROW(SM::traverseWithKey(
                    [&](const Key& k, int v) { return std::optional<Lazy<int>>(yield(k, v)); }, m),
                Boom);
   auto inIdentity = [&](const Key& k, int v) { return base::Identity<Lazy<int>>{yield(k, v)}; };
-  EXPECT_THROW(S::traverseWithKey(inIdentity, m), Boom);
+  EXPECT_THROW(SM::traverseWithKey(inIdentity, m), Boom);
   const auto lazy = HM::traverseWithKey(
                         [&](const Key& k, int v) {
                           return base::Identity<Later>{[y = yield(k, v)] { return y.force(); }};
@@ -185,10 +185,10 @@ TEST(StrictTraverse, AFailingValueFailsWhereTheStoringStepRuns) {
   // The state-like effect applies its functions when it runs: the call succeeds, the run
   // fails.
   const auto r =
-      S::traverseWithKey([&](const Key& k, int v) { return record(k.id, yield(k, v)); }, m);
+      SM::traverseWithKey([&](const Key& k, int v) { return record(k.id, yield(k, v)); }, m);
   EXPECT_THROW(r.run({}), Boom);
   // A failure of f itself propagates from the call.
-  EXPECT_THROW(S::traverseWithKey(
+  EXPECT_THROW(SM::traverseWithKey(
                    [](const Key&, int v) -> std::optional<int> {
                      if (v == 70) boom();
                      return v;
@@ -227,7 +227,7 @@ TEST(StrictTraverse, OptionalShortCircuitsOrRebuildsEveryValue) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto r = S::traverseWithKey(c.f, m);
+    const auto r = SM::traverseWithKey(c.f, m);
     ASSERT_EQ(r.has_value(), c.expected.has_value());
     if (!r) continue;
     EXPECT_EQ(entries(*r), *c.expected);
@@ -255,7 +255,7 @@ TEST(StrictTraverse, VectorGivesEveryCombinationEachWithItsOwnNodes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto maps = S::traverseWithKey(
+    const auto maps = SM::traverseWithKey(
         [](const Key&, int v) {
           return std::vector<Lazy<int>>{deferred(v), deferred(-v)};
         },
@@ -276,7 +276,7 @@ TEST(StrictTraverse, VectorGivesEveryCombinationEachWithItsOwnNodes) {
 TEST(StrictTraverse, IdentityKeepsAFullRootAndEvaluatesEverything) {
   const Map m = fullMap();
   ASSERT_EQ(rootKind(m), HM::Kind::Full);
-  const auto r = S::traverseWithKey(
+  const auto r = SM::traverseWithKey(
       [](const Key& k, int v) {
         return base::Identity<Lazy<int>>{deferred(v * 2 + static_cast<int>(k.id % 2))};
       },
@@ -293,7 +293,7 @@ TEST(StrictTraverse, IdentityKeepsAFullRootAndEvaluatesEverything) {
 TEST(StrictTraverse, EffectsOnlyApplicativeCollectsAndEvaluatesNothing) {
   const Map m = sampleMap();
   int calls = 0;
-  const auto r = S::traverseWithKey(
+  const auto r = SM::traverseWithKey(
       [&](const Key& k, int) {
         ++calls;
         return base::Const<Ids, Lazy<int>>{Ids{k.id}};
@@ -309,10 +309,10 @@ TEST(StrictTraverse, EmptyMapIsPureOfTheEmptyMap) {
     ++calls;
     return std::optional<Lazy<int>>(failing().force() + v);
   };
-  const auto r = S::traverseWithKey(f, Map());
+  const auto r = SM::traverseWithKey(f, Map());
   ASSERT_TRUE(r.has_value());
   EXPECT_TRUE(HM::null(*r));
-  const auto c = S::traverseWithKey(
+  const auto c = SM::traverseWithKey(
       [&](const Key&, int) {
         ++calls;
         return base::Const<Ids, int>{Ids{1}};
@@ -337,7 +337,7 @@ QX_PROPERTY(StrictTraverse, AgreesWithTheLazyTraversalAndTheModel) {
     model[id] = v;
   }
   const auto strict =
-      S::traverseWithKey([](const Key& k, int v) { return record(k.id, deferred(v * 3)); }, m);
+      SM::traverseWithKey([](const Key& k, int v) { return record(k.id, deferred(v * 3)); }, m);
   const auto lazy = HM::traverseWithKey([](const Key& k, int v) { return record(k.id, v * 3); }, m);
   auto [slog, sm] = strict.run({});
   auto [llog, lm] = lazy.run({});

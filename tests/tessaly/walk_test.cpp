@@ -422,13 +422,6 @@ TEST(Filtering, MapMaybeCallsOncePerEntryInTrieOrder) {
   EXPECT_THROW(HM::lookupRaw(key(1, 0x02), f)->force(), std::runtime_error);
 }
 
-struct Keys {
-  std::uint64_t mask;
-  Key operator()(int id) const {
-    return key(id, base::fmix64(static_cast<std::uint64_t>(id)) & mask);
-  }
-};
-
 QX_PROPERTY(Filtering, AgreesWithModel) {
   const Keys keys{*rc::gen::element<std::uint64_t>(0xf, 0x3ff, ~std::uint64_t{0})};
   const auto kvs = *rc::gen::container<std::vector<std::pair<int, int>>>(

@@ -115,10 +115,17 @@ void addTrieBytes(const HM::Node<K, V>* n, TrieBytes& b) {
     case HM::Kind::BitmapIndexed:
     case HM::Kind::Full: {
       using A = HM::ArrayNode<K, V>;
-      b.headers += sizeof(A);
-      b.slots += n->length() * sizeof(void*);
-      b.spare += n->storageBytes() - A::bytesFor(n->length());
-      for (const auto c : HM::asArray(n)->children()) addTrieBytes(c.node(), b);
+      const auto* a = HM::asArray(n);
+      b.headers += A::headerBytes;
+      b.slots += a->pointerCount() * sizeof(void*);
+      b.leaves += a->entryCount() * sizeof(HM::InlineEntry<K, V>);
+      b.spare += n->storageBytes() - A::headerBytes - a->usedBytes();
+      for (const auto c : a->children()) {
+        if (const auto* e = c.inlineEntry())
+          b.keys += externalBytes(e->entry.key);
+        else
+          addTrieBytes(c.node(), b);
+      }
       break;
     }
     case HM::Kind::Leaf:

@@ -20,6 +20,15 @@ namespace tessaly_test {
 using namespace testsupport;
 namespace HM = Data::HashMap::Internal;
 
+// The same key: for Key, the same id and tag (without logging an equality); otherwise ==.
+template <class K>
+bool sameKeyObject(const K& a, const K& b) {
+  if constexpr (std::is_same_v<K, Key>)
+    return sameKey(a, b);
+  else
+    return a == b;
+}
+
 // A value compared by identity: copies of one handle are identical, separately made handles
 // are not, whatever they hold.
 using Obj = Handle<int>;
@@ -75,6 +84,28 @@ template <class K, class V>
 const HM::ArrayNode<K, V>* arrayNode(const HM::Node<K, V>* n) {
   return arrayNode(HM::Child<K, V>(n));
 }
+// What a shared slot keeps: the very same node, or, where either slot is a Leaf (an entry
+// held inline is copied into every node that holds it), the same key object and the very
+// same value object.
+template <class K, class V>
+::testing::AssertionResult sameChild(HM::Child<K, V> a, HM::Child<K, V> b) {
+  if (!a.inlineEntry() && !b.inlineEntry()) {
+    if (a == b) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "different nodes";
+  }
+  if (HM::kindOf(a) != HM::Kind::Leaf || HM::kindOf(b) != HM::Kind::Leaf)
+    return ::testing::AssertionFailure() << "an entry against a node that is not a Leaf";
+  const auto& x = HM::asLeaf(a).entry;
+  const auto& y = HM::asLeaf(b).entry;
+  if (!sameKeyObject(x.key, y.key)) return ::testing::AssertionFailure() << "different keys";
+  if (!base::identical(x.value, y.value)) return ::testing::AssertionFailure() << "other value";
+  return ::testing::AssertionSuccess();
+}
+template <class K, class V>
+::testing::AssertionResult sameChild(const HM::Node<K, V>* a, HM::Child<K, V> b) {
+  return sameChild(HM::Child<K, V>(a), b);
+}
+
 // The ids of a collision node's entries, in array order.
 template <class V>
 std::vector<std::int64_t> collisionIds(HM::Child<Key, V> n) {

@@ -153,19 +153,20 @@ TEST(CollisionArrays, Update32ReplacesOneChild) {
   for (int f = 0; f < 32; ++f) m = HM::insert(key(f), f, m);
   const auto& full = *HM::asArray(m.root());
   auto leaf = HM::newLeaf<Key, int>(3, key(3), 33);
-  const auto* leafp = leaf.get();
+  const HM::NodeRef<Key, int> kept = leaf;  // the leaf may be taken apart into an entry
+  const auto* leafp = kept.get();
   const auto r = HM::update32(full, 3, std::move(leaf));
   EXPECT_EQ(r->kind(), HM::Kind::Full);
-  EXPECT_EQ(HM::asArray(r.get())->child(3), leafp);
-  EXPECT_EQ(HM::asArray(r.get())->child(4), full.child(4));
+  EXPECT_TRUE(sameChild(leafp, HM::asArray(r.get())->child(3)));
+  EXPECT_TRUE(sameChild(HM::asArray(r.get())->child(4), full.child(4)));
   EXPECT_EQ(HM::asLeaf(full.child(3))->entry.value.force(), 3);
   const auto r2 = HM::update32With_(full, 7, [](const HM::Node<Key, int>* c) {
     return HM::newLeaf<Key, int>(7, key(7), HM::asLeaf(c)->entry.value.force() * 10);
   });
   EXPECT_EQ(HM::asLeaf(HM::asArray(r2.get())->child(7))->entry.value.force(), 70);
-  EXPECT_EQ(
+  EXPECT_TRUE(sameChild(
       HM::asArray(HM::update32M(full, 0, HM::newLeaf<Key, int>(0, key(0), 1)).get())->child(1),
-      full.child(1));
+      full.child(1)));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -34,7 +34,7 @@ Ref sparse(Bitmap b, std::vector<Ref> children) {
 }
 Ref full(std::size_t n, Ref fill) {
   auto a = HM::ArrayNode<Key, int>::make(HM::Kind::Full, HM::fullBitmap, n);
-  for (std::size_t i = 0; i < n; ++i) a->slots()[i] = HM::retainNode(fill.get());
+  for (std::size_t i = 0; i < n; ++i) a->pointers()[i] = HM::retainNode(fill.get());
   return Ref::adopt(a);
 }
 Ref collisionOf(std::uint64_t h, std::vector<Key> keys) {

@@ -67,7 +67,45 @@ struct FragileKey {
   friend bool operator==(const FragileKey& a, const FragileKey& b) { return a.id == b.id; }
 };
 
+// A key that copies as plain bytes (so a map holds its entries inline in their parents), its
+// hash chosen by the test; and a value whose copies and moves throw on the same countdown as
+// the fragile key's. An entry held inline is copied with every node that holds it, so its
+// value's copy is where a path copy of such a map can fail, besides the allocations.
+struct PlainKey {
+  std::int64_t id = 0;
+  std::uint64_t h = 0;
+  friend bool operator==(const PlainKey& a, const PlainKey& b) { return a.id == b.id; }
+};
+static_assert(HM::storesInline<PlainKey, int>);
+
+struct FragileValue {
+  int v = 0;
+
+  FragileValue(int x) : v(x) {}  // NOLINT: converts as the int values of the other maps do
+  FragileValue(const FragileValue& o) : v(o.v) { tick(); }
+  FragileValue(FragileValue&& o) : v(o.v) { tick(); }
+  FragileValue& operator=(const FragileValue& o) {
+    tick();
+    v = o.v;
+    return *this;
+  }
+  FragileValue& operator=(FragileValue&& o) {
+    tick();
+    v = o.v;
+    return *this;
+  }
+  ~FragileValue() { v = -1; }
+};
+
 }  // namespace
+
+template <>
+struct base::Hashable<PlainKey> {
+  static std::int64_t hashWithSalt(std::int64_t s, const PlainKey& k) {
+    return base::mixWord(s, k.h);
+  }
+  static std::int64_t hash(const PlainKey& k) { return static_cast<std::int64_t>(k.h); }
+};
 
 template <>
 struct base::Hashable<FragileKey> {
@@ -96,7 +134,8 @@ FragileKey fk(std::int64_t id) { return FragileKey(id, spread(id)); }
 
 enum class Fault { KeyCopy, NodeAllocation };
 
-std::string name(Fault f) { return f == Fault::KeyCopy ? "key copy" : "node allocation"; }
+// KeyCopy arms the copy countdown that fragile keys and fragile values share.
+std::string name(Fault f) { return f == Fault::KeyCopy ? "key or value copy" : "node allocation"; }
 
 void arm(Fault f, std::int64_t n) {
   if (f == Fault::KeyCopy)
@@ -153,27 +192,30 @@ void expectValid(const HM::HashMap<K, V>& m) {
 }
 
 std::int64_t idOf(const FragileKey& k) { return k.id; }
+std::int64_t idOf(const PlainKey& k) { return k.id; }
 std::int64_t idOf(std::int64_t k) { return k; }
+int plainValue(int v) { return v; }
+int plainValue(const FragileValue& v) { return v.v; }
 
-template <class K>
-SortedModel contents(const HM::HashMap<K, int>& m) {
+template <class K, class V>
+SortedModel contents(const HM::HashMap<K, V>& m) {
   SortedModel out;
   for (const auto& e : m) {
-    const bool fresh = out.emplace(idOf(e.key), e.value.force()).second;
+    const bool fresh = out.emplace(idOf(e.key), plainValue(e.value.force())).second;
     EXPECT_TRUE(fresh) << "key " << idOf(e.key) << " held twice";
   }
   return out;
 }
 
-template <class K>
-void expectHolds(const HM::HashMap<K, int>& m, const SortedModel& model) {
+template <class K, class V>
+void expectHolds(const HM::HashMap<K, V>& m, const SortedModel& model) {
   expectValid(m);
   EXPECT_EQ(contents(m), model);
 }
 
 // After a failed in-place change: valid, and either the old contents or the new ones.
-template <class K>
-void expectOldOrNew(const HM::HashMap<K, int>& m, const SortedModel& before,
+template <class K, class V>
+void expectOldOrNew(const HM::HashMap<K, V>& m, const SortedModel& before,
                     const SortedModel& after) {
   expectValid(m);
   const SortedModel now = contents(m);
@@ -316,10 +358,11 @@ TEST(FailureSafety, InPlaceInsertOfPlainKeysLosesNothingWhenAllocationFails) {
     for (const auto& [k, v] : before) m = HM::insert(k, v, std::move(m));
     return m;
   };
-  // New keys beside leaves (new nodes), into sparse nodes with or without room, and keys
-  // already present (assigned in place).
+  // New keys beside entries (new nodes), into sparse nodes with or without room, and keys
+  // already present (assigned in place). Entries held inline need no node of their own, so
+  // fewer of these insertions allocate than the keys tried.
   int injected = 0;
-  for (std::int64_t i = 0; i < 40; ++i) {
+  for (std::int64_t i = 0; i < 80; ++i) {
     const std::int64_t k = i * 7919 + (i % 2);
     SortedModel after = before;
     after[k] = -1;
@@ -328,6 +371,110 @@ TEST(FailureSafety, InPlaceInsertOfPlainKeysLosesNothingWhenAllocationFails) {
         before, after);
   }
   EXPECT_GT(injected, 20);
+}
+
+// ---------------------------------------------------------------------------------------
+// Entries held inline: keys that copy as plain bytes, values whose copies and moves throw.
+// Every path copy copies the entries of the nodes it copies, so a value copy can fail at
+// each of them; with values whose moves may throw, the in-place walks copy as well.
+
+using InlineMap = HM::HashMap<PlainKey, FragileValue>;
+using PlainInlineMap = HM::HashMap<PlainKey, int>;
+
+PlainKey plainKey(std::int64_t id) {
+  if (id >= 1000 && id < 1100) return PlainKey{id, spread(5)};
+  if (id == 1100) return PlainKey{id, spread(6)};
+  return PlainKey{id, spread(id)};
+}
+template <class M>
+M inlineBase() {
+  M m;
+  using V = typename M::mapped_type;
+  for (const auto& [id, v] : baseModel()) m = HM::insert(plainKey(id), V(v), std::move(m));
+  return m;
+}
+
+// Where an inline entry meets an insertion: a free fragment, an entry of the same key, an
+// entry of another key (it becomes a child: a chain, or a collision node), a collision node.
+std::vector<std::pair<const char*, PlainKey>> inlineInsertCases() {
+  return {
+      {"into an empty slot of a sparse node", PlainKey{5000, spread(5000)}},
+      {"beside an entry sharing eight fragments", PlainKey{5001, spread(7) ^ (1ULL << 40)}},
+      {"beside an entry sharing every fragment but the last",
+       PlainKey{5002, spread(8) ^ (1ULL << 63)}},
+      {"onto an entry of the same full hash", PlainKey{5003, spread(9)}},
+      {"into a collision node", PlainKey{5004, spread(5)}},
+      {"over the key of an entry", plainKey(11)},
+      {"over an entry of a collision node", plainKey(1001)},
+  };
+}
+
+TEST(FailureSafety, InlineEntriesSurviveThrowingValueCopiesAndFailedAllocations) {
+  const InlineMap shared = inlineBase<InlineMap>();
+  const SortedModel before = baseModel();
+  for (const Fault f : faults) {
+    for (const auto& [what, k] : inlineInsertCases()) {
+      SCOPED_TRACE(what);
+      SortedModel after = before;
+      after[k.id] = -7;
+      EXPECT_GT(persistentUnderFaults(
+                    f, [&, k = k] { return HM::insert(k, FragileValue(-7), shared); },
+                    [&] { expectHolds(shared, before); }, after),
+                0);
+      inPlaceUnderFaults<InlineMap>(
+          f, inlineBase<InlineMap>,
+          [k = k](InlineMap&& m) { return HM::insert(k, FragileValue(-7), std::move(m)); }, before,
+          after);
+    }
+    for (const auto& c : deleteCases()) {
+      SCOPED_TRACE(c.what);
+      SortedModel after = before;
+      after.erase(c.id);
+      const PlainKey k = plainKey(c.id);
+      EXPECT_GT(persistentUnderFaults(
+                    f, [&] { return HM::delete_(k, shared); }, [&] { expectHolds(shared, before); },
+                    after),
+                0);
+      inPlaceUnderFaults<InlineMap>(
+          f, inlineBase<InlineMap>, [&](InlineMap&& m) { return HM::delete_(k, std::move(m)); },
+          before, after);
+    }
+  }
+}
+
+// An entry that became a chain of nodes beside another and is deleted again: the chain
+// comes down to the other entry, inline in the parent, at every point of failure.
+TEST(FailureSafety, AChainCollapsingToAnInlineEntryLosesNothing) {
+  const PlainKey deep{5001, spread(7) ^ (1ULL << 40)};
+  SortedModel before = baseModel();
+  before[deep.id] = 1;
+  auto build = [&] { return HM::insert(deep, FragileValue(1), inlineBase<InlineMap>()); };
+  const InlineMap shared = build();
+  const SortedModel after = baseModel();
+  for (const Fault f : faults) {
+    SCOPED_TRACE(name(f));
+    EXPECT_GT(persistentUnderFaults(
+                  f, [&] { return HM::delete_(deep, shared); },
+                  [&] { expectHolds(shared, before); }, after),
+              0);
+    inPlaceUnderFaults<InlineMap>(
+        f, build, [&](InlineMap&& m) { return HM::delete_(deep, std::move(m)); }, before, after);
+  }
+}
+
+// With values that move without throwing, the in-place deletion closes slots within the
+// nodes it holds; allocation failures must leave every entry in place.
+TEST(FailureSafety, InPlaceDeleteOfInlineEntriesLosesNothingWhenAllocationFails) {
+  const SortedModel before = baseModel();
+  for (const auto& c : deleteCases()) {
+    SCOPED_TRACE(c.what);
+    SortedModel after = before;
+    after.erase(c.id);
+    const PlainKey k = plainKey(c.id);
+    inPlaceUnderFaults<PlainInlineMap>(
+        Fault::NodeAllocation, inlineBase<PlainInlineMap>,
+        [&](PlainInlineMap&& m) { return HM::delete_(k, std::move(m)); }, before, after);
+  }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -127,7 +127,8 @@ TEST(Union, BitmapsCoveringAllFragmentsBecomeFull) {
         HM::insert<Key, int>(key(i), Lazy<int>(i), std::move(i % 2 ? odd : even));
   const Map u = HM::union_(even, odd);
   ASSERT_EQ(rootKind(u), HM::Kind::Full);
-  EXPECT_EQ(HM::asArray(u.root())->child(4), HM::asArray(even.root())->child(2));  // shared child
+  EXPECT_TRUE(sameChild(HM::asArray(u.root())->child(4),
+                        HM::asArray(even.root())->child(2)));  // shared child
   EXPECT_TRUE(D::valid(u).isValid());
   Map almost;
   for (int i = 0; i < 31; ++i)
@@ -192,7 +193,8 @@ TEST(Intersection, SelfAndEmpty) {
   const Map i = HM::intersection(m, m);
   EXPECT_EQ(entries(i), entries(m));
   EXPECT_NE(i.root(), m.root());
-  EXPECT_EQ(HM::asArray(i.root())->child(0), HM::asArray(m.root())->child(0));  // leaf reused
+  EXPECT_TRUE(
+      sameChild(HM::asArray(i.root())->child(0), HM::asArray(m.root())->child(0)));  // leaf reused
   EXPECT_TRUE(D::valid(i).isValid());
 }
 

@@ -416,7 +416,7 @@ TEST(StrictUnion, ShapesOfTheResult) {
   const Map me = HM::fromList<Key, int>(evens), mo = HM::fromList<Key, int>(odds);
   const Map full = SM::unionWith(f, me, mo);
   EXPECT_EQ(rootKind(full), HM::Kind::Full);
-  EXPECT_EQ(arrayNode(full.root())->child(2), arrayNode(me.root())->child(1));
+  EXPECT_TRUE(sameChild(arrayNode(full.root())->child(2), arrayNode(me.root())->child(1)));
   EXPECT_TRUE(D::valid(full).isValid());
   // The union of a map with itself reuses none of its nodes.
   const Map self = SM::unionWith(f, me, me);

@@ -119,15 +119,25 @@ TEST(ChildViews, ReadEverySlotAsTheNodeItHolds) {
   const auto cs = root->children();
   ASSERT_EQ(cs.size(), 4u);
   std::vector<Kind> kinds;
-  std::size_t i = 0;
+  std::size_t i = 0, entries = 0, pointers = 0;
   for (const HM::Child<Key, int> c : cs) {
     EXPECT_EQ(c, cs[i]);
     EXPECT_EQ(c, root->child(i));
-    EXPECT_EQ(c.node(), root->slots()[i]);  // a slot holding a node shows that very node
+    if (root->isEntry(i)) {  // an entry held inline shows the entry in the parent
+      EXPECT_EQ(c.inlineEntry(), &root->entries()[entries++]);
+      EXPECT_EQ(c.node(), nullptr);
+    } else {  // a slot holding a node shows that very node
+      EXPECT_EQ(c.node(), root->pointers()[pointers++]);
+      EXPECT_EQ(c.inlineEntry(), nullptr);
+    }
     kinds.push_back(HM::kindOf(c));
     ++i;
   }
   EXPECT_EQ(i, 4u);
+  // Keys that copy as plain bytes have their leaves held inline: fragments 1 and 5.
+  EXPECT_EQ(root->entryMap, 0b0101u);
+  EXPECT_EQ(entries, 2u);
+  EXPECT_EQ(pointers, 2u);
   EXPECT_EQ(kinds,
             (std::vector<Kind>{Kind::Leaf, Kind::BitmapIndexed, Kind::Leaf, Kind::Collision}));
 
@@ -137,7 +147,8 @@ TEST(ChildViews, ReadEverySlotAsTheNodeItHolds) {
   EXPECT_EQ(leaf.hash(), 0x01u);
   EXPECT_TRUE(leaf.hashMayBe(0x01));
   EXPECT_FALSE(leaf.hashMayBe(0x21));  // a stored hash is compared
-  EXPECT_EQ(&leaf.entry, &HM::asLeaf(cs[0].node())->entry);
+  EXPECT_EQ(&leaf.entry, &cs[0].inlineEntry()->entry);
+  EXPECT_EQ(leaf.node(), nullptr);
   EXPECT_EQ(HM::entryCount(cs[0]), 1u);
   EXPECT_EQ(HM::entryCount(cs[3]), 2u);
   EXPECT_EQ(collisionIds(cs[3]), (std::vector<std::int64_t>{7, 8}));
@@ -189,7 +200,15 @@ TEST(ArrayBuilder, SharesAndTakesOverChildrenInTheirSlots) {
   const Map copy(std::move(b).finish());
   const auto* c = arrayNode(copy.root());
   EXPECT_EQ(c->bitmap, root->bitmap);
-  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(c->child(i), root->child(i)) << i;
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (root->child(i).inlineEntry()) {  // an entry is copied into the new node
+      ASSERT_NE(c->child(i).inlineEntry(), nullptr) << i;
+      EXPECT_NE(c->child(i), root->child(i)) << i;
+      EXPECT_EQ(HM::asLeaf(c->child(i)).entry.key.id, HM::asLeaf(root->child(i)).entry.key.id);
+    } else {  // a node is shared
+      EXPECT_EQ(c->child(i), root->child(i)) << i;
+    }
+  }
   EXPECT_TRUE(HM::equalKeys(copy, m));
   expectValid(copy);
 }
@@ -218,10 +237,10 @@ TEST(ArrayBuilder, UnionOfSparseNodesSharesEveryUnpairedChild) {
   const Map u = HM::union_(a, b);
   const auto* r = arrayNode(u.root());
   ASSERT_EQ(r->length(), 4u);
-  EXPECT_EQ(r->child(0), arrayNode(a.root())->child(0));
-  EXPECT_EQ(r->child(1), arrayNode(b.root())->child(0));
-  EXPECT_EQ(r->child(2), arrayNode(a.root())->child(1));
-  EXPECT_EQ(r->child(3), arrayNode(b.root())->child(1));
+  EXPECT_TRUE(sameChild(r->child(0), arrayNode(a.root())->child(0)));
+  EXPECT_TRUE(sameChild(r->child(1), arrayNode(b.root())->child(0)));
+  EXPECT_TRUE(sameChild(r->child(2), arrayNode(a.root())->child(1)));
+  EXPECT_TRUE(sameChild(r->child(3), arrayNode(b.root())->child(1)));
   expectValid(u);
 }
 
@@ -554,11 +573,112 @@ TEST(Delete, LeafComparesWithTheStoredKeyOnTheLeft) {
   EXPECT_EQ(keyLog().equalities[0].second.tag, 2);
 }
 
+// ---- Entries held inline --------------------------------------------------------------
+
+// The slot of the root for fragment f: an entry held inline, or a pointer.
+bool rootSlotIsEntry(const Map& m, unsigned f) {
+  const auto* a = arrayNode(m.root());
+  const HM::Bitmap bit = HM::Bitmap{1} << f;
+  EXPECT_TRUE(a->bitmap & bit) << f;
+  return a->isEntry(static_cast<std::size_t>(HM::sparseIndex(a->bitmap, bit)));
+}
+
+// Both ways of changing a map: persistent (the input must not change) and in place.
+template <class F>
+Map bothWays(const Map& m, F f) {
+  const auto before = entries(m);
+  const Map persistent = f(m);
+  EXPECT_EQ(entries(m), before);
+  Map copy = fromIds([&] {
+    std::vector<std::pair<Key, int>> kvs;
+    for (const auto& e : m) kvs.emplace_back(e.key, e.value.force());
+    return kvs;
+  }());
+  const Map inPlace = f(std::move(copy));
+  EXPECT_EQ(entries(inPlace), entries(persistent));
+  expectValid(persistent);
+  expectValid(inPlace);
+  return persistent;
+}
+
+TEST(InlineEntries, AnEntryBecomesAChildAndComesBack) {
+  // Fragments 1 and 2 at the root hold entries; a key of fragment 1 that differs at the next
+  // level makes slot 1 a child of two entries; deleting either key brings the entry back.
+  const Map m = fromIds({{key(1, 0x01), 1}, {key(3, 0x02), 3}});
+  ASSERT_TRUE(rootSlotIsEntry(m, 1));
+  ASSERT_TRUE(rootSlotIsEntry(m, 2));
+  for (const auto& [added, other] : {std::pair{key(2, 0x21), 1}, std::pair{key(2, 0x41), 1}}) {
+    const Map grown = bothWays(
+        m, [&, k = added](auto&& x) { return HM::insert(k, 2, std::forward<decltype(x)>(x)); });
+    EXPECT_FALSE(rootSlotIsEntry(grown, 1));
+    EXPECT_TRUE(rootSlotIsEntry(grown, 2));
+    const auto* child = arrayNode(arrayNode(grown.root())->child(0));
+    EXPECT_EQ(child->length(), 2u);
+    EXPECT_EQ(child->entryMap, 0b11u);  // both entries inline in the new child
+    for (const Key& gone : {added, key(other, 0x01)}) {
+      const Map back = bothWays(
+          grown, [&, k = gone](auto&& x) { return HM::delete_(k, std::forward<decltype(x)>(x)); });
+      EXPECT_TRUE(rootSlotIsEntry(back, 1));
+      EXPECT_EQ(arrayNode(back.root())->entryMap, 0b11u);
+      EXPECT_EQ(HM::size(back), 2);
+    }
+  }
+}
+
+TEST(InlineEntries, DeletionCollapsesAChainToAnInlineEntryAtEveryDepth) {
+  // Keys 1 and 2 share d fragments, so that they sit in a chain of one-child nodes d levels
+  // down; key 9 keeps the root sparse. Deleting key 2 brings key 1 back into the root as an
+  // entry; without key 9 the map comes down to a root Leaf.
+  for (int d = 1; d <= 12; ++d) {
+    SCOPED_TRACE(d);
+    const std::uint64_t h2 = std::uint64_t{1} << (5 * d);
+    const Map pair = fromIds({{key(1, 0), 1}, {key(2, h2), 2}});
+    const Map m = HM::insert(key(9, 0x1f), 9, pair);
+    const HM::Node<Key, int>* n = arrayNode(m.root())->child(0).node();
+    int depth = 0;
+    for (; HM::kindOf(n) == Kind::BitmapIndexed && HM::asArray(n)->entryMap == 0; ++depth)
+      n = HM::asArray(n)->child(0).node();
+    EXPECT_EQ(depth, d - 1);  // the chain down to the node of the two entries
+    ASSERT_EQ(HM::kindOf(n), Kind::BitmapIndexed);
+    EXPECT_EQ(HM::asArray(n)->entryMap, 0b11u);
+    const Map r = bothWays(
+        m, [&](auto&& x) { return HM::delete_(key(2, h2), std::forward<decltype(x)>(x)); });
+    EXPECT_TRUE(rootSlotIsEntry(r, 0));
+    EXPECT_TRUE(rootSlotIsEntry(r, 31));
+    const Map l = bothWays(
+        pair, [&](auto&& x) { return HM::delete_(key(2, h2), std::forward<decltype(x)>(x)); });
+    ASSERT_EQ(rootKind(l), Kind::Leaf);
+    EXPECT_EQ(HM::asLeaf(l.root())->entry.key.id, 1);
+    const Map e = bothWays(
+        pair, [](auto&& x) { return HM::delete_(key(1, 0), std::forward<decltype(x)>(x)); });
+    ASSERT_EQ(rootKind(e), Kind::Leaf);
+    EXPECT_EQ(HM::asLeaf(e.root())->entry.key.id, 2);
+  }
+}
+
+TEST(InlineEntries, ACollisionCutToOneEntryBecomesAnInlineEntry) {
+  const Map m = fromIds({{key(1, 7), 1}, {key(2, 7), 2}, {key(3, 0x01), 3}});
+  ASSERT_FALSE(rootSlotIsEntry(m, 7));
+  for (int gone : {1, 2}) {
+    const Map r = bothWays(
+        m, [&](auto&& x) { return HM::delete_(key(gone, 7), std::forward<decltype(x)>(x)); });
+    ASSERT_TRUE(rootSlotIsEntry(r, 7));
+    const auto leaf = HM::asLeaf(arrayNode(r.root())->child(1));
+    EXPECT_EQ(leaf.entry.key.id, 3 - gone);
+    EXPECT_EQ(leaf.hash(), 7u);
+    // And a key of the same hash makes it a collision node again.
+    const Map again = bothWays(
+        r, [&](auto&& x) { return HM::insert(key(gone, 7), gone, std::forward<decltype(x)>(x)); });
+    EXPECT_FALSE(rootSlotIsEntry(again, 7));
+    EXPECT_EQ(HM::kindOf(arrayNode(again.root())->child(1)), Kind::Collision);
+  }
+}
+
 TEST(Delete, CollapsesToTheRemainingLeafOrCollision) {
   const Map two = fromIds({{key(1, 0b01), 1}, {key(2, 0b10), 2}});
   const Map r = HM::delete_(key(1, 0b01), two);
   EXPECT_EQ(rootKind(r), Kind::Leaf);
-  EXPECT_EQ(r.root(), HM::asArray(two.root())->child(1));  // the very leaf
+  EXPECT_TRUE(sameChild(r.root(), HM::asArray(two.root())->child(1)));  // the same entry
 
   const Map pair = fromIds({{key(1, 7), 1}, {key(2, 7), 2}});
   const Map l = HM::delete_(key(1, 7), pair);

@@ -374,8 +374,8 @@ TEST(Filtering, CompactsToNormalForm) {
   const Map all = HM::filter([](int) { return true; }, full);
   EXPECT_EQ(rootKind(all), HM::Kind::Full);
   EXPECT_NE(all.root(), full.root());
-  EXPECT_EQ(HM::asArray(all.root())->child(3),
-            HM::asArray(full.root())->child(3));  // leaves shared
+  EXPECT_TRUE(sameChild(HM::asArray(all.root())->child(3),
+                        HM::asArray(full.root())->child(3)));  // leaves shared
   const Map less = HM::filter([](int v) { return v != 5; }, full);
   ASSERT_EQ(rootKind(less), HM::Kind::BitmapIndexed);
   EXPECT_EQ(HM::asArray(less.root())->bitmap, 0xffffffffULL & ~(1ULL << 5));

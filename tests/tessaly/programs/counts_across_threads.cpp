@@ -37,7 +37,7 @@ std::map<const N*, std::uint32_t> counts(const std::vector<M>& ms) {
     const HM::Kind k = n->kind();
     if (k == HM::Kind::BitmapIndexed || k == HM::Kind::Full)
       for (const auto c : HM::asArray(n)->children())
-        if (c) stack.push_back(c.node());
+        if (c.node()) stack.push_back(c.node());  // an entry held inline has no count
   }
   return out;
 }

@@ -288,7 +288,7 @@ HMI::Node<K, X>* unalignSide(HMI::Child<K, T> t, const Pick& pick) {
       auto out =
           HMI::NodeRef<K, X>::adopt(HMI::ArrayNode<K, X>::make(HMI::Kind::BitmapIndexed, 0, n));
       auto* o = HMI::asArray(out.get());
-      NX** d = o->slots();
+      NX** d = o->pointers();
       std::size_t i = 0, j = 0;
       for (HMI::Bitmap bit = 1; i < n; bit <<= 1) {
         if ((bit & b) == 0) continue;

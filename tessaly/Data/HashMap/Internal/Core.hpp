@@ -23,6 +23,7 @@
 #include <cassert>
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <ranges>
@@ -121,12 +122,124 @@ template <class K, class V>
 using N = Node<K, V>;
 template <class K, class V>
 using Owned = NodeRef<K, V>;  // scope guard for an owned pointer
+template <class K, class V>
+using E = InlineEntry<K, V>;
 
 // The root of a map as a walk takes it (walks change reference counts, never the nodes of
 // a shared map).
 template <class K, class V>
 inline N<K, V>* rootOf(const HashMap<K, V>& m) noexcept {
   return const_cast<N<K, V>*>(m.root());
+}
+
+template <class K, class V>
+inline constexpr bool nothrowEntryMoves = std::is_nothrow_move_assignable_v<K>&&
+    std::is_nothrow_move_assignable_v<base::Lazy<V>>&& std::is_nothrow_move_constructible_v<K>&&
+        std::is_nothrow_move_constructible_v<base::Lazy<V>>;
+
+// What a new slot of a copied inner node holds: a node (owned by the caller until the copy
+// succeeds), or an entry made in place by make(E*) (nothing is made when the copy fails
+// before it). A Leaf node, where entries are held inline, is taken apart into an entry.
+template <class K, class V>
+struct NodeSlot {
+  N<K, V>* node;
+  bool isEntry() const noexcept {
+    if constexpr (storesInline<K, V>) return node && node->kind() == Kind::Leaf;
+    return false;
+  }
+  void make(E<K, V>* p) const {
+    const auto* l = asLeaf(node);
+    new (p) E<K, V>(l->hash(), l->entry);
+  }
+  void done() const noexcept {
+    if (isEntry()) releaseNode(node);  // taken apart
+  }
+  N<K, V>* pointer() const noexcept { return node; }
+};
+template <class K, class V, class Make>
+struct EntrySlot {
+  Make& mk;
+  static constexpr bool isEntry() noexcept { return true; }
+  void make(E<K, V>* p) const { mk(p); }
+  void done() const noexcept {}
+  N<K, V>* pointer() const noexcept { return nullptr; }
+};
+template <class K, class V, class Make>
+EntrySlot<K, V, Make> entrySlot(Make& mk) {
+  return EntrySlot<K, V, Make>{mk};
+}
+
+enum class Edit { Replace, Insert, Remove };
+
+// A copy of the inner node a, at its exact size, with kind and bitmap given, where slot i
+// is replaced by, or gets inserted before it, the new slot ns, or is removed. Entries are
+// copied, child pointers shared. On failure (an entry's copy, the allocation) nothing
+// changes and the new slot's node is the caller's still.
+template <Edit Op, class K, class V, class S>
+N<K, V>* copyEdit(const ArrayNode<K, V>* a, Kind kind, Bitmap bitmap, std::size_t i, const S& ns) {
+  using Ent = E<K, V>;
+  const std::uint32_t m = a->entryMap;
+  const std::size_t n = a->length();
+  const bool newEntry = Op != Edit::Remove && ns.isEntry();
+  const bool oldEntry = Op != Edit::Insert && a->isEntry(i);
+  std::uint32_t m2;
+  std::size_t n2;
+  if constexpr (Op == Edit::Replace) {
+    m2 = withBit(m, i, newEntry);
+    n2 = n;
+  } else if constexpr (Op == Edit::Insert) {
+    m2 = insertBit(m, i, newEntry);
+    n2 = n + 1;
+  } else {
+    m2 = removeBit(m, i);
+    n2 = n - 1;
+  }
+  const auto ne2 = static_cast<std::size_t>(popCount(m2));
+  const std::size_t np2 = n2 - ne2;
+  ArrayNode<K, V>* r = ArrayNode<K, V>::allocate(kind, static_cast<std::uint32_t>(bitmap), m2, n2,
+                                                 ArrayNode<K, V>::payloadFor(ne2, np2));
+  // Entries: those before slot i, the new one, those after.
+  const Ent* s = a->entries();
+  const std::size_t ne = a->entryCount();
+  const std::size_t ei = a->entriesBefore(i);
+  Ent* d = r->entryStorage();
+  std::size_t made = 0;
+  try {
+    // `made` counts an entry only once its constructor has returned.
+    for (; made < ei; ++made) new (d + made) Ent(s[made]);
+    if (newEntry) {
+      ns.make(d + made);
+      ++made;
+    }
+    for (std::size_t j = ei + (oldEntry ? 1 : 0); j < ne; ++j, ++made) new (d + made) Ent(s[j]);
+  } catch (...) {
+    std::destroy_n(d, made);
+    ArrayNode<K, V>::freeShell(r);
+    throw;
+  }
+  // Pointers: likewise; the children's counts are fetched before the increments.
+  N<K, V>* const* p = a->pointers();
+  const std::size_t np = n - ne;
+  const std::size_t pi = i - ei;
+  N<K, V>** q = r->pointerStorage(ne2);
+  const std::size_t skip = (Op != Edit::Insert && !oldEntry) ? 1 : 0;
+  for (std::size_t j = 0; j < np; ++j)
+    if (j < pi || j >= pi + skip) __builtin_prefetch(p[j], 1);
+  for (std::size_t j = 0; j < pi; ++j) *q++ = retainNode(p[j]);
+  if (Op != Edit::Remove && !newEntry) *q++ = ns.pointer();
+  for (std::size_t j = pi + skip; j < np; ++j) *q++ = retainNode(p[j]);
+  ns.done();
+  return r;
+}
+
+// Runs a copyEdit whose new slot is the owned node c (released when the copy fails).
+template <Edit Op, class K, class V>
+N<K, V>* copyEditNode(const ArrayNode<K, V>* a, Kind kind, Bitmap bitmap, std::size_t i,
+                      N<K, V>* c) {
+  Owned<K, V> g = Owned<K, V>::adopt(c);
+  N<K, V>* r = copyEdit<Op>(a, kind, bitmap, i, NodeSlot<K, V>{c});
+  (void)g.leak();
+  return r;
 }
 
 // A sparse node of one child.
@@ -148,36 +261,152 @@ N<K, V>* arrayOf2(Bitmap b, N<K, V>* c1, N<K, V>* c2) {
   return std::move(r).finish().leak();
 }
 
-// A copy of a with child i replaced by c (owned); the other children are shared.
+// A copy of a with slot i holding c (owned); the other slots are shared or copied.
 template <class K, class V>
 N<K, V>* copyWithChild(const ArrayNode<K, V>* a, std::size_t i, N<K, V>* c) {
-  Owned<K, V> g = Owned<K, V>::adopt(c);
-  const std::size_t n = a->length();
-  assert(i < n);
-  ArrayBuilder<K, V> r(a->kind(), a->bitmap, n);
-  r.shareRange(0, a, 0, i);
-  r.set(i, std::move(g));
-  r.shareRange(i + 1, a, i + 1, n - i - 1);
-  return std::move(r).finish().leak();
+  assert(i < a->length());
+  return copyEditNode<Edit::Replace>(a, a->kind(), a->bitmap, i, c);
 }
 
 // A copy of a with c (owned) inserted at position i and bit set in the bitmap; Full when
 // all 32 bits end up set.
 template <class K, class V>
 N<K, V>* copyInsertChild(const ArrayNode<K, V>* a, std::size_t i, Bitmap bit, N<K, V>* c) {
-  Owned<K, V> g = Owned<K, V>::adopt(c);
-  const std::size_t n = a->length();
-  assert(i <= n);
+  assert(i <= a->length());
   const Bitmap b = a->bitmap | bit;
-  ArrayBuilder<K, V> r(b == fullBitmap ? Kind::Full : Kind::BitmapIndexed, b, n + 1);
-  r.shareRange(0, a, 0, i);
-  r.set(i, std::move(g));
-  r.shareRange(i + 1, a, i, n - i);
-  return std::move(r).finish().leak();
+  return copyEditNode<Edit::Insert>(a, b == fullBitmap ? Kind::Full : Kind::BitmapIndexed, b, i, c);
+}
+
+// A sparse copy of a without slot i, with the given bitmap.
+template <class K, class V>
+N<K, V>* copyRemoveChild(const ArrayNode<K, V>* a, std::size_t i, Bitmap b) {
+  assert(i < a->length());
+  return copyEdit<Edit::Remove>(a, Kind::BitmapIndexed, b, i, NodeSlot<K, V>{nullptr});
+}
+
+// Bytes of room an inner node built in place gets: the slots rounded up to 32 bytes (four
+// pointers), so that growing by one slot seldom moves the node.
+template <class K, class V>
+constexpr std::size_t roomFor(std::size_t payload) noexcept {
+  return (payload + 31) & ~std::size_t{31};
+}
+
+// Moves the slots of a (held alone) into a new node with entry map m2, length n2 and room,
+// leaving the gap for slot i (entry or pointer as m2 says) unmade; a's storage is freed.
+// Requires entries that move without throwing.
+template <class K, class V>
+ArrayNode<K, V>* regrow(ArrayNode<K, V>* a, Kind kind, std::uint32_t bitmap, std::uint32_t m2,
+                        std::size_t n2, std::size_t i) {
+  using Ent = E<K, V>;
+  const auto ne2 = static_cast<std::size_t>(popCount(m2));
+  const std::size_t payload = ArrayNode<K, V>::payloadFor(ne2, n2 - ne2);
+  ArrayNode<K, V>* r =
+      ArrayNode<K, V>::allocate(kind, bitmap, m2, n2, n2 >= 32 ? payload : roomFor<K, V>(payload));
+  const bool newEntry = (m2 >> i) & 1u;
+  Ent* s = a->entries();
+  const std::size_t ne = a->entryCount();
+  const std::size_t ei = a->entriesBefore(i);
+  Ent* d = r->entryStorage();
+  for (std::size_t j = 0; j < ne; ++j) {
+    new (d + j + (newEntry && j >= ei ? 1 : 0)) Ent(std::move(s[j]));
+    s[j].~Ent();
+  }
+  N<K, V>** p = a->pointers();
+  const std::size_t np = a->pointerCount();
+  const std::size_t pi = i - ei;
+  N<K, V>** q = r->pointerStorage(ne2);
+  for (std::size_t j = 0; j < np; ++j) q[j + (!newEntry && j >= pi ? 1 : 0)] = p[j];
+  if (!newEntry) q[pi] = nullptr;
+  ArrayNode<K, V>::freeShell(a);
+  return r;
+}
+
+// Slot i of a node held alone (a free fragment, bit) gets an entry made by mk(E*) (which
+// does not throw): in place when the node has room, otherwise in a new node with room
+// (a's storage is freed). Requires entries that move without throwing.
+template <class K, class V, class Make>
+N<K, V>* growInsertEntry(ArrayNode<K, V>* a, std::size_t i, Bitmap bit, Make&& mk) {
+  using Ent = E<K, V>;
+  const std::size_t n = a->length();
+  const Bitmap b = a->bitmap | bit;
+  const Kind kind = b == fullBitmap ? Kind::Full : Kind::BitmapIndexed;
+  const std::uint32_t m = a->entryMap;
+  const std::uint32_t m2 = insertBit(m, i, true);
+  const std::size_t ei = a->entriesBefore(i);
+  if (!a->canGrowEntry()) {
+    ArrayNode<K, V>* r = regrow(a, kind, static_cast<std::uint32_t>(b), m2, n + 1, i);
+    mk(r->entryStorage() + ei);
+    return r;
+  }
+  const std::size_t ne = a->entryCount();
+  const std::size_t np = n - ne;
+  // The pointers move up by one entry's bytes, then the entries after slot i by one entry.
+  N<K, V>** p = a->pointers();
+  std::memmove(static_cast<void*>(reinterpret_cast<std::byte*>(p) + sizeof(Ent)), p,
+               np * sizeof(N<K, V>*));
+  Ent* es = a->entryStorage();
+  if (ei < ne) {
+    Ent* live = a->entries();
+    new (es + ne) Ent(std::move(live[ne - 1]));
+    std::move_backward(live + ei, live + ne - 1, live + ne);
+    live[ei].~Ent();
+  }
+  mk(es + ei);
+  a->entryMap = m2;
+  a->bitmap = static_cast<std::uint32_t>(b);
+  a->becomeKind(kind);
+  a->setLengthInPlace(n + 1);
+  return a;
+}
+
+// Destroys the entry of slot i of a node held alone, closing the gap: the later entries
+// move down by one, the pointers by one entry's bytes (the entry map still shows slot i as
+// an entry). Returns the pointers' new place. Requires entries that move without throwing.
+template <class K, class V>
+N<K, V>** dropEntryInPlace(ArrayNode<K, V>* a, std::size_t i) noexcept {
+  using Ent = E<K, V>;
+  const std::size_t ne = a->entryCount();
+  const std::size_t ei = a->entriesBefore(i);
+  Ent* live = a->entries();
+  std::move(live + ei + 1, live + ne, live + ei);
+  live[ne - 1].~Ent();
+  N<K, V>** p = a->pointers();
+  auto* to = reinterpret_cast<std::byte*>(p) - sizeof(Ent);
+  std::memmove(static_cast<void*>(to), p, (a->length() - ne) * sizeof(N<K, V>*));
+  return reinterpret_cast<N<K, V>**>(to);
+}
+
+// Slot i of a node held alone becomes a child pointer slot: the entry there is destroyed
+// and c (owned) takes its place. Requires entries that move without throwing; never fails.
+template <class K, class V>
+void entryToChildInPlace(ArrayNode<K, V>* a, std::size_t i, N<K, V>* c) noexcept {
+  const std::size_t np = a->pointerCount();
+  const std::size_t pi = i - a->entriesBefore(i);
+  N<K, V>** p = dropEntryInPlace(a, i);
+  std::memmove(static_cast<void*>(p + pi + 1), p + pi, (np - pi) * sizeof(N<K, V>*));
+  std::memcpy(static_cast<void*>(p + pi), &c, sizeof c);
+  a->entryMap = withBit(a->entryMap, i, false);
+}
+
+// Slot i of a node held alone is removed (an entry destroyed, or a pointer whose child has
+// been dealt with); bitmap and kind as given. Requires entries that move without throwing.
+template <class K, class V>
+void removeSlotInPlace(ArrayNode<K, V>* a, std::size_t i, Bitmap b) noexcept {
+  if (!a->isEntry(i)) {
+    a->closeSlot(i);
+  } else {
+    const std::size_t n = a->length();
+    dropEntryInPlace(a, i);
+    const std::uint32_t m = a->entryMap;
+    a->entryMap = removeBit(m, i);
+    a->setLengthInPlace(n - 1);
+  }
+  a->bitmap = static_cast<std::uint32_t>(b);
+  a->becomeKind(Kind::BitmapIndexed);
 }
 
 // As copyInsertChild on a node held by the caller alone: in place when the node has room,
-// otherwise the children move to a new node with room to grow (a's storage is freed).
+// otherwise the slots move to a new node with room to grow (a's storage is freed).
 template <class K, class V>
 N<K, V>* growInsertChild(ArrayNode<K, V>* a, std::size_t i, Bitmap bit, N<K, V>* c) {
   const std::size_t n = a->length();
@@ -186,67 +415,50 @@ N<K, V>* growInsertChild(ArrayNode<K, V>* a, std::size_t i, Bitmap bit, N<K, V>*
   const Kind kind = b == fullBitmap ? Kind::Full : Kind::BitmapIndexed;
   if (a->canGrow()) {
     a->openSlot(i);
-    a->slots()[i] = c;
-    a->bitmap = b;
+    a->pointers()[i - a->entriesBefore(i)] = c;
+    a->bitmap = static_cast<std::uint32_t>(b);
     a->becomeKind(kind);
     return a;
   }
   Owned<K, V> g = Owned<K, V>::adopt(c);
-  const std::size_t m = n + 1;
-  // Room for growth in steps of four children, up to the 32 of a full node.
-  const std::size_t room = m < 32 ? std::min<std::size_t>(32, (m + 3) & ~std::size_t{3}) : m;
-  auto* r = ArrayNode<K, V>::make(kind, b, m, room);
-  N<K, V>** d = r->slots();
-  N<K, V>** s = a->slots();
-  std::copy(s, s + i, d);
-  d[i] = g.leak();
-  std::copy(s + i, s + n, d + i + 1);
-  ArrayNode<K, V>::freeShell(a);
+  const std::uint32_t m = a->entryMap;
+  const std::uint32_t m2 = insertBit(m, i, false);
+  ArrayNode<K, V>* r = regrow(a, kind, static_cast<std::uint32_t>(b), m2, n + 1, i);
+  r->pointers()[i - r->entriesBefore(i)] = g.leak();
   return r;
-}
-
-// A sparse copy of a without child i, with the given bitmap.
-template <class K, class V>
-N<K, V>* copyRemoveChild(const ArrayNode<K, V>* a, std::size_t i, Bitmap b) {
-  const std::size_t n = a->length();
-  assert(i < n);
-  ArrayBuilder<K, V> r(Kind::BitmapIndexed, b, n - 1);
-  r.shareRange(0, a, 0, i);
-  r.shareRange(i, a, i + 1, n - i - 1);
-  return std::move(r).finish().leak();
 }
 
 // A collision node of the entries of c with entry i replaced by (k, v).
 template <class K, class V>
 N<K, V>* collisionReplace(const CollisionNode<K, V>* c, std::size_t i, K&& k, base::Lazy<V>&& v) {
-  using E = L<K, V>;
-  return CollisionNode<K, V>::build(c->hash, c->length(), [&](std::size_t j, E* p) {
+  using Ent = L<K, V>;
+  return CollisionNode<K, V>::build(c->hash, c->length(), [&](std::size_t j, Ent* p) {
     if (j == i)
-      new (p) E{std::move(k), std::move(v)};
+      new (p) Ent{std::move(k), std::move(v)};
     else
-      new (p) E(c->entry(j));
+      new (p) Ent(c->entry(j));
   });
 }
 
 // A collision node of the entries of c followed by (k, v).
 template <class K, class V>
 N<K, V>* collisionSnoc(const CollisionNode<K, V>* c, K&& k, base::Lazy<V>&& v) {
-  using E = L<K, V>;
+  using Ent = L<K, V>;
   const std::size_t n = c->length();
-  return CollisionNode<K, V>::build(c->hash, n + 1, [&](std::size_t j, E* p) {
+  return CollisionNode<K, V>::build(c->hash, n + 1, [&](std::size_t j, Ent* p) {
     if (j == n)
-      new (p) E{std::move(k), std::move(v)};
+      new (p) Ent{std::move(k), std::move(v)};
     else
-      new (p) E(c->entry(j));
+      new (p) Ent(c->entry(j));
   });
 }
 
 // A collision node of the entries of c without entry i.
 template <class K, class V>
 N<K, V>* collisionRemove(const CollisionNode<K, V>* c, std::size_t i) {
-  using E = L<K, V>;
-  return CollisionNode<K, V>::build(c->hash, c->length() - 1, [&](std::size_t j, E* p) {
-    new (p) E(c->entry(j < i ? j : j + 1));
+  using Ent = L<K, V>;
+  return CollisionNode<K, V>::build(c->hash, c->length() - 1, [&](std::size_t j, Ent* p) {
+    new (p) Ent(c->entry(j < i ? j : j + 1));
   });
 }
 
@@ -259,18 +471,66 @@ N<K, V>* leafOf(Hash h, const L<K, V>& e) {
 // The collision node h [e1, (k, v)].
 template <class K, class V>
 N<K, V>* collision2(Hash h, const L<K, V>& e1, K&& k, base::Lazy<V>&& v) {
-  using E = L<K, V>;
-  return CollisionNode<K, V>::build(h, 2, [&](std::size_t j, E* p) {
+  using Ent = L<K, V>;
+  return CollisionNode<K, V>::build(h, 2, [&](std::size_t j, Ent* p) {
     if (j == 0)
-      new (p) E(e1);
+      new (p) Ent(e1);
     else
-      new (p) E{std::move(k), std::move(v)};
+      new (p) Ent{std::move(k), std::move(v)};
   });
 }
 
-// The subtree at shift s that holds a new leaf (h1, k1, x1) and the node t2, a Leaf or
+// The first shift from s at which h1 and h2 have different fragments (64 and more: none).
+inline Shift firstDifference(Shift s, Hash h1, Hash h2) noexcept {
+  Shift d = s < 0 ? 0 : s;
+  while (d < 64 && index(h1, d) == index(h2, d)) d += bitsPerSubkey;
+  return d;
+}
+
+// Wraps node (owned) in one-child sparse nodes for the fragments of h at shifts from d - 5
+// down to s.
+template <class K, class V>
+N<K, V>* wrapDown(Shift s, Shift d, Hash h, N<K, V>* node) {
+  for (d -= bitsPerSubkey; d >= s; d -= bitsPerSubkey) node = arrayOf1(mask(h, d), node);
+  return node;
+}
+
+// The subtree at shift s of a new entry (h1, k1, x1) and a copy of the entry e2 of hash h2
+// (entries held inline), h1 and h2 agreeing below s: a node of the two entries at the first
+// fragment where they differ, under one-child sparse nodes; a collision node [e2, new] when
+// the hashes agree on every fragment.
+template <class K, class V>
+N<K, V>* twoEntries(Shift s, Hash h1, K&& k1, base::Lazy<V>&& x1, Hash h2, const L<K, V>& e2) {
+  using Ent = E<K, V>;
+  const Shift d = firstDifference(s, h1, h2);
+  if (d >= 64) {
+    assert(h1 != h2 && "two: equal hashes");
+    return collision2(h2, e2, std::move(k1), std::move(x1));
+  }
+  const bool newFirst = index(h1, d) < index(h2, d);
+  ArrayNode<K, V>* a = ArrayNode<K, V>::allocate(
+      Kind::BitmapIndexed, static_cast<std::uint32_t>(mask(h1, d) | mask(h2, d)), 0b11, 2,
+      2 * sizeof(Ent));
+  Ent* p = a->entryStorage();
+  Ent* old = p + (newFirst ? 1 : 0);
+  try {
+    new (old) Ent(h2, e2);
+    try {
+      new (p + (newFirst ? 0 : 1)) Ent(h1, std::move(k1), std::move(x1));
+    } catch (...) {
+      old->~Ent();
+      throw;
+    }
+  } catch (...) {
+    ArrayNode<K, V>::freeShell(a);
+    throw;
+  }
+  return wrapDown<K, V>(s, d, h1, a);
+}
+
+// The subtree at shift s that holds a new entry (h1, k1, x1) and the node t2, a Leaf or
 // Collision of hash h2 whose hash agrees with h1 below s. One-child sparse nodes cover the
-// fragments the hashes share; the first fragment where they differ gets a two-child node in
+// fragments the hashes share; the first fragment where they differ gets a two-slot node in
 // fragment order. With no differing fragment (equal hashes, a broken precondition) the new
 // entry joins t2 in a collision node.
 //
@@ -279,8 +539,7 @@ N<K, V>* collision2(Hash h, const L<K, V>& e1, K&& k, base::Lazy<V>&& v) {
 // last, so an in-place insertion whose parent still points at t2 loses nothing.
 template <class K, class V>
 N<K, V>* twoRaw(Shift s, Hash h1, K&& k1, base::Lazy<V>&& x1, Hash h2, N<K, V>* t2) {
-  Shift d = s < 0 ? 0 : s;
-  while (d < 64 && index(h1, d) == index(h2, d)) d += bitsPerSubkey;
+  const Shift d = firstDifference(s, h1, h2);
   if (d >= 64) {
     assert(h1 != h2 && "two: equal hashes");
     N<K, V>* r;
@@ -294,12 +553,30 @@ N<K, V>* twoRaw(Shift s, Hash h1, K&& k1, base::Lazy<V>&& x1, Hash h2, N<K, V>* 
     return r;
   }
   const bool leafFirst = index(h1, d) < index(h2, d);
-  N<K, V>* node = arrayOf2<K, V>(mask(h1, d) | mask(h2, d),
-                                 LeafNode<K, V>::make(h1, std::move(k1), std::move(x1)), nullptr);
-  N<K, V>** bottom = asArray(node)->slots();
-  if (!leafFirst) std::swap(bottom[0], bottom[1]);
-  N<K, V>** slot2 = &bottom[leafFirst ? 1 : 0];  // stays null until every node is built
-  for (d -= bitsPerSubkey; d >= s; d -= bitsPerSubkey) node = arrayOf1(mask(h1, d), node);
+  N<K, V>** slot2;
+  N<K, V>* node;
+  if constexpr (storesInline<K, V>) {
+    using Ent = E<K, V>;
+    ArrayNode<K, V>* a = ArrayNode<K, V>::allocate(
+        Kind::BitmapIndexed, static_cast<std::uint32_t>(mask(h1, d) | mask(h2, d)),
+        leafFirst ? 0b01 : 0b10, 2, sizeof(Ent) + sizeof(N<K, V>*));
+    try {
+      new (a->entryStorage()) Ent(h1, std::move(k1), std::move(x1));
+    } catch (...) {
+      ArrayNode<K, V>::freeShell(a);
+      throw;
+    }
+    slot2 = a->pointerStorage(1);
+    *slot2 = nullptr;
+    node = a;
+  } else {
+    node = arrayOf2<K, V>(mask(h1, d) | mask(h2, d),
+                          LeafNode<K, V>::make(h1, std::move(k1), std::move(x1)), nullptr);
+    N<K, V>** bottom = asArray(node)->pointers();
+    if (!leafFirst) std::swap(bottom[0], bottom[1]);
+    slot2 = &bottom[leafFirst ? 1 : 0];  // stays null until every node is built
+  }
+  node = wrapDown<K, V>(s, d, h1, node);
   *slot2 = t2;
   return node;
 }
@@ -313,12 +590,27 @@ N<K, V>* twoShared(Shift s, Hash h1, K&& k1, base::Lazy<V>&& x1, Hash h2, N<K, V
   return r;
 }
 
+// The slot of an inner node for hash h at shift s: its position, and whether the node has
+// one (a Full node always has).
+struct SlotAt {
+  std::size_t i;
+  Bitmap bit;
+  bool present;
+};
+template <class K, class V>
+inline SlotAt slotAt(const ArrayNode<K, V>* a, Hash h, Shift s) noexcept {
+  const Bitmap bit = mask(h, s);
+  if (a->kind() == Kind::Full) return {static_cast<std::size_t>(index(h, s)), bit, true};
+  return {static_cast<std::size_t>(sparseIndex(a->bitmap, bit)), bit, (a->bitmap & bit) != 0};
+}
+
 // ---------------------------------------------------------------------------------------
 // Lookup.
 
 // The entry for k, or null. Inner nodes (the odd kinds) are told apart from Leaf and
-// Collision with one bit test. A Full node's child is read at the fragment directly, so its
-// load need not wait for the bitmap (the top levels of a large map are Full).
+// Collision with one bit test. A Full node without inline entries has its child read at the
+// fragment directly, so its load need not wait for the bitmap (the top levels of a large
+// map are such nodes).
 template <class K, class V>
 [[gnu::always_inline]] inline const L<K, V>* findEntry(Hash h, const K& k, const N<K, V>* t,
                                                        std::int64_t& position) {
@@ -334,17 +626,32 @@ template <class K, class V>
       const auto* a = asArray(t);
       const auto fragment = static_cast<std::size_t>(rest & subkeyMask);
       rest >>= bitsPerSubkey;
+      const std::uint32_t em = a->entryMap;
+      std::size_t i;
       if (kind == Kind::Full) {  // the slot is the fragment: no wait for the bitmap
         assert(fragment < a->length());
-        t = a->child(fragment).node();
+        i = fragment;
+      } else {
+        const Bitmap b = a->bitmap;
+        const Bitmap bit = Bitmap{1} << fragment;
+        if (!(b & bit)) return nullptr;
+        i = static_cast<std::size_t>(detail::popCount(b & (bit - 1)));
+        assert(i < a->length());
+      }
+      if (em == 0) {  // pointers only (the top levels of a large map)
+        t = a->pointersOnly()[i];
         continue;
       }
-      const Bitmap b = a->bitmap;
-      const Bitmap bit = Bitmap{1} << fragment;
-      if (!(b & bit)) return nullptr;
-      const auto i = static_cast<std::size_t>(detail::popCount(b & (bit - 1)));
-      assert(i < a->length());
-      t = a->child(i).node();
+      const auto before = static_cast<std::size_t>(detail::popCount(bitsBelow(em, i)));
+      if ((em >> i) & 1u) {
+        const E<K, V>& e = a->entries()[before];
+        if (e.hashMayBe(h) && k == e.entry.key) {
+          position = -1;
+          return &e.entry;
+        }
+        return nullptr;
+      }
+      t = a->pointers()[i - before];
       continue;
     }
     if (kind == Kind::Leaf) {
@@ -373,8 +680,8 @@ template <class K, class V>
 // present(old) gives the value to store for a key already present (a reference or a
 // fresh value). The rules say whether keys are compared at all (not when the key is known
 // to be absent) and whether a present key whose new value is the very stored object
-// leaves a Leaf / a Collision unchanged. Equality: stored key on the left at a Leaf, the
-// new key on the left in a Collision.
+// leaves a Leaf / a Collision unchanged. Equality: stored key on the left at a Leaf (an
+// entry held inline included), the new key on the left in a Collision.
 
 template <bool Compare, bool LeafShortcut, bool CollisionShortcut>
 struct InsertRules {
@@ -386,6 +693,16 @@ using PlainInsert = InsertRules<true, true, false>;     // insert, insert'
 using ModifyInsert = InsertRules<true, true, true>;     // insertModifying
 using CombineInsert = InsertRules<true, false, false>;  // insertWith, unsafeInsertWithKey
 using NewKeyInsert = InsertRules<false, false, false>;  // insertNewKey
+
+// The subtree that replaces an entry (hash h2) held inline, when the key k of hash h is not
+// its key: a collision node of both under equal hashes, otherwise the two entries split at
+// the first fragment where the hashes differ (from shift s on).
+template <class K, class V>
+N<K, V>* entryWithAnother(const E<K, V>& e, Hash h, K& k, base::Lazy<V>& x, Shift s) {
+  const Hash h2 = e.hash();
+  if (h2 == h) return collision2(h, e.entry, std::move(k), std::move(x));
+  return twoEntries(s, h, std::move(k), std::move(x), h2, e.entry);
+}
 
 template <class R, class K, class V, class P>
 N<K, V>* insertPath(N<K, V>* t, Hash h, K& k, base::Lazy<V>& x, P& present, Shift s) {
@@ -402,24 +719,41 @@ N<K, V>* insertPath(N<K, V>* t, Hash h, K& k, base::Lazy<V>& x, P& present, Shif
         }
         return collision2(h, l->entry, std::move(k), std::move(x));
       }
+      if constexpr (storesInline<K, V>)
+        return twoEntries(s, h, std::move(k), std::move(x), l->hash(), l->entry);
       return twoShared(s, h, std::move(k), std::move(x), l->hash(), t);
     }
-    case Kind::BitmapIndexed: {
-      auto* a = asArray(t);
-      const Bitmap bit = mask(h, s);
-      const auto i = static_cast<std::size_t>(sparseIndex(a->bitmap, bit));
-      if (!(a->bitmap & bit))
-        return copyInsertChild(a, i, bit, LeafNode<K, V>::make(h, std::move(k), std::move(x)));
-      N<K, V>* c = a->slots()[i];
-      N<K, V>* c2 = insertPath<R>(c, h, k, x, present, nextShift(s));
-      return c2 == c ? t : copyWithChild(a, i, c2);
-    }
+    case Kind::BitmapIndexed:
     case Kind::Full: {
       auto* a = asArray(t);
-      const auto i = static_cast<std::size_t>(index(h, s));
-      N<K, V>* c = a->slots()[i];
+      const SlotAt at = slotAt(a, h, s);
+      if (!at.present) {
+        if constexpr (storesInline<K, V>) {
+          auto mk = [&](E<K, V>* p) { new (p) E<K, V>(h, std::move(k), std::move(x)); };
+          const Bitmap b = a->bitmap | at.bit;
+          return copyEdit<Edit::Insert>(a, b == fullBitmap ? Kind::Full : Kind::BitmapIndexed, b,
+                                        at.i, entrySlot<K, V>(mk));
+        } else {
+          return copyInsertChild(a, at.i, at.bit,
+                                 LeafNode<K, V>::make(h, std::move(k), std::move(x)));
+        }
+      }
+      if (a->isEntry(at.i)) {
+        const E<K, V>& e = a->entries()[a->entriesBefore(at.i)];
+        if (R::compare && e.hashMayBe(h) && e.entry.key == k) {
+          auto&& v = present(e.entry.value);
+          if (R::leafShortcut && base::identical<base::Lazy<V>>(v, e.entry.value)) return t;
+          auto mk = [&](E<K, V>* p) {
+            new (p) E<K, V>(h, std::move(k), base::Lazy<V>(std::move(v)));
+          };
+          return copyEdit<Edit::Replace>(a, a->kind(), a->bitmap, at.i, entrySlot<K, V>(mk));
+        }
+        return copyEditNode<Edit::Replace>(a, a->kind(), a->bitmap, at.i,
+                                           entryWithAnother(e, h, k, x, nextShift(s)));
+      }
+      N<K, V>* c = a->pointers()[at.i - a->entriesBefore(at.i)];
       N<K, V>* c2 = insertPath<R>(c, h, k, x, present, nextShift(s));
-      return c2 == c ? t : copyWithChild(a, i, c2);
+      return c2 == c ? t : copyEditNode<Edit::Replace>(a, a->kind(), a->bitmap, at.i, c2);
     }
     case Kind::Collision: {
       auto* c = asCollision(t);
@@ -439,27 +773,22 @@ N<K, V>* insertPath(N<K, V>* t, Hash h, K& k, base::Lazy<V>& x, P& present, Shif
   return t;
 }
 
-template <class K, class V>
-inline constexpr bool nothrowEntryMoves = std::is_nothrow_move_assignable_v<K>&&
-    std::is_nothrow_move_assignable_v<base::Lazy<V>>&& std::is_nothrow_move_constructible_v<K>&&
-        std::is_nothrow_move_constructible_v<base::Lazy<V>>;
-
 // A collision node held by the caller alone, grown by (k, v): in place when it has room,
 // otherwise the entries move over to a new node.
 template <class K, class V>
 N<K, V>* growCollision(CollisionNode<K, V>* c, K&& k, base::Lazy<V>&& v) {
-  using E = L<K, V>;
+  using Ent = L<K, V>;
   if (c->canGrow()) {
     c->appendInPlace(std::move(k), std::move(v));
     return c;
   }
   const std::size_t n = c->length();
-  E* old = c->slots();
-  N<K, V>* r = CollisionNode<K, V>::build(c->hash, n + 1, [&](std::size_t j, E* p) {
+  Ent* old = c->slots();
+  N<K, V>* r = CollisionNode<K, V>::build(c->hash, n + 1, [&](std::size_t j, Ent* p) {
     if (j == n)
-      new (p) E{std::move(k), std::move(v)};
+      new (p) Ent{std::move(k), std::move(v)};
     else
-      new (p) E(std::move_if_noexcept(old[j]));
+      new (p) Ent(std::move_if_noexcept(old[j]));
   });
   releaseNode<K, V>(c);
   return r;
@@ -497,20 +826,50 @@ N<K, V>* insertOwned(N<K, V>* t, Hash h, K& k, base::Lazy<V>& x, P& present, Shi
         releaseNode(t);
         return r;
       }
+      if constexpr (storesInline<K, V>) {
+        N<K, V>* r = twoEntries(s, h, std::move(k), std::move(x), l->hash(), l->entry);
+        releaseNode(t);
+        return r;
+      }
       return twoRaw(s, h, std::move(k), std::move(x), l->hash(), t);
     }
-    case Kind::BitmapIndexed: {
-      auto* a = asArray(t);
-      const Bitmap bit = mask(h, s);
-      const auto i = static_cast<std::size_t>(sparseIndex(a->bitmap, bit));
-      if (!(a->bitmap & bit))
-        return growInsertChild(a, i, bit, LeafNode<K, V>::make(h, std::move(k), std::move(x)));
-      N<K, V>*& slot = a->slots()[i];
-      slot = insertOwned<R>(slot, h, k, x, present, nextShift(s));
-      return t;
-    }
+    case Kind::BitmapIndexed:
     case Kind::Full: {
-      N<K, V>*& slot = asArray(t)->slots()[index(h, s)];
+      auto* a = asArray(t);
+      const SlotAt at = slotAt(a, h, s);
+      if (!at.present) {
+        if constexpr (storesInline<K, V> && nothrowEntryMoves<K, V>) {
+          return growInsertEntry(a, at.i, at.bit, [&](E<K, V>* p) noexcept {
+            new (p) E<K, V>(h, std::move(k), std::move(x));
+          });
+        } else if constexpr (storesInline<K, V>) {
+          N<K, V>* r = insertPath<R>(t, h, k, x, present, s);
+          releaseNode(t);
+          return r;
+        } else {
+          return growInsertChild(a, at.i, at.bit,
+                                 LeafNode<K, V>::make(h, std::move(k), std::move(x)));
+        }
+      }
+      if (a->isEntry(at.i)) {
+        if constexpr (nothrowEntryMoves<K, V>) {
+          E<K, V>& e = a->entries()[a->entriesBefore(at.i)];
+          if (R::compare && e.hashMayBe(h) && e.entry.key == k) {
+            auto&& v = present(e.entry.value);
+            if (R::leafShortcut && base::identical<base::Lazy<V>>(v, e.entry.value)) return t;
+            e.entry.key = std::move(k);
+            e.entry.value = std::move(v);
+            return t;
+          }
+          entryToChildInPlace(a, at.i, entryWithAnother(e, h, k, x, nextShift(s)));
+          return t;
+        } else {
+          N<K, V>* r = insertPath<R>(t, h, k, x, present, s);
+          if (r != t) releaseNode(t);
+          return r;
+        }
+      }
+      N<K, V>*& slot = a->pointers()[at.i - a->entriesBefore(at.i)];
       slot = insertOwned<R>(slot, h, k, x, present, nextShift(s));
       return t;
     }
@@ -582,17 +941,20 @@ N<K, V>* insertExistingPath(N<K, V>* t, std::int64_t p, Hash h, K& k, base::Lazy
         return insertPath<PlainInsert>(t, h, k, x, present, s);
       return collisionReplace(c, static_cast<std::size_t>(p), std::move(k), std::move(x));
     }
-    case Kind::BitmapIndexed: {
-      auto* a = asArray(t);
-      const Bitmap bit = mask(h, s);
-      if (!(a->bitmap & bit)) return insertPath<PlainInsert>(t, h, k, x, present, s);
-      const auto i = static_cast<std::size_t>(sparseIndex(a->bitmap, bit));
-      return copyWithChild(a, i, insertExistingPath(a->slots()[i], p, h, k, x, nextShift(s)));
-    }
+    case Kind::BitmapIndexed:
     case Kind::Full: {
       auto* a = asArray(t);
-      const auto i = static_cast<std::size_t>(index(h, s));
-      return copyWithChild(a, i, insertExistingPath(a->slots()[i], p, h, k, x, nextShift(s)));
+      const SlotAt at = slotAt(a, h, s);
+      if (!at.present) return insertPath<PlainInsert>(t, h, k, x, present, s);
+      if (a->isEntry(at.i)) {
+        const E<K, V>& e = a->entries()[a->entriesBefore(at.i)];
+        auto mk = [&](E<K, V>* q) { new (q) E<K, V>(e.hash(), std::move(k), std::move(x)); };
+        return copyEdit<Edit::Replace>(a, a->kind(), a->bitmap, at.i, entrySlot<K, V>(mk));
+      }
+      return copyEditNode<Edit::Replace>(
+          a, a->kind(), a->bitmap, at.i,
+          insertExistingPath(a->pointers()[at.i - a->entriesBefore(at.i)], p, h, k, x,
+                             nextShift(s)));
     }
     case Kind::Empty:
       break;
@@ -606,51 +968,90 @@ N<K, V>* insertExistingPath(N<K, V>* t, std::int64_t p, Hash h, K& k, base::Lazy
 template <class K, class V, class Step, class Rebuild>
 N<K, V>* descend(N<K, V>* t, Hash h, Shift s, Step&& step, Rebuild&& rebuild) {
   auto* a = asArray(t);
-  const Bitmap bit = mask(h, s);
-  std::size_t i;
-  if (a->kind() == Kind::Full) {
-    i = static_cast<std::size_t>(index(h, s));
-  } else {
-    if (!(a->bitmap & bit)) return t;
-    i = static_cast<std::size_t>(sparseIndex(a->bitmap, bit));
-  }
-  N<K, V>* c = a->slots()[i];
+  const SlotAt at = slotAt(a, h, s);
+  if (!at.present) return t;
+  N<K, V>* c = a->pointers()[at.i - a->entriesBefore(at.i)];
   N<K, V>* c2 = step(c);
-  return c2 == c ? t : rebuild(a, i, bit, c2);
+  return c2 == c ? t : rebuild(a, at.i, at.bit, c2);
 }
 
 // ---------------------------------------------------------------------------------------
 // Deletion. A walk returns t itself when nothing changed, null when the subtree became
-// empty, otherwise a new owned node.
+// empty, a new owned node, or (where entries are held inline) one entry that the subtree
+// came down to, which the parent takes inline (at the root: a Leaf node).
 
-// The parent's part once child i (bit `bit`) of a came back as c2 (owned, possibly null):
-// drop an emptied child, collapse a sparse node left with one Leaf or Collision, turn a
-// Full node that lost a child into a sparse one.
 template <class K, class V>
-N<K, V>* rebuildAfterDelete(const ArrayNode<K, V>* a, std::size_t i, Bitmap bit, N<K, V>* c2) {
-  const std::size_t n = a->length();
-  if (a->kind() == Kind::Full) {
-    if (!c2) return copyRemoveChild(a, i, fullBitmap & ~bit);
-    return copyWithChild(a, i, c2);
-  }
-  if (!c2) {
-    if (n == 1) return nullptr;
-    if (n == 2) {
-      N<K, V>* o = a->slots()[i == 0 ? 1 : 0];
-      if (isLeafOrCollision(o)) return retainNode(o);
-      return arrayOf1(a->bitmap & ~bit, retainNode(o));
-    }
-    return copyRemoveChild(a, i, a->bitmap & ~bit);
-  }
-  if (n == 1 && isLeafOrCollision(c2)) return c2;
-  return copyWithChild(a, i, c2);
+struct Deleted {
+  N<K, V>* node = nullptr;
+  // When set, the subtree is this one entry (node is null): its key's hash and the entry,
+  // which lives in a node that stays alive until the caller has copied it (or, from an
+  // in-place walk, in `holder`, which the caller releases once it has moved the entry out).
+  const L<K, V>* entry = nullptr;
+  Hash hash = 0;
+  N<K, V>* holder = nullptr;
+};
+
+// The entry a subtree came down to, made at p (moved out of an in-place walk's holder).
+template <class K, class V>
+void makeEntry(const Deleted<K, V>& d, E<K, V>* p) {
+  if (d.holder)
+    new (p) E<K, V>(d.hash, std::move(const_cast<L<K, V>&>(*d.entry).key),
+                    std::move(const_cast<L<K, V>&>(*d.entry).value));
+  else
+    new (p) E<K, V>(d.hash, *d.entry);
 }
 
-// A collision node without entry i: a leaf of the other entry when two were left.
+// A collision node without entry i: the other entry when two were left (an entry for the
+// parent where entries are held inline, else a Leaf node).
 template <class K, class V>
-N<K, V>* collisionWithout(const CollisionNode<K, V>* c, std::size_t i) {
-  if (c->length() == 2) return leafOf(c->hash, c->entry(i == 0 ? 1 : 0));
-  return collisionRemove(c, i);
+Deleted<K, V> collisionWithout(const CollisionNode<K, V>* c, std::size_t i) {
+  if (c->length() == 2) {
+    const L<K, V>& other = c->entry(i == 0 ? 1 : 0);
+    if constexpr (storesInline<K, V>) return {nullptr, &other, c->hash, nullptr};
+    return {leafOf(c->hash, other)};
+  }
+  return {collisionRemove(c, i)};
+}
+
+// The parent's part once slot i (bit `bit`) of a came back as d (unchanged results are
+// dealt with by the caller): drop an emptied slot, take an entry inline, collapse a sparse
+// node left with one Leaf or Collision (or one entry), turn a Full node that lost a slot
+// into a sparse one. d's node is owned; on failure it is released.
+template <class K, class V>
+Deleted<K, V> rebuildAfterDelete(const ArrayNode<K, V>* a, std::size_t i, Bitmap bit,
+                                 const Deleted<K, V>& d) {
+  const std::size_t n = a->length();
+  const bool full = a->kind() == Kind::Full;
+  auto replaceWithEntry = [&] {
+    Owned<K, V> g = Owned<K, V>::adopt(d.holder);
+    auto mk = [&](E<K, V>* p) { makeEntry(d, p); };
+    return copyEdit<Edit::Replace>(a, a->kind(), a->bitmap, i, entrySlot<K, V>(mk));
+  };
+  if (full) {
+    if (d.entry) return {replaceWithEntry()};
+    if (!d.node) return {copyRemoveChild(a, i, fullBitmap & ~bit)};
+    return {copyWithChild(a, i, d.node)};
+  }
+  if (d.entry) {
+    if (n == 1) return d;  // the node comes down to the entry too
+    return {replaceWithEntry()};
+  }
+  if (!d.node) {
+    if (n == 1) return {};
+    if (n == 2) {
+      const std::size_t o = i == 0 ? 1 : 0;
+      if (a->isEntry(o)) {
+        const E<K, V>& e = a->entries()[a->entriesBefore(o)];
+        return {nullptr, &e.entry, e.hash(), nullptr};
+      }
+      N<K, V>* on = a->pointers()[o - a->entriesBefore(o)];
+      if (isLeafOrCollision(on)) return {retainNode(on)};
+      return {arrayOf1(a->bitmap & ~bit, retainNode(on))};
+    }
+    return {copyRemoveChild(a, i, a->bitmap & ~bit)};
+  }
+  if (n == 1 && isLeafOrCollision(d.node)) return {d.node};
+  return {copyWithChild(a, i, d.node)};
 }
 
 template <class K, class V>
@@ -661,39 +1062,57 @@ std::optional<std::size_t> indexIn(const K& k, const CollisionNode<K, V>* c) {
   return std::nullopt;
 }
 
+// Deletion below an inner node: at slot i an entry held inline (compared by `matches`) or a
+// child walked with step(child).
+template <class K, class V, class Matches, class Step>
+Deleted<K, V> deleteAt(N<K, V>* t, Hash h, Shift s, Matches&& matches, Step&& step) {
+  auto* a = asArray(t);
+  const SlotAt at = slotAt(a, h, s);
+  if (!at.present) return {t};
+  const std::size_t before = a->entriesBefore(at.i);
+  if (a->isEntry(at.i)) {
+    if (!matches(a->entries()[before])) return {t};
+    return rebuildAfterDelete(a, at.i, at.bit, Deleted<K, V>{});
+  }
+  N<K, V>* c = a->pointers()[at.i - before];
+  const Deleted<K, V> d = step(c);
+  if (d.node == c && !d.entry) return {t};
+  return rebuildAfterDelete(a, at.i, at.bit, d);
+}
+
 template <class K, class V>
-N<K, V>* deletePath(N<K, V>* t, Hash h, const K& k, Shift s) {
+Deleted<K, V> deletePath(N<K, V>* t, Hash h, const K& k, Shift s) {
   switch (kindOf(t)) {
     case Kind::Empty:
-      return t;
+      return {t};
     case Kind::Leaf: {
       auto* l = asLeaf(t);
-      return l->hashMayBe(h) && l->entry.key == k ? nullptr : t;
+      return {l->hashMayBe(h) && l->entry.key == k ? nullptr : t};
     }
     case Kind::Collision: {
       auto* c = asCollision(t);
-      if (c->hash != h) return t;
+      if (c->hash != h) return {t};
       const auto i = indexIn(k, c);
-      return i ? collisionWithout(c, *i) : t;
+      return i ? collisionWithout(c, *i) : Deleted<K, V>{t};
     }
     case Kind::BitmapIndexed:
     case Kind::Full:
-      return descend(
-          t, h, s, [&](N<K, V>* c) { return deletePath(c, h, k, nextShift(s)); },
-          rebuildAfterDelete<K, V>);
+      return deleteAt(
+          t, h, s, [&](const E<K, V>& e) { return e.hashMayBe(h) && e.entry.key == k; },
+          [&](N<K, V>* c) { return deletePath(c, h, k, nextShift(s)); });
   }
-  return t;
+  return {t};
 }
 
 // deleteKeyExists: follows the hash to the recorded place without key comparisons. Where
 // the map does not match (a broken precondition) it falls back to deleting by equality.
 template <class K, class V>
-N<K, V>* deleteExistingPath(N<K, V>* t, std::int64_t p, Hash h, const K& k, Shift s) {
+Deleted<K, V> deleteExistingPath(N<K, V>* t, std::int64_t p, Hash h, const K& k, Shift s) {
   switch (kindOf(t)) {
     case Kind::Empty:
-      return t;
+      return {t};
     case Kind::Leaf:
-      return nullptr;
+      return {};
     case Kind::Collision: {
       auto* c = asCollision(t);
       if (p < 0 || static_cast<std::size_t>(p) >= c->length()) return deletePath(t, h, k, s);
@@ -701,21 +1120,29 @@ N<K, V>* deleteExistingPath(N<K, V>* t, std::int64_t p, Hash h, const K& k, Shif
     }
     case Kind::BitmapIndexed:
     case Kind::Full:
-      return descend(
-          t, h, s, [&](N<K, V>* c) { return deleteExistingPath(c, p, h, k, nextShift(s)); },
-          rebuildAfterDelete<K, V>);
+      return deleteAt(
+          t, h, s, [](const E<K, V>&) { return true; },
+          [&](N<K, V>* c) { return deleteExistingPath(c, p, h, k, nextShift(s)); });
   }
-  return t;
+  return {t};
 }
 
-// The same deletion on a subtree held by the caller alone (see insertOwned): returns t
-// (possibly changed in place), null, or a new owned node that replaces t.
+// The same deletion on a subtree held by the caller alone (see insertOwned): t (possibly
+// changed in place), null, a new owned node that replaces t, or the entry t came down to
+// (with t as its holder, or t itself when t is a Leaf node of the entry).
 template <class K, class V>
-N<K, V>* deleteOwned(N<K, V>* t, Hash h, const K& k, Shift s) {
-  if (!t) return t;
+Deleted<K, V> deleteOwned(N<K, V>* t, Hash h, const K& k, Shift s) {
+  if (!t) return {t};
   if (!uniqueNode(t)) {
-    N<K, V>* r = deletePath(t, h, k, s);
-    if (r != t) releaseNode(t);
+    const Deleted<K, V> r = deletePath(t, h, k, s);
+    if (r.node != t || r.entry) {
+      if (!r.entry) {
+        releaseNode(t);
+        return r;
+      }
+      // The entry lives in t (or below it): t becomes its holder.
+      return {nullptr, r.entry, r.hash, t};
+    }
     return r;
   }
   switch (t->kind()) {
@@ -723,22 +1150,26 @@ N<K, V>* deleteOwned(N<K, V>* t, Hash h, const K& k, Shift s) {
       auto* l = asLeaf(t);
       if (l->hashMayBe(h) && l->entry.key == k) {
         releaseNode(t);
-        return nullptr;
+        return {};
       }
-      return t;
+      return {t};
     }
     case Kind::Collision: {
       auto* c = asCollision(t);
-      if (c->hash != h) return t;
+      if (c->hash != h) return {t};
       const auto i = indexIn(k, c);
-      if (!i) return t;
+      if (!i) return {t};
       if constexpr (nothrowEntryMoves<K, V>) {
         if (c->length() > 2) {
           c->closeSlot(*i);
-          return t;
+          return {t};
         }
       }
-      N<K, V>* r = collisionWithout(c, *i);
+      Deleted<K, V> r = collisionWithout(c, *i);
+      if (r.entry) {
+        r.holder = t;
+        return r;
+      }
       releaseNode(t);
       return r;
     }
@@ -746,41 +1177,74 @@ N<K, V>* deleteOwned(N<K, V>* t, Hash h, const K& k, Shift s) {
     case Kind::Full: {
       auto* a = asArray(t);
       const bool full = a->kind() == Kind::Full;
-      const Bitmap bit = mask(h, s);
-      if (!full && !(a->bitmap & bit)) return t;
-      const auto i = static_cast<std::size_t>(full ? index(h, s) : sparseIndex(a->bitmap, bit));
-      N<K, V>** slots = a->slots();
-      N<K, V>* c = slots[i];
-      N<K, V>* c2 = deleteOwned(c, h, k, nextShift(s));
-      if (c2 == c) return t;
+      const SlotAt at = slotAt(a, h, s);
+      if (!at.present) return {t};
       const std::size_t n = a->length();
-      if (c2) {
-        slots[i] = c2;
-        if (!full && n == 1 && isLeafOrCollision(c2)) {
-          ArrayNode<K, V>::freeShell(a);
-          return c2;
+      const std::size_t before = a->entriesBefore(at.i);
+      const Bitmap rest = (full ? fullBitmap : a->bitmap) & ~at.bit;
+      if constexpr (!nothrowEntryMoves<K, V>) {
+        if (a->entryMap != 0) {  // entries cannot move in place: the persistent walk
+          const Deleted<K, V> r = deletePath(t, h, k, s);
+          if (r.node == t && !r.entry) return r;
+          if (r.entry) return {nullptr, r.entry, r.hash, t};
+          releaseNode(t);
+          return r;
         }
-        return t;
       }
-      // The child is gone: close the gap in place.
+      if (a->isEntry(at.i)) {
+        const E<K, V>& e = a->entries()[before];
+        if (!(e.hashMayBe(h) && e.entry.key == k)) return {t};
+      } else {
+        N<K, V>** slot = &a->pointers()[at.i - before];
+        N<K, V>* c = *slot;
+        const Deleted<K, V> d = deleteOwned(c, h, k, nextShift(s));
+        if (d.node == c && !d.entry) return {t};
+        if (d.entry) {
+          // The child came down to one entry; the child (its holder) stays in the slot
+          // until t is released.
+          assert(d.holder == c);
+          if (!full && n == 1) return {nullptr, d.entry, d.hash, t};
+          const Deleted<K, V> r =
+              rebuildAfterDelete(a, at.i, at.bit, Deleted<K, V>{nullptr, d.entry, d.hash, nullptr});
+          releaseNode(t);
+          return r;
+        }
+        if (d.node) {
+          *slot = d.node;
+          if (!full && n == 1 && isLeafOrCollision(d.node)) {
+            ArrayNode<K, V>::freeShell(a);
+            return {d.node};
+          }
+          return {t};
+        }
+        *slot = nullptr;  // the child is gone
+      }
+      // Slot i is gone: an entry to delete, or a null pointer.
       if (!full && n == 1) {
-        ArrayNode<K, V>::freeShell(a);
-        return nullptr;
+        releaseNode(t);
+        return {};
       }
-      if (!full && n == 2 && isLeafOrCollision(slots[i == 0 ? 1 : 0])) {
-        N<K, V>* o = slots[i == 0 ? 1 : 0];
-        ArrayNode<K, V>::freeShell(a);
-        return o;
+      if (!full && n == 2) {
+        const std::size_t o = at.i == 0 ? 1 : 0;
+        if (a->isEntry(o)) {  // the other entry goes up; t holds it until then
+          const E<K, V>& e = a->entries()[a->entriesBefore(o)];
+          return {nullptr, &e.entry, e.hash(), t};
+        }
+        N<K, V>*& on = a->pointers()[o - a->entriesBefore(o)];
+        if (isLeafOrCollision(on)) {
+          N<K, V>* r = on;
+          on = nullptr;
+          releaseNode(t);
+          return {r};
+        }
       }
-      a->closeSlot(i);
-      a->bitmap = (full ? fullBitmap : a->bitmap) & ~bit;
-      a->becomeKind(Kind::BitmapIndexed);
-      return t;
+      removeSlotInPlace(a, at.i, rest);
+      return {t};
     }
     case Kind::Empty:
       break;
   }
-  return t;
+  return {t};
 }
 
 // Wraps a walk result at the root: the same map when nothing changed.
@@ -788,6 +1252,14 @@ template <class K, class V>
 inline HashMap<K, V> rootResult(const HashMap<K, V>& m, N<K, V>* r) {
   if (r == m.root()) return m;
   return HashMap<K, V>(NodeRef<K, V>::adopt(r));
+}
+// A deletion's result at the root: an entry the map came down to becomes a root Leaf node.
+template <class K, class V>
+inline HashMap<K, V> rootResult(const HashMap<K, V>& m, const Deleted<K, V>& d) {
+  assert(!d.holder);
+  if (!d.entry) return rootResult(m, d.node);
+  return HashMap<K, V>(
+      NodeRef<K, V>::adopt(LeafNode<K, V>::make(d.hash, d.entry->key, d.entry->value)));
 }
 
 // Calls f with the evaluated forms of lazy arguments and returns its result as V.
@@ -965,9 +1437,16 @@ template <class K, class V>
 HashMap<K, V> delete_(Hash h, const std::type_identity_t<K>& k, HashMap<K, V>&& m) {
   auto* t = detail::rootOf(m);
   if (t && !uniqueNode(t)) return delete_(h, k, static_cast<const HashMap<K, V>&>(m));
-  auto* r = detail::deleteOwned(t, h, k, 0);
+  const detail::Deleted<K, V> d = detail::deleteOwned(t, h, k, 0);
+  if (d.entry) {
+    // The map came down to one entry: a root Leaf of it (if that fails, m keeps its root).
+    auto leaf = NodeRef<K, V>::adopt(LeafNode<K, V>::make(d.hash, d.entry->key, d.entry->value));
+    (void)std::move(m).rootRef().leak();  // its reference is the holder's
+    releaseNode(d.holder);
+    return HashMap<K, V>(std::move(leaf));
+  }
   (void)std::move(m).rootRef().leak();  // consumed by the walk
-  return HashMap<K, V>(NodeRef<K, V>::adopt(r));
+  return HashMap<K, V>(NodeRef<K, V>::adopt(d.node));
 }
 
 template <class K, class V>
@@ -1074,7 +1553,14 @@ NodeRef<K, V> update32M(const ArrayNode<K, V>& a, std::int64_t i, NodeRef<K, V> 
 template <class K, class V, class G>
 NodeRef<K, V> update32With_(const ArrayNode<K, V>& a, std::int64_t i, G&& g) {
   assert(a.length() == 32 && i >= 0 && i < 32);
-  NodeRef<K, V> c = g(a.child(static_cast<std::size_t>(i)).node());
+  const Child<K, V> old = a.child(static_cast<std::size_t>(i));
+  NodeRef<K, V> c;
+  if constexpr (std::is_invocable_v<G&, Child<K, V>>)
+    c = g(old);
+  else if (old.inlineEntry())  // a function of a node: an entry held inline as a Leaf node
+    c = g(static_cast<const Node<K, V>*>(old.share().get()));
+  else
+    c = g(old.node());
   return update32(a, i, std::move(c));
 }
 
@@ -1152,21 +1638,27 @@ N<K, V>* adjustPath(N<K, V>* t, Hash h, K& k, G& g, Shift s) {
     case Kind::BitmapIndexed:
     case Kind::Full: {
       auto* a = asArray(t);
-      std::size_t i;
-      if (a->kind() == Kind::Full) {
-        i = static_cast<std::size_t>(index(h, s));
-      } else {
-        const Bitmap bit = mask(h, s);
-        if (!(a->bitmap & bit)) return t;
-        i = static_cast<std::size_t>(sparseIndex(a->bitmap, bit));
+      const SlotAt at = slotAt(a, h, s);
+      if (!at.present) return t;
+      if (a->isEntry(at.i)) {
+        const E<K, V>& e = a->entries()[a->entriesBefore(at.i)];
+        if (!e.hashMayBe(h) || !(e.entry.key == k)) {
+          if constexpr (keepSame) return t;
+          auto same = [&](E<K, V>* p) { new (p) E<K, V>(e); };  // a new node, the same entry
+          return copyEdit<Edit::Replace>(a, a->kind(), a->bitmap, at.i, entrySlot<K, V>(same));
+        }
+        base::Lazy<V> v = g(static_cast<const base::Lazy<V>&>(e.entry.value));
+        if (keepSame && base::identical(v, e.entry.value)) return t;
+        auto mk = [&](E<K, V>* p) { new (p) E<K, V>(h, std::move(k), std::move(v)); };
+        return copyEdit<Edit::Replace>(a, a->kind(), a->bitmap, at.i, entrySlot<K, V>(mk));
       }
-      N<K, V>* c = a->slots()[i];
+      N<K, V>* c = a->pointers()[at.i - a->entriesBefore(at.i)];
       N<K, V>* c2 = adjustPath<Copy>(c, h, k, g, nextShift(s));
       if (c2 == c) {
         if constexpr (keepSame) return t;
         c2 = retainNode(c);
       }
-      return copyWithChild(a, i, c2);
+      return copyWithChild(a, at.i, c2);
     }
   }
   return t;

@@ -194,7 +194,7 @@ Validity<K> valid(const HashMap<K, V>& m) {
       }
       case Kind::BitmapIndexed: {
         const auto* a = asArray(it.node);
-        const Bitmap b = a->bitmap;
+        const Bitmap b = a->fullBitmapWord();
         const auto n = static_cast<std::int64_t>(a->length());
         if (b > fullBitmap) return fail(INV2_Bitmap_unexpected_1_bits{b});
         if (n < 1 || n > 31) return fail(INV3_bad_BitmapIndexed_size{n});

@@ -7,9 +7,12 @@
 //   Node<K, V>         header of every node: an atomic reference count and a 32-bit word
 //                      holding the kind (bits 0-2), the class of the node's storage block
 //                      (bits 3-8) and the length of the node's array (bits 9-31).
-//   ArrayNode<K, V>    kinds BitmapIndexed and Full: bitmap, then the children inline.
-//                      A Full node keeps bitmap == fullBitmap (lookups step through both
-//                      kinds alike) and exactly 32 children.
+//   ArrayNode<K, V>    kinds BitmapIndexed and Full: a 32-bit bitmap and a 32-bit entry
+//                      map (slot i, in fragment order, holds an entry inline when bit i is
+//                      set), then the inline entries, then the child pointers. A Full node
+//                      keeps bitmap == fullBitmap (lookups step through both kinds alike)
+//                      and exactly 32 slots. Entries are inline only for keys that copy as
+//                      plain bytes (storesInline); a slot may also point at a Leaf node.
 //   LeafNode<K, V>     kind Leaf: one entry L(key, value) inline, after the full hash for
 //                      keys whose hash is not recomputed (recomputesHash).
 //   CollisionNode<K,V> kind Collision: the shared hash, then the entries inline.
@@ -36,6 +39,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -136,8 +140,9 @@ using NodeRef = base::Ref<Node<K, V>>;
 
 namespace detail {
 
-// Longest array a node can record (23 bits of its header word).
-inline constexpr std::size_t maxNodeLength = (std::size_t{1} << 23) - 1;
+// Longest array a node can record (22 bits of its header word; the top bit marks an array
+// node built by hand with bitmap bits above 31, see ArrayNode::wideBitmap).
+inline constexpr std::size_t maxNodeLength = (std::size_t{1} << 22) - 1;
 [[noreturn]] void nodeTooLong();
 
 // Node storage. Blocks of up to poolLimit bytes with at most 8-byte alignment come in
@@ -190,7 +195,7 @@ class Node : public base::RefCounted {
 
   Kind kind() const noexcept { return static_cast<Kind>(meta_ & 7u); }
   // Children of an array node, entries of a collision node; 1 for a leaf.
-  std::size_t length() const noexcept { return meta_ >> 9; }
+  std::size_t length() const noexcept { return (meta_ & ~wideFlag) >> 9; }
 
   // The bytes of the node's storage block (for accounting of memory use).
   std::size_t storageBytes() const noexcept;
@@ -208,8 +213,11 @@ class Node : public base::RefCounted {
   ~Node() = default;
   void setLength(std::size_t n) {
     if (n > detail::maxNodeLength) detail::nodeTooLong();
-    meta_ = (meta_ & 0x1ffu) | static_cast<std::uint32_t>(n << 9);
+    meta_ = (meta_ & (0x1ffu | wideFlag)) | static_cast<std::uint32_t>(n << 9);
   }
+  static constexpr std::uint32_t wideFlag = 0x80000000u;
+  bool wide() const noexcept { return (meta_ & wideFlag) != 0; }
+  void setWide() noexcept { meta_ |= wideFlag; }
   void setKind(Kind k) noexcept { meta_ = (meta_ & ~7u) | static_cast<std::uint32_t>(k); }
   // The class of the node's storage block.
   unsigned blockClass() const noexcept { return (meta_ >> 3) & 63u; }
@@ -247,198 +255,6 @@ inline bool uniqueNode(const Node<K, V>* n) noexcept {
   return n->refs.load(std::memory_order_acquire) == 1;
 }
 
-// One slot of an inner node as a reader sees it: Empty, or a node of any kind. Every walk
-// reads the children of an inner node through this view (kindOf, asLeaf, asArray,
-// asCollision and isLeafOrCollision take it as they take a node pointer), so the walks do
-// not depend on how a slot stores what it holds. A view is valid while the node it was read
-// from lives. A node pointer converts to the view of a slot holding that node.
-template <class K, class V>
-class Child {
- public:
-  using N = Node<K, V>;
-
-  constexpr Child() noexcept = default;
-  constexpr Child(const N* n) noexcept : node_(n) {}  // implicit: a node is a child
-
-  Kind kind() const noexcept { return node_ ? node_->kind() : Kind::Empty; }
-  explicit operator bool() const noexcept { return node_ != nullptr; }
-  // The node held in the slot (null for Empty).
-  const N* node() const noexcept { return node_; }
-  // An owning reference to what the slot holds (null for Empty).
-  NodeRef<K, V> share() const noexcept { return NodeRef<K, V>::share(const_cast<N*>(node_)); }
-
-  // The same slot contents (for a node: the very same node).
-  friend bool operator==(Child a, Child b) noexcept { return a.node_ == b.node_; }
-
- private:
-  const N* node_ = nullptr;
-};
-
-template <class K, class V>
-inline Kind kindOf(Child<K, V> c) noexcept {
-  return c.kind();
-}
-
-// The slots of an inner node in fragment order, read as Child views.
-template <class K, class V>
-class ChildRange {
- public:
-  using N = Node<K, V>;
-  class iterator {
-   public:
-    using iterator_concept = std::forward_iterator_tag;
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = Child<K, V>;
-    using difference_type = std::ptrdiff_t;
-
-    iterator() = default;
-    explicit iterator(N* const* p) noexcept : p_(p) {}
-    Child<K, V> operator*() const noexcept { return Child<K, V>(*p_); }
-    iterator& operator++() noexcept {
-      ++p_;
-      return *this;
-    }
-    iterator operator++(int) noexcept { return iterator(p_++); }
-    friend bool operator==(iterator a, iterator b) noexcept { return a.p_ == b.p_; }
-
-   private:
-    N* const* p_ = nullptr;
-  };
-
-  ChildRange(N* const* first, std::size_t n) noexcept : first_(first), n_(n) {}
-  iterator begin() const noexcept { return iterator(first_); }
-  iterator end() const noexcept { return iterator(first_ + n_); }
-  std::size_t size() const noexcept { return n_; }
-  bool empty() const noexcept { return n_ == 0; }
-  Child<K, V> operator[](std::size_t i) const noexcept { return Child<K, V>(first_[i]); }
-
- private:
-  N* const* first_;
-  std::size_t n_;
-};
-
-// BitmapIndexed and Full nodes: the bitmap, then the children inline.
-template <class K, class V>
-class ArrayNode final : public Node<K, V> {
- public:
-  using N = Node<K, V>;
-
-  // The fragments present (BitmapIndexed); fullBitmap for a Full node.
-  Bitmap bitmap;
-
-  // The slots in fragment order, as views.
-  ChildRange<K, V> children() const noexcept { return {slots(), this->length()}; }
-  Child<K, V> child(std::size_t i) const noexcept { return Child<K, V>(slots()[i]); }
-  // The storage of the slots, for code that builds or rewrites the node in place.
-  N** slots() noexcept { return reinterpret_cast<N**>(this + 1); }
-  N* const* slots() const noexcept { return reinterpret_cast<N* const*>(this + 1); }
-
-  // Replaces child i (the old one is released).
-  void setChild(std::size_t i, NodeRef<K, V> c) noexcept {
-    N* old = slots()[i];
-    slots()[i] = c.leak();
-    releaseNode(old);
-  }
-
-  // A fresh node of n null children (with storage for at least `room` children);
-  // kind BitmapIndexed or Full.
-  static ArrayNode* make(Kind kind, Bitmap bitmap, std::size_t n, std::size_t room = 0) {
-    if (n > detail::maxNodeLength) detail::nodeTooLong();
-    const std::size_t bytes = bytesFor(std::max(n, room));
-    const unsigned cls = detail::blockClass(bytes, alignof(ArrayNode));
-    void* mem = detail::allocateNode(bytes, alignof(ArrayNode));
-    auto* a = new (mem) ArrayNode(kind, kind == Kind::Full ? fullBitmap : bitmap, n, cls);
-    std::uninitialized_fill_n(a->slots(), n, nullptr);
-    return a;
-  }
-  static constexpr std::size_t bytesFor(std::size_t slots) noexcept {
-    return sizeof(ArrayNode) + slots * sizeof(N*);
-  }
-
-  // Frees the storage without releasing the children (they have been moved elsewhere).
-  static void freeShell(ArrayNode* a) noexcept {
-    detail::freeNode(a, a->blockClass(), alignof(ArrayNode));
-  }
-
-  // Children the storage can hold.
-  std::size_t capacity() const noexcept {
-    const unsigned cls = this->blockClass();
-    return cls == detail::unpooled ? this->length()
-                                   : (detail::blockBytes(cls) - sizeof(ArrayNode)) / sizeof(N*);
-  }
-  // Cuts the array to its first n children in place (the others must be null or moved).
-  void shrinkTo(std::size_t n) noexcept { this->setLength(n); }
-  // Room for one more child in place.
-  bool canGrow() const noexcept { return this->length() < capacity(); }
-  // Makes slot i free by moving children i.. one up (requires canGrow()).
-  void openSlot(std::size_t i) noexcept {
-    N** s = slots();
-    const std::size_t n = this->length();
-    std::copy_backward(s + i, s + n, s + n + 1);
-    s[i] = nullptr;
-    this->setLength(n + 1);
-  }
-  // Removes slot i in place (its child has been dealt with); the storage keeps the slot as
-  // room, so this always succeeds (true).
-  bool closeSlot(std::size_t i) noexcept {
-    N** s = slots();
-    const std::size_t n = this->length();
-    std::copy(s + i + 1, s + n, s + i);
-    this->setLength(n - 1);
-    return true;
-  }
-  // Makes the node a BitmapIndexed or a Full one (a Full node's bitmap is fullBitmap).
-  void becomeKind(Kind k) noexcept {
-    this->setKind(k);
-    if (k == Kind::Full) bitmap = fullBitmap;
-  }
-
- private:
-  ArrayNode(Kind kind, Bitmap b, std::size_t n, unsigned cls) : N(kind, n, cls), bitmap(b) {}
-};
-
-// Builds a fresh inner node of n slots, each set once (a node taken over, or what a slot of
-// another node holds, shared); the node is handed out by finish() once every slot is set, so
-// no reader sees a half-made node. Until then the builder owns what it was given: a throw
-// (or a builder dropped unfinished) releases it.
-template <class K, class V>
-class ArrayBuilder {
- public:
-  using N = Node<K, V>;
-
-  // kind BitmapIndexed or Full; storage for at least `room` slots.
-  ArrayBuilder(Kind kind, Bitmap bitmap, std::size_t n, std::size_t room = 0)
-      : node_(base::Ref<ArrayNode<K, V>>::adopt(ArrayNode<K, V>::make(kind, bitmap, n, room))) {}
-
-  std::size_t size() const noexcept { return node_->length(); }
-
-  // Slot i holds c (taken over).
-  void set(std::size_t i, NodeRef<K, V> c) noexcept {
-    assert(i < size() && !node_->slots()[i]);
-    node_->slots()[i] = c.leak();
-  }
-  // Slot i holds what c holds (shared).
-  void share(std::size_t i, Child<K, V> c) noexcept { set(i, c.share()); }
-  // Slots to .. to+n-1 hold what slots from .. from+n-1 of a hold (shared). The children's
-  // counts are fetched first, so that the cache misses of scattered children overlap
-  // instead of waiting one after another behind each atomic increment.
-  void shareRange(std::size_t to, const ArrayNode<K, V>* a, std::size_t from,
-                  std::size_t n) noexcept {
-    assert(to + n <= size() && from + n <= a->length());
-    N* const* s = a->slots() + from;
-    N** d = node_->slots() + to;
-    for (std::size_t j = 0; j < n; ++j) __builtin_prefetch(s[j], 1);
-    for (std::size_t j = 0; j < n; ++j) d[j] = retainNode(s[j]);
-  }
-
-  // The finished node.
-  base::Ref<ArrayNode<K, V>> finishArray() && noexcept { return std::move(node_); }
-  NodeRef<K, V> finish() && noexcept { return NodeRef<K, V>(std::move(node_)); }
-
- private:
-  base::Ref<ArrayNode<K, V>> node_;
-};
-
 // Whether a key's hash is cheap enough to compute again wherever it is needed (integers,
 // characters, enums and floating values: a multiply and a finaliser), so that a leaf of such a
 // key stores no hash. Other keys keep the full hash beside the key, since their hash reads the
@@ -465,6 +281,331 @@ struct LeafHash<K, false> {
   bool matches(Hash) const noexcept { return true; }
 };
 }  // namespace detail
+
+// An entry held inline in its parent's array: the key's full hash where it is stored (see
+// recomputesHash), then the entry, laid out as a Leaf node holds its own.
+template <class K, class V>
+struct InlineEntry {
+  [[no_unique_address]] detail::LeafHash<K> hash_;
+  L<K, V> entry;
+
+  InlineEntry(Hash h, const L<K, V>& e) : hash_{h}, entry(e) {}
+  InlineEntry(Hash h, K&& k, base::Lazy<V>&& v) : hash_{h}, entry{std::move(k), std::move(v)} {}
+
+  Hash hash() const noexcept(noexcept(hash_.get(entry.key))) { return hash_.get(entry.key); }
+  bool hashMayBe(Hash h) const noexcept { return hash_.matches(h); }
+};
+
+// Whether entries of a map with keys K are held inline in their parent (keys that copy as
+// plain bytes: copying a path then copies bytes instead of taking a count on a leaf node).
+// Other keys keep a Leaf node per entry.
+template <class K, class V>
+inline constexpr bool storesInline = std::is_trivially_copyable_v<K> &&
+                                     alignof(InlineEntry<K, V>) <= 8 &&
+                                     sizeof(InlineEntry<K, V>) % 8 == 0;
+
+// One slot of an inner node as a reader sees it: Empty, a node of any kind, or an entry held
+// inline (which reads as a Leaf). Every walk reads the children of an inner node through
+// this view (kindOf, asLeaf, asArray, asCollision and isLeafOrCollision take it as they take
+// a node pointer), so the walks do not depend on how a slot stores what it holds. A view is
+// valid while the node it was read from lives. A node pointer converts to the view of a slot
+// holding that node.
+template <class K, class V>
+class Child {
+ public:
+  using N = Node<K, V>;
+  using E = InlineEntry<K, V>;
+
+  constexpr Child() noexcept = default;
+  constexpr Child(const N* n) noexcept : node_(n) {}  // implicit: a node is a child
+  explicit constexpr Child(const E* e) noexcept : entry_(e) {}
+
+  Kind kind() const noexcept { return entry_ ? Kind::Leaf : node_ ? node_->kind() : Kind::Empty; }
+  explicit operator bool() const noexcept { return node_ != nullptr || entry_ != nullptr; }
+  // The node held in the slot (null for Empty and for an entry held inline).
+  const N* node() const noexcept { return node_; }
+  // The entry held inline in the slot (null otherwise).
+  const E* inlineEntry() const noexcept { return entry_; }
+  // An owning reference to what the slot holds (null for Empty); an entry held inline is
+  // copied into a Leaf node of its own (which may throw).
+  NodeRef<K, V> share() const;
+
+  // The same slot contents (for a node: the very same node).
+  friend bool operator==(Child a, Child b) noexcept {
+    return a.node_ == b.node_ && a.entry_ == b.entry_;
+  }
+
+ private:
+  const N* node_ = nullptr;
+  const E* entry_ = nullptr;
+};
+
+template <class K, class V>
+inline Kind kindOf(Child<K, V> c) noexcept {
+  return c.kind();
+}
+
+namespace detail {
+// The bits of m below bit i (i <= 32).
+constexpr std::uint32_t bitsBelow(std::uint32_t m, std::size_t i) noexcept {
+  return i >= 32 ? m : m & ((std::uint32_t{1} << i) - 1);
+}
+// m with a bit b inserted at position i, the bits from i on moving up one; bits that move
+// past bit 31 are dropped (i < 63: a node built by hand may have more than 32 slots, none of
+// them entries).
+constexpr std::uint32_t insertBit(std::uint32_t m, std::size_t i, bool b) noexcept {
+  const std::uint64_t w = m;
+  const std::uint64_t low = w & ((std::uint64_t{1} << i) - 1);
+  return static_cast<std::uint32_t>(low | (std::uint64_t{b} << i) | ((w >> i) << (i + 1)));
+}
+// m without bit i, the bits above it moving down one (i < 63).
+constexpr std::uint32_t removeBit(std::uint32_t m, std::size_t i) noexcept {
+  const std::uint64_t w = m;
+  const std::uint64_t low = w & ((std::uint64_t{1} << i) - 1);
+  return static_cast<std::uint32_t>(low | ((w >> (i + 1)) << i));
+}
+// m with bit i set to b (i < 63).
+constexpr std::uint32_t withBit(std::uint32_t m, std::size_t i, bool b) noexcept {
+  const std::uint64_t bit = std::uint64_t{1} << i;
+  return static_cast<std::uint32_t>(b ? (m | bit) : (m & ~bit));
+}
+}  // namespace detail
+
+// The slots of an inner node in fragment order, read as Child views.
+template <class K, class V>
+class ChildRange {
+ public:
+  using N = Node<K, V>;
+  using E = InlineEntry<K, V>;
+  class iterator {
+   public:
+    using iterator_concept = std::forward_iterator_tag;
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Child<K, V>;
+    using difference_type = std::ptrdiff_t;
+
+    iterator() = default;
+    iterator(const E* e, N* const* p, std::uint32_t m) noexcept : e_(e), p_(p), m_(m) {}
+    Child<K, V> operator*() const noexcept {
+      return (m_ & 1u) ? Child<K, V>(e_) : Child<K, V>(*p_);
+    }
+    iterator& operator++() noexcept {
+      if (m_ & 1u)
+        ++e_;
+      else
+        ++p_;
+      m_ >>= 1;
+      return *this;
+    }
+    iterator operator++(int) noexcept {
+      iterator old = *this;
+      ++*this;
+      return old;
+    }
+    friend bool operator==(iterator a, iterator b) noexcept { return a.e_ == b.e_ && a.p_ == b.p_; }
+
+   private:
+    const E* e_ = nullptr;
+    N* const* p_ = nullptr;
+    std::uint32_t m_ = 0;  // the entry map from this slot on
+  };
+
+  ChildRange(const E* es, std::size_t ne, N* const* ps, std::size_t np, std::uint32_t m) noexcept
+      : es_(es), ne_(ne), ps_(ps), np_(np), m_(m) {}
+  iterator begin() const noexcept { return iterator(es_, ps_, m_); }
+  iterator end() const noexcept { return iterator(es_ + ne_, ps_ + np_, 0); }
+  std::size_t size() const noexcept { return ne_ + np_; }
+  bool empty() const noexcept { return size() == 0; }
+  Child<K, V> operator[](std::size_t i) const noexcept {
+    const auto before = static_cast<std::size_t>(detail::popCount(detail::bitsBelow(m_, i)));
+    return i < 32 && ((m_ >> i) & 1u) ? Child<K, V>(es_ + before) : Child<K, V>(ps_[i - before]);
+  }
+
+ private:
+  const E* es_;
+  std::size_t ne_;
+  N* const* ps_;
+  std::size_t np_;
+  std::uint32_t m_;
+};
+
+// BitmapIndexed and Full nodes: a 16-byte header (count, meta word, bitmap, entry map), the
+// entries held inline (in slot order), then the child pointers (in slot order). Room is
+// counted in bytes and serves either array.
+template <class K, class V>
+class ArrayNode final : public Node<K, V> {
+ public:
+  using N = Node<K, V>;
+  using E = InlineEntry<K, V>;
+
+  // The fragments present (BitmapIndexed); fullBitmap for a Full node.
+  std::uint32_t bitmap;
+  // Bit i set: slot i (in fragment order) holds an entry inline. Always 0 for keys that do
+  // not store inline.
+  std::uint32_t entryMap = 0;
+
+  // The bitmap with bits above 31 of a node built by hand (Internal constructors given such
+  // a bitmap; the checker reports them). Nodes of the trie's own operations never have any.
+  Bitmap fullBitmapWord() const noexcept {
+    if (!this->wide()) return bitmap;
+    Bitmap high;
+    std::memcpy(&high, bytes() + headerBytes + this->length() * sizeof(N*), sizeof high);
+    return high << 32 | bitmap;
+  }
+
+  std::size_t entryCount() const noexcept {
+    return static_cast<std::size_t>(detail::popCount(entryMap));
+  }
+  std::size_t pointerCount() const noexcept { return this->length() - entryCount(); }
+  bool isEntry(std::size_t i) const noexcept { return i < 32 && ((entryMap >> i) & 1u); }
+  // Entries held inline before slot i.
+  std::size_t entriesBefore(std::size_t i) const noexcept {
+    return static_cast<std::size_t>(detail::popCount(detail::bitsBelow(entryMap, i)));
+  }
+
+  // The slots in fragment order, as views.
+  ChildRange<K, V> children() const noexcept {
+    const std::size_t ne = entryCount();
+    return {entries(), ne, pointers(), this->length() - ne, entryMap};
+  }
+  Child<K, V> child(std::size_t i) const noexcept {
+    const std::size_t before = entriesBefore(i);
+    return isEntry(i) ? Child<K, V>(entries() + before) : Child<K, V>(pointers()[i - before]);
+  }
+  // The storage of the entries and of the child pointers, each in slot order.
+  E* entries() noexcept { return std::launder(reinterpret_cast<E*>(bytes() + headerBytes)); }
+  const E* entries() const noexcept {
+    return std::launder(reinterpret_cast<const E*>(bytes() + headerBytes));
+  }
+  N** pointers() noexcept {
+    return std::launder(reinterpret_cast<N**>(bytes() + headerBytes + entryCount() * sizeof(E)));
+  }
+  N* const* pointers() const noexcept {
+    return std::launder(
+        reinterpret_cast<N* const*>(bytes() + headerBytes + entryCount() * sizeof(E)));
+  }
+
+  // The pointers of a node that holds no entries (entryMap == 0), without counting them.
+  N* const* pointersOnly() const noexcept {
+    assert(entryMap == 0);
+    return std::launder(reinterpret_cast<N* const*>(bytes() + headerBytes));
+  }
+
+  // Replaces the child of slot i, which holds a pointer (the old child is released).
+  void setChild(std::size_t i, NodeRef<K, V> c) noexcept {
+    assert(!isEntry(i));
+    N*& p = pointers()[i - entriesBefore(i)];
+    N* old = p;
+    p = c.leak();
+    releaseNode(old);
+  }
+
+  // A fresh node of n null child pointers and no entries (with storage for at least `room`
+  // slots); kind BitmapIndexed or Full. A bitmap with bits above 31 (only a node built by
+  // hand has one) is kept in a word after the pointers.
+  static ArrayNode* make(Kind kind, Bitmap bitmap, std::size_t n, std::size_t room = 0) {
+    if (n > detail::maxNodeLength) detail::nodeTooLong();
+    const bool wide = kind != Kind::Full && bitmap > fullBitmap;
+    ArrayNode* a = allocate(kind, static_cast<std::uint32_t>(bitmap), 0, n,
+                            std::max(n, room) * sizeof(N*) + (wide ? sizeof(Bitmap) : 0));
+    std::uninitialized_fill_n(a->pointerStorage(0), n, nullptr);
+    if (wide) {
+      a->setWide();
+      const Bitmap high = bitmap >> 32;
+      std::memcpy(a->bytes() + headerBytes + n * sizeof(N*), &high, sizeof high);
+    }
+    return a;
+  }
+  // Raw storage for a node of n slots, the entry map given, with `payload` bytes after the
+  // header (at least what the slots take); the caller constructs the entries and writes the
+  // pointers before anything reads them.
+  static ArrayNode* allocate(Kind kind, std::uint32_t bitmap, std::uint32_t entryMap, std::size_t n,
+                             std::size_t payload) {
+    const std::size_t bytes = headerBytes + payload;
+    const unsigned cls = detail::blockClass(bytes, alignof(ArrayNode));
+    void* mem = detail::allocateNode(bytes, alignof(ArrayNode));
+    return new (mem)
+        ArrayNode(kind, kind == Kind::Full ? std::uint32_t{0xffffffff} : bitmap, entryMap, n, cls);
+  }
+  // Bytes after the header for ne entries and np pointers.
+  static constexpr std::size_t payloadFor(std::size_t ne, std::size_t np) noexcept {
+    return ne * sizeof(E) + np * sizeof(N*);
+  }
+  static constexpr std::size_t bytesFor(std::size_t slots) noexcept {
+    return headerBytes + slots * sizeof(N*);
+  }
+  // The bytes the node's slots take (entries and pointers).
+  std::size_t usedBytes() const noexcept { return payloadFor(entryCount(), pointerCount()); }
+
+  // Frees the storage without releasing the children or destroying the entries (they have
+  // been moved elsewhere or destroyed).
+  static void freeShell(ArrayNode* a) noexcept {
+    detail::freeNode(a, a->blockClass(), alignof(ArrayNode));
+  }
+
+  // The bytes after the header that the storage holds.
+  std::size_t capacityBytes() const noexcept {
+    const unsigned cls = this->blockClass();
+    return cls == detail::unpooled ? usedBytes() : detail::blockBytes(cls) - headerBytes;
+  }
+  // Child pointers the storage can hold with the entries it holds.
+  std::size_t capacity() const noexcept {
+    return entryCount() + (capacityBytes() - entryCount() * sizeof(E)) / sizeof(N*);
+  }
+  // Cuts the array to its first n slots in place (the others must be null pointers).
+  void shrinkTo(std::size_t n) noexcept {
+    assert(detail::bitsBelow(entryMap, n) == entryMap);
+    this->setLength(n);
+  }
+  // Room for one more child pointer in place.
+  bool canGrow() const noexcept { return usedBytes() + sizeof(N*) <= capacityBytes(); }
+  // Room for one more entry in place.
+  bool canGrowEntry() const noexcept { return usedBytes() + sizeof(E) <= capacityBytes(); }
+  // Makes slot i a free (null) pointer slot by moving slots i.. one up (requires canGrow()).
+  void openSlot(std::size_t i) noexcept {
+    const std::size_t n = this->length();
+    N** p = pointers();
+    const std::size_t pi = i - entriesBefore(i);
+    const std::size_t np = n - entryCount();
+    std::copy_backward(p + pi, p + np, p + np + 1);
+    p[pi] = nullptr;
+    entryMap = detail::insertBit(entryMap, i, false);
+    this->setLength(n + 1);
+  }
+  // Removes pointer slot i in place (its child has been dealt with); the storage keeps the
+  // bytes as room, so this always succeeds (true).
+  bool closeSlot(std::size_t i) noexcept {
+    assert(!isEntry(i));
+    const std::size_t n = this->length();
+    N** p = pointers();
+    const std::size_t pi = i - entriesBefore(i);
+    std::copy(p + pi + 1, p + (n - entryCount()), p + pi);
+    entryMap = detail::removeBit(entryMap, i);
+    this->setLength(n - 1);
+    return true;
+  }
+  // Makes the node a BitmapIndexed or a Full one (a Full node's bitmap is fullBitmap).
+  void becomeKind(Kind k) noexcept {
+    this->setKind(k);
+    if (k == Kind::Full) bitmap = 0xffffffff;
+  }
+  // Sets the number of slots of a node held alone whose slots have been rearranged.
+  void setLengthInPlace(std::size_t n) noexcept { this->setLength(n); }
+
+  static constexpr std::size_t headerBytes = 16;
+
+  // Storage of entries and pointers for code that constructs them (no object there yet).
+  E* entryStorage() noexcept { return reinterpret_cast<E*>(bytes() + headerBytes); }
+  N** pointerStorage(std::size_t ne) noexcept {
+    return reinterpret_cast<N**>(bytes() + headerBytes + ne * sizeof(E));
+  }
+
+ private:
+  std::byte* bytes() noexcept { return reinterpret_cast<std::byte*>(this); }
+  const std::byte* bytes() const noexcept { return reinterpret_cast<const std::byte*>(this); }
+  ArrayNode(Kind kind, std::uint32_t b, std::uint32_t m, std::size_t n, unsigned cls)
+      : N(kind, n, cls), bitmap(b), entryMap(m) {}
+};
 
 template <class K, class V>
 class LeafNode final : public Node<K, V> {
@@ -619,28 +760,44 @@ template <class K, class V>
 class LeafView {
  public:
   explicit LeafView(const LeafNode<K, V>* l) noexcept : entry(l->entry), leaf_(l) {}
+  explicit LeafView(const InlineEntry<K, V>* e) noexcept : entry(e->entry), inline_(e) {}
 
   const L<K, V>& entry;
 
   Hash hash() const noexcept(noexcept(std::declval<const LeafNode<K, V>&>().hash())) {
-    return leaf_->hash();
+    return leaf_ ? leaf_->hash() : inline_->hash();
   }
-  bool hashMayBe(Hash h) const noexcept { return leaf_->hashMayBe(h); }
-  // The node the entry lives in.
+  bool hashMayBe(Hash h) const noexcept {
+    return leaf_ ? leaf_->hashMayBe(h) : inline_->hashMayBe(h);
+  }
+  // The Leaf node the entry lives in (null for an entry held inline in its parent).
   const LeafNode<K, V>* node() const noexcept { return leaf_; }
-  // An owning reference to a Leaf node of this entry.
-  NodeRef<K, V> share() const noexcept {
-    return NodeRef<K, V>::share(const_cast<LeafNode<K, V>*>(leaf_));
+  // The entry held inline (null for a Leaf node).
+  const InlineEntry<K, V>* inlineEntry() const noexcept { return inline_; }
+  // An owning reference to a Leaf node of this entry (for an entry held inline, a new Leaf
+  // node holding a copy of it, which may throw).
+  NodeRef<K, V> share() const {
+    if (leaf_) return NodeRef<K, V>::share(const_cast<LeafNode<K, V>*>(leaf_));
+    return NodeRef<K, V>::adopt(LeafNode<K, V>::make(inline_->hash(), inline_->entry));
   }
+  // The view of the slot (for a Leaf node: the node).
+  Child<K, V> child() const noexcept { return leaf_ ? Child<K, V>(leaf_) : Child<K, V>(inline_); }
   const LeafView* operator->() const noexcept { return this; }
 
  private:
-  const LeafNode<K, V>* leaf_;
+  const LeafNode<K, V>* leaf_ = nullptr;
+  const InlineEntry<K, V>* inline_ = nullptr;
 };
 
 template <class K, class V>
 inline LeafView<K, V> asLeaf(Child<K, V> c) noexcept {
+  if (c.inlineEntry()) return LeafView<K, V>(c.inlineEntry());
   return LeafView<K, V>(asLeaf(c.node()));
+}
+template <class K, class V>
+NodeRef<K, V> Child<K, V>::share() const {
+  if (entry_) return NodeRef<K, V>::adopt(LeafNode<K, V>::make(entry_->hash(), entry_->entry));
+  return NodeRef<K, V>::share(const_cast<N*>(node_));
 }
 template <class K, class V>
 inline const ArrayNode<K, V>* asArray(Child<K, V> c) noexcept {
@@ -651,6 +808,120 @@ inline const CollisionNode<K, V>* asCollision(Child<K, V> c) noexcept {
   return asCollision(c.node());
 }
 
+// Builds a fresh inner node of n slots, each set once (a node taken over, or what a slot of
+// another node holds, shared); the node is laid out and handed out by finish() once every
+// slot is set, so no reader sees a half-made node. Where entries are held inline, a Leaf
+// node set or shared into a slot and an entry shared from another node's slot become an
+// inline entry of the new node (copied). Until finish() the builder owns what it was given:
+// a throw (or a builder dropped unfinished) releases it.
+template <class K, class V>
+class ArrayBuilder {
+ public:
+  using N = Node<K, V>;
+  using E = InlineEntry<K, V>;
+
+  // kind BitmapIndexed or Full; storage for at least `room` child pointers' bytes.
+  ArrayBuilder(Kind kind, Bitmap bitmap, std::size_t n, std::size_t room = 0)
+      : kind_(kind), bitmap_(bitmap), n_(n), room_(room) {
+    if (n > inlineSlots) big_.resize(n);
+  }
+  ArrayBuilder(const ArrayBuilder&) = delete;
+  ArrayBuilder& operator=(const ArrayBuilder&) = delete;
+  ~ArrayBuilder() {
+    Pending* p = pending();
+    for (std::size_t i = 0; i < n_; ++i) releaseNode(p[i].node);
+  }
+
+  std::size_t size() const noexcept { return n_; }
+
+  // Slot i holds c (taken over).
+  void set(std::size_t i, NodeRef<K, V> c) noexcept {
+    assert(i < size() && !pending()[i].node && !pending()[i].entry);
+    pending()[i].node = c.leak();
+  }
+  // Slot i holds what c holds (shared; an inline entry is copied when the node is laid out,
+  // from c's node, which must live until then).
+  void share(std::size_t i, Child<K, V> c) noexcept {
+    assert(i < size());
+    if (c.inlineEntry())
+      pending()[i].entry = c.inlineEntry();
+    else
+      pending()[i].node = retainNode(const_cast<N*>(c.node()));
+  }
+  // Slots to .. to+n-1 hold what slots from .. from+n-1 of a hold (shared). The children's
+  // counts are fetched first, so that the cache misses of scattered children overlap
+  // instead of waiting one after another behind each atomic increment.
+  void shareRange(std::size_t to, const ArrayNode<K, V>* a, std::size_t from,
+                  std::size_t n) noexcept {
+    assert(to + n <= size() && from + n <= a->length());
+    for (std::size_t j = 0; j < n; ++j) __builtin_prefetch(a->child(from + j).node(), 1);
+    for (std::size_t j = 0; j < n; ++j) share(to + j, a->child(from + j));
+  }
+
+  // The finished node (laying it out may throw: an entry's copy, the allocation).
+  base::Ref<ArrayNode<K, V>> finishArray() && {
+    Pending* p = pending();
+    std::uint32_t m = 0;
+    std::size_t ne = 0;
+    if constexpr (storesInline<K, V>) {
+      for (std::size_t i = 0; i < n_ && i < 32; ++i) {
+        if (p[i].entry || (p[i].node && p[i].node->kind() == Kind::Leaf)) {
+          m |= std::uint32_t{1} << i;
+          ++ne;
+        }
+      }
+    }
+    const std::size_t np = n_ - ne;
+    const std::size_t payload = std::max(ArrayNode<K, V>::payloadFor(ne, np), room_ * sizeof(N*));
+    ArrayNode<K, V>* a =
+        ArrayNode<K, V>::allocate(kind_, static_cast<std::uint32_t>(bitmap_), m, n_, payload);
+    E* es = a->entryStorage();
+    std::size_t made = 0;
+    try {
+      for (std::size_t i = 0; i < n_ && made < ne; ++i) {
+        if (!(m >> i & 1u)) continue;
+        if (p[i].entry) {
+          new (es + made) E(*p[i].entry);
+        } else {
+          const auto* l = static_cast<const LeafNode<K, V>*>(p[i].node);
+          new (es + made) E(l->hash(), l->entry);
+        }
+        ++made;
+      }
+    } catch (...) {
+      std::destroy_n(es, made);
+      ArrayNode<K, V>::freeShell(a);
+      throw;
+    }
+    N** ps = a->pointerStorage(ne);
+    for (std::size_t i = 0; i < n_; ++i) {
+      if (i < 32 && (m >> i & 1u)) {
+        releaseNode(p[i].node);  // a Leaf node taken apart (null for a shared entry)
+      } else {
+        new (ps++) N*(p[i].node);
+      }
+      p[i].node = nullptr;
+    }
+    return base::Ref<ArrayNode<K, V>>::adopt(a);
+  }
+  NodeRef<K, V> finish() && { return NodeRef<K, V>(std::move(*this).finishArray()); }
+
+ private:
+  struct Pending {
+    N* node = nullptr;         // owned
+    const E* entry = nullptr;  // shared: copied when the node is laid out
+  };
+  static constexpr std::size_t inlineSlots = 32;
+  Pending* pending() noexcept { return n_ > inlineSlots ? big_.data() : small_; }
+
+  Kind kind_;
+  Bitmap bitmap_;
+  std::size_t n_;
+  std::size_t room_;
+  Pending small_[inlineSlots];
+  std::vector<Pending> big_;
+};
+
 template <class K, class V>
 std::size_t Node<K, V>::storageBytes() const noexcept {
   const unsigned cls = blockClass();
@@ -658,7 +929,7 @@ std::size_t Node<K, V>::storageBytes() const noexcept {
   switch (kind()) {
     case Kind::BitmapIndexed:
     case Kind::Full:
-      return ArrayNode<K, V>::bytesFor(length());
+      return ArrayNode<K, V>::headerBytes + static_cast<const ArrayNode<K, V>*>(this)->usedBytes();
     case Kind::Leaf:
       return sizeof(LeafNode<K, V>);
     case Kind::Collision:
@@ -675,8 +946,9 @@ void Node<K, V>::destroyTree(Node* n, unsigned depth) noexcept {
     case Kind::BitmapIndexed:
     case Kind::Full: {
       auto* a = asArray(n);
+      std::destroy_n(a->entries(), a->entryCount());
       // The children are scattered: fetch all their counts before the atomic decrements.
-      const std::span<Node* const> cs(a->slots(), a->length());
+      const std::span<Node* const> cs(a->pointers(), a->pointerCount());
       for (Node* c : cs) __builtin_prefetch(c, 1);
       for (Node* c : cs) {
         if (!c || !dropRef(c)) continue;
@@ -774,7 +1046,8 @@ class TrieCursor {
       // Entering an inner node: fetch its children at once, so that the walk through
       // them waits on their loads together rather than on one after another.
       const auto* a = asArray(c);
-      for (std::size_t i = 0; i < a->length(); ++i) __builtin_prefetch(a->slots()[i]);
+      for (N* const p : std::span<N* const>(a->pointers(), a->pointerCount()))
+        __builtin_prefetch(p);
       push(a);
     }
     return C();

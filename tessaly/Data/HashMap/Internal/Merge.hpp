@@ -154,9 +154,19 @@ base::Ref<ArrayNode<K, V>> unionArrays(Shift s, Bitmap b1, const ArrayNode<K, V>
   std::size_t o = 0, i1 = 0, i2 = 0;
   while (b != 0) {
     const Bitmap m = b & (~b + 1);
-    if (b1 & b2 & m)
-      r.set(o, unionWalk(nextShift(s), a1->child(i1++), a2->child(i2++), pol));
-    else if (b1 & m)
+    if (b1 & b2 & m) {
+      const Child<K, V> c1 = a1->child(i1++), c2 = a2->child(i2++);
+      if constexpr (P::keepsLeft && recomputesHash<K>) {
+        // Two entries of one key: the left one stays, copied in place (no Leaf node made).
+        if (kindOf(c1) == Kind::Leaf && kindOf(c2) == Kind::Leaf &&
+            asLeaf(c1)->entry.key == asLeaf(c2)->entry.key) {
+          r.share(o++, c1);
+          b &= b - 1;
+          continue;
+        }
+      }
+      r.set(o, unionWalk(nextShift(s), c1, c2, pol));
+    } else if (b1 & m)
       r.share(o, a1->child(i1++));
     else
       r.share(o, a2->child(i2++));

@@ -469,6 +469,7 @@ class ArrayNode final : public Node<K, V> {
     return {entries(), ne, pointers(), this->length() - ne, entryMap};
   }
   Child<K, V> child(std::size_t i) const noexcept {
+    if (entryMap == 0) return Child<K, V>(pointersOnly()[i]);
     const std::size_t before = entriesBefore(i);
     return isEntry(i) ? Child<K, V>(entries() + before) : Child<K, V>(pointers()[i - before]);
   }
@@ -1035,11 +1036,13 @@ class TrieCursor {
     current_ = C();
     while (depth_ > 0) {
       Frame& f = top();
-      if (f.pos >= f.node->length()) {
+      if (f.left == 0) {
         pop();
         continue;
       }
-      const C c = asArray(f.node)->child(f.pos++);
+      --f.left;
+      const C c = (f.m & 1u) ? C(f.e++) : C(*f.p++);
+      f.m >>= 1;
       const Kind k = c.kind();
       if (k == Kind::Empty) continue;
       if (k == Kind::Leaf || k == Kind::Collision) return current_ = c;
@@ -1063,10 +1066,20 @@ class TrieCursor {
   }
 
  private:
+  // An inner node being walked: its next entry and next pointer, the entry map from the
+  // next slot on, and the slots left (a Leaf or Collision root: the node alone).
   struct Frame {
     const N* node;
-    std::size_t pos;
+    const InlineEntry<K, V>* e = nullptr;
+    N* const* p = nullptr;
+    std::uint32_t m = 0;
+    std::size_t left = 0;
   };
+  static Frame frameOf(const N* n) noexcept {
+    if (isLeafOrCollision(n)) return Frame{n};
+    const auto* a = asArray(n);
+    return Frame{n, a->entries(), a->pointers(), a->entryMap, a->length()};
+  }
   static constexpr std::size_t inlineFrames = 14;
 
   Frame& top() noexcept {
@@ -1074,9 +1087,9 @@ class TrieCursor {
   }
   void push(const N* n) {
     if (depth_ < inlineFrames)
-      frames_[depth_] = Frame{n, 0};
+      frames_[depth_] = frameOf(n);
     else
-      spill_.push_back(Frame{n, 0});
+      spill_.push_back(frameOf(n));
     ++depth_;
   }
   void pop() noexcept {
@@ -1121,8 +1134,8 @@ class EntryIterator {
   reference operator*() const noexcept { return *entry_; }
   pointer operator->() const noexcept { return entry_; }
   EntryIterator& operator++() {
-    if (node_.kind() == Kind::Collision && ++pos_ < asCollision(node_)->length())
-      entry_ = &asCollision(node_)->entry(pos_);
+    if (coll_ && ++pos_ < coll_->length())
+      entry_ = &coll_->entry(pos_);
     else
       settle(cursor_.next());
     return *this;
@@ -1137,24 +1150,33 @@ class EntryIterator {
   }
 
  private:
+  // Keeps no Child view (two words written and read back as one would stall the loop on
+  // store forwarding): the entry, and the collision node while its entries are walked.
   void settle(Child<K, V> n) {
-    node_ = n;
+    coll_ = nullptr;
     pos_ = 0;
     entry_ = nullptr;
-    for (; node_; node_ = cursor_.next()) {
-      if (node_.kind() == Kind::Leaf) {
-        entry_ = &asLeaf(node_).entry;
+    for (; n; n = cursor_.next()) {
+      if (const auto* e = n.inlineEntry()) {
+        entry_ = &e->entry;
         return;
       }
-      if (asCollision(node_)->length() > 0) {  // an empty collision array holds no entry
-        entry_ = &asCollision(node_)->entry(0);
+      const Node<K, V>* node = n.node();
+      if (node->kind() == Kind::Leaf) {
+        entry_ = &asLeaf(node)->entry;
+        return;
+      }
+      const auto* c = asCollision(node);
+      if (c->length() > 0) {  // an empty collision array holds no entry
+        coll_ = c;
+        entry_ = &c->entry(0);
         return;
       }
     }
   }
 
   TrieCursor<K, V> cursor_;
-  Child<K, V> node_;
+  const CollisionNode<K, V>* coll_ = nullptr;
   std::size_t pos_ = 0;
   const L<K, V>* entry_ = nullptr;
 };

@@ -151,11 +151,14 @@ base::Ref<ArrayNode<K, V>> unionArrays(Shift s, Bitmap b1, const ArrayNode<K, V>
                                        const ArrayNode<K, V>* a2, const P& pol) {
   Bitmap b = b1 | b2;
   ArrayBuilder<K, V> r(Kind::BitmapIndexed, b, static_cast<std::size_t>(std::popcount(b)));
-  std::size_t o = 0, i1 = 0, i2 = 0;
+  std::size_t o = 0;
+  // The slots of each side in order (a view at a time, without counting entries per slot).
+  auto i1 = a1->children().begin();
+  auto i2 = a2->children().begin();
   while (b != 0) {
     const Bitmap m = b & (~b + 1);
     if (b1 & b2 & m) {
-      const Child<K, V> c1 = a1->child(i1++), c2 = a2->child(i2++);
+      const Child<K, V> c1 = *i1++, c2 = *i2++;
       if constexpr (P::keepsLeft && recomputesHash<K>) {
         // Two entries of one key: the left one stays, copied in place (no Leaf node made).
         if (kindOf(c1) == Kind::Leaf && kindOf(c2) == Kind::Leaf &&
@@ -167,9 +170,9 @@ base::Ref<ArrayNode<K, V>> unionArrays(Shift s, Bitmap b1, const ArrayNode<K, V>
       }
       r.set(o, unionWalk(nextShift(s), c1, c2, pol));
     } else if (b1 & m)
-      r.share(o, a1->child(i1++));
+      r.share(o, *i1++);
     else
-      r.share(o, a2->child(i2++));
+      r.share(o, *i2++);
     ++o;
     b &= b - 1;
   }

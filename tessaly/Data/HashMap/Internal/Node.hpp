@@ -468,7 +468,7 @@ class ArrayNode final : public Node<K, V> {
     const std::size_t ne = entryCount();
     return {entries(), ne, pointers(), this->length() - ne, entryMap};
   }
-  Child<K, V> child(std::size_t i) const noexcept {
+  [[gnu::always_inline]] Child<K, V> child(std::size_t i) const noexcept {
     if (entryMap == 0) return Child<K, V>(pointersOnly()[i]);
     const std::size_t before = entriesBefore(i);
     return isEntry(i) ? Child<K, V>(entries() + before) : Child<K, V>(pointers()[i - before]);

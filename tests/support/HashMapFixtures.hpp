@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -68,6 +70,44 @@ template <class K, class V>
 void expectValid(const HM::HashMap<K, V>& m) {
   const auto v = HM::Debug::valid(m);
   EXPECT_TRUE(v.isValid()) << base::show(v);
+}
+
+// What is wrong with the layout of the inner nodes of m, or "" when nothing is: the entry
+// map holds fragments of the bitmap only, and every slot reads the same through the range of
+// children, its index, and its index with its fragment bit; a slot holds an entry exactly
+// where the entry map has its fragment; the trie's own operations leave no Leaf node in a
+// slot where entries are held inline.
+template <class K, class V>
+std::string layoutProblem(const HM::HashMap<K, V>& m) {
+  std::vector<const HM::Node<K, V>*> todo;
+  if (m.root()) todo.push_back(m.root());
+  while (!todo.empty()) {
+    const HM::Node<K, V>* n = todo.back();
+    todo.pop_back();
+    if (n->kind() != HM::Kind::BitmapIndexed && n->kind() != HM::Kind::Full) continue;
+    const auto* a = HM::asArray(n);
+    if (a->entryMap & ~a->bitmap) return "entry map outside the bitmap";
+    if (a->entryCount() != static_cast<std::size_t>(std::popcount(a->entryMap)))
+      return "entry count";
+    const auto cs = a->children();
+    if (cs.size() != a->length()) return "range size";
+    std::size_t i = 0;
+    HM::Bitmap rest = a->bitmap;
+    for (const HM::Child<K, V> c : cs) {
+      const HM::Bitmap bit = rest & (~rest + 1);
+      rest &= rest - 1;
+      if (!(c == cs[i]) || !(c == a->child(i)) || !(c == a->child(i, bit)))
+        return "slot " + std::to_string(i) + " reads differently";
+      if ((c.inlineEntry() != nullptr) != a->isEntryBit(bit))
+        return "slot " + std::to_string(i) + ": entry map against slot";
+      if (HM::storesInline<K, V> && c.node() && c.node()->kind() == HM::Kind::Leaf)
+        return "slot " + std::to_string(i) + ": a Leaf node where entries are inline";
+      if (c.node()) todo.push_back(c.node());
+      ++i;
+    }
+    if (i != a->length()) return "range length";
+  }
+  return "";
 }
 
 // The root's kind and shape.

@@ -59,6 +59,7 @@ std::ostream& operator<<(std::ostream& os, const Op& op) {
 void expectMatches(const Map& m, const Model& model, const Keys& keys) {
   const auto v = D::valid(m);
   RC_ASSERT(v.isValid());
+  RC_ASSERT(layoutProblem(m).empty());
   RC_ASSERT(HM::size(m) == static_cast<std::int64_t>(model.size()));
   for (const auto& [id, value] : model) {
     const Lazy<int>* got = HM::lookupRaw(keys(static_cast<int>(id)), m);

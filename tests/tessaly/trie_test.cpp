@@ -120,10 +120,13 @@ TEST(ChildViews, ReadEverySlotAsTheNodeItHolds) {
   ASSERT_EQ(cs.size(), 4u);
   std::vector<Kind> kinds;
   std::size_t i = 0, entries = 0, pointers = 0;
+  const Bitmap fragmentBits[] = {Bitmap{1} << 1, Bitmap{1} << 2, Bitmap{1} << 5, Bitmap{1} << 7};
   for (const HM::Child<Key, int> c : cs) {
+    const Bitmap bit = fragmentBits[i];
     EXPECT_EQ(c, cs[i]);
     EXPECT_EQ(c, root->child(i));
-    if (root->isEntry(i)) {  // an entry held inline shows the entry in the parent
+    EXPECT_EQ(c, root->child(i, bit));
+    if (root->isEntryBit(bit)) {  // an entry held inline shows the entry in the parent
       EXPECT_EQ(c.inlineEntry(), &root->entries()[entries++]);
       EXPECT_EQ(c.node(), nullptr);
     } else {  // a slot holding a node shows that very node
@@ -134,8 +137,9 @@ TEST(ChildViews, ReadEverySlotAsTheNodeItHolds) {
     ++i;
   }
   EXPECT_EQ(i, 4u);
-  // Keys that copy as plain bytes have their leaves held inline: fragments 1 and 5.
-  EXPECT_EQ(root->entryMap, 0b0101u);
+  // Keys that copy as plain bytes have their leaves held inline: fragments 1 and 5 (the
+  // entry map is indexed by fragment, as the bitmap is).
+  EXPECT_EQ(root->entryMap, (1u << 1) | (1u << 5));
   EXPECT_EQ(entries, 2u);
   EXPECT_EQ(pointers, 2u);
   EXPECT_EQ(kinds,
@@ -580,7 +584,7 @@ bool rootSlotIsEntry(const Map& m, unsigned f) {
   const auto* a = arrayNode(m.root());
   const HM::Bitmap bit = HM::Bitmap{1} << f;
   EXPECT_TRUE(a->bitmap & bit) << f;
-  return a->isEntry(static_cast<std::size_t>(HM::sparseIndex(a->bitmap, bit)));
+  return a->isEntryBit(bit);
 }
 
 // Both ways of changing a map: persistent (the input must not change) and in place.
@@ -598,7 +602,113 @@ Map bothWays(const Map& m, F f) {
   EXPECT_EQ(entries(inPlace), entries(persistent));
   expectValid(persistent);
   expectValid(inPlace);
+  EXPECT_EQ(layoutProblem(persistent), "");
+  EXPECT_EQ(layoutProblem(inPlace), "");
   return persistent;
+}
+
+TEST(InlineEntries, TheEntryMapIsIndexedByFragment) {
+  // Root fragments that hold entries (key id = fragment + 1, hash = fragment), and one
+  // fragment whose slot is a child of two keys (hashes f and f + 32: they part one level
+  // down). The entry map has exactly the entries' fragments, whatever their rank.
+  struct Case {
+    std::vector<unsigned> entryFragments;
+    int childFragment;  // -1: none
+  };
+  const Case cases[] = {
+      {{3}, -1}, {{0, 31}, -1}, {{1, 2, 5, 7}, -1},     {{1, 5}, 2}, {{31}, 0},
+      {{0}, 31}, {{}, 9},       {{4, 6, 8, 10, 12}, 5},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<Key, int>> kvs;
+    std::uint32_t expected = 0;
+    for (unsigned f : c.entryFragments) {
+      kvs.push_back({key(f + 1, f), static_cast<int>(f)});
+      expected |= 1u << f;
+    }
+    if (c.childFragment >= 0) {
+      const auto f = static_cast<std::uint64_t>(c.childFragment);
+      kvs.push_back({key(100, f), 100});
+      kvs.push_back({key(101, f + 32), 101});
+    }
+    const Map m = fromIds(kvs);
+    if (kvs.size() < 2) continue;
+    SCOPED_TRACE(::testing::PrintToString(c.entryFragments));
+    const auto* root = arrayNode(m.root());
+    EXPECT_EQ(root->entryMap, expected);
+    EXPECT_EQ(layoutProblem(m), "");
+    for (const auto& [k, v] : kvs) {
+      const Lazy<int>* got = HM::lookupRaw(k, m);
+      ASSERT_NE(got, nullptr) << k.id;
+      EXPECT_EQ(got->force(), v);
+      // The same fragment and another key: a miss at an entry and below a child.
+      EXPECT_EQ(HM::lookupRaw(key(k.id + 1000, k.h + (std::uint64_t{1} << 10)), m), nullptr);
+    }
+    for (unsigned f = 0; f < 32; ++f) {  // absent fragments
+      if (root->bitmap & (1u << f)) continue;
+      EXPECT_EQ(HM::lookupRaw(key(500, f), m), nullptr) << f;
+    }
+    // Deleting each key, both ways, keeps the layout; the entry map loses the fragment.
+    for (const auto& [k, v] : kvs) {
+      const Map d = bothWays(
+          m, [&, k = k](auto&& x) { return HM::delete_(k, std::forward<decltype(x)>(x)); });
+      EXPECT_EQ(HM::size(d), static_cast<std::int64_t>(kvs.size()) - 1);
+      if (HM::kindOf(d.root()) != Kind::BitmapIndexed) continue;
+      if (k.id <= 32)
+        EXPECT_EQ(arrayNode(d.root())->entryMap, expected & ~(1u << k.h));
+      else  // the other key of the child comes back inline at the child's fragment
+        EXPECT_EQ(arrayNode(d.root())->entryMap, expected | (1u << c.childFragment));
+    }
+  }
+}
+
+TEST(InlineEntries, AFullNodeHoldsEntriesAtTheirFragments) {
+  // All 32 root fragments, every other one a child of two keys: a Full node whose entry map
+  // is the even fragments; lookups, iteration order and deletions read the right slots.
+  std::vector<std::pair<Key, int>> kvs;
+  std::vector<std::int64_t> order;
+  for (std::uint64_t f = 0; f < 32; ++f) {
+    const auto id = static_cast<std::int64_t>(f * 2 + 1);
+    kvs.push_back({key(id, f), static_cast<int>(id)});
+    order.push_back(id);
+    if (f % 2 == 1) {
+      kvs.push_back({key(id + 1, f + 32), static_cast<int>(id + 1)});
+      order.push_back(id + 1);
+    }
+  }
+  const Map m = fromIds(kvs);
+  ASSERT_EQ(rootKind(m), Kind::Full);
+  EXPECT_EQ(arrayNode(m.root())->entryMap, 0x55555555u);
+  EXPECT_EQ(layoutProblem(m), "");
+  std::vector<std::int64_t> seen;
+  for (const auto& e : m) seen.push_back(e.key.id);
+  EXPECT_EQ(seen, order);
+  for (const auto& [k, v] : kvs) EXPECT_EQ(HM::lookupRaw(k, m)->force(), v) << k.id;
+  for (const auto& [k, v] : kvs) {
+    const Map d =
+        bothWays(m, [&, k = k](auto&& x) { return HM::delete_(k, std::forward<decltype(x)>(x)); });
+    EXPECT_EQ(HM::lookupRaw(k, d), nullptr);
+    EXPECT_EQ(HM::size(d), static_cast<std::int64_t>(kvs.size()) - 1);
+  }
+}
+
+TEST(InlineEntries, ANodeGivenAnotherBitmapKeepsItsEntriesInTheirSlots) {
+  // Built over fragments 1 and 2 (an entry, then a child), then given fragments 3 and 4:
+  // the entry moves to fragment 3 in the entry map, the child stays a pointer.
+  HM::ArrayBuilder<Key, int> b(Kind::BitmapIndexed, 0b110, 2);
+  b.set(0, HM::newLeaf<Key, int>(3, key(1, 3), 10));
+  const Map inner = fromIds({{key(2, 4), 20}, {key(3, 4 + 32), 30}});
+  b.share(1, inner.root());
+  auto a = std::move(b).finishArray();
+  EXPECT_EQ(a->entryMap, 0b010u);
+  const auto r = HM::bitmapIndexedOrFull<Key, int>(0b11000, std::move(a));
+  const auto* n = HM::asArray(r.get());
+  EXPECT_EQ(n->bitmap, 0b11000u);
+  EXPECT_EQ(n->entryMap, 0b01000u);
+  ASSERT_NE(n->child(0).inlineEntry(), nullptr);
+  EXPECT_EQ(HM::asLeaf(n->child(0)).entry.key.id, 1);
+  EXPECT_EQ(n->child(1).node(), inner.root());
+  EXPECT_EQ(layoutProblem(Map(r)), "");
 }
 
 TEST(InlineEntries, AnEntryBecomesAChildAndComesBack) {
@@ -607,19 +717,21 @@ TEST(InlineEntries, AnEntryBecomesAChildAndComesBack) {
   const Map m = fromIds({{key(1, 0x01), 1}, {key(3, 0x02), 3}});
   ASSERT_TRUE(rootSlotIsEntry(m, 1));
   ASSERT_TRUE(rootSlotIsEntry(m, 2));
-  for (const auto& [added, other] : {std::pair{key(2, 0x21), 1}, std::pair{key(2, 0x41), 1}}) {
+  // The added key's fragment at the second level: 1, then 2 (key 1's is 0).
+  for (const auto& [added, fragment] : {std::pair{key(2, 0x21), 1u}, std::pair{key(2, 0x41), 2u}}) {
     const Map grown = bothWays(
         m, [&, k = added](auto&& x) { return HM::insert(k, 2, std::forward<decltype(x)>(x)); });
     EXPECT_FALSE(rootSlotIsEntry(grown, 1));
     EXPECT_TRUE(rootSlotIsEntry(grown, 2));
     const auto* child = arrayNode(arrayNode(grown.root())->child(0));
     EXPECT_EQ(child->length(), 2u);
-    EXPECT_EQ(child->entryMap, 0b11u);  // both entries inline in the new child
-    for (const Key& gone : {added, key(other, 0x01)}) {
+    EXPECT_EQ(child->bitmap, 1u | (1u << fragment));
+    EXPECT_EQ(child->entryMap, 1u | (1u << fragment));  // both entries inline in the new child
+    for (const Key& gone : {added, key(1, 0x01)}) {
       const Map back = bothWays(
           grown, [&, k = gone](auto&& x) { return HM::delete_(k, std::forward<decltype(x)>(x)); });
       EXPECT_TRUE(rootSlotIsEntry(back, 1));
-      EXPECT_EQ(arrayNode(back.root())->entryMap, 0b11u);
+      EXPECT_EQ(arrayNode(back.root())->entryMap, (1u << 1) | (1u << 2));
       EXPECT_EQ(HM::size(back), 2);
     }
   }

@@ -144,11 +144,10 @@ struct FusedAlign {
         const auto* a = HMI::asArray(t);
         prefetchChildren(t);
         HMI::ArrayBuilder<K, T> out(a->kind(), a->bitmap, a->length());
-        for (std::size_t i = 0; i < a->length(); ++i) {
-          const auto ch = a->child(i);
-          out.set(i, OwnedT::adopt(HMI::kindOf(ch) == HMI::Kind::Leaf ? tagLeaf<Left>(ch)
-                                                                      : tag<Left>(ch)));
-        }
+        std::size_t i = 0;
+        for (const auto ch : a->children())
+          out.set(i++, OwnedT::adopt(HMI::kindOf(ch) == HMI::Kind::Leaf ? tagLeaf<Left>(ch)
+                                                                        : tag<Left>(ch)));
         return std::move(out).finish().leak();
       }
       case HMI::Kind::Collision: {
@@ -192,11 +191,11 @@ struct FusedAlign {
         if (!present)
           d = LeafIsLeft ? tagL(leaf) : tagR(leaf);
         else if constexpr (LeafIsLeft)
-          d = go(HMI::nextShift(s), leaf, a->child(j++));
+          d = go(HMI::nextShift(s), leaf, a->child(j++, bit));
         else
-          d = go(HMI::nextShift(s), a->child(j++), leaf);
+          d = go(HMI::nextShift(s), a->child(j++, bit), leaf);
       } else {
-        d = LeafIsLeft ? tagR(a->child(j++)) : tagL(a->child(j++));
+        d = LeafIsLeft ? tagR(a->child(j++, bit)) : tagL(a->child(j++, bit));
       }
       out.set(i, OwnedT::adopt(d));
     }
@@ -248,11 +247,11 @@ struct FusedAlign {
       const HMI::Bitmap m = rest & (~rest + 1);
       NT* d;
       if ((b1 & m) && (b2 & m))
-        d = go(HMI::nextShift(s), al->child(i1++), ar->child(i2++));
+        d = go(HMI::nextShift(s), al->child(i1++, m), ar->child(i2++, m));
       else if (b1 & m)
-        d = tagL(al->child(i1++));
+        d = tagL(al->child(i1++, m));
       else
-        d = tagR(ar->child(i2++));
+        d = tagR(ar->child(i2++, m));
       out.set(i, OwnedT::adopt(d));
     }
     return std::move(out).finish().leak();
@@ -293,7 +292,7 @@ HMI::Node<K, X>* unalignSide(HMI::Child<K, T> t, const Pick& pick) {
       for (HMI::Bitmap bit = 1; i < n; bit <<= 1) {
         if ((bit & b) == 0) continue;
         // Leaves, the most of the children, without another call of the walk.
-        const auto ch = a->child(i);
+        const auto ch = a->child(i, bit);
         if (NX* r = HMI::kindOf(ch) == HMI::Kind::Leaf ? unalignLeaf<X>(ch, pick)
                                                        : unalignSide<X>(ch, pick))
           d[j++] = r;

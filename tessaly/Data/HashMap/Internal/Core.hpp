@@ -172,28 +172,23 @@ EntrySlot<K, V, Make> entrySlot(Make& mk) {
 enum class Edit { Replace, Insert, Remove };
 
 // A copy of the inner node a, at its exact size, with kind and bitmap given, where slot i
-// is replaced by, or gets inserted before it, the new slot ns, or is removed. Entries are
-// copied, child pointers shared. On failure (an entry's copy, the allocation) nothing
-// changes and the new slot's node is the caller's still.
+// (fragment bit `bit`) is replaced by, or gets inserted before it, the new slot ns, or is
+// removed. Entries are copied, child pointers shared. On failure (an entry's copy, the
+// allocation) nothing changes and the new slot's node is the caller's still.
 template <Edit Op, class K, class V, class S>
-N<K, V>* copyEdit(const ArrayNode<K, V>* a, Kind kind, Bitmap bitmap, std::size_t i, const S& ns) {
+N<K, V>* copyEdit(const ArrayNode<K, V>* a, Kind kind, Bitmap bitmap, std::size_t i, Bitmap bit,
+                  const S& ns) {
   using Ent = E<K, V>;
   const std::uint32_t m = a->entryMap;
   const std::size_t n = a->length();
   const bool newEntry = Op != Edit::Remove && ns.isEntry();
-  const bool oldEntry = Op != Edit::Insert && a->isEntry(i);
-  std::uint32_t m2;
-  std::size_t n2;
-  if constexpr (Op == Edit::Replace) {
-    m2 = withBit(m, i, newEntry);
-    n2 = n;
-  } else if constexpr (Op == Edit::Insert) {
-    m2 = insertBit(m, i, newEntry);
-    n2 = n + 1;
-  } else {
-    m2 = removeBit(m, i);
-    n2 = n - 1;
-  }
+  const bool oldEntry = Op != Edit::Insert && a->isEntryBit(bit);
+  assert(!newEntry || (bit != 0 && bit <= fullBitmap));
+  const auto b32 = static_cast<std::uint32_t>(bit);
+  const std::uint32_t m2 = newEntry ? (m | b32) : (m & ~b32);
+  std::size_t n2 = n;
+  if constexpr (Op == Edit::Insert) n2 = n + 1;
+  if constexpr (Op == Edit::Remove) n2 = n - 1;
   const auto ne2 = static_cast<std::size_t>(popCount(m2));
   const std::size_t np2 = n2 - ne2;
   ArrayNode<K, V>* r = ArrayNode<K, V>::allocate(kind, static_cast<std::uint32_t>(bitmap), m2, n2,
@@ -201,7 +196,7 @@ N<K, V>* copyEdit(const ArrayNode<K, V>* a, Kind kind, Bitmap bitmap, std::size_
   // Entries: those before slot i, the new one, those after.
   const Ent* s = a->entries();
   const std::size_t ne = a->entryCount();
-  const std::size_t ei = a->entriesBefore(i);
+  const std::size_t ei = a->entriesBelow(bit);
   Ent* d = r->entryStorage();
   std::size_t made = 0;
   try {
@@ -234,10 +229,10 @@ N<K, V>* copyEdit(const ArrayNode<K, V>* a, Kind kind, Bitmap bitmap, std::size_
 
 // Runs a copyEdit whose new slot is the owned node c (released when the copy fails).
 template <Edit Op, class K, class V>
-N<K, V>* copyEditNode(const ArrayNode<K, V>* a, Kind kind, Bitmap bitmap, std::size_t i,
+N<K, V>* copyEditNode(const ArrayNode<K, V>* a, Kind kind, Bitmap bitmap, std::size_t i, Bitmap bit,
                       N<K, V>* c) {
   Owned<K, V> g = Owned<K, V>::adopt(c);
-  N<K, V>* r = copyEdit<Op>(a, kind, bitmap, i, NodeSlot<K, V>{c});
+  N<K, V>* r = copyEdit<Op>(a, kind, bitmap, i, bit, NodeSlot<K, V>{c});
   (void)g.leak();
   return r;
 }
@@ -261,11 +256,12 @@ N<K, V>* arrayOf2(Bitmap b, N<K, V>* c1, N<K, V>* c2) {
   return std::move(r).finish().leak();
 }
 
-// A copy of a with slot i holding c (owned); the other slots are shared or copied.
+// A copy of a with slot i (fragment bit `bit`) holding c (owned); the other slots are
+// shared or copied.
 template <class K, class V>
-N<K, V>* copyWithChild(const ArrayNode<K, V>* a, std::size_t i, N<K, V>* c) {
+N<K, V>* copyWithChild(const ArrayNode<K, V>* a, std::size_t i, Bitmap bit, N<K, V>* c) {
   assert(i < a->length());
-  return copyEditNode<Edit::Replace>(a, a->kind(), a->bitmap, i, c);
+  return copyEditNode<Edit::Replace>(a, a->kind(), a->bitmap, i, bit, c);
 }
 
 // A copy of a with c (owned) inserted at position i and bit set in the bitmap; Full when
@@ -274,14 +270,15 @@ template <class K, class V>
 N<K, V>* copyInsertChild(const ArrayNode<K, V>* a, std::size_t i, Bitmap bit, N<K, V>* c) {
   assert(i <= a->length());
   const Bitmap b = a->bitmap | bit;
-  return copyEditNode<Edit::Insert>(a, b == fullBitmap ? Kind::Full : Kind::BitmapIndexed, b, i, c);
+  return copyEditNode<Edit::Insert>(a, b == fullBitmap ? Kind::Full : Kind::BitmapIndexed, b, i,
+                                    bit, c);
 }
 
-// A sparse copy of a without slot i, with the given bitmap.
+// A sparse copy of a without slot i (fragment bit `bit`), with the given bitmap.
 template <class K, class V>
-N<K, V>* copyRemoveChild(const ArrayNode<K, V>* a, std::size_t i, Bitmap b) {
+N<K, V>* copyRemoveChild(const ArrayNode<K, V>* a, std::size_t i, Bitmap bit, Bitmap b) {
   assert(i < a->length());
-  return copyEdit<Edit::Remove>(a, Kind::BitmapIndexed, b, i, NodeSlot<K, V>{nullptr});
+  return copyEdit<Edit::Remove>(a, Kind::BitmapIndexed, b, i, bit, NodeSlot<K, V>{nullptr});
 }
 
 // Bytes of room an inner node built in place gets: the slots rounded up to 32 bytes (four
@@ -292,20 +289,20 @@ constexpr std::size_t roomFor(std::size_t payload) noexcept {
 }
 
 // Moves the slots of a (held alone) into a new node with entry map m2, length n2 and room,
-// leaving the gap for slot i (entry or pointer as m2 says) unmade; a's storage is freed.
-// Requires entries that move without throwing.
+// leaving the gap for the new slot i of fragment bit `bit` (entry or pointer as m2 says)
+// unmade; a's storage is freed. Requires entries that move without throwing.
 template <class K, class V>
 ArrayNode<K, V>* regrow(ArrayNode<K, V>* a, Kind kind, std::uint32_t bitmap, std::uint32_t m2,
-                        std::size_t n2, std::size_t i) {
+                        std::size_t n2, std::size_t i, Bitmap bit) {
   using Ent = E<K, V>;
   const auto ne2 = static_cast<std::size_t>(popCount(m2));
   const std::size_t payload = ArrayNode<K, V>::payloadFor(ne2, n2 - ne2);
   ArrayNode<K, V>* r =
       ArrayNode<K, V>::allocate(kind, bitmap, m2, n2, n2 >= 32 ? payload : roomFor<K, V>(payload));
-  const bool newEntry = (m2 >> i) & 1u;
+  const bool newEntry = (m2 & bit) != 0;
   Ent* s = a->entries();
   const std::size_t ne = a->entryCount();
-  const std::size_t ei = a->entriesBefore(i);
+  const std::size_t ei = a->entriesBelow(bit);
   Ent* d = r->entryStorage();
   for (std::size_t j = 0; j < ne; ++j) {
     new (d + j + (newEntry && j >= ei ? 1 : 0)) Ent(std::move(s[j]));
@@ -330,11 +327,10 @@ N<K, V>* growInsertEntry(ArrayNode<K, V>* a, std::size_t i, Bitmap bit, Make&& m
   const std::size_t n = a->length();
   const Bitmap b = a->bitmap | bit;
   const Kind kind = b == fullBitmap ? Kind::Full : Kind::BitmapIndexed;
-  const std::uint32_t m = a->entryMap;
-  const std::uint32_t m2 = insertBit(m, i, true);
-  const std::size_t ei = a->entriesBefore(i);
+  const std::uint32_t m2 = a->entryMap | static_cast<std::uint32_t>(bit);
+  const std::size_t ei = a->entriesBelow(bit);
   if (!a->canGrowEntry()) {
-    ArrayNode<K, V>* r = regrow(a, kind, static_cast<std::uint32_t>(b), m2, n + 1, i);
+    ArrayNode<K, V>* r = regrow(a, kind, static_cast<std::uint32_t>(b), m2, n + 1, i, bit);
     mk(r->entryStorage() + ei);
     return r;
   }
@@ -359,14 +355,15 @@ N<K, V>* growInsertEntry(ArrayNode<K, V>* a, std::size_t i, Bitmap bit, Make&& m
   return a;
 }
 
-// Destroys the entry of slot i of a node held alone, closing the gap: the later entries
-// move down by one, the pointers by one entry's bytes (the entry map still shows slot i as
-// an entry). Returns the pointers' new place. Requires entries that move without throwing.
+// Destroys the entry of the slot of fragment bit `bit` of a node held alone, closing the
+// gap: the later entries move down by one, the pointers by one entry's bytes (the entry
+// map still shows the slot as an entry). Returns the pointers' new place. Requires entries
+// that move without throwing.
 template <class K, class V>
-N<K, V>** dropEntryInPlace(ArrayNode<K, V>* a, std::size_t i) noexcept {
+N<K, V>** dropEntryInPlace(ArrayNode<K, V>* a, Bitmap bit) noexcept {
   using Ent = E<K, V>;
   const std::size_t ne = a->entryCount();
-  const std::size_t ei = a->entriesBefore(i);
+  const std::size_t ei = a->entriesBelow(bit);
   Ent* live = a->entries();
   std::move(live + ei + 1, live + ne, live + ei);
   live[ne - 1].~Ent();
@@ -376,29 +373,30 @@ N<K, V>** dropEntryInPlace(ArrayNode<K, V>* a, std::size_t i) noexcept {
   return reinterpret_cast<N<K, V>**>(to);
 }
 
-// Slot i of a node held alone becomes a child pointer slot: the entry there is destroyed
-// and c (owned) takes its place. Requires entries that move without throwing; never fails.
+// Slot i (fragment bit `bit`) of a node held alone becomes a child pointer slot: the entry
+// there is destroyed and c (owned) takes its place. Requires entries that move without
+// throwing; never fails.
 template <class K, class V>
-void entryToChildInPlace(ArrayNode<K, V>* a, std::size_t i, N<K, V>* c) noexcept {
+void entryToChildInPlace(ArrayNode<K, V>* a, std::size_t i, Bitmap bit, N<K, V>* c) noexcept {
   const std::size_t np = a->pointerCount();
-  const std::size_t pi = i - a->entriesBefore(i);
-  N<K, V>** p = dropEntryInPlace(a, i);
+  const std::size_t pi = i - a->entriesBelow(bit);
+  N<K, V>** p = dropEntryInPlace(a, bit);
   std::memmove(static_cast<void*>(p + pi + 1), p + pi, (np - pi) * sizeof(N<K, V>*));
   std::memcpy(static_cast<void*>(p + pi), &c, sizeof c);
-  a->entryMap = withBit(a->entryMap, i, false);
+  a->entryMap &= ~static_cast<std::uint32_t>(bit);
 }
 
-// Slot i of a node held alone is removed (an entry destroyed, or a pointer whose child has
-// been dealt with); bitmap and kind as given. Requires entries that move without throwing.
+// Slot i (fragment bit `bit`) of a node held alone is removed (an entry destroyed, or a
+// pointer whose child has been dealt with); bitmap and kind as given. Requires entries that
+// move without throwing.
 template <class K, class V>
-void removeSlotInPlace(ArrayNode<K, V>* a, std::size_t i, Bitmap b) noexcept {
-  if (!a->isEntry(i)) {
-    a->closeSlot(i);
+void removeSlotInPlace(ArrayNode<K, V>* a, std::size_t i, Bitmap bit, Bitmap b) noexcept {
+  if (!a->isEntryBit(bit)) {
+    a->closeSlot(i, bit);
   } else {
     const std::size_t n = a->length();
-    dropEntryInPlace(a, i);
-    const std::uint32_t m = a->entryMap;
-    a->entryMap = removeBit(m, i);
+    dropEntryInPlace(a, bit);
+    a->entryMap &= ~static_cast<std::uint32_t>(bit);
     a->setLengthInPlace(n - 1);
   }
   a->bitmap = static_cast<std::uint32_t>(b);
@@ -414,17 +412,15 @@ N<K, V>* growInsertChild(ArrayNode<K, V>* a, std::size_t i, Bitmap bit, N<K, V>*
   const Bitmap b = a->bitmap | bit;
   const Kind kind = b == fullBitmap ? Kind::Full : Kind::BitmapIndexed;
   if (a->canGrow()) {
-    a->openSlot(i);
-    a->pointers()[i - a->entriesBefore(i)] = c;
+    a->openSlot(i, bit);
+    a->pointers()[i - a->entriesBelow(bit)] = c;
     a->bitmap = static_cast<std::uint32_t>(b);
     a->becomeKind(kind);
     return a;
   }
   Owned<K, V> g = Owned<K, V>::adopt(c);
-  const std::uint32_t m = a->entryMap;
-  const std::uint32_t m2 = insertBit(m, i, false);
-  ArrayNode<K, V>* r = regrow(a, kind, static_cast<std::uint32_t>(b), m2, n + 1, i);
-  r->pointers()[i - r->entriesBefore(i)] = g.leak();
+  ArrayNode<K, V>* r = regrow(a, kind, static_cast<std::uint32_t>(b), a->entryMap, n + 1, i, bit);
+  r->pointers()[i - r->entriesBelow(bit)] = g.leak();
   return r;
 }
 
@@ -508,9 +504,9 @@ N<K, V>* twoEntries(Shift s, Hash h1, K&& k1, base::Lazy<V>&& x1, Hash h2, const
     return collision2(h2, e2, std::move(k1), std::move(x1));
   }
   const bool newFirst = index(h1, d) < index(h2, d);
-  ArrayNode<K, V>* a = ArrayNode<K, V>::allocate(
-      Kind::BitmapIndexed, static_cast<std::uint32_t>(mask(h1, d) | mask(h2, d)), 0b11, 2,
-      2 * sizeof(Ent));
+  const auto both = static_cast<std::uint32_t>(mask(h1, d) | mask(h2, d));
+  ArrayNode<K, V>* a =
+      ArrayNode<K, V>::allocate(Kind::BitmapIndexed, both, both, 2, 2 * sizeof(Ent));
   Ent* p = a->entryStorage();
   Ent* old = p + (newFirst ? 1 : 0);
   try {
@@ -559,7 +555,7 @@ N<K, V>* twoRaw(Shift s, Hash h1, K&& k1, base::Lazy<V>&& x1, Hash h2, N<K, V>* 
     using Ent = E<K, V>;
     ArrayNode<K, V>* a = ArrayNode<K, V>::allocate(
         Kind::BitmapIndexed, static_cast<std::uint32_t>(mask(h1, d) | mask(h2, d)),
-        leafFirst ? 0b01 : 0b10, 2, sizeof(Ent) + sizeof(N<K, V>*));
+        static_cast<std::uint32_t>(mask(h1, d)), 2, sizeof(Ent) + sizeof(N<K, V>*));
     try {
       new (a->entryStorage()) Ent(h1, std::move(k1), std::move(x1));
     } catch (...) {
@@ -627,31 +623,28 @@ template <class K, class V>
       const auto fragment = static_cast<std::size_t>(rest & subkeyMask);
       rest >>= bitsPerSubkey;
       const std::uint32_t em = a->entryMap;
-      std::size_t i;
-      if (kind == Kind::Full) {  // the slot is the fragment: no wait for the bitmap
+      const std::uint32_t bit = std::uint32_t{1} << fragment;
+      if (kind == Kind::Full && em == 0) {
+        // Pointers only, the slot is the fragment (the top levels of a large map): the load
+        // need not wait for the bitmap.
         assert(fragment < a->length());
-        i = fragment;
-      } else {
-        const Bitmap b = a->bitmap;
-        const Bitmap bit = Bitmap{1} << fragment;
-        if (!(b & bit)) return nullptr;
-        i = static_cast<std::size_t>(detail::popCount(b & (bit - 1)));
-        assert(i < a->length());
-      }
-      if (em == 0) {  // pointers only (the top levels of a large map)
-        t = a->pointersOnly()[i];
+        t = a->pointersOnly()[fragment];
         continue;
       }
-      const auto before = static_cast<std::size_t>(detail::popCount(bitsBelow(em, i)));
-      if ((em >> i) & 1u) {
-        const E<K, V>& e = a->entries()[before];
+      // The bitmap and the entry map give the entry's or the pointer's index each with one
+      // count, and the pointers start after every entry: none of it waits on the slot's rank.
+      const std::uint32_t b = a->bitmap;
+      if (!(b & bit)) return nullptr;
+      const std::uint32_t below = bit - 1;
+      if (em & bit) {
+        const E<K, V>& e = a->entries()[detail::popCount(em & below)];
         if (e.hashMayBe(h) && k == e.entry.key) {
           position = -1;
           return &e.entry;
         }
         return nullptr;
       }
-      t = a->pointers()[i - before];
+      t = a->pointers()[detail::popCount(b & ~em & below)];
       continue;
     }
     if (kind == Kind::Leaf) {
@@ -732,28 +725,29 @@ N<K, V>* insertPath(N<K, V>* t, Hash h, K& k, base::Lazy<V>& x, P& present, Shif
           auto mk = [&](E<K, V>* p) { new (p) E<K, V>(h, std::move(k), std::move(x)); };
           const Bitmap b = a->bitmap | at.bit;
           return copyEdit<Edit::Insert>(a, b == fullBitmap ? Kind::Full : Kind::BitmapIndexed, b,
-                                        at.i, entrySlot<K, V>(mk));
+                                        at.i, at.bit, entrySlot<K, V>(mk));
         } else {
           return copyInsertChild(a, at.i, at.bit,
                                  LeafNode<K, V>::make(h, std::move(k), std::move(x)));
         }
       }
-      if (a->isEntry(at.i)) {
-        const E<K, V>& e = a->entries()[a->entriesBefore(at.i)];
+      if (a->isEntryBit(at.bit)) {
+        const E<K, V>& e = a->entries()[a->entriesBelow(at.bit)];
         if (R::compare && e.hashMayBe(h) && e.entry.key == k) {
           auto&& v = present(e.entry.value);
           if (R::leafShortcut && base::identical<base::Lazy<V>>(v, e.entry.value)) return t;
           auto mk = [&](E<K, V>* p) {
             new (p) E<K, V>(h, std::move(k), base::Lazy<V>(std::move(v)));
           };
-          return copyEdit<Edit::Replace>(a, a->kind(), a->bitmap, at.i, entrySlot<K, V>(mk));
+          return copyEdit<Edit::Replace>(a, a->kind(), a->bitmap, at.i, at.bit,
+                                         entrySlot<K, V>(mk));
         }
-        return copyEditNode<Edit::Replace>(a, a->kind(), a->bitmap, at.i,
+        return copyEditNode<Edit::Replace>(a, a->kind(), a->bitmap, at.i, at.bit,
                                            entryWithAnother(e, h, k, x, nextShift(s)));
       }
-      N<K, V>* c = a->pointers()[at.i - a->entriesBefore(at.i)];
+      N<K, V>* c = a->pointers()[at.i - a->entriesBelow(at.bit)];
       N<K, V>* c2 = insertPath<R>(c, h, k, x, present, nextShift(s));
-      return c2 == c ? t : copyEditNode<Edit::Replace>(a, a->kind(), a->bitmap, at.i, c2);
+      return c2 == c ? t : copyEditNode<Edit::Replace>(a, a->kind(), a->bitmap, at.i, at.bit, c2);
     }
     case Kind::Collision: {
       auto* c = asCollision(t);
@@ -851,9 +845,9 @@ N<K, V>* insertOwned(N<K, V>* t, Hash h, K& k, base::Lazy<V>& x, P& present, Shi
                                  LeafNode<K, V>::make(h, std::move(k), std::move(x)));
         }
       }
-      if (a->isEntry(at.i)) {
+      if (a->isEntryBit(at.bit)) {
         if constexpr (nothrowEntryMoves<K, V>) {
-          E<K, V>& e = a->entries()[a->entriesBefore(at.i)];
+          E<K, V>& e = a->entries()[a->entriesBelow(at.bit)];
           if (R::compare && e.hashMayBe(h) && e.entry.key == k) {
             auto&& v = present(e.entry.value);
             if (R::leafShortcut && base::identical<base::Lazy<V>>(v, e.entry.value)) return t;
@@ -861,7 +855,7 @@ N<K, V>* insertOwned(N<K, V>* t, Hash h, K& k, base::Lazy<V>& x, P& present, Shi
             e.entry.value = std::move(v);
             return t;
           }
-          entryToChildInPlace(a, at.i, entryWithAnother(e, h, k, x, nextShift(s)));
+          entryToChildInPlace(a, at.i, at.bit, entryWithAnother(e, h, k, x, nextShift(s)));
           return t;
         } else {
           N<K, V>* r = insertPath<R>(t, h, k, x, present, s);
@@ -869,7 +863,7 @@ N<K, V>* insertOwned(N<K, V>* t, Hash h, K& k, base::Lazy<V>& x, P& present, Shi
           return r;
         }
       }
-      N<K, V>*& slot = a->pointers()[at.i - a->entriesBefore(at.i)];
+      N<K, V>*& slot = a->pointers()[at.i - a->entriesBelow(at.bit)];
       slot = insertOwned<R>(slot, h, k, x, present, nextShift(s));
       return t;
     }
@@ -946,14 +940,14 @@ N<K, V>* insertExistingPath(N<K, V>* t, std::int64_t p, Hash h, K& k, base::Lazy
       auto* a = asArray(t);
       const SlotAt at = slotAt(a, h, s);
       if (!at.present) return insertPath<PlainInsert>(t, h, k, x, present, s);
-      if (a->isEntry(at.i)) {
-        const E<K, V>& e = a->entries()[a->entriesBefore(at.i)];
+      if (a->isEntryBit(at.bit)) {
+        const E<K, V>& e = a->entries()[a->entriesBelow(at.bit)];
         auto mk = [&](E<K, V>* q) { new (q) E<K, V>(e.hash(), std::move(k), std::move(x)); };
-        return copyEdit<Edit::Replace>(a, a->kind(), a->bitmap, at.i, entrySlot<K, V>(mk));
+        return copyEdit<Edit::Replace>(a, a->kind(), a->bitmap, at.i, at.bit, entrySlot<K, V>(mk));
       }
       return copyEditNode<Edit::Replace>(
-          a, a->kind(), a->bitmap, at.i,
-          insertExistingPath(a->pointers()[at.i - a->entriesBefore(at.i)], p, h, k, x,
+          a, a->kind(), a->bitmap, at.i, at.bit,
+          insertExistingPath(a->pointers()[at.i - a->entriesBelow(at.bit)], p, h, k, x,
                              nextShift(s)));
     }
     case Kind::Empty:
@@ -970,7 +964,7 @@ N<K, V>* descend(N<K, V>* t, Hash h, Shift s, Step&& step, Rebuild&& rebuild) {
   auto* a = asArray(t);
   const SlotAt at = slotAt(a, h, s);
   if (!at.present) return t;
-  N<K, V>* c = a->pointers()[at.i - a->entriesBefore(at.i)];
+  N<K, V>* c = a->pointers()[at.i - a->entriesBelow(at.bit)];
   N<K, V>* c2 = step(c);
   return c2 == c ? t : rebuild(a, at.i, at.bit, c2);
 }
@@ -1025,12 +1019,12 @@ Deleted<K, V> rebuildAfterDelete(const ArrayNode<K, V>* a, std::size_t i, Bitmap
   auto replaceWithEntry = [&] {
     Owned<K, V> g = Owned<K, V>::adopt(d.holder);
     auto mk = [&](E<K, V>* p) { makeEntry(d, p); };
-    return copyEdit<Edit::Replace>(a, a->kind(), a->bitmap, i, entrySlot<K, V>(mk));
+    return copyEdit<Edit::Replace>(a, a->kind(), a->bitmap, i, bit, entrySlot<K, V>(mk));
   };
   if (full) {
     if (d.entry) return {replaceWithEntry()};
-    if (!d.node) return {copyRemoveChild(a, i, fullBitmap & ~bit)};
-    return {copyWithChild(a, i, d.node)};
+    if (!d.node) return {copyRemoveChild(a, i, bit, fullBitmap & ~bit)};
+    return {copyWithChild(a, i, bit, d.node)};
   }
   if (d.entry) {
     if (n == 1) return d;  // the node comes down to the entry too
@@ -1040,18 +1034,19 @@ Deleted<K, V> rebuildAfterDelete(const ArrayNode<K, V>* a, std::size_t i, Bitmap
     if (n == 1) return {};
     if (n == 2) {
       const std::size_t o = i == 0 ? 1 : 0;
-      if (a->isEntry(o)) {
-        const E<K, V>& e = a->entries()[a->entriesBefore(o)];
+      const Bitmap ob = a->bitmap & ~bit;  // the other slot's fragment
+      if (a->isEntryBit(ob)) {
+        const E<K, V>& e = a->entries()[a->entriesBelow(ob)];
         return {nullptr, &e.entry, e.hash(), nullptr};
       }
-      N<K, V>* on = a->pointers()[o - a->entriesBefore(o)];
+      N<K, V>* on = a->pointers()[o - a->entriesBelow(ob)];
       if (isLeafOrCollision(on)) return {retainNode(on)};
       return {arrayOf1(a->bitmap & ~bit, retainNode(on))};
     }
-    return {copyRemoveChild(a, i, a->bitmap & ~bit)};
+    return {copyRemoveChild(a, i, bit, a->bitmap & ~bit)};
   }
   if (n == 1 && isLeafOrCollision(d.node)) return {d.node};
-  return {copyWithChild(a, i, d.node)};
+  return {copyWithChild(a, i, bit, d.node)};
 }
 
 template <class K, class V>
@@ -1069,8 +1064,8 @@ Deleted<K, V> deleteAt(N<K, V>* t, Hash h, Shift s, Matches&& matches, Step&& st
   auto* a = asArray(t);
   const SlotAt at = slotAt(a, h, s);
   if (!at.present) return {t};
-  const std::size_t before = a->entriesBefore(at.i);
-  if (a->isEntry(at.i)) {
+  const std::size_t before = a->entriesBelow(at.bit);
+  if (a->isEntryBit(at.bit)) {
     if (!matches(a->entries()[before])) return {t};
     return rebuildAfterDelete(a, at.i, at.bit, Deleted<K, V>{});
   }
@@ -1180,7 +1175,7 @@ Deleted<K, V> deleteOwned(N<K, V>* t, Hash h, const K& k, Shift s) {
       const SlotAt at = slotAt(a, h, s);
       if (!at.present) return {t};
       const std::size_t n = a->length();
-      const std::size_t before = a->entriesBefore(at.i);
+      const std::size_t before = a->entriesBelow(at.bit);
       const Bitmap rest = (full ? fullBitmap : a->bitmap) & ~at.bit;
       if constexpr (!nothrowEntryMoves<K, V>) {
         if (a->entryMap != 0) {  // entries cannot move in place: the persistent walk
@@ -1191,7 +1186,7 @@ Deleted<K, V> deleteOwned(N<K, V>* t, Hash h, const K& k, Shift s) {
           return r;
         }
       }
-      if (a->isEntry(at.i)) {
+      if (a->isEntryBit(at.bit)) {
         const E<K, V>& e = a->entries()[before];
         if (!(e.hashMayBe(h) && e.entry.key == k)) return {t};
       } else {
@@ -1226,11 +1221,12 @@ Deleted<K, V> deleteOwned(N<K, V>* t, Hash h, const K& k, Shift s) {
       }
       if (!full && n == 2) {
         const std::size_t o = at.i == 0 ? 1 : 0;
-        if (a->isEntry(o)) {  // the other entry goes up; t holds it until then
-          const E<K, V>& e = a->entries()[a->entriesBefore(o)];
+        const Bitmap ob = rest;   // the other slot's fragment
+        if (a->isEntryBit(ob)) {  // the other entry goes up; t holds it until then
+          const E<K, V>& e = a->entries()[a->entriesBelow(ob)];
           return {nullptr, &e.entry, e.hash(), t};
         }
-        N<K, V>*& on = a->pointers()[o - a->entriesBefore(o)];
+        N<K, V>*& on = a->pointers()[o - a->entriesBelow(ob)];
         if (isLeafOrCollision(on)) {
           N<K, V>* r = on;
           on = nullptr;
@@ -1238,7 +1234,7 @@ Deleted<K, V> deleteOwned(N<K, V>* t, Hash h, const K& k, Shift s) {
           return {r};
         }
       }
-      removeSlotInPlace(a, at.i, rest);
+      removeSlotInPlace(a, at.i, at.bit, rest);
       return {t};
     }
     case Kind::Empty:
@@ -1274,11 +1270,21 @@ inline V applyForced(F& f, const A&... args) {
 // Trie helpers.
 
 // Full over the array when the bitmap is fullBitmap, BitmapIndexed with the bitmap
-// otherwise. The array node is fresh (held by the caller alone).
+// otherwise. The array node is fresh (held by the caller alone). The entry map follows the
+// bitmap: an entry in the node's k-th slot is recorded at the new bitmap's k-th fragment
+// (the walks give the bitmap they built with, so the map stays as it is).
 template <class K, class V>
 inline NodeRef<K, V> bitmapIndexedOrFull(Bitmap b, base::Ref<ArrayNode<K, V>> children) {
+  const auto nb = static_cast<std::uint32_t>(b);
+  if (children->entryMap != 0 && children->bitmap != nb) {
+    std::uint32_t m = 0;
+    for (std::uint32_t o = children->bitmap, n = nb; o != 0 && n != 0; o &= o - 1, n &= n - 1)
+      if (children->entryMap & o & (~o + 1)) m |= n & (~n + 1);
+    assert(detail::popCount(m) == detail::popCount(children->entryMap));
+    children->entryMap = m;
+  }
   children->becomeKind(b == fullBitmap ? Kind::Full : Kind::BitmapIndexed);
-  children->bitmap = b;
+  children->bitmap = nb;
   return NodeRef<K, V>(std::move(children));
 }
 
@@ -1539,11 +1545,21 @@ NodeRef<K, V> updateOrConcatWithKey(F&& f, const CollisionNode<K, V>& a1,
       }));
 }
 
+namespace detail {
+// The fragment bit of slot i of a node of 32 slots (slot i is fragment i when the bitmap
+// is full).
+template <class K, class V>
+inline Bitmap bitOf32(const ArrayNode<K, V>& a, std::int64_t i) noexcept {
+  return a.bitmap == fullBitmap ? Bitmap{1} << i : slotBit(a.bitmap, static_cast<std::size_t>(i));
+}
+}  // namespace detail
+
 // A copy of the 32 children of a Full node with child i replaced by x.
 template <class K, class V>
 NodeRef<K, V> update32(const ArrayNode<K, V>& a, std::int64_t i, NodeRef<K, V> x) {
   assert(a.length() == 32 && i >= 0 && i < 32);
-  return NodeRef<K, V>::adopt(detail::copyWithChild(&a, static_cast<std::size_t>(i), x.leak()));
+  return NodeRef<K, V>::adopt(
+      detail::copyWithChild(&a, static_cast<std::size_t>(i), detail::bitOf32(a, i), x.leak()));
 }
 template <class K, class V>
 NodeRef<K, V> update32M(const ArrayNode<K, V>& a, std::int64_t i, NodeRef<K, V> x) {
@@ -1553,7 +1569,7 @@ NodeRef<K, V> update32M(const ArrayNode<K, V>& a, std::int64_t i, NodeRef<K, V> 
 template <class K, class V, class G>
 NodeRef<K, V> update32With_(const ArrayNode<K, V>& a, std::int64_t i, G&& g) {
   assert(a.length() == 32 && i >= 0 && i < 32);
-  const Child<K, V> old = a.child(static_cast<std::size_t>(i));
+  const Child<K, V> old = a.child(static_cast<std::size_t>(i), detail::bitOf32(a, i));
   NodeRef<K, V> c;
   if constexpr (std::is_invocable_v<G&, Child<K, V>>)
     c = g(old);
@@ -1640,25 +1656,26 @@ N<K, V>* adjustPath(N<K, V>* t, Hash h, K& k, G& g, Shift s) {
       auto* a = asArray(t);
       const SlotAt at = slotAt(a, h, s);
       if (!at.present) return t;
-      if (a->isEntry(at.i)) {
-        const E<K, V>& e = a->entries()[a->entriesBefore(at.i)];
+      if (a->isEntryBit(at.bit)) {
+        const E<K, V>& e = a->entries()[a->entriesBelow(at.bit)];
         if (!e.hashMayBe(h) || !(e.entry.key == k)) {
           if constexpr (keepSame) return t;
           auto same = [&](E<K, V>* p) { new (p) E<K, V>(e); };  // a new node, the same entry
-          return copyEdit<Edit::Replace>(a, a->kind(), a->bitmap, at.i, entrySlot<K, V>(same));
+          return copyEdit<Edit::Replace>(a, a->kind(), a->bitmap, at.i, at.bit,
+                                         entrySlot<K, V>(same));
         }
         base::Lazy<V> v = g(static_cast<const base::Lazy<V>&>(e.entry.value));
         if (keepSame && base::identical(v, e.entry.value)) return t;
         auto mk = [&](E<K, V>* p) { new (p) E<K, V>(h, std::move(k), std::move(v)); };
-        return copyEdit<Edit::Replace>(a, a->kind(), a->bitmap, at.i, entrySlot<K, V>(mk));
+        return copyEdit<Edit::Replace>(a, a->kind(), a->bitmap, at.i, at.bit, entrySlot<K, V>(mk));
       }
-      N<K, V>* c = a->pointers()[at.i - a->entriesBefore(at.i)];
+      N<K, V>* c = a->pointers()[at.i - a->entriesBelow(at.bit)];
       N<K, V>* c2 = adjustPath<Copy>(c, h, k, g, nextShift(s));
       if (c2 == c) {
         if constexpr (keepSame) return t;
         c2 = retainNode(c);
       }
-      return copyWithChild(a, at.i, c2);
+      return copyWithChild(a, at.i, at.bit, c2);
     }
   }
   return t;

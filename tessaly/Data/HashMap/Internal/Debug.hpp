@@ -157,14 +157,15 @@ Validity<K> valid(const HashMap<K, V>& m) {
         path.lengthInBits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << path.lengthInBits) - 1;
     // Pushes the children of an array node so that the lowest fragment is checked first.
     const auto pushChildren = [&](const ArrayNode<K, V>* a, Bitmap b) {
+      assert((a->entryMap & ~b) == 0);  // entries only at fragments present
       for (int i = 31; i >= 0; --i) {
         const Bitmap bit = Bitmap{1} << i;
         if (!(b & bit)) continue;
         const auto pos = static_cast<std::size_t>(detail::popCount(b & (bit - 1)));
         const std::uint64_t fragment =
             path.lengthInBits < 64 ? static_cast<std::uint64_t>(i) << path.lengthInBits : 0;
-        stack.push_back(Item{a->child(pos), SubHashPath{path.partialHash | fragment,
-                                                        path.lengthInBits + bitsPerSubkey}});
+        stack.push_back(Item{a->child(pos, bit), SubHashPath{path.partialHash | fragment,
+                                                             path.lengthInBits + bitsPerSubkey}});
       }
     };
     switch (kindOf(it.node)) {

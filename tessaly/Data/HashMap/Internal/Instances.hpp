@@ -44,14 +44,14 @@ template <class K, class V>
 base::List<NodeRef<K, V>> leavesAndCollisionsFrom(Child<K, V> t, base::List<NodeRef<K, V>> acc);
 
 // The sequences of children i, i+1, ... of a, then acc; each child's walk starts only when
-// a consumer reaches it.
+// a consumer reaches it. `frags` holds the fragments of slots i, i+1, ... (lowest first).
 template <class K, class V>
-base::List<NodeRef<K, V>> childrenFrom(NodeRef<K, V> a, std::size_t i,
+base::List<NodeRef<K, V>> childrenFrom(NodeRef<K, V> a, std::size_t i, Bitmap frags,
                                        base::List<NodeRef<K, V>> acc) {
   if (i == a->length()) return acc;
-  const Child<K, V> c = asArray(a.get())->child(i);
-  auto rest =
-      base::List<NodeRef<K, V>>::defer([a, i, acc]() { return childrenFrom<K, V>(a, i + 1, acc); });
+  const Child<K, V> c = asArray(a.get())->child(i, frags & (~frags + 1));
+  auto rest = base::List<NodeRef<K, V>>::defer(
+      [a, i, frags, acc]() { return childrenFrom<K, V>(a, i + 1, frags & (frags - 1), acc); });
   return leavesAndCollisionsFrom<K, V>(c, std::move(rest));
 }
 
@@ -66,7 +66,7 @@ base::List<NodeRef<K, V>> leavesAndCollisionsFrom(Child<K, V> t, base::List<Node
       return base::List<NodeRef<K, V>>::cons(t.share(), std::move(acc));
     case Kind::BitmapIndexed:
     case Kind::Full:
-      return childrenFrom<K, V>(t.share(), 0, std::move(acc));
+      return childrenFrom<K, V>(t.share(), 0, asArray(t)->bitmap, std::move(acc));
   }
   return acc;
 }
@@ -112,8 +112,9 @@ bool equalNodes(Child<K, V1> a, Child<K, V2> b, VEq& veq) {
       const auto* x = asArray(a);
       const auto* y = asArray(b);
       if (x->bitmap != y->bitmap || x->length() != y->length()) return false;
-      for (std::size_t i = 0; i < x->length(); ++i)
-        if (!equalNodes<K>(x->child(i), y->child(i), veq)) return false;
+      auto j = y->children().begin();
+      for (const Child<K, V1> c : x->children())
+        if (!equalNodes<K>(c, *j++, veq)) return false;
       return true;
     }
     case Kind::Collision: {
@@ -647,7 +648,8 @@ struct base::Lift<Data::HashMap::Internal::HashMap<K, V>> {
           Lift<std::uint64_t>::lift(a->bitmap, out);
           out += ", ";
         }
-        array<M>(a->length(), out, [&](std::size_t i) { liftNode(a->child(i), out); });
+        auto it = a->children().begin();  // the lambda is called for each slot in order
+        array<M>(a->length(), out, [&](std::size_t) { liftNode(*it++, out); });
         break;
       }
       case HM::Kind::Collision: {

@@ -255,26 +255,26 @@ NodeRef<K, V> unionWalk(Shift s, Child<K, V> t1, Child<K, V> t2, const P& pol) {
   if (!leafLike1) {  // inner node and leaf-like t2
     const auto* a = asArray(t1);
     const Hash h2 = leafLikeHash(t2);
+    const Bitmap m = mask(h2, s);
     if (k1 == Kind::Full) {
       const auto i = static_cast<std::size_t>(index(h2, s));
-      return withChild(a, i, unionWalk(nextShift(s), a->child(i), t2, pol));
+      return withChild(a, i, unionWalk(nextShift(s), a->child(i, m), t2, pol));
     }
-    const Bitmap m = mask(h2, s);
     const auto i = static_cast<std::size_t>(sparseIndex(a->bitmap, m));
     if ((a->bitmap & m) == 0) return withInserted(a, i, m, t2);
-    return withChild(a, i, unionWalk(nextShift(s), a->child(i), t2, pol));
+    return withChild(a, i, unionWalk(nextShift(s), a->child(i, m), t2, pol));
   }
   // leaf-like t1 and inner node t2; t1 stays the left operand
   const auto* a = asArray(t2);
   const Hash h1 = leafLikeHash(t1);
+  const Bitmap m = mask(h1, s);
   if (k2 == Kind::Full) {
     const auto i = static_cast<std::size_t>(index(h1, s));
-    return withChild(a, i, unionWalk(nextShift(s), t1, a->child(i), pol));
+    return withChild(a, i, unionWalk(nextShift(s), t1, a->child(i, m), pol));
   }
-  const Bitmap m = mask(h1, s);
   const auto i = static_cast<std::size_t>(sparseIndex(a->bitmap, m));
   if ((a->bitmap & m) == 0) return withInserted(a, i, m, t1);
-  return withChild(a, i, unionWalk(nextShift(s), t1, a->child(i), pol));
+  return withChild(a, i, unionWalk(nextShift(s), t1, a->child(i, m), pol));
 }
 
 // ---- Intersection ---------------------------------------------------------------------
@@ -295,12 +295,12 @@ const L<K, V>* findEntryFrom(Hash h, const K& k, Child<K, V> t, Shift s) {
         const auto* a = asArray(t);
         const Bitmap m = mask(h, s);
         if ((a->bitmap & m) == 0) return nullptr;
-        t = a->child(static_cast<std::size_t>(sparseIndex(a->bitmap, m)));
+        t = a->child(static_cast<std::size_t>(sparseIndex(a->bitmap, m)), m);
         s = nextShift(s);
         break;
       }
       case Kind::Full:
-        t = asArray(t)->child(static_cast<std::size_t>(index(h, s)));
+        t = asArray(t)->child(static_cast<std::size_t>(index(h, s)), mask(h, s));
         s = nextShift(s);
         break;
       case Kind::Collision: {
@@ -373,7 +373,7 @@ NodeRef<K, V3> intersectArrays(Shift s, Bitmap b1, const ArrayNode<K, V1>* c1, B
     const Bitmap m = b & (~b + 1);
     if (bI & m) {
       NodeRef<K, V3> x =
-          intersectWalk<K, V1, V2, V3>(nextShift(s), c1->child(i1++), c2->child(i2++), pol);
+          intersectWalk<K, V1, V2, V3>(nextShift(s), c1->child(i1++, m), c2->child(i2++, m), pol);
       if (!x)
         bFinal &= ~m;
       else
@@ -419,24 +419,24 @@ NodeRef<K, V3> intersectWalk(Shift s, Child<K, V1> t1, Child<K, V2> t2, const P&
   if (k1 == Kind::Collision) {  // against an inner node: descend to the one child
     const Hash h = asCollision(t1)->hash;
     const auto* a = asArray(t2);
+    const Bitmap m = mask(h, s);
     if (k2 == Kind::Full)
       return intersectWalk<K, V1, V2, V3>(nextShift(s), t1,
-                                          a->child(static_cast<std::size_t>(index(h, s))), pol);
-    const Bitmap m = mask(h, s);
+                                          a->child(static_cast<std::size_t>(index(h, s)), m), pol);
     if ((a->bitmap & m) == 0) return NodeRef<K, V3>();
     return intersectWalk<K, V1, V2, V3>(
-        nextShift(s), t1, a->child(static_cast<std::size_t>(sparseIndex(a->bitmap, m))), pol);
+        nextShift(s), t1, a->child(static_cast<std::size_t>(sparseIndex(a->bitmap, m)), m), pol);
   }
   if (k2 == Kind::Collision) {
     const Hash h = asCollision(t2)->hash;
     const auto* a = asArray(t1);
-    if (k1 == Kind::Full)
-      return intersectWalk<K, V1, V2, V3>(nextShift(s),
-                                          a->child(static_cast<std::size_t>(index(h, s))), t2, pol);
     const Bitmap m = mask(h, s);
+    if (k1 == Kind::Full)
+      return intersectWalk<K, V1, V2, V3>(
+          nextShift(s), a->child(static_cast<std::size_t>(index(h, s)), m), t2, pol);
     if ((a->bitmap & m) == 0) return NodeRef<K, V3>();
     return intersectWalk<K, V1, V2, V3>(
-        nextShift(s), a->child(static_cast<std::size_t>(sparseIndex(a->bitmap, m))), t2, pol);
+        nextShift(s), a->child(static_cast<std::size_t>(sparseIndex(a->bitmap, m)), m), t2, pol);
   }
   return intersectArrays<K, V1, V2, V3>(s, bitmapOf(t1), asArray(t1), bitmapOf(t2), asArray(t2),
                                         pol);
@@ -633,11 +633,13 @@ bool submapBitmapIndexed(Test&& test, Bitmap b1, const R1& children1, Bitmap b2,
                          const R2& children2) {
   if ((b1 | b2) != b2) return false;
   const Bitmap u = b1 | b2;
-  std::size_t i = 0, j = 0;
+  // Each side's children in order, an iterator each (no counting per child).
+  auto i = std::begin(children1);
+  auto j = std::begin(children2);
   for (Bitmap m = u & (~u + 1); m != 0 && m <= u; m <<= 1) {
     const bool in1 = (b1 & m) != 0, in2 = (b2 & m) != 0;
     if (in1 && in2) {
-      if (!test(children1[i], children2[j])) return false;
+      if (!test(*i, *j)) return false;
       ++i;
       ++j;
     } else if (in2) {
@@ -671,10 +673,11 @@ bool submapNode(Shift s, Child<K, V1> t1, Child<K, V2> t2, Pred& p) {
           const auto* a = asArray(t2);
           const Bitmap m = mask(c->hash, s);
           if ((a->bitmap & m) == 0) return false;
-          return next(t1, a->child(static_cast<std::size_t>(sparseIndex(a->bitmap, m))));
+          return next(t1, a->child(static_cast<std::size_t>(sparseIndex(a->bitmap, m)), m));
         }
         case Kind::Full:
-          return next(t1, asArray(t2)->child(static_cast<std::size_t>(index(c->hash, s))));
+          return next(t1, asArray(t2)->child(static_cast<std::size_t>(index(c->hash, s)),
+                                             mask(c->hash, s)));
         default:
           return false;
       }

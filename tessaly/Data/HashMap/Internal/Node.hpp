@@ -8,8 +8,9 @@
 //                      holding the kind (bits 0-2), the class of the node's storage block
 //                      (bits 3-8) and the length of the node's array (bits 9-31).
 //   ArrayNode<K, V>    kinds BitmapIndexed and Full: a 32-bit bitmap and a 32-bit entry
-//                      map (slot i, in fragment order, holds an entry inline when bit i is
-//                      set), then the inline entries, then the child pointers. A Full node
+//                      map (the slot of fragment f holds an entry inline when bit f is
+//                      set; a subset of the bitmap), then the inline entries, then the
+//                      child pointers, each array in fragment order. A Full node
 //                      keeps bitmap == fullBitmap (lookups step through both kinds alike)
 //                      and exactly 32 slots. Entries are inline only for keys that copy as
 //                      plain bytes (storesInline); a slot may also point at a Leaf node.
@@ -346,28 +347,19 @@ inline Kind kindOf(Child<K, V> c) noexcept {
 }
 
 namespace detail {
-// The bits of m below bit i (i <= 32).
-constexpr std::uint32_t bitsBelow(std::uint32_t m, std::size_t i) noexcept {
-  return i >= 32 ? m : m & ((std::uint32_t{1} << i) - 1);
+// The bit of slot i's fragment in bitmap b: the i-th lowest set bit, 0 when b has no more
+// than i bits (the slots past fragment 31 of a node built by hand, which hold no entries).
+// A step per slot below i: for readers that know only the slot (tests, the checker, the
+// constructors); the walks carry the bit along instead.
+constexpr Bitmap slotBit(Bitmap b, std::size_t i) noexcept {
+  if (b == fullBitmap && i < 32) return Bitmap{1} << i;
+  for (; i > 0 && b != 0; --i) b &= b - 1;
+  return b & (~b + 1);
 }
-// m with a bit b inserted at position i, the bits from i on moving up one; bits that move
-// past bit 31 are dropped (i < 63: a node built by hand may have more than 32 slots, none of
-// them entries).
-constexpr std::uint32_t insertBit(std::uint32_t m, std::size_t i, bool b) noexcept {
-  const std::uint64_t w = m;
-  const std::uint64_t low = w & ((std::uint64_t{1} << i) - 1);
-  return static_cast<std::uint32_t>(low | (std::uint64_t{b} << i) | ((w >> i) << (i + 1)));
-}
-// m without bit i, the bits above it moving down one (i < 63).
-constexpr std::uint32_t removeBit(std::uint32_t m, std::size_t i) noexcept {
-  const std::uint64_t w = m;
-  const std::uint64_t low = w & ((std::uint64_t{1} << i) - 1);
-  return static_cast<std::uint32_t>(low | ((w >> (i + 1)) << i));
-}
-// m with bit i set to b (i < 63).
-constexpr std::uint32_t withBit(std::uint32_t m, std::size_t i, bool b) noexcept {
-  const std::uint64_t bit = std::uint64_t{1} << i;
-  return static_cast<std::uint32_t>(b ? (m | bit) : (m & ~bit));
+// The entries of entry map em held by slots before the slot of fragment bit `bit` (bit 0:
+// a slot past every fragment of the entry map, so every entry is before it).
+constexpr std::size_t entriesBelow(std::uint32_t em, Bitmap bit) noexcept {
+  return static_cast<std::size_t>(popCount(em & (bit - 1)));
 }
 }  // namespace detail
 
@@ -385,16 +377,17 @@ class ChildRange {
     using difference_type = std::ptrdiff_t;
 
     iterator() = default;
-    iterator(const E* e, N* const* p, std::uint32_t m) noexcept : e_(e), p_(p), m_(m) {}
+    iterator(const E* e, N* const* p, std::uint32_t b, std::uint32_t m) noexcept
+        : e_(e), p_(p), b_(b), m_(m) {}
     Child<K, V> operator*() const noexcept {
-      return (m_ & 1u) ? Child<K, V>(e_) : Child<K, V>(*p_);
+      return (m_ & b_ & (~b_ + 1)) ? Child<K, V>(e_) : Child<K, V>(*p_);
     }
     iterator& operator++() noexcept {
-      if (m_ & 1u)
+      if (m_ & b_ & (~b_ + 1))
         ++e_;
       else
         ++p_;
-      m_ >>= 1;
+      b_ &= b_ - 1;
       return *this;
     }
     iterator operator++(int) noexcept {
@@ -407,31 +400,47 @@ class ChildRange {
    private:
     const E* e_ = nullptr;
     N* const* p_ = nullptr;
-    std::uint32_t m_ = 0;  // the entry map from this slot on
+    std::uint32_t b_ = 0;  // the bitmap from this slot's fragment on (lowest bit: this slot)
+    std::uint32_t m_ = 0;  // the entry map (by fragment)
   };
 
-  ChildRange(const E* es, std::size_t ne, N* const* ps, std::size_t np, std::uint32_t m) noexcept
-      : es_(es), ne_(ne), ps_(ps), np_(np), m_(m) {}
-  iterator begin() const noexcept { return iterator(es_, ps_, m_); }
-  iterator end() const noexcept { return iterator(es_ + ne_, ps_ + np_, 0); }
+  // es/ps: ne entries and np pointers; b: the bitmap; m: the entry map (a subset of b).
+  ChildRange(const E* es, std::size_t ne, N* const* ps, std::size_t np, std::uint32_t b,
+             std::uint32_t m) noexcept
+      : es_(es), ne_(ne), ps_(ps), np_(np), b_(b), m_(m) {}
+  iterator begin() const noexcept { return iterator(es_, ps_, b_, m_); }
+  iterator end() const noexcept { return iterator(es_ + ne_, ps_ + np_, 0, m_); }
+  // The iterator at slot i (a step per slot below i to find its fragment).
+  iterator at(std::size_t i) const noexcept {
+    if (m_ == 0) return iterator(es_, ps_ + i, 0, 0);
+    const Bitmap bit = detail::slotBit(b_, i);
+    const std::size_t before = detail::entriesBelow(m_, bit);
+    return iterator(es_ + before, ps_ + (i - before), static_cast<std::uint32_t>(b_ & ~(bit - 1)),
+                    m_);
+  }
   std::size_t size() const noexcept { return ne_ + np_; }
   bool empty() const noexcept { return size() == 0; }
-  Child<K, V> operator[](std::size_t i) const noexcept {
-    const auto before = static_cast<std::size_t>(detail::popCount(detail::bitsBelow(m_, i)));
-    return i < 32 && ((m_ >> i) & 1u) ? Child<K, V>(es_ + before) : Child<K, V>(ps_[i - before]);
-  }
+  Child<K, V> operator[](std::size_t i) const noexcept { return *at(i); }
 
  private:
   const E* es_;
   std::size_t ne_;
   N* const* ps_;
   std::size_t np_;
+  std::uint32_t b_;
   std::uint32_t m_;
 };
 
 // BitmapIndexed and Full nodes: a 16-byte header (count, meta word, bitmap, entry map), the
-// entries held inline (in slot order), then the child pointers (in slot order). Room is
+// entries held inline, then the child pointers, each array in fragment order. Room is
 // counted in bytes and serves either array.
+//
+// The entry map is indexed by fragment, as the bitmap is: for the slot of fragment bit
+// `bit`, (entryMap & bit) says whether it holds an entry, popcount(entryMap & (bit - 1)) is
+// the entry's index and popcount((bitmap & ~entryMap) & (bit - 1)) the pointer's. Neither
+// depends on the slot's rank, so a lookup reads its slot without waiting on that count.
+// Helpers that also take the slot index i use i - (entries below) for the pointer's index,
+// which holds for the slots past fragment 31 of a node built by hand too.
 template <class K, class V>
 class ArrayNode final : public Node<K, V> {
  public:
@@ -440,8 +449,8 @@ class ArrayNode final : public Node<K, V> {
 
   // The fragments present (BitmapIndexed); fullBitmap for a Full node.
   std::uint32_t bitmap;
-  // Bit i set: slot i (in fragment order) holds an entry inline. Always 0 for keys that do
-  // not store inline.
+  // Bit f set: the slot of fragment f holds an entry inline (bits of the bitmap only).
+  // Always 0 for keys that do not store inline.
   std::uint32_t entryMap = 0;
 
   // The bitmap with bits above 31 of a node built by hand (Internal constructors given such
@@ -457,21 +466,29 @@ class ArrayNode final : public Node<K, V> {
     return static_cast<std::size_t>(detail::popCount(entryMap));
   }
   std::size_t pointerCount() const noexcept { return this->length() - entryCount(); }
-  bool isEntry(std::size_t i) const noexcept { return i < 32 && ((entryMap >> i) & 1u); }
-  // Entries held inline before slot i.
-  std::size_t entriesBefore(std::size_t i) const noexcept {
-    return static_cast<std::size_t>(detail::popCount(detail::bitsBelow(entryMap, i)));
+  // Whether the slot of fragment bit `bit` holds an entry inline.
+  bool isEntryBit(Bitmap bit) const noexcept { return (entryMap & bit) != 0; }
+  // Entries held inline before the slot of fragment bit `bit` (bit 0: all of them).
+  std::size_t entriesBelow(Bitmap bit) const noexcept {
+    return detail::entriesBelow(entryMap, bit);
   }
 
   // The slots in fragment order, as views.
   ChildRange<K, V> children() const noexcept {
     const std::size_t ne = entryCount();
-    return {entries(), ne, pointers(), this->length() - ne, entryMap};
+    return {entries(), ne, pointers(), this->length() - ne, bitmap, entryMap};
   }
-  [[gnu::always_inline]] Child<K, V> child(std::size_t i) const noexcept {
+  // Slot i, whose fragment bit is `bit`.
+  [[gnu::always_inline]] Child<K, V> child(std::size_t i, Bitmap bit) const noexcept {
     if (entryMap == 0) return Child<K, V>(pointersOnly()[i]);
-    const std::size_t before = entriesBefore(i);
-    return isEntry(i) ? Child<K, V>(entries() + before) : Child<K, V>(pointers()[i - before]);
+    const std::size_t before = entriesBelow(bit);
+    return isEntryBit(bit) ? Child<K, V>(entries() + before) : Child<K, V>(pointers()[i - before]);
+  }
+  // Slot i, its fragment found from the bitmap (a step per slot below i; walks that know
+  // the fragment pass its bit).
+  Child<K, V> child(std::size_t i) const noexcept {
+    if (entryMap == 0) return Child<K, V>(pointersOnly()[i]);
+    return child(i, detail::slotBit(bitmap, i));
   }
   // The storage of the entries and of the child pointers, each in slot order.
   E* entries() noexcept { return std::launder(reinterpret_cast<E*>(bytes() + headerBytes)); }
@@ -492,10 +509,12 @@ class ArrayNode final : public Node<K, V> {
     return std::launder(reinterpret_cast<N* const*>(bytes() + headerBytes));
   }
 
-  // Replaces the child of slot i, which holds a pointer (the old child is released).
+  // Replaces the child of slot i, which holds a pointer (the old child is released). The
+  // slot's fragment is found from the bitmap where the node holds entries.
   void setChild(std::size_t i, NodeRef<K, V> c) noexcept {
-    assert(!isEntry(i));
-    N*& p = pointers()[i - entriesBefore(i)];
+    const Bitmap bit = entryMap == 0 ? 0 : detail::slotBit(bitmap, i);
+    assert(!isEntryBit(bit));
+    N*& p = pointers()[i - entriesBelow(bit)];
     N* old = p;
     p = c.leak();
     releaseNode(old);
@@ -555,33 +574,34 @@ class ArrayNode final : public Node<K, V> {
   }
   // Cuts the array to its first n slots in place (the others must be null pointers).
   void shrinkTo(std::size_t n) noexcept {
-    assert(detail::bitsBelow(entryMap, n) == entryMap);
+    assert(entriesBelow(detail::slotBit(bitmap, n)) == entryCount());
     this->setLength(n);
   }
   // Room for one more child pointer in place.
   bool canGrow() const noexcept { return usedBytes() + sizeof(N*) <= capacityBytes(); }
   // Room for one more entry in place.
   bool canGrowEntry() const noexcept { return usedBytes() + sizeof(E) <= capacityBytes(); }
-  // Makes slot i a free (null) pointer slot by moving slots i.. one up (requires canGrow()).
-  void openSlot(std::size_t i) noexcept {
+  // Makes slot i, of a fragment bit `bit` not yet in the bitmap, a free (null) pointer slot
+  // by moving the pointers of slots i.. one up (requires canGrow()). The caller sets the
+  // bit in the bitmap; the entry map does not change.
+  void openSlot(std::size_t i, Bitmap bit) noexcept {
     const std::size_t n = this->length();
     N** p = pointers();
-    const std::size_t pi = i - entriesBefore(i);
+    const std::size_t pi = i - entriesBelow(bit);
     const std::size_t np = n - entryCount();
     std::copy_backward(p + pi, p + np, p + np + 1);
     p[pi] = nullptr;
-    entryMap = detail::insertBit(entryMap, i, false);
     this->setLength(n + 1);
   }
-  // Removes pointer slot i in place (its child has been dealt with); the storage keeps the
-  // bytes as room, so this always succeeds (true).
-  bool closeSlot(std::size_t i) noexcept {
-    assert(!isEntry(i));
+  // Removes pointer slot i (fragment bit `bit`; 0 for a slot past every entry) in place
+  // (its child has been dealt with); the storage keeps the bytes as room, so this always
+  // succeeds (true). The caller clears the bit in the bitmap.
+  bool closeSlot(std::size_t i, Bitmap bit) noexcept {
+    assert(!isEntryBit(bit));
     const std::size_t n = this->length();
     N** p = pointers();
-    const std::size_t pi = i - entriesBefore(i);
+    const std::size_t pi = i - entriesBelow(bit);
     std::copy(p + pi + 1, p + (n - entryCount()), p + pi);
-    entryMap = detail::removeBit(entryMap, i);
     this->setLength(n - 1);
     return true;
   }
@@ -814,7 +834,9 @@ inline const CollisionNode<K, V>* asCollision(Child<K, V> c) noexcept {
 // slot is set, so no reader sees a half-made node. Where entries are held inline, a Leaf
 // node set or shared into a slot and an entry shared from another node's slot become an
 // inline entry of the new node (copied). Until finish() the builder owns what it was given:
-// a throw (or a builder dropped unfinished) releases it.
+// a throw (or a builder dropped unfinished) releases it. Slots are set by index: slot i is
+// the bitmap's i-th fragment, which finish() reads off the bitmap in the one pass that lays
+// the node out (every caller fills the slots in fragment order from a bitmap it holds).
 template <class K, class V>
 class ArrayBuilder {
  public:
@@ -855,19 +877,27 @@ class ArrayBuilder {
   void shareRange(std::size_t to, const ArrayNode<K, V>* a, std::size_t from,
                   std::size_t n) noexcept {
     assert(to + n <= size() && from + n <= a->length());
-    for (std::size_t j = 0; j < n; ++j) __builtin_prefetch(a->child(from + j).node(), 1);
-    for (std::size_t j = 0; j < n; ++j) share(to + j, a->child(from + j));
+    const auto start = a->children().at(from);
+    auto it = start;
+    for (std::size_t j = 0; j < n; ++j, ++it) __builtin_prefetch((*it).node(), 1);
+    it = start;
+    for (std::size_t j = 0; j < n; ++j, ++it) share(to + j, *it);
   }
 
-  // The finished node (laying it out may throw: an entry's copy, the allocation).
+  // The finished node (laying it out may throw: an entry's copy, the allocation). Slot i
+  // gets the i-th fragment of the bitmap, in one pass over both; a slot without a fragment
+  // below 32 (a node built by hand) keeps a pointer.
   base::Ref<ArrayNode<K, V>> finishArray() && {
     Pending* p = pending();
-    std::uint32_t m = 0;
+    std::uint32_t m = 0;      // the entry map, by fragment
+    std::uint32_t slots = 0;  // the same entries by slot (slots past 31 hold no entry)
     std::size_t ne = 0;
     if constexpr (storesInline<K, V>) {
-      for (std::size_t i = 0; i < n_ && i < 32; ++i) {
+      auto rest = static_cast<std::uint32_t>(bitmap_);
+      for (std::size_t i = 0; i < n_ && rest != 0; ++i, rest &= rest - 1) {
         if (p[i].entry || (p[i].node && p[i].node->kind() == Kind::Leaf)) {
-          m |= std::uint32_t{1} << i;
+          m |= rest & (~rest + 1);
+          slots |= std::uint32_t{1} << i;
           ++ne;
         }
       }
@@ -880,7 +910,7 @@ class ArrayBuilder {
     std::size_t made = 0;
     try {
       for (std::size_t i = 0; i < n_ && made < ne; ++i) {
-        if (!(m >> i & 1u)) continue;
+        if (!(slots >> i & 1u)) continue;
         if (p[i].entry) {
           new (es + made) E(*p[i].entry);
         } else {
@@ -896,7 +926,7 @@ class ArrayBuilder {
     }
     N** ps = a->pointerStorage(ne);
     for (std::size_t i = 0; i < n_; ++i) {
-      if (i < 32 && (m >> i & 1u)) {
+      if (i < 32 && (slots >> i & 1u)) {
         releaseNode(p[i].node);  // a Leaf node taken apart (null for a shared entry)
       } else {
         new (ps++) N*(p[i].node);
@@ -1041,8 +1071,8 @@ class TrieCursor {
         continue;
       }
       --f.left;
-      const C c = (f.m & 1u) ? C(f.e++) : C(*f.p++);
-      f.m >>= 1;
+      const C c = (f.m & f.b & (~f.b + 1)) ? C(f.e++) : C(*f.p++);
+      f.b &= f.b - 1;
       const Kind k = c.kind();
       if (k == Kind::Empty) continue;
       if (k == Kind::Leaf || k == Kind::Collision) return current_ = c;
@@ -1066,19 +1096,21 @@ class TrieCursor {
   }
 
  private:
-  // An inner node being walked: its next entry and next pointer, the entry map from the
-  // next slot on, and the slots left (a Leaf or Collision root: the node alone).
+  // An inner node being walked: its next entry and next pointer, the bitmap from the next
+  // slot's fragment on, the entry map, and the slots left (a Leaf or Collision root: the
+  // node alone).
   struct Frame {
     const N* node;
     const InlineEntry<K, V>* e = nullptr;
     N* const* p = nullptr;
+    std::uint32_t b = 0;
     std::uint32_t m = 0;
     std::size_t left = 0;
   };
   static Frame frameOf(const N* n) noexcept {
     if (isLeafOrCollision(n)) return Frame{n};
     const auto* a = asArray(n);
-    return Frame{n, a->entries(), a->pointers(), a->entryMap, a->length()};
+    return Frame{n, a->entries(), a->pointers(), a->bitmap, a->entryMap, a->length()};
   }
   static constexpr std::size_t inlineFrames = 14;
 

@@ -456,26 +456,26 @@ N<K, V>* unionPath(Shift s, Child<K, V> l, Child<K, V> r, C& c) {
   if (lLeafy) {  // r is BitmapIndexed or Full
     const auto* a = asArray(r);
     const Hash h = leafHash(l);
+    const Bitmap m = mask(h, s);
     if (kr == Kind::Full) {
       const auto i = static_cast<std::size_t>(index(h, s));
-      return copyWithChild(a, i, unionPath<K, V>(nextShift(s), l, a->child(i), c));
+      return copyWithChild(a, i, m, unionPath<K, V>(nextShift(s), l, a->child(i, m), c));
     }
-    const Bitmap m = mask(h, s);
     const auto i = static_cast<std::size_t>(sparseIndex(a->bitmap, m));
     if (!(a->bitmap & m)) return copyInsertChild(a, i, m, l.share().leak());
-    return copyWithChild(a, i, unionPath<K, V>(nextShift(s), l, a->child(i), c));
+    return copyWithChild(a, i, m, unionPath<K, V>(nextShift(s), l, a->child(i, m), c));
   }
   if (rLeafy) {  // l is BitmapIndexed or Full
     const auto* a = asArray(l);
     const Hash h = leafHash(r);
+    const Bitmap m = mask(h, s);
     if (kl == Kind::Full) {
       const auto i = static_cast<std::size_t>(index(h, s));
-      return copyWithChild(a, i, unionPath<K, V>(nextShift(s), a->child(i), r, c));
+      return copyWithChild(a, i, m, unionPath<K, V>(nextShift(s), a->child(i, m), r, c));
     }
-    const Bitmap m = mask(h, s);
     const auto i = static_cast<std::size_t>(sparseIndex(a->bitmap, m));
     if (!(a->bitmap & m)) return copyInsertChild(a, i, m, r.share().leak());
-    return copyWithChild(a, i, unionPath<K, V>(nextShift(s), a->child(i), r, c));
+    return copyWithChild(a, i, m, unionPath<K, V>(nextShift(s), a->child(i, m), r, c));
   }
   // Two inner nodes: merge the child arrays over the union of the bitmaps.
   const auto* al = asArray(l);
@@ -490,11 +490,11 @@ N<K, V>* unionPath(Shift s, Child<K, V> l, Child<K, V> r, C& c) {
     const Bitmap m = rest & (~rest + 1);
     if ((b1 & m) && (b2 & m))
       out.set(i, Owned<K, V>::adopt(
-                     unionPath<K, V>(nextShift(s), al->child(i1++), ar->child(i2++), c)));
+                     unionPath<K, V>(nextShift(s), al->child(i1++, m), ar->child(i2++, m), c)));
     else if (b1 & m)
-      out.share(i, al->child(i1++));
+      out.share(i, al->child(i1++, m));
     else
-      out.share(i, ar->child(i2++));
+      out.share(i, ar->child(i2++, m));
   }
   return std::move(out).finish().leak();
 }

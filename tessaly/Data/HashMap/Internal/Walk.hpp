@@ -157,7 +157,8 @@ NodeRef<K, V2> mapNode(Child<K, V> t, G& value) {
     case Kind::Full: {
       const auto* a = asArray(t);
       ArrayBuilder<K, V2> r(a->kind(), a->bitmap, a->length());
-      for (std::size_t i = 0; i < a->length(); ++i) r.set(i, mapNode<V2>(a->child(i), value));
+      std::size_t i = 0;
+      for (Child<K, V> c : a->children()) r.set(i++, mapNode<V2>(c, value));
       return std::move(r).finish();
     }
     case Kind::Collision: {
@@ -174,12 +175,14 @@ NodeRef<K, V2> mapNode(Child<K, V> t, G& value) {
 
 // ---- Filtering ----------------------------------------------------------------------
 
-// Cuts a fresh array node to its first j children (the rest are null) in place, keeping
-// the freed slots as spare room; copies only if the node cannot record that many.
+// Cuts a fresh array node of child pointers only (no entries) to its first j children
+// (the rest are null) in place, keeping the freed slots as spare room; copies only if the
+// node cannot record that many.
 template <class K, class V>
 base::Ref<ArrayNode<K, V>> cutTo(base::Ref<ArrayNode<K, V>> a, std::size_t j) {
+  assert(a->entryMap == 0);
   while (a->length() > j)
-    if (!a->closeSlot(a->length() - 1)) {
+    if (!a->closeSlot(a->length() - 1, 0)) {
       auto r = base::Ref<ArrayNode<K, V>>::adopt(ArrayNode<K, V>::make(a->kind(), a->bitmap, j));
       for (std::size_t i = 0; i < j; ++i) r->setChild(i, a->child(i).share());
       return r;
@@ -204,7 +207,7 @@ NodeRef<K, V2> filterNode(Child<K, V> t, OnLeaf& onLeaf, OnColl& onColl) {
       std::size_t i = 0, j = 0;
       for (Bitmap bit = 1; i < n; bit <<= 1) {
         if ((bit & b) == 0) continue;
-        NodeRef<K, V2> r = filterNode<V2>(a->child(i), onLeaf, onColl);
+        NodeRef<K, V2> r = filterNode<V2>(a->child(i, bit), onLeaf, onColl);
         if (!r)
           b &= ~bit;
         else

@@ -75,8 +75,8 @@ void expectValid(const HM::HashMap<K, V>& m) {
 // What is wrong with the layout of the inner nodes of m, or "" when nothing is: the entry
 // map holds fragments of the bitmap only, and every slot reads the same through the range of
 // children, its index, and its index with its fragment bit; a slot holds an entry exactly
-// where the entry map has its fragment; the trie's own operations leave no Leaf node in a
-// slot where entries are held inline.
+// where the entry map has its fragment; the reversed range is the range reversed; the trie's
+// own operations leave no Leaf node in a slot where entries are held inline.
 template <class K, class V>
 std::string layoutProblem(const HM::HashMap<K, V>& m) {
   std::vector<const HM::Node<K, V>*> todo;
@@ -106,6 +106,9 @@ std::string layoutProblem(const HM::HashMap<K, V>& m) {
       ++i;
     }
     if (i != a->length()) return "range length";
+    for (const HM::Child<K, V> c : cs.reversed())
+      if (i == 0 || !(c == cs[--i])) return "the reversed range is not the range reversed";
+    if (i != 0) return "reversed range length";
   }
   return "";
 }

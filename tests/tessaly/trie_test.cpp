@@ -607,6 +607,41 @@ Map bothWays(const Map& m, F f) {
   return persistent;
 }
 
+TEST(ChildViews, NodesBuiltByHandWithSlotsPastFragment31ReadEverySlotBothWays) {
+  // A bitmap with bits above 31 (slot 2 has fragment 40), and a bitmap with fewer bits than
+  // slots: the slots without a fragment below 32 hold pointers, read alike by index, by
+  // fragment bit, forwards and backwards.
+  struct Case {
+    Bitmap bitmap;
+    std::size_t n;
+  };
+  for (const Case c : {Case{(Bitmap{1} << 3) | (Bitmap{1} << 7) | (Bitmap{1} << 40), 3},
+                       Case{Bitmap{1} << 5, 3}, Case{0, 2}}) {
+    SCOPED_TRACE(c.bitmap);
+    auto a = HM::newBitmapIndexed<Key, int>(c.bitmap, c.n);
+    std::vector<const HM::Node<Key, int>*> nodes;
+    for (std::size_t i = 0; i < c.n; ++i) {
+      auto l = HM::newLeaf<Key, int>(i, key(static_cast<std::int64_t>(i), i), 0);
+      nodes.push_back(l.get());
+      a->setChild(i, std::move(l));
+    }
+    std::vector<const HM::Node<Key, int>*> forward, backward;
+    for (const HM::Child<Key, int> ch : a->children()) forward.push_back(ch.node());
+    for (const HM::Child<Key, int> ch : a->children().reversed()) backward.push_back(ch.node());
+    EXPECT_EQ(forward, nodes);
+    const std::vector<const HM::Node<Key, int>*> reversed(nodes.rbegin(), nodes.rend());
+    EXPECT_EQ(backward, reversed);
+    Bitmap rest = c.bitmap;
+    for (std::size_t i = 0; i < c.n; ++i) {
+      const Bitmap bit = rest & (~rest + 1);
+      rest &= rest - 1;
+      EXPECT_EQ(a->child(i).node(), nodes[i]) << i;
+      EXPECT_EQ(a->child(i, bit).node(), nodes[i]) << i;
+      EXPECT_EQ(a->children()[i].node(), nodes[i]) << i;
+    }
+  }
+}
+
 TEST(InlineEntries, TheEntryMapIsIndexedByFragment) {
   // Root fragments that hold entries (key id = fragment + 1, hash = fragment), and one
   // fragment whose slot is a child of two keys (hashes f and f + 32: they part one level

@@ -369,13 +369,15 @@ class ChildRange {
  public:
   using N = Node<K, V>;
   using E = InlineEntry<K, V>;
-  class iterator {
-   public:
+  // What both directions' iterators declare.
+  struct Traits {
     using iterator_concept = std::forward_iterator_tag;
     using iterator_category = std::forward_iterator_tag;
     using value_type = Child<K, V>;
     using difference_type = std::ptrdiff_t;
-
+  };
+  class iterator : public Traits {
+   public:
     iterator() = default;
     iterator(const E* e, N* const* p, std::uint32_t b, std::uint32_t m) noexcept
         : e_(e), p_(p), b_(b), m_(m) {}
@@ -404,6 +406,55 @@ class ChildRange {
     std::uint32_t m_ = 0;  // the entry map (by fragment)
   };
 
+  // The slots from the last to the first, stepping through the bitmap from its top bit.
+  class reverse_iterator : public Traits {
+   public:
+    reverse_iterator() = default;
+    reverse_iterator(const E* e, N* const* p, std::uint32_t b, std::size_t extra,
+                     std::uint32_t m) noexcept
+        : e_(e), p_(p), b_(b), extra_(extra), m_(m) {}
+    Child<K, V> operator*() const noexcept {
+      return isEntry() ? Child<K, V>(e_ - 1) : Child<K, V>(p_[-1]);
+    }
+    reverse_iterator& operator++() noexcept {
+      if (extra_ > 0) {
+        --extra_;
+        --p_;
+        return *this;
+      }
+      if (m_ & top())
+        --e_;
+      else
+        --p_;
+      b_ &= ~top();
+      return *this;
+    }
+    reverse_iterator operator++(int) noexcept {
+      reverse_iterator old = *this;
+      ++*this;
+      return old;
+    }
+    friend bool operator==(reverse_iterator a, reverse_iterator b) noexcept {
+      return a.e_ == b.e_ && a.p_ == b.p_;
+    }
+
+   private:
+    std::uint32_t top() const noexcept {
+      return b_ == 0 ? 0 : std::uint32_t{1} << (31 - std::countl_zero(b_));
+    }
+    bool isEntry() const noexcept { return extra_ == 0 && (m_ & top()) != 0; }
+    const E* e_ = nullptr;   // one past the next entry
+    N* const* p_ = nullptr;  // one past the next pointer
+    std::uint32_t b_ = 0;    // the fragments of the slots not yet visited (highest: the next)
+    std::size_t extra_ = 0;  // slots without a fragment below 32 still to visit (built by hand)
+    std::uint32_t m_ = 0;    // the entry map (by fragment)
+  };
+  struct Reversed {
+    reverse_iterator first, last;
+    reverse_iterator begin() const noexcept { return first; }
+    reverse_iterator end() const noexcept { return last; }
+  };
+
   // es/ps: ne entries and np pointers; b: the bitmap; m: the entry map (a subset of b).
   ChildRange(const E* es, std::size_t ne, N* const* ps, std::size_t np, std::uint32_t b,
              std::uint32_t m) noexcept
@@ -418,8 +469,17 @@ class ChildRange {
     return iterator(es_ + before, ps_ + (i - before), static_cast<std::uint32_t>(b_ & ~(bit - 1)),
                     m_);
   }
+  // The slots in reverse order, a step each (as the forward walk).
+  Reversed reversed() const noexcept {
+    std::uint32_t b = b_;
+    auto bits = static_cast<std::size_t>(detail::popCount(b));
+    for (; bits > size(); --bits) b &= ~(std::uint32_t{1} << (31 - std::countl_zero(b)));
+    return {reverse_iterator(es_ + ne_, ps_ + np_, b, size() - bits, m_),
+            reverse_iterator(es_, ps_, 0, 0, m_)};
+  }
   std::size_t size() const noexcept { return ne_ + np_; }
   bool empty() const noexcept { return size() == 0; }
+  // Slot i (a step per slot below i; walks go through the iterators).
   Child<K, V> operator[](std::size_t i) const noexcept { return *at(i); }
 
  private:

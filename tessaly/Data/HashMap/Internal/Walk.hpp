@@ -95,8 +95,7 @@ void foldrStrict(Child<K, V> t, B& acc, F& f) {
     }
     case Kind::BitmapIndexed:
     case Kind::Full: {
-      auto cs = asArray(t)->children();
-      for (std::size_t i = cs.size(); i-- > 0;) foldrStrict(cs[i], acc, f);
+      for (const Child<K, V> c : asArray(t)->children().reversed()) foldrStrict(c, acc, f);
       return;
     }
     case Kind::Collision: {

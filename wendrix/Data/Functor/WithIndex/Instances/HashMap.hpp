@@ -90,7 +90,11 @@ void walkEntries(HM::Child<K, V> t, B& acc, Step& step) {
       auto cs = HM::asArray(t)->children();
       // The children are read one after another: ask for them all before the first.
       for (const HM::Child<K, V> c : cs) __builtin_prefetch(c.node());
-      each(cs.size(), [&](std::size_t k) { walkEntries<backward>(cs[k], acc, step); });
+      if constexpr (backward) {
+        for (const HM::Child<K, V> c : cs.reversed()) walkEntries<backward>(c, acc, step);
+      } else {
+        for (const HM::Child<K, V> c : cs) walkEntries<backward>(c, acc, step);
+      }
       return;
     }
     case HM::Kind::Collision: {

@@ -10,6 +10,7 @@
 #include <map>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -559,6 +560,32 @@ TEST(FailureSafety, SetFromListThrowsCleanlyAndThenBuildsTheSet) {
   }
 }
 
+// Each binary operation of `cases` on (left, right) through every fault of fs: after each
+// failure the inputs hold what their models say, and the run that goes through gives the
+// case's model, the inputs still intact.
+template <class M>
+using BinaryCases =
+    std::vector<std::pair<std::string, std::pair<M (*)(const M&, const M&), Model>>>;
+template <class M>
+void expectBinaryOpsUnderFaults(std::span<const Fault> fs, const BinaryCases<M>& cases,
+                                const M& left, const Model& leftModel, const M& right,
+                                const Model& rightModel) {
+  for (const Fault f : fs) {
+    for (const auto& [what, c] : cases) {
+      SCOPED_TRACE(what);
+      const auto& [op, expected] = c;
+      const int n = persistentUnderFaults(
+          f, [&] { return op(left, right); },
+          [&] {
+            expectHolds(left, leftModel);
+            expectHolds(right, rightModel);
+          },
+          expected);
+      EXPECT_GT(n, 0);
+    }
+  }
+}
+
 TEST(FailureSafety, UnionAndDifferenceLeaveTheirInputsUnchanged) {
   // The left map: the fixture. The right map: every third key of it with other values, plus
   // keys of its own, some of them joining the fixture's collision nodes.
@@ -587,19 +614,60 @@ TEST(FailureSafety, UnionAndDifferenceLeaveTheirInputsUnchanged) {
            {[](const FragileMap& a, const FragileMap& b) { return HM::difference(a, b); },
             differenceModel}},
       };
-  for (const Fault f : faults) {
-    for (const auto& [what, c] : cases) {
-      SCOPED_TRACE(what);
-      const auto& [op, expected] = c;
-      const int n = persistentUnderFaults(
-          f, [&] { return op(left, right); },
-          [&] {
-            expectHolds(left, leftModel);
-            expectHolds(right, rightModel);
-          },
-          expected);
-      EXPECT_GT(n, 0);
-    }
+  expectBinaryOpsUnderFaults(faults, cases, left, leftModel, right, rightModel);
+}
+
+// Union of maps whose entries are held inline: pairs of one key (the left entry copied),
+// entries of one side, an entry beside a subtree of the other side, two entries that become
+// a subtree of both (under shared fragments), entries joining a collision node. With values
+// whose copies throw, and with plain values (entries copied as bytes, where only allocations
+// fail).
+PlainKey unionRightKey(std::int64_t id) {
+  if (id == 5001) return PlainKey{id, spread(7) ^ (1ULL << 40)};  // shares 8 fragments with 7
+  if (id == 5002) return PlainKey{id, spread(8) ^ (1ULL << 63)};  // all but the last with 8
+  return plainKey(id);
+}
+template <class M>
+void expectInlineUnionsLeaveInputsUnchanged(std::span<const Fault> faultsToTry) {
+  using V = typename M::mapped_type;
+  const M left = inlineBase<M>();
+  const Model leftModel = baseModel();
+  Model rightModel;
+  for (const auto& [id, v] : leftModel)
+    if (id % 3 == 0) rightModel[id] = -v;
+  for (std::int64_t id = 300; id < 360; ++id) rightModel[id] = static_cast<int>(id);
+  for (std::int64_t id : {1050, 5001, 5002}) rightModel[id] = static_cast<int>(id);
+  M right;
+  for (const auto& [id, v] : rightModel)
+    right = HM::insert(unionRightKey(id), V(v), std::move(right));
+
+  Model unionModel = rightModel;
+  for (const auto& [id, v] : leftModel) unionModel[id] = v;
+  Model unionWithModel = unionModel;
+  for (const auto& [id, v] : leftModel)
+    if (rightModel.count(id)) unionWithModel[id] = 10 * v + rightModel.at(id);
+
+  const BinaryCases<M> cases = {
+      {"union", {[](const M& a, const M& b) { return HM::union_(a, b); }, unionModel}},
+      {"unionWith",
+       {[](const M& a, const M& b) {
+          return HM::unionWith(
+              [](const V& x, const V& y) { return V(10 * plainValue(x) + plainValue(y)); }, a, b);
+        },
+        unionWithModel}},
+  };
+  expectBinaryOpsUnderFaults(faultsToTry, cases, left, leftModel, right, rightModel);
+}
+
+TEST(FailureSafety, UnionOfInlineEntriesLeavesItsInputsUnchanged) {
+  {
+    SCOPED_TRACE("values whose copies throw");
+    expectInlineUnionsLeaveInputsUnchanged<InlineMap>(faults);
+  }
+  {
+    SCOPED_TRACE("plain values");
+    const Fault allocations[] = {Fault::NodeAllocation};
+    expectInlineUnionsLeaveInputsUnchanged<PlainInlineMap>(allocations);
   }
 }
 

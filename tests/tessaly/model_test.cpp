@@ -385,4 +385,52 @@ TEST(Allocations, NoOpInsertAndDeleteAllocateNothing) {
   EXPECT_TRUE(base::identical(same, m));
 }
 
+// Union and unionWith of int64 maps (entries held inline and copied as their bytes) whose
+// values are evaluated or deferred, against a model: contents and validity, and each value of
+// the union the very value of its side (a deferred value the same cell, still unevaluated),
+// the left one for a key both maps hold.
+QX_PROPERTY(Model, UnionOfInlineEntriesKeepsEachSidesValues) {
+  using IMap = HM::HashMap<std::int64_t, int>;
+  const auto stride = *rc::gen::element<std::int64_t>(1, 1000003, -7, std::int64_t{1} << 40);
+  const auto genSide = rc::gen::container<std::vector<std::pair<int, int>>>(
+      rc::gen::pair(rc::gen::inRange(0, 400), rc::gen::inRange(-50, 50)));
+  const auto build = [&](const std::vector<std::pair<int, int>>& kvs) {
+    IMap m;
+    Model model;
+    for (const auto& [id, v] : kvs) {
+      const std::int64_t k = id * stride;
+      // Every third value deferred: its cell must be shared by the union, not copied.
+      m = v % 3 == 0 ? HM::insert(k, Lazy<int>::defer([v = v] { return v; }), std::move(m))
+                     : HM::insert(k, v, std::move(m));
+      model[k] = v;
+    }
+    return std::pair{m, model};
+  };
+  const auto [m1, model1] = build(*genSide);
+  const auto [m2, model2] = build(*genSide);
+  const IMap u = HM::union_(m1, m2);
+  const IMap w = HM::unionWith([](int x, int y) { return 100 * x + y; }, m1, m2);
+  RC_ASSERT(D::valid(u).isValid());
+  RC_ASSERT(D::valid(w).isValid());
+  Model mu = model2, mw = model2;
+  for (const auto& [k, v] : model1) {
+    mu[k] = v;
+    mw[k] = model2.count(k) ? 100 * v + model2.at(k) : v;
+  }
+  RC_ASSERT(HM::size(u) == static_cast<std::int64_t>(mu.size()));
+  RC_ASSERT(HM::size(w) == static_cast<std::int64_t>(mw.size()));
+  for (const auto& [k, v] : mu) {
+    const Lazy<int>* r = HM::lookupRaw(k, u);
+    RC_ASSERT(r != nullptr);
+    const Lazy<int>* from = model1.count(k) ? HM::lookupRaw(k, m1) : HM::lookupRaw(k, m2);
+    RC_ASSERT(base::identical(*r, *from));
+    RC_ASSERT(r->isEvaluated() == from->isEvaluated());
+  }
+  for (const auto& [k, v] : mu) RC_ASSERT(HM::lookupRaw(k, u)->force() == v);
+  for (const auto& [k, v] : mw) RC_ASSERT(HM::lookupRaw(k, w)->force() == v);
+  // The inputs hold what they held.
+  for (const auto& [k, v] : model1) RC_ASSERT(HM::lookupRaw(k, m1)->force() == v);
+  for (const auto& [k, v] : model2) RC_ASSERT(HM::lookupRaw(k, m2)->force() == v);
+}
+
 }  // namespace

@@ -200,13 +200,16 @@ N<K, V>* copyEdit(const ArrayNode<K, V>* a, Kind kind, Bitmap bitmap, std::size_
   Ent* d = r->entryStorage();
   std::size_t made = 0;
   try {
-    // `made` counts an entry only once its constructor has returned.
-    for (; made < ei; ++made) new (d + made) Ent(s[made]);
+    // `made` counts entries only once they are made (copyEntries cleans up its own).
+    copyEntries(d, s, ei);
+    made = ei;
     if (newEntry) {
       ns.make(d + made);
       ++made;
     }
-    for (std::size_t j = ei + (oldEntry ? 1 : 0); j < ne; ++j, ++made) new (d + made) Ent(s[j]);
+    const std::size_t after = ei + (oldEntry ? 1 : 0);
+    copyEntries(d + made, s + after, ne - after);
+    made += ne - after;
   } catch (...) {
     std::destroy_n(d, made);
     ArrayNode<K, V>::freeShell(r);
@@ -241,6 +244,13 @@ N<K, V>* copyEditNode(const ArrayNode<K, V>* a, Kind kind, Bitmap bitmap, std::s
 template <class K, class V>
 N<K, V>* arrayOf1(Bitmap b, N<K, V>* c) {
   Owned<K, V> g = Owned<K, V>::adopt(c);
+  if (b <= fullBitmap && (!storesInline<K, V> || kindOf(c) != Kind::Leaf)) {
+    // A pointer slot: laid out directly.
+    ArrayNode<K, V>* a = ArrayNode<K, V>::allocate(
+        Kind::BitmapIndexed, static_cast<std::uint32_t>(b), 0, 1, sizeof(N<K, V>*));
+    *a->pointerStorage(0) = g.leak();
+    return a;
+  }
   ArrayBuilder<K, V> r(Kind::BitmapIndexed, b, 1);
   r.set(0, std::move(g));
   return std::move(r).finish().leak();

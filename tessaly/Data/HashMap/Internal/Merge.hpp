@@ -120,149 +120,267 @@ inline Bitmap bitmapOf(Child<K, V> t) noexcept {
 
 // ---- Union ----------------------------------------------------------------------------
 
-// The subtree at shift s holding the leaf-like nodes t1 and t2, whose hashes differ.
+// What the union of two subtrees gives its parent: a node (owned), or an entry held inline
+// in one of the inputs, kept as it is (the parent copies it into its own entry array, so no
+// Leaf node is made for it only to be taken apart again).
+template <class K, class V>
+struct Sub {
+  NodeRef<K, V> node;
+  const InlineEntry<K, V>* entry = nullptr;
+};
+// The subtree t kept as it is: an entry held inline by its view, a node shared.
+template <class K, class V>
+inline Sub<K, V> kept(Child<K, V> t) noexcept {
+  if (const auto* e = t.inlineEntry()) return Sub<K, V>{NodeRef<K, V>(), e};
+  return Sub<K, V>{NodeRef<K, V>::share(const_cast<Node<K, V>*>(t.node()))};
+}
+
+// The subtree at shift s holding the leaf-like nodes t1 and t2, whose hashes differ: a node
+// of both at the first fragment where the hashes differ, under one-child sparse nodes for
+// the fragments they share.
 template <class K, class V>
 NodeRef<K, V> twoSubtrees(Shift s, Hash h1, Child<K, V> t1, Hash h2, Child<K, V> t2) {
-  // One one-child level per fragment in which the hashes agree, built from the bottom.
-  std::vector<Bitmap> levels;
-  while (index(h1, s) == index(h2, s)) {
-    levels.push_back(mask(h1, s));
-    s = nextShift(s);
+  const Shift d = detail::firstDifference(s, h1, h2);
+  const Bitmap m1 = mask(h1, d), m2 = mask(h2, d);
+  const bool leftFirst = m1 < m2;
+  if constexpr (storesInline<K, V>) {
+    // Two entries held inline (the common case): a node of both, laid out directly.
+    using E = InlineEntry<K, V>;
+    if (t1.inlineEntry() && t2.inlineEntry()) {
+      const auto both = static_cast<std::uint32_t>(m1 | m2);
+      auto* a = ArrayNode<K, V>::allocate(Kind::BitmapIndexed, both, both, 2,
+                                          ArrayNode<K, V>::payloadFor(2, 0));
+      E* first = a->entryStorage() + (leftFirst ? 0 : 1);
+      E* second = a->entryStorage() + (leftFirst ? 1 : 0);
+      try {
+        detail::copyEntries(first, t1.inlineEntry(), 1);
+        try {
+          detail::copyEntries(second, t2.inlineEntry(), 1);
+        } catch (...) {
+          std::destroy_at(first);
+          throw;
+        }
+      } catch (...) {
+        ArrayNode<K, V>::freeShell(a);
+        throw;
+      }
+      return NodeRef<K, V>::adopt(detail::wrapDown<K, V>(s, d, h1, a));
+    }
   }
-  const bool leftFirst = index(h1, s) < index(h2, s);
-  ArrayBuilder<K, V> a(Kind::BitmapIndexed, mask(h1, s) | mask(h2, s), 2);
+  ArrayBuilder<K, V> a(Kind::BitmapIndexed, m1 | m2, 2);
   a.share(0, leftFirst ? t1 : t2);
   a.share(1, leftFirst ? t2 : t1);
-  NodeRef<K, V> r = std::move(a).finish();
-  for (std::size_t i = levels.size(); i-- > 0;) {
-    ArrayBuilder<K, V> p(Kind::BitmapIndexed, levels[i], 1);
-    p.set(0, std::move(r));
-    r = std::move(p).finish();
-  }
-  return r;
+  return NodeRef<K, V>::adopt(detail::wrapDown<K, V>(s, d, h1, std::move(a).finish().leak()));
 }
 
 template <class K, class V, class P>
-NodeRef<K, V> unionWalk(Shift s, Child<K, V> t1, Child<K, V> t2, const P& pol);
+Sub<K, V> unionSub(Shift s, Child<K, V> t1, Child<K, V> t2, const P& pol);
 
-// The children of b1 | b2 in bit order: a child of one side is shared, a pair is merged.
-template <class K, class V, class P>
-base::Ref<ArrayNode<K, V>> unionArrays(Shift s, Bitmap b1, const ArrayNode<K, V>* a1, Bitmap b2,
-                                       const ArrayNode<K, V>* a2, const P& pol) {
-  Bitmap b = b1 | b2;
-  ArrayBuilder<K, V> r(Kind::BitmapIndexed, b, static_cast<std::size_t>(std::popcount(b)));
-  std::size_t o = 0;
-  // The slots of each side in order (a view at a time, without counting entries per slot).
-  auto i1 = a1->children().begin();
-  auto i2 = a2->children().begin();
-  while (b != 0) {
-    const Bitmap m = b & (~b + 1);
-    if (b1 & b2 & m) {
-      const Child<K, V> c1 = *i1++, c2 = *i2++;
-      if constexpr (P::keepsLeft && recomputesHash<K>) {
-        // Two entries of one key: the left one stays, copied in place (no Leaf node made).
-        if (kindOf(c1) == Kind::Leaf && kindOf(c2) == Kind::Leaf &&
-            asLeaf(c1)->entry.key == asLeaf(c2)->entry.key) {
-          r.share(o++, c1);
-          b &= b - 1;
-          continue;
-        }
-      }
-      r.set(o, unionWalk(nextShift(s), c1, c2, pol));
-    } else if (b1 & m)
-      r.share(o, *i1++);
-    else
-      r.share(o, *i2++);
-    ++o;
-    b &= b - 1;
-  }
-  return std::move(r).finishArray();
-}
-
-// A copy of the inner node a with child i replaced by c.
+// The slot of fragment bit `bit` (present) of the inner node a, with its bitmap u and entry
+// map em, its entries es and pointers ps.
 template <class K, class V>
-NodeRef<K, V> withChild(const ArrayNode<K, V>* a, std::size_t i, NodeRef<K, V> c) {
-  const std::size_t n = a->length();
-  ArrayBuilder<K, V> r(a->kind(), a->bitmap, n);
-  r.shareRange(0, a, 0, i);
-  r.set(i, std::move(c));
-  r.shareRange(i + 1, a, i + 1, n - i - 1);
-  return std::move(r).finish();
+inline Child<K, V> slotAtBit(std::uint32_t u, std::uint32_t em, const InlineEntry<K, V>* es,
+                             Node<K, V>* const* ps, std::uint32_t bit) noexcept {
+  if (em & bit) return Child<K, V>(es + detail::popCount(em & (bit - 1)));
+  return Child<K, V>(ps[detail::popCount(u & ~em & (bit - 1))]);
 }
-// A copy of the sparse node a (bitmap b) with the leaf-like t inserted at position i, bit m.
+
+// The node of the children of b1 | b2 in bit order: a child of one side is shared, a pair is
+// merged. The pairs are merged first, in bit order (the only slots that call the key type's
+// equality or the policy); the layout of the result is then known (its entry map is the
+// entries of either side alone and the pairs that gave an entry), so the node is allocated
+// at its exact size and filled in one pass per array: each entry copied from where it is,
+// each pointer shared or taken over.
+template <class K, class V, class P>
+NodeRef<K, V> unionArrays(Shift s, Bitmap b1, const ArrayNode<K, V>* a1, Bitmap b2,
+                          const ArrayNode<K, V>* a2, const P& pol) {
+  using E = InlineEntry<K, V>;
+  using Nd = Node<K, V>;
+  const auto u1 = static_cast<std::uint32_t>(b1), u2 = static_cast<std::uint32_t>(b2);
+  const std::uint32_t em1 = a1->entryMap, em2 = a2->entryMap;
+  const E* const es1 = a1->entries();
+  const E* const es2 = a2->entries();
+  Nd* const* const ps1 = a1->pointers();
+  Nd* const* const ps2 = a2->pointers();
+
+  // The merged pairs, by fragment: an entry of an input, or a node (owned).
+  struct Merged {
+    Nd* node;
+    const E* entry;
+  };
+  Merged merged[maxChildren];
+  struct Owned {
+    std::uint32_t bits = 0;  // fragments whose merged node is owned here
+    Merged* merged;
+    ~Owned() {
+      for (std::uint32_t o = bits; o != 0; o &= o - 1)
+        releaseNode(merged[std::countr_zero(o)].node);
+    }
+  } owned{0, merged};
+  std::uint32_t pairEntries = 0;  // fragments of pairs that give an entry
+  const std::uint32_t pairs = u1 & u2;
+  for (std::uint32_t rest = pairs; rest != 0; rest &= rest - 1) {
+    const std::uint32_t bit = rest & (~rest + 1);
+    const int f = std::countr_zero(rest);
+    const Child<K, V> c1 = slotAtBit(u1, em1, es1, ps1, bit);
+    const Child<K, V> c2 = slotAtBit(u2, em2, es2, ps2, bit);
+    if constexpr (P::keepsLeft && recomputesHash<K>) {
+      // Two entries of one key: the left one stays (no call for it).
+      if (c1.inlineEntry() && c2.inlineEntry() &&
+          c1.inlineEntry()->entry.key == c2.inlineEntry()->entry.key) {
+        merged[f] = Merged{nullptr, c1.inlineEntry()};
+        pairEntries |= bit;
+        continue;
+      }
+    }
+    Sub<K, V> u = unionSub(nextShift(s), c1, c2, pol);
+    if (u.entry) {
+      merged[f] = Merged{nullptr, u.entry};
+      pairEntries |= bit;
+    } else {
+      Nd* n = u.node.leak();
+      merged[f] = Merged{n, nullptr};
+      owned.bits |= bit;
+      if constexpr (storesInline<K, V>)
+        if (n && n->kind() == Kind::Leaf) pairEntries |= bit;  // taken apart below
+    }
+  }
+
+  const std::uint32_t only1 = u1 & ~u2, only2 = u2 & ~u1, b = u1 | u2;
+  const std::uint32_t em = (em1 & only1) | (em2 & only2) | pairEntries;
+  const auto n = static_cast<std::size_t>(detail::popCount(b));
+  const auto ne = static_cast<std::size_t>(detail::popCount(em));
+  ArrayNode<K, V>* r = ArrayNode<K, V>::allocate(b == fullBitmap ? Kind::Full : Kind::BitmapIndexed,
+                                                 b, em, n, ArrayNode<K, V>::payloadFor(ne, n - ne));
+  E* d = r->entryStorage();
+  std::size_t made = 0;
+  try {
+    for (std::uint32_t rest = em; rest != 0; rest &= rest - 1, ++made) {
+      const std::uint32_t bit = rest & (~rest + 1);
+      const E* from;
+      if (only1 & bit) {
+        from = es1 + detail::popCount(em1 & (bit - 1));
+      } else if (only2 & bit) {
+        from = es2 + detail::popCount(em2 & (bit - 1));
+      } else if (!(from = merged[std::countr_zero(rest)].entry)) {
+        const auto* l = asLeaf(merged[std::countr_zero(rest)].node);
+        new (d + made) E(l->hash(), l->entry);
+        continue;
+      }
+      detail::copyEntries(d + made, from, 1);
+    }
+  } catch (...) {
+    std::destroy_n(d, made);
+    ArrayNode<K, V>::freeShell(r);
+    throw;
+  }
+  Nd** q = r->pointerStorage(ne);
+  for (std::uint32_t rest = b & ~em; rest != 0; rest &= rest - 1) {
+    const std::uint32_t bit = rest & (~rest + 1);
+    if (only1 & bit) {
+      *q++ = retainNode(ps1[detail::popCount(u1 & ~em1 & (bit - 1))]);
+    } else if (only2 & bit) {
+      *q++ = retainNode(ps2[detail::popCount(u2 & ~em2 & (bit - 1))]);
+    } else {
+      *q++ = merged[std::countr_zero(rest)].node;
+      owned.bits &= ~bit;
+    }
+  }
+  // What stays owned are the Leaf nodes taken apart into entries: released with `owned`.
+  return NodeRef<K, V>::adopt(r);
+}
+
+// A copy of the inner node a with slot i (fragment bit `bit`) replaced by c, at its exact
+// size (entries copied, the other children shared).
+template <class K, class V>
+NodeRef<K, V> withChild(const ArrayNode<K, V>* a, std::size_t i, Bitmap bit, Sub<K, V> c) {
+  if (const InlineEntry<K, V>* e = c.entry) {
+    auto mk = [e](InlineEntry<K, V>* p) { detail::copyEntries(p, e, 1); };
+    return NodeRef<K, V>::adopt(detail::copyEdit<detail::Edit::Replace>(
+        a, a->kind(), a->bitmap, i, bit, detail::entrySlot<K, V>(mk)));
+  }
+  return NodeRef<K, V>::adopt(detail::copyWithChild(a, i, bit, c.node.leak()));
+}
+// A copy of the sparse node a with the leaf-like t inserted at position i, bit m (Full when
+// all 32 bits end up set).
 template <class K, class V>
 NodeRef<K, V> withInserted(const ArrayNode<K, V>* a, std::size_t i, Bitmap m, Child<K, V> t) {
-  const std::size_t n = a->length();
-  ArrayBuilder<K, V> r(Kind::BitmapIndexed, a->bitmap | m, n + 1);
-  r.shareRange(0, a, 0, i);
-  r.share(i, t);
-  r.shareRange(i + 1, a, i, n - i);
-  return bitmapIndexedOrFull(a->bitmap | m, std::move(r).finishArray());
+  if (const InlineEntry<K, V>* e = t.inlineEntry()) {
+    const Bitmap b = a->bitmap | m;
+    auto mk = [e](InlineEntry<K, V>* p) { detail::copyEntries(p, e, 1); };
+    return NodeRef<K, V>::adopt(detail::copyEdit<detail::Edit::Insert>(
+        a, b == fullBitmap ? Kind::Full : Kind::BitmapIndexed, b, i, m,
+        detail::entrySlot<K, V>(mk)));
+  }
+  return NodeRef<K, V>::adopt(
+      detail::copyInsertChild(a, i, m, retainNode(const_cast<Node<K, V>*>(t.node()))));
 }
 
+// The union of the subtrees t1 and t2 at shift s, for a parent to hold.
 template <class K, class V, class P>
-NodeRef<K, V> unionWalk(Shift s, Child<K, V> t1, Child<K, V> t2, const P& pol) {
-  if (!t2) return share(t1);
-  if (!t1) return share(t2);
+Sub<K, V> unionSub(Shift s, Child<K, V> t1, Child<K, V> t2, const P& pol) {
+  if (!t2) return kept(t1);
+  if (!t1) return kept(t2);
   const Kind k1 = kindOf(t1), k2 = kindOf(t2);
   const bool leafLike1 = k1 == Kind::Leaf || k1 == Kind::Collision;
   const bool leafLike2 = k2 == Kind::Leaf || k2 == Kind::Collision;
   if (leafLike1 && leafLike2) {
     const bool leaves = k1 == Kind::Leaf && k2 == Kind::Leaf;
-    const auto sameKey = [&]() -> NodeRef<K, V> {
-      const L<K, V>& e1 = asLeaf(t1)->entry;
-      if constexpr (P::keepsLeft) return share(t1);
-      return newLeaf<K, V>(asLeaf(t1)->hash(), e1.key,
-                           pol.combine(e1.key, e1.value, asLeaf(t2)->entry.value));
+    const auto sameKey = [&]() -> Sub<K, V> {
+      if constexpr (P::keepsLeft) {
+        return kept(t1);
+      } else {
+        const L<K, V>& e1 = asLeaf(t1)->entry;
+        return {newLeaf<K, V>(asLeaf(t1)->hash(), e1.key,
+                              pol.combine(e1.key, e1.value, asLeaf(t2)->entry.value))};
+      }
     };
     // Equal keys hash alike: keys whose hash is recomputed are compared before it is.
     if constexpr (recomputesHash<K>)
       if (leaves && asLeaf(t1)->entry.key == asLeaf(t2)->entry.key) return sameKey();
     const Hash h1 = leafLikeHash(t1), h2 = leafLikeHash(t2);
-    if (h1 != h2) return twoSubtrees(s, h1, t1, h2, t2);
+    if (h1 != h2) return {twoSubtrees(s, h1, t1, h2, t2)};
     if (leaves) {
       const L<K, V>& e1 = asLeaf(t1)->entry;
       const L<K, V>& e2 = asLeaf(t2)->entry;
       if (!recomputesHash<K> && e1.key == e2.key) return sameKey();
-      return collision(h1, e1, e2);
+      return {collision(h1, e1, e2)};
     }
     if (k1 == Kind::Leaf) {
       const L<K, V>& e1 = asLeaf(t1)->entry;
-      return updateOrSnocWithKey<K, V>(
+      return {updateOrSnocWithKey<K, V>(
           [&pol](const K& k, const base::Lazy<V>& x, const base::Lazy<V>& y) -> base::Lazy<V> {
             return pol.combine(k, x, y);
           },
-          e1.key, e1.value, *asCollision(t2));
+          e1.key, e1.value, *asCollision(t2))};
     }
     if (k2 == Kind::Leaf) {
       const L<K, V>& e2 = asLeaf(t2)->entry;
-      return updateOrSnocWithKey<K, V>(
+      return {updateOrSnocWithKey<K, V>(
           [&pol](const K& k, const base::Lazy<V>& y, const base::Lazy<V>& x) -> base::Lazy<V> {
             return pol.combine(k, x, y);
           },
-          e2.key, e2.value, *asCollision(t1));
+          e2.key, e2.value, *asCollision(t1))};
     }
-    return updateOrConcatWithKey<K, V>(
+    return {updateOrConcatWithKey<K, V>(
         [&pol](const K& k, const base::Lazy<V>& x, const base::Lazy<V>& y) -> base::Lazy<V> {
           return pol.combine(k, x, y);
         },
-        *asCollision(t1), *asCollision(t2));
+        *asCollision(t1), *asCollision(t2))};
   }
-  if (!leafLike1 && !leafLike2) {
-    const Bitmap b1 = bitmapOf(t1), b2 = bitmapOf(t2);
-    return bitmapIndexedOrFull(b1 | b2, unionArrays(s, b1, asArray(t1), b2, asArray(t2), pol));
-  }
+  if (!leafLike1 && !leafLike2)
+    return {unionArrays(s, bitmapOf(t1), asArray(t1), bitmapOf(t2), asArray(t2), pol)};
   if (!leafLike1) {  // inner node and leaf-like t2
     const auto* a = asArray(t1);
     const Hash h2 = leafLikeHash(t2);
     const Bitmap m = mask(h2, s);
     if (k1 == Kind::Full) {
       const auto i = static_cast<std::size_t>(index(h2, s));
-      return withChild(a, i, unionWalk(nextShift(s), a->child(i, m), t2, pol));
+      return {withChild(a, i, m, unionSub(nextShift(s), a->child(i, m), t2, pol))};
     }
     const auto i = static_cast<std::size_t>(sparseIndex(a->bitmap, m));
-    if ((a->bitmap & m) == 0) return withInserted(a, i, m, t2);
-    return withChild(a, i, unionWalk(nextShift(s), a->child(i, m), t2, pol));
+    if ((a->bitmap & m) == 0) return {withInserted(a, i, m, t2)};
+    return {withChild(a, i, m, unionSub(nextShift(s), a->child(i, m), t2, pol))};
   }
   // leaf-like t1 and inner node t2; t1 stays the left operand
   const auto* a = asArray(t2);
@@ -270,11 +388,20 @@ NodeRef<K, V> unionWalk(Shift s, Child<K, V> t1, Child<K, V> t2, const P& pol) {
   const Bitmap m = mask(h1, s);
   if (k2 == Kind::Full) {
     const auto i = static_cast<std::size_t>(index(h1, s));
-    return withChild(a, i, unionWalk(nextShift(s), t1, a->child(i, m), pol));
+    return {withChild(a, i, m, unionSub(nextShift(s), t1, a->child(i, m), pol))};
   }
   const auto i = static_cast<std::size_t>(sparseIndex(a->bitmap, m));
-  if ((a->bitmap & m) == 0) return withInserted(a, i, m, t1);
-  return withChild(a, i, unionWalk(nextShift(s), t1, a->child(i, m), pol));
+  if ((a->bitmap & m) == 0) return {withInserted(a, i, m, t1)};
+  return {withChild(a, i, m, unionSub(nextShift(s), t1, a->child(i, m), pol))};
+}
+
+// The union of the subtrees t1 and t2 at shift s as a node (an entry that comes back
+// alone becomes a Leaf node).
+template <class K, class V, class P>
+NodeRef<K, V> unionWalk(Shift s, Child<K, V> t1, Child<K, V> t2, const P& pol) {
+  Sub<K, V> r = unionSub(s, t1, t2, pol);
+  if (r.entry) return Child<K, V>(r.entry).share();
+  return std::move(r.node);
 }
 
 // ---- Intersection ---------------------------------------------------------------------

@@ -305,6 +305,39 @@ inline constexpr bool storesInline = std::is_trivially_copyable_v<K> &&
                                      alignof(InlineEntry<K, V>) <= 8 &&
                                      sizeof(InlineEntry<K, V>) % 8 == 0;
 
+namespace detail {
+// Whether entries copy as their bytes plus a count on a deferred value's cell: a key and an
+// evaluated value that copy as plain bytes (an int64 map's entries, a set's elements). The
+// copy of such an entry never throws.
+template <class K, class V>
+inline constexpr bool entryCopiesAsBytes = storesInline<K, V> && (std::is_trivially_copyable_v<V> ||
+                                                                  base::lazyHoldsNoValue<V>);
+
+// Copies the n entries from s into the raw storage d (no overlap). Entries that copy as bytes
+// go over in one block, and a deferred value's cell then gets the count its copy holds (the
+// bytes of base::Lazy are its evaluated value, or its cell pointer and form); no branch per
+// entry on the value's form as its copy constructor takes. Other entries are copied one by
+// one; if a copy throws, those made are destroyed and the exception passes on.
+template <class K, class V>
+inline void copyEntries(InlineEntry<K, V>* d, const InlineEntry<K, V>* s, std::size_t n) {
+  if constexpr (entryCopiesAsBytes<K, V>) {
+    if (n == 0) return;
+    std::memcpy(static_cast<void*>(d), static_cast<const void*>(s), n * sizeof(*s));
+    using Cell = typename base::Lazy<V>::Cell;
+    for (std::size_t i = 0; i < n; ++i)
+      if (Cell* c = s[i].entry.value.cell()) (void)base::Ref<Cell>::share(c).leak();
+  } else {
+    std::size_t made = 0;
+    try {
+      for (; made < n; ++made) new (d + made) InlineEntry<K, V>(s[made]);
+    } catch (...) {
+      std::destroy_n(d, made);
+      throw;
+    }
+  }
+}
+}  // namespace detail
+
 // One slot of an inner node as a reader sees it: Empty, a node of any kind, or an entry held
 // inline (which reads as a Leaf). Every walk reads the children of an inner node through
 // this view (kindOf, asLeaf, asArray, asCollision and isLeafOrCollision take it as they take

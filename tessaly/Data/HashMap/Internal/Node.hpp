@@ -314,18 +314,20 @@ inline constexpr bool entryCopiesAsBytes = storesInline<K, V> && (std::is_trivia
                                                                   base::lazyHoldsNoValue<V>);
 
 // Copies the n entries from s into the raw storage d (no overlap). Entries that copy as bytes
-// go over in one block, and a deferred value's cell then gets the count its copy holds (the
-// bytes of base::Lazy are its evaluated value, or its cell pointer and form); no branch per
-// entry on the value's form as its copy constructor takes. Other entries are copied one by
+// go over as their bytes, and a deferred value's cell then gets the count its copy holds (the
+// bytes of base::Lazy are its evaluated value, or its cell pointer and form), instead of the
+// copy constructor's branches on the value's form. Other entries are copied one by
 // one; if a copy throws, those made are destroyed and the exception passes on.
 template <class K, class V>
 inline void copyEntries(InlineEntry<K, V>* d, const InlineEntry<K, V>* s, std::size_t n) {
   if constexpr (entryCopiesAsBytes<K, V>) {
-    if (n == 0) return;
-    std::memcpy(static_cast<void*>(d), static_cast<const void*>(s), n * sizeof(*s));
+    // An entry at a time at a constant size: moves in registers, no call into the C
+    // library for the few entries a union copies at a time.
     using Cell = typename base::Lazy<V>::Cell;
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i) {
+      std::memcpy(static_cast<void*>(d + i), static_cast<const void*>(s + i), sizeof(*s));
       if (Cell* c = s[i].entry.value.cell()) (void)base::Ref<Cell>::share(c).leak();
+    }
   } else {
     std::size_t made = 0;
     try {

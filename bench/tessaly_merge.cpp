@@ -1,7 +1,7 @@
 // Merging persistent hash maps against the same merge written with std::unordered_map:
-// union and intersection of two maps of n random 64-bit keys that share half their keys,
-// and filtering n entries. The std::unordered_map peer copies the left map and inserts the
-// right one (union), or probes the smaller one key by key (intersection, filter). Names are
+// union, intersection and difference of two maps of n random 64-bit keys that share half
+// their keys, and filtering n entries. The std::unordered_map peer copies the left map and inserts
+// the right one (union), or probes the smaller one key by key (intersection, filter). Names are
 // <Operation>/<Implementation>/<n>.
 //
 // Union/HashMap also reports shared_fraction: the share of the result's nodes that are the
@@ -121,6 +121,12 @@ void IntersectionStd(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+void DifferenceHashMap(benchmark::State& state) {
+  const auto in = inputs(static_cast<std::size_t>(state.range(0)));
+  const Map a = buildMap(in.left), b = buildMap(in.right);
+  for (auto _ : state) benchmark::DoNotOptimize(HM::difference(a, b).root());
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
 void FilterHashMap(benchmark::State& state) {
   const auto in = inputs(static_cast<std::size_t>(state.range(0)));
   const Map a = buildMap(in.left);
@@ -144,10 +150,18 @@ BENCHMARK(UnionHashMap)->Name("Union/HashMap")->Arg(1000000)->Unit(benchmark::kM
 BENCHMARK(UnionStd)->Name("Union/StdUnorderedMap")->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(IntersectionHashMap)
     ->Name("Intersection/HashMap")
+    ->Arg(1000)
+    ->Arg(100000)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(IntersectionStd)
     ->Name("Intersection/StdUnorderedMap")
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(DifferenceHashMap)
+    ->Name("Difference/HashMap")
+    ->Arg(1000)
+    ->Arg(100000)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(FilterHashMap)->Name("Filter/HashMap")->Arg(1000000)->Unit(benchmark::kMillisecond);

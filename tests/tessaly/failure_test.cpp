@@ -617,18 +617,19 @@ TEST(FailureSafety, UnionAndDifferenceLeaveTheirInputsUnchanged) {
   expectBinaryOpsUnderFaults(faults, cases, left, leftModel, right, rightModel);
 }
 
-// Union of maps whose entries are held inline: pairs of one key (the left entry copied),
-// entries of one side, an entry beside a subtree of the other side, two entries that become
-// a subtree of both (under shared fragments), entries joining a collision node. With values
-// whose copies throw, and with plain values (entries copied as bytes, where only allocations
-// fail).
+// Union, intersection and difference of maps whose entries are held inline: pairs of one
+// key (the left entry copied, or combined), entries of one side, an entry beside a subtree of
+// the other side, two entries that become a subtree of both (under shared fragments), entries
+// joining a collision node, subtrees that come down to one entry handed up to the parent.
+// With values whose copies throw, and with plain values (entries copied as bytes, where only
+// allocations fail).
 PlainKey unionRightKey(std::int64_t id) {
   if (id == 5001) return PlainKey{id, spread(7) ^ (1ULL << 40)};  // shares 8 fragments with 7
   if (id == 5002) return PlainKey{id, spread(8) ^ (1ULL << 63)};  // all but the last with 8
   return plainKey(id);
 }
 template <class M>
-void expectInlineUnionsLeaveInputsUnchanged(std::span<const Fault> faultsToTry) {
+void expectInlineMergesLeaveInputsUnchanged(std::span<const Fault> faultsToTry) {
   using V = typename M::mapped_type;
   const M left = inlineBase<M>();
   const Model leftModel = baseModel();
@@ -646,6 +647,17 @@ void expectInlineUnionsLeaveInputsUnchanged(std::span<const Fault> faultsToTry) 
   Model unionWithModel = unionModel;
   for (const auto& [id, v] : leftModel)
     if (rightModel.count(id)) unionWithModel[id] = 10 * v + rightModel.at(id);
+  Model intersectionModel, intersectionWithModel, differenceModel, differenceWithModel;
+  for (const auto& [id, v] : leftModel) {
+    if (!rightModel.count(id)) {
+      differenceModel[id] = differenceWithModel[id] = v;
+      continue;
+    }
+    const int w = rightModel.at(id);
+    intersectionModel[id] = v;
+    intersectionWithModel[id] = 10 * v + w;
+    if ((v + w) % 4 != 0) differenceWithModel[id] = 10 * v + w;
+  }
 
   const BinaryCases<M> cases = {
       {"union", {[](const M& a, const M& b) { return HM::union_(a, b); }, unionModel}},
@@ -655,19 +667,40 @@ void expectInlineUnionsLeaveInputsUnchanged(std::span<const Fault> faultsToTry) 
               [](const V& x, const V& y) { return V(10 * plainValue(x) + plainValue(y)); }, a, b);
         },
         unionWithModel}},
+      {"intersection",
+       {[](const M& a, const M& b) { return HM::intersection(a, b); }, intersectionModel}},
+      {"intersectionWith",
+       {[](const M& a, const M& b) {
+          return HM::intersectionWith(
+              [](const V& x, const V& y) { return V(10 * plainValue(x) + plainValue(y)); }, a, b);
+        },
+        intersectionWithModel}},
+      {"difference",
+       {[](const M& a, const M& b) { return HM::difference(a, b); }, differenceModel}},
+      {"differenceWith",
+       {[](const M& a, const M& b) {
+          return HM::differenceWith(
+              [](const V& x, const V& y) -> std::optional<V> {
+                const int sum = plainValue(x) + plainValue(y);
+                if (sum % 4 == 0) return std::nullopt;
+                return V(10 * plainValue(x) + plainValue(y));
+              },
+              a, b);
+        },
+        differenceWithModel}},
   };
   expectBinaryOpsUnderFaults(faultsToTry, cases, left, leftModel, right, rightModel);
 }
 
-TEST(FailureSafety, UnionOfInlineEntriesLeavesItsInputsUnchanged) {
+TEST(FailureSafety, MergesOfInlineEntriesLeaveTheirInputsUnchanged) {
   {
     SCOPED_TRACE("values whose copies throw");
-    expectInlineUnionsLeaveInputsUnchanged<InlineMap>(faults);
+    expectInlineMergesLeaveInputsUnchanged<InlineMap>(faults);
   }
   {
     SCOPED_TRACE("plain values");
     const Fault allocations[] = {Fault::NodeAllocation};
-    expectInlineUnionsLeaveInputsUnchanged<PlainInlineMap>(allocations);
+    expectInlineMergesLeaveInputsUnchanged<PlainInlineMap>(allocations);
   }
 }
 

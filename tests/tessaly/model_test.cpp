@@ -385,12 +385,15 @@ TEST(Allocations, NoOpInsertAndDeleteAllocateNothing) {
   EXPECT_TRUE(base::identical(same, m));
 }
 
-// Union and unionWith of int64 maps (entries held inline and copied as their bytes) whose
-// values are evaluated or deferred, against a model: contents and validity, and each value of
-// the union the very value of its side (a deferred value the same cell, still unevaluated),
-// the left one for a key both maps hold.
-QX_PROPERTY(Model, UnionOfInlineEntriesKeepsEachSidesValues) {
-  using IMap = HM::HashMap<std::int64_t, int>;
+// Two int64 maps (entries held inline and copied as their bytes) of random keys a drawn
+// stride apart, with their models; every third value deferred, so that a walk that copied a
+// cell instead of sharing it, or evaluated it, shows.
+using IMap = HM::HashMap<std::int64_t, int>;
+struct InlineSides {
+  IMap m1, m2;
+  Model model1, model2;
+};
+InlineSides drawInlineSides() {
   const auto stride = *rc::gen::element<std::int64_t>(1, 1000003, -7, std::int64_t{1} << 40);
   const auto genSide = rc::gen::container<std::vector<std::pair<int, int>>>(
       rc::gen::pair(rc::gen::inRange(0, 400), rc::gen::inRange(-50, 50)));
@@ -399,38 +402,97 @@ QX_PROPERTY(Model, UnionOfInlineEntriesKeepsEachSidesValues) {
     Model model;
     for (const auto& [id, v] : kvs) {
       const std::int64_t k = id * stride;
-      // Every third value deferred: its cell must be shared by the union, not copied.
       m = v % 3 == 0 ? HM::insert(k, Lazy<int>::defer([v = v] { return v; }), std::move(m))
                      : HM::insert(k, v, std::move(m));
       model[k] = v;
     }
     return std::pair{m, model};
   };
-  const auto [m1, model1] = build(*genSide);
-  const auto [m2, model2] = build(*genSide);
-  const IMap u = HM::union_(m1, m2);
-  const IMap w = HM::unionWith([](int x, int y) { return 100 * x + y; }, m1, m2);
-  RC_ASSERT(D::valid(u).isValid());
-  RC_ASSERT(D::valid(w).isValid());
-  Model mu = model2, mw = model2;
-  for (const auto& [k, v] : model1) {
+  InlineSides sides;
+  std::tie(sides.m1, sides.model1) = build(*genSide);
+  std::tie(sides.m2, sides.model2) = build(*genSide);
+  return sides;
+}
+// r is valid and holds exactly `expected`; where `from(k)` names a map, r's stored value of k
+// is the very value that map stores (a deferred value the same cell, still unevaluated).
+template <class From>
+void expectValuesFrom(const IMap& r, const Model& expected, From from) {
+  RC_ASSERT(D::valid(r).isValid());
+  RC_ASSERT(HM::size(r) == static_cast<std::int64_t>(expected.size()));
+  for (const auto& [k, v] : expected) {
+    const Lazy<int>* got = HM::lookupRaw(k, r);
+    RC_ASSERT(got != nullptr);
+    if (const IMap* side = from(k)) {
+      const Lazy<int>* stored = HM::lookupRaw(k, *side);
+      RC_ASSERT(base::identical(*got, *stored));
+      RC_ASSERT(got->isEvaluated() == stored->isEvaluated());
+    }
+  }
+  for (const auto& [k, v] : expected) RC_ASSERT(HM::lookupRaw(k, r)->force() == v);
+}
+void expectSidesUnchanged(const InlineSides& s) {
+  for (const auto& [k, v] : s.model1) RC_ASSERT(HM::lookupRaw(k, s.m1)->force() == v);
+  for (const auto& [k, v] : s.model2) RC_ASSERT(HM::lookupRaw(k, s.m2)->force() == v);
+}
+
+// Union and unionWith against a model: each value of the union the very value of its side,
+// the left one for a key both maps hold.
+QX_PROPERTY(Model, UnionOfInlineEntriesKeepsEachSidesValues) {
+  const InlineSides in = drawInlineSides();
+  const IMap u = HM::union_(in.m1, in.m2);
+  const IMap w = HM::unionWith([](int x, int y) { return 100 * x + y; }, in.m1, in.m2);
+  Model mu = in.model2, mw = in.model2;
+  for (const auto& [k, v] : in.model1) {
     mu[k] = v;
-    mw[k] = model2.count(k) ? 100 * v + model2.at(k) : v;
+    mw[k] = in.model2.count(k) ? 100 * v + in.model2.at(k) : v;
   }
-  RC_ASSERT(HM::size(u) == static_cast<std::int64_t>(mu.size()));
-  RC_ASSERT(HM::size(w) == static_cast<std::int64_t>(mw.size()));
-  for (const auto& [k, v] : mu) {
-    const Lazy<int>* r = HM::lookupRaw(k, u);
-    RC_ASSERT(r != nullptr);
-    const Lazy<int>* from = model1.count(k) ? HM::lookupRaw(k, m1) : HM::lookupRaw(k, m2);
-    RC_ASSERT(base::identical(*r, *from));
-    RC_ASSERT(r->isEvaluated() == from->isEvaluated());
+  expectValuesFrom(u, mu, [&](std::int64_t k) { return in.model1.count(k) ? &in.m1 : &in.m2; });
+  expectValuesFrom(w, mw, [&](std::int64_t k) -> const IMap* {
+    if (in.model1.count(k)) return in.model2.count(k) ? nullptr : &in.m1;
+    return &in.m2;
+  });
+  expectSidesUnchanged(in);
+}
+
+// Intersection, intersectionWith, difference and differenceWith against a model: each kept
+// value the very value of the left map, combined ones as the function gives them; and each
+// result in the trie order of the map built by inserting its entries one by one (the shape
+// of a map depends only on its keys, and on the order within a collision).
+QX_PROPERTY(Model, IntersectionAndDifferenceOfInlineEntriesKeepTheLeftValues) {
+  const InlineSides in = drawInlineSides();
+  const auto pick = [](int x, int y) -> std::optional<int> {
+    if ((x + y) % 2 == 0) return std::nullopt;
+    return 100 * x + y;
+  };
+  const IMap i = HM::intersection(in.m1, in.m2);
+  const IMap iw = HM::intersectionWith([](int x, int y) { return 100 * x + y; }, in.m1, in.m2);
+  const IMap d = HM::difference(in.m1, in.m2);
+  const IMap dw = HM::differenceWith(pick, in.m1, in.m2);
+  Model mi, miw, md, mdw;
+  for (const auto& [k, v] : in.model1) {
+    if (!in.model2.count(k)) {
+      md[k] = mdw[k] = v;
+      continue;
+    }
+    const int y = in.model2.at(k);
+    mi[k] = v;
+    miw[k] = 100 * v + y;
+    if (const auto r = pick(v, y)) mdw[k] = *r;
   }
-  for (const auto& [k, v] : mu) RC_ASSERT(HM::lookupRaw(k, u)->force() == v);
-  for (const auto& [k, v] : mw) RC_ASSERT(HM::lookupRaw(k, w)->force() == v);
-  // The inputs hold what they held.
-  for (const auto& [k, v] : model1) RC_ASSERT(HM::lookupRaw(k, m1)->force() == v);
-  for (const auto& [k, v] : model2) RC_ASSERT(HM::lookupRaw(k, m2)->force() == v);
+  const IMap* const left = &in.m1;
+  expectValuesFrom(i, mi, [&](std::int64_t) { return left; });
+  expectValuesFrom(iw, miw, [](std::int64_t) -> const IMap* { return nullptr; });
+  expectValuesFrom(d, md, [&](std::int64_t) { return left; });
+  expectValuesFrom(dw, mdw, [&](std::int64_t k) { return in.model2.count(k) ? nullptr : left; });
+  for (const IMap* r : {&i, &iw, &d, &dw}) {
+    IMap byInsertion;
+    for (const auto& e : *r) byInsertion = HM::insert(e.key, e.value, std::move(byInsertion));
+    std::vector<std::int64_t> got, built;
+    for (const auto& e : *r) got.push_back(e.key);
+    for (const auto& e : byInsertion) built.push_back(e.key);
+    RC_ASSERT(got == built);
+  }
+  expectSidesUnchanged(in);
 }
 
 }  // namespace

@@ -134,6 +134,116 @@ inline Sub<K, V> kept(Child<K, V> t) noexcept {
   if (const auto* e = t.inlineEntry()) return Sub<K, V>{NodeRef<K, V>(), e};
   return Sub<K, V>{NodeRef<K, V>::share(const_cast<Node<K, V>*>(t.node()))};
 }
+// The node a walk's result stands for at the root: an entry held inline becomes a Leaf node.
+template <class K, class V>
+NodeRef<K, V> rootOf(Sub<K, V> r) {
+  if (r.entry) return Child<K, V>(r.entry).share();
+  return std::move(r.node);
+}
+
+// The results of the pairs of two inner nodes merged, by fragment bit: a `Sub` each, kept
+// until the node of the results is laid out. `present` has the bits of the pairs that gave
+// something, `entries` those that gave an entry (held inline in an input, or a Leaf node
+// made for it, taken apart when the node is laid out); the nodes still held here are
+// released when the results go (a throw, or the Leaf nodes taken apart).
+template <class K, class V>
+class PairResults {
+ public:
+  using E = InlineEntry<K, V>;
+  using Nd = Node<K, V>;
+
+  PairResults() noexcept = default;
+  PairResults(const PairResults&) = delete;
+  PairResults& operator=(const PairResults&) = delete;
+  ~PairResults() {
+    for (std::uint32_t o = owned_; o != 0; o &= o - 1)
+      releaseNode(slots_[std::countr_zero(o)].node);
+  }
+
+  std::uint32_t present = 0;
+  std::uint32_t entries = 0;
+
+  // The pair of fragment bit `bit` gave u (an empty u: nothing).
+  void put(std::uint32_t bit, Sub<K, V> u) noexcept {
+    Slot& x = slots_[std::countr_zero(bit)];
+    if (u.entry) {
+      x = Slot{nullptr, u.entry};
+      present |= bit;
+      entries |= bit;
+      return;
+    }
+    Nd* n = u.node.leak();
+    x = Slot{n, nullptr};
+    if (!n) return;
+    present |= bit;
+    owned_ |= bit;
+    if constexpr (storesInline<K, V>)
+      if (n->kind() == Kind::Leaf) entries |= bit;
+  }
+  // The result of bit `bit` is a Leaf or a Collision (no inner node).
+  bool leafLike(std::uint32_t bit) const noexcept {
+    const Slot& x = slots_[std::countr_zero(bit)];
+    return x.entry || isLeafOrCollision(x.node);
+  }
+  // Constructs the entry of bit `bit` (one of `entries`) at d: copied from where it is
+  // (may throw).
+  void copyEntry(E* d, std::uint32_t bit) const {
+    const Slot& x = slots_[std::countr_zero(bit)];
+    if (x.entry) {
+      detail::copyEntries(d, x.entry, 1);
+    } else {
+      const auto* l = asLeaf(x.node);
+      new (d) E(l->hash(), l->entry);
+    }
+  }
+  // The node of bit `bit` (a pointer slot), handed over.
+  Nd* takeNode(std::uint32_t bit) noexcept {
+    owned_ &= ~bit;
+    return slots_[std::countr_zero(bit)].node;
+  }
+  // The result of bit `bit` as it came, handed over.
+  Sub<K, V> take(std::uint32_t bit) noexcept {
+    const Slot& x = slots_[std::countr_zero(bit)];
+    if (x.entry) return Sub<K, V>{NodeRef<K, V>(), x.entry};
+    return Sub<K, V>{NodeRef<K, V>::adopt(takeNode(bit))};
+  }
+
+ private:
+  struct Slot {
+    Nd* node;
+    const E* entry;
+  };
+  Slot slots_[maxChildren];
+  std::uint32_t owned_ = 0;  // bits whose node is owned here
+};
+
+// A node of bitmap b whose slots of the entry map em (bits of b) hold entries, allocated at
+// its exact size and filled in one pass per array: entry(d, bit) constructs the entry of
+// fragment bit `bit` at d (it may throw: the entries made are destroyed and the block freed),
+// then pointer(bit) gives the node of each other fragment, owned by the new node (asked only
+// once every entry is made, so that nothing is handed over before the last throw).
+template <class K, class V, class MakeEntry, class TakePointer>
+NodeRef<K, V> layOut(std::uint32_t b, std::uint32_t em, MakeEntry&& entry, TakePointer&& pointer) {
+  using E = InlineEntry<K, V>;
+  const auto n = static_cast<std::size_t>(detail::popCount(b));
+  const auto ne = static_cast<std::size_t>(detail::popCount(em));
+  ArrayNode<K, V>* r = ArrayNode<K, V>::allocate(b == fullBitmap ? Kind::Full : Kind::BitmapIndexed,
+                                                 b, em, n, ArrayNode<K, V>::payloadFor(ne, n - ne));
+  E* d = r->entryStorage();
+  std::size_t made = 0;
+  try {
+    for (std::uint32_t rest = em; rest != 0; rest &= rest - 1, ++made)
+      entry(d + made, rest & (~rest + 1));
+  } catch (...) {
+    std::destroy_n(d, made);
+    ArrayNode<K, V>::freeShell(r);
+    throw;
+  }
+  Node<K, V>** q = r->pointerStorage(ne);
+  for (std::uint32_t rest = b & ~em; rest != 0; rest &= rest - 1)
+    *q++ = pointer(rest & (~rest + 1));
+  return NodeRef<K, V>::adopt(r);
+}
 
 // The subtree at shift s holding the leaf-like nodes t1 and t2, whose hashes differ: a node
 // of both at the first fragment where the hashes differ, under one-child sparse nodes for
@@ -203,91 +313,40 @@ NodeRef<K, V> unionArrays(Shift s, Bitmap b1, const ArrayNode<K, V>* a1, Bitmap 
   Nd* const* const ps1 = a1->pointers();
   Nd* const* const ps2 = a2->pointers();
 
-  // The merged pairs, by fragment: an entry of an input, or a node (owned).
-  struct Merged {
-    Nd* node;
-    const E* entry;
-  };
-  Merged merged[maxChildren];
-  struct Owned {
-    std::uint32_t bits = 0;  // fragments whose merged node is owned here
-    Merged* merged;
-    ~Owned() {
-      for (std::uint32_t o = bits; o != 0; o &= o - 1)
-        releaseNode(merged[std::countr_zero(o)].node);
-    }
-  } owned{0, merged};
-  std::uint32_t pairEntries = 0;  // fragments of pairs that give an entry
-  const std::uint32_t pairs = u1 & u2;
-  for (std::uint32_t rest = pairs; rest != 0; rest &= rest - 1) {
+  PairResults<K, V> merged;
+  for (std::uint32_t rest = u1 & u2; rest != 0; rest &= rest - 1) {
     const std::uint32_t bit = rest & (~rest + 1);
-    const int f = std::countr_zero(rest);
     const Child<K, V> c1 = slotAtBit(u1, em1, es1, ps1, bit);
     const Child<K, V> c2 = slotAtBit(u2, em2, es2, ps2, bit);
     if constexpr (P::keepsLeft && recomputesHash<K>) {
       // Two entries of one key: the left one stays (no call for it).
       if (c1.inlineEntry() && c2.inlineEntry() &&
           c1.inlineEntry()->entry.key == c2.inlineEntry()->entry.key) {
-        merged[f] = Merged{nullptr, c1.inlineEntry()};
-        pairEntries |= bit;
+        merged.put(bit, Sub<K, V>{NodeRef<K, V>(), c1.inlineEntry()});
         continue;
       }
     }
-    Sub<K, V> u = unionSub(nextShift(s), c1, c2, pol);
-    if (u.entry) {
-      merged[f] = Merged{nullptr, u.entry};
-      pairEntries |= bit;
-    } else {
-      Nd* n = u.node.leak();
-      merged[f] = Merged{n, nullptr};
-      owned.bits |= bit;
-      if constexpr (storesInline<K, V>)
-        if (n && n->kind() == Kind::Leaf) pairEntries |= bit;  // taken apart below
-    }
+    merged.put(bit, unionSub(nextShift(s), c1, c2, pol));
   }
 
-  const std::uint32_t only1 = u1 & ~u2, only2 = u2 & ~u1, b = u1 | u2;
-  const std::uint32_t em = (em1 & only1) | (em2 & only2) | pairEntries;
-  const auto n = static_cast<std::size_t>(detail::popCount(b));
-  const auto ne = static_cast<std::size_t>(detail::popCount(em));
-  ArrayNode<K, V>* r = ArrayNode<K, V>::allocate(b == fullBitmap ? Kind::Full : Kind::BitmapIndexed,
-                                                 b, em, n, ArrayNode<K, V>::payloadFor(ne, n - ne));
-  E* d = r->entryStorage();
-  std::size_t made = 0;
-  try {
-    for (std::uint32_t rest = em; rest != 0; rest &= rest - 1, ++made) {
-      const std::uint32_t bit = rest & (~rest + 1);
-      const E* from;
-      if (only1 & bit) {
-        from = es1 + detail::popCount(em1 & (bit - 1));
-      } else if (only2 & bit) {
-        from = es2 + detail::popCount(em2 & (bit - 1));
-      } else if (!(from = merged[std::countr_zero(rest)].entry)) {
-        const auto* l = asLeaf(merged[std::countr_zero(rest)].node);
-        new (d + made) E(l->hash(), l->entry);
-        continue;
-      }
-      detail::copyEntries(d + made, from, 1);
-    }
-  } catch (...) {
-    std::destroy_n(d, made);
-    ArrayNode<K, V>::freeShell(r);
-    throw;
-  }
-  Nd** q = r->pointerStorage(ne);
-  for (std::uint32_t rest = b & ~em; rest != 0; rest &= rest - 1) {
-    const std::uint32_t bit = rest & (~rest + 1);
-    if (only1 & bit) {
-      *q++ = retainNode(ps1[detail::popCount(u1 & ~em1 & (bit - 1))]);
-    } else if (only2 & bit) {
-      *q++ = retainNode(ps2[detail::popCount(u2 & ~em2 & (bit - 1))]);
-    } else {
-      *q++ = merged[std::countr_zero(rest)].node;
-      owned.bits &= ~bit;
-    }
-  }
-  // What stays owned are the Leaf nodes taken apart into entries: released with `owned`.
-  return NodeRef<K, V>::adopt(r);
+  const std::uint32_t only1 = u1 & ~u2, only2 = u2 & ~u1;
+  const std::uint32_t em = (em1 & only1) | (em2 & only2) | merged.entries;
+  // What stays in `merged` are the Leaf nodes taken apart into entries, released with it.
+  return layOut<K, V>(
+      u1 | u2, em,
+      [&](E* d, std::uint32_t bit) {
+        if (only1 & bit)
+          detail::copyEntries(d, es1 + detail::popCount(em1 & (bit - 1)), 1);
+        else if (only2 & bit)
+          detail::copyEntries(d, es2 + detail::popCount(em2 & (bit - 1)), 1);
+        else
+          merged.copyEntry(d, bit);
+      },
+      [&](std::uint32_t bit) -> Nd* {
+        if (only1 & bit) return retainNode(ps1[detail::popCount(u1 & ~em1 & (bit - 1))]);
+        if (only2 & bit) return retainNode(ps2[detail::popCount(u2 & ~em2 & (bit - 1))]);
+        return merged.takeNode(bit);
+      });
 }
 
 // A copy of the inner node a with slot i (fragment bit `bit`) replaced by c, at its exact
@@ -399,9 +458,7 @@ Sub<K, V> unionSub(Shift s, Child<K, V> t1, Child<K, V> t2, const P& pol) {
 // alone becomes a Leaf node).
 template <class K, class V, class P>
 NodeRef<K, V> unionWalk(Shift s, Child<K, V> t1, Child<K, V> t2, const P& pol) {
-  Sub<K, V> r = unionSub(s, t1, t2, pol);
-  if (r.entry) return Child<K, V>(r.entry).share();
-  return std::move(r.node);
+  return rootOf(unionSub(s, t1, t2, pol));
 }
 
 // ---- Intersection ---------------------------------------------------------------------
@@ -456,7 +513,7 @@ const L<K, V2>* findEntryOfLeaf(LeafView<K, V1> l, Child<K, V2> t, Shift s) {
 }
 
 template <class K, class V1, class V2, class V3, class P>
-NodeRef<K, V3> intersectWalk(Shift s, Child<K, V1> t1, Child<K, V2> t2, const P& pol);
+Sub<K, V3> intersectSub(Shift s, Child<K, V1> t1, Child<K, V2> t2, const P& pol);
 
 // Both collision nodes of hash h: the left entries in their order, each matched against
 // a pool of the right entries from which matched ones are moved out of the scanned region.
@@ -488,70 +545,75 @@ NodeRef<K, V3> intersectCollisions(Hash h, const CollisionNode<K, V1>* c1,
   return newCollision<K, V3>(h, std::span<const L<K, V3>>(r));
 }
 
+// The intersection of two inner nodes (bitmaps b1, b2): the pairs merged in bit order (the
+// only slots that call the key type's equality or the policy), then the node of what they
+// gave laid out at its exact size. Nothing: nothing; a single entry or collision: that, for
+// the parent to hold; otherwise a node (of one slot where that is an inner node).
 template <class K, class V1, class V2, class V3, class P>
-NodeRef<K, V3> intersectArrays(Shift s, Bitmap b1, const ArrayNode<K, V1>* c1, Bitmap b2,
-                               const ArrayNode<K, V2>* c2, const P& pol) {
-  const Bitmap bI = b1 & b2;
-  if (bI == 0) return NodeRef<K, V3>();
-  auto r = newBitmapIndexed<K, V3>(0, static_cast<std::size_t>(std::popcount(bI)));
-  Bitmap bFinal = bI;
-  std::size_t i = 0, i1 = 0, i2 = 0;
-  for (Bitmap b = b1 | b2; b != 0; b &= b - 1) {
-    const Bitmap m = b & (~b + 1);
-    if (bI & m) {
-      NodeRef<K, V3> x =
-          intersectWalk<K, V1, V2, V3>(nextShift(s), c1->child(i1++, m), c2->child(i2++, m), pol);
-      if (!x)
-        bFinal &= ~m;
-      else
-        r->setChild(i++, std::move(x));
-    } else if (b1 & m) {
-      ++i1;
-    } else {
-      ++i2;
-    }
+Sub<K, V3> intersectArrays(Shift s, Bitmap b1, const ArrayNode<K, V1>* a1, Bitmap b2,
+                           const ArrayNode<K, V2>* a2, const P& pol) {
+  const auto u1 = static_cast<std::uint32_t>(b1), u2 = static_cast<std::uint32_t>(b2);
+  const std::uint32_t pairs = u1 & u2;
+  if (pairs == 0) return {};
+  const std::uint32_t em1 = a1->entryMap, em2 = a2->entryMap;
+  const InlineEntry<K, V1>* const es1 = a1->entries();
+  const InlineEntry<K, V2>* const es2 = a2->entries();
+  Node<K, V1>* const* const ps1 = a1->pointers();
+  Node<K, V2>* const* const ps2 = a2->pointers();
+
+  PairResults<K, V3> r;
+  for (std::uint32_t rest = pairs; rest != 0; rest &= rest - 1) {
+    const std::uint32_t bit = rest & (~rest + 1);
+    r.put(bit, intersectSub<K, V1, V2, V3>(nextShift(s), slotAtBit(u1, em1, es1, ps1, bit),
+                                           slotAtBit(u2, em2, es2, ps2, bit), pol));
   }
-  if (i == 0) return NodeRef<K, V3>();
-  if (i == 1 && isLeafOrCollision(r->child(0))) return r->child(0).share();
-  return bitmapIndexedOrFull(bFinal, walk::cutTo(std::move(r), i));
+  const std::uint32_t b = r.present;
+  if (b == 0) return {};
+  if ((b & (b - 1)) == 0 && r.leafLike(b)) return r.take(b);
+  // What stays in `r` are the Leaf nodes taken apart into entries, released with it.
+  return {layOut<K, V3>(
+      b, r.entries, [&r](InlineEntry<K, V3>* d, std::uint32_t bit) { r.copyEntry(d, bit); },
+      [&r](std::uint32_t bit) { return r.takeNode(bit); })};
 }
 
+// The intersection of the subtrees t1 and t2 at shift s, for a parent to hold: a kept left
+// entry held inline is handed on as a view.
 template <class K, class V1, class V2, class V3, class P>
-NodeRef<K, V3> intersectWalk(Shift s, Child<K, V1> t1, Child<K, V2> t2, const P& pol) {
-  if (!t2 || !t1) return NodeRef<K, V3>();
+Sub<K, V3> intersectSub(Shift s, Child<K, V1> t1, Child<K, V2> t2, const P& pol) {
+  if (!t2 || !t1) return {};
   const Kind k1 = kindOf(t1), k2 = kindOf(t2);
   if (k1 == Kind::Leaf) {
     const auto l = asLeaf(t1);
     const L<K, V2>* found = findEntryOfLeaf(l, t2, s);
-    if (!found) return NodeRef<K, V3>();
+    if (!found) return {};
     if constexpr (P::keepsLeft && std::is_same_v<V1, V3>)
-      return share<K, V3>(t1);
+      return kept<K, V3>(t1);
     else
-      return newLeaf<K, V3>(l->hash(), l->entry.key,
-                            pol.combine(l->entry.key, l->entry.value, found->value));
+      return {newLeaf<K, V3>(l->hash(), l->entry.key,
+                             pol.combine(l->entry.key, l->entry.value, found->value))};
   }
   if (k2 == Kind::Leaf) {
     const auto l = asLeaf(t2);
     const L<K, V1>* found = findEntryOfLeaf(l, t1, s);
-    if (!found) return NodeRef<K, V3>();
-    return newLeaf<K, V3>(l->hash(), l->entry.key,
-                          pol.combine(l->entry.key, found->value, l->entry.value));
+    if (!found) return {};
+    return {newLeaf<K, V3>(l->hash(), l->entry.key,
+                           pol.combine(l->entry.key, found->value, l->entry.value))};
   }
   if (k1 == Kind::Collision && k2 == Kind::Collision) {
     const auto* c1 = asCollision(t1);
     const auto* c2 = asCollision(t2);
-    if (c1->hash != c2->hash) return NodeRef<K, V3>();
-    return intersectCollisions<K, V1, V2, V3>(c1->hash, c1, c2, pol);
+    if (c1->hash != c2->hash) return {};
+    return {intersectCollisions<K, V1, V2, V3>(c1->hash, c1, c2, pol)};
   }
   if (k1 == Kind::Collision) {  // against an inner node: descend to the one child
     const Hash h = asCollision(t1)->hash;
     const auto* a = asArray(t2);
     const Bitmap m = mask(h, s);
     if (k2 == Kind::Full)
-      return intersectWalk<K, V1, V2, V3>(nextShift(s), t1,
-                                          a->child(static_cast<std::size_t>(index(h, s)), m), pol);
-    if ((a->bitmap & m) == 0) return NodeRef<K, V3>();
-    return intersectWalk<K, V1, V2, V3>(
+      return intersectSub<K, V1, V2, V3>(nextShift(s), t1,
+                                         a->child(static_cast<std::size_t>(index(h, s)), m), pol);
+    if ((a->bitmap & m) == 0) return {};
+    return intersectSub<K, V1, V2, V3>(
         nextShift(s), t1, a->child(static_cast<std::size_t>(sparseIndex(a->bitmap, m)), m), pol);
   }
   if (k2 == Kind::Collision) {
@@ -559,14 +621,21 @@ NodeRef<K, V3> intersectWalk(Shift s, Child<K, V1> t1, Child<K, V2> t2, const P&
     const auto* a = asArray(t1);
     const Bitmap m = mask(h, s);
     if (k1 == Kind::Full)
-      return intersectWalk<K, V1, V2, V3>(
+      return intersectSub<K, V1, V2, V3>(
           nextShift(s), a->child(static_cast<std::size_t>(index(h, s)), m), t2, pol);
-    if ((a->bitmap & m) == 0) return NodeRef<K, V3>();
-    return intersectWalk<K, V1, V2, V3>(
+    if ((a->bitmap & m) == 0) return {};
+    return intersectSub<K, V1, V2, V3>(
         nextShift(s), a->child(static_cast<std::size_t>(sparseIndex(a->bitmap, m)), m), t2, pol);
   }
   return intersectArrays<K, V1, V2, V3>(s, bitmapOf(t1), asArray(t1), bitmapOf(t2), asArray(t2),
                                         pol);
+}
+
+// The intersection of the subtrees t1 and t2 at shift s as a node (an entry that comes back
+// alone becomes a Leaf node).
+template <class K, class V1, class V2, class V3, class P>
+NodeRef<K, V3> intersectWalk(Shift s, Child<K, V1> t1, Child<K, V2> t2, const P& pol) {
+  return rootOf(intersectSub<K, V1, V2, V3>(s, t1, t2, pol));
 }
 
 // ---- Submap ---------------------------------------------------------------------------

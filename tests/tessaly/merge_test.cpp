@@ -448,4 +448,63 @@ QX_PROPERTY(MergeModel, AgreesWithUnorderedMap) {
   RC_ASSERT(HM::isSubmapOf(ma, HM::union_(ma, mb)));
 }
 
+// difference and differenceWith against looking every left key up in the right map, in the
+// left map's trie order, and inserting what is kept into an empty map one by one: the same
+// equalities in the same order (operands included), the function's calls at the same points
+// among them, the same entries in the same order, each holding the left map's key (told apart
+// by its tag).
+QX_PROPERTY(MergeModel, DifferenceAsLookingUpEachLeftKeyInTurn) {
+  const Keys keys{*rc::gen::element<std::uint64_t>(0x7, 0x3ff, ~std::uint64_t{0})};
+  const auto tagged = [&](const Model& model, int tag) {
+    Map m;
+    for (const auto& [id, v] : model) {
+      Key k = keys(id);
+      k.tag = tag;
+      m = HM::insert<Key, int>(k, Lazy<int>(v), std::move(m));
+    }
+    return m;
+  };
+  const Map ma = tagged(genModel(), 1), mb = tagged(genModel(), 2);
+  using Log = std::vector<std::tuple<std::int64_t, int, std::int64_t, int>>;
+  const auto log = [] {
+    Log out;
+    for (const auto& [a, b] : keyLog().equalities) out.emplace_back(a.id, a.tag, b.id, b.tag);
+    return out;
+  };
+  const auto shown = [](const Map& m) {
+    std::vector<std::tuple<std::int64_t, int, int>> out;
+    for (const auto& e : m) out.emplace_back(e.key.id, e.key.tag, e.value.force());
+    return out;
+  };
+  for (const bool with : {false, true}) {
+    // (x, y, equalities before the call) for each call of the function.
+    std::vector<std::tuple<int, int, std::size_t>> calls;
+    const auto f = [&](int x, int y) {
+      calls.emplace_back(x, y, keyLog().equalities.size());
+      return (x + y) % 3 == 0 ? std::nullopt : std::optional<int>(x - y);
+    };
+    keyLog().clear();
+    const Map got = with ? HM::differenceWith(f, ma, mb) : HM::difference(ma, mb);
+    const Log gotLog = log();
+    const auto gotCalls = calls;
+    calls.clear();
+    keyLog().clear();
+    std::vector<std::pair<Key, Lazy<int>>> kept;
+    for (const auto& e : ma) {
+      const Lazy<int>* w = HM::lookupRaw(e.key, mb);
+      if (!w)
+        kept.emplace_back(e.key, e.value);
+      else if (with)
+        if (const auto r = f(e.value.force(), w->force())) kept.emplace_back(e.key, Lazy<int>(*r));
+    }
+    const Log wantLog = log();
+    Map want;
+    for (const auto& [k, v] : kept) want = HM::insert<Key, int>(k, v, std::move(want));
+    RC_ASSERT(D::valid(got).isValid());
+    RC_ASSERT(gotLog == wantLog);
+    RC_ASSERT(gotCalls == calls);
+    RC_ASSERT(shown(got) == shown(want));
+  }
+}
+
 }  // namespace

@@ -638,6 +638,177 @@ NodeRef<K, V3> intersectWalk(Shift s, Child<K, V1> t1, Child<K, V2> t2, const P&
   return rootOf(intersectSub<K, V1, V2, V3>(s, t1, t2, pol));
 }
 
+// ---- Difference ------------------------------------------------------------------------
+
+// What the difference keeps of a left entry whose key the right map holds: nothing (the
+// difference), or the optional value f(left value, right value) gives, called at once on the
+// evaluated values (differenceWith).
+struct DropBoth {
+  template <class K, class V, class W>
+  std::optional<base::Lazy<V>> both(const L<K, V>&, const base::Lazy<W>&) const noexcept {
+    return std::nullopt;
+  }
+};
+template <class F>
+struct KeepWith {
+  F* f;
+  template <class K, class V, class W>
+  std::optional<base::Lazy<V>> both(const L<K, V>& e, const base::Lazy<W>& w) const {
+    auto r = (*f)(e.value.force(), w.force());
+    if (!r) return std::nullopt;
+    return base::Lazy<V>(std::move(*r));
+  }
+};
+
+// Whether the subtree r is t itself (an entry held inline by its view, a node the very node).
+template <class K, class V>
+inline bool isKept(const Sub<K, V>& r, Child<K, V> t) noexcept {
+  return r.entry ? r.entry == t.inlineEntry() : r.node && r.node.get() == t.node();
+}
+
+template <class K, class V, class W, class P>
+Sub<K, V> differenceSub(Shift s, Child<K, V> t1, Child<K, W> t2, const P& pol);
+
+// The entries of the collision node c (hash h) in their order, each looked for in t2 (at
+// shift s) and kept, given a new value, or dropped; c itself when every entry stays as it is.
+template <class K, class V, class W, class P>
+Sub<K, V> differenceCollision(Shift s, Child<K, V> c, Child<K, W> t2, const P& pol) {
+  const auto* c1 = asCollision(c);
+  const Hash h = c1->hash;
+  std::vector<L<K, V>> r;
+  bool changed = false;
+  for (const L<K, V>& e : c1->entries()) {
+    const L<K, W>* found = findEntryFrom(h, e.key, t2, s);
+    if (!found) {
+      r.push_back(e);
+      continue;
+    }
+    changed = true;
+    if (auto v = pol.both(e, found->value)) r.push_back(L<K, V>{e.key, std::move(*v)});
+  }
+  if (!changed) return kept(c);
+  if (r.empty()) return {};
+  if (r.size() == 1) return {newLeaf<K, V>(h, std::move(r[0].key), std::move(r[0].value))};
+  return {newCollision<K, V>(h, std::span<const L<K, V>>(r))};
+}
+
+// The difference of the inner node t1 (bitmap b1) and the subtrees right(bit) of the
+// fragments `pairs` (bits of b1): the pairs first, in bit order (the only slots that call the
+// key type's equality or the function); t1 itself when none of them changed; otherwise the
+// node of what is left laid out at its exact size (the other slots of t1 shared or copied), or
+// its one entry or collision for the parent to hold.
+template <class K, class V, class W, class P, class Right>
+Sub<K, V> differenceArray(Shift s, Child<K, V> t1, Bitmap b1, std::uint32_t pairs, Right&& right,
+                          const P& pol) {
+  using E = InlineEntry<K, V>;
+  using Nd = Node<K, V>;
+  const auto* a1 = asArray(t1);
+  const auto u1 = static_cast<std::uint32_t>(b1);
+  const std::uint32_t em1 = a1->entryMap;
+  const E* const es1 = a1->entries();
+  Nd* const* const ps1 = a1->pointers();
+
+  PairResults<K, V> r;
+  bool changed = false;
+  for (std::uint32_t rest = pairs; rest != 0; rest &= rest - 1) {
+    const std::uint32_t bit = rest & (~rest + 1);
+    const Child<K, V> c1 = slotAtBit(u1, em1, es1, ps1, bit);
+    Sub<K, V> x = differenceSub<K, V, W>(nextShift(s), c1, right(bit), pol);
+    changed = changed || !isKept(x, c1);
+    r.put(bit, std::move(x));
+  }
+  if (!changed) return kept(t1);
+  const std::uint32_t alone = u1 & ~pairs;
+  const std::uint32_t b = alone | r.present;
+  if (b == 0) return {};
+  if ((b & (b - 1)) == 0) {
+    if (r.present) {
+      if (r.leafLike(b)) return r.take(b);
+    } else if (const Child<K, V> c = slotAtBit(u1, em1, es1, ps1, b); isLeafOrCollision(c)) {
+      return kept(c);
+    }
+  }
+  // What stays in `r` are the Leaf nodes taken apart into entries, released with it.
+  return {layOut<K, V>(
+      b, (em1 & alone) | r.entries,
+      [&](E* d, std::uint32_t bit) {
+        if (alone & bit)
+          detail::copyEntries(d, es1 + detail::popCount(em1 & (bit - 1)), 1);
+        else
+          r.copyEntry(d, bit);
+      },
+      [&](std::uint32_t bit) -> Nd* {
+        if (alone & bit) return retainNode(ps1[detail::popCount(u1 & ~em1 & (bit - 1))]);
+        return r.takeNode(bit);
+      })};
+}
+
+// The entries of the subtree t1 whose keys the subtree t2 lacks (at shift s), and those it
+// holds that the policy keeps, for a parent to hold: a subtree that stays as it is is shared
+// (an entry held inline handed on as a view). The left entries are met in trie order, each
+// compared with the right entry of its hash as a lookup compares it.
+template <class K, class V, class W, class P>
+Sub<K, V> differenceSub(Shift s, Child<K, V> t1, Child<K, W> t2, const P& pol) {
+  if (!t1) return {};
+  if (!t2) return kept(t1);
+  const Kind k1 = kindOf(t1), k2 = kindOf(t2);
+  if (k1 == Kind::Leaf) {
+    const auto l = asLeaf(t1);
+    const L<K, W>* found = findEntryOfLeaf(l, t2, s);
+    if (!found) return kept(t1);
+    auto v = pol.both(l->entry, found->value);
+    if (!v) return {};
+    return {newLeaf<K, V>(l->hash(), l->entry.key, std::move(*v))};
+  }
+  if (k1 == Kind::Collision) return differenceCollision(s, t1, t2, pol);
+  const Bitmap b1 = bitmapOf(t1);
+  if (k2 == Kind::Leaf || k2 == Kind::Collision) {
+    // The right subtree meets the one slot of its hash's fragment.
+    const Bitmap m = mask(leafLikeHash(t2), s);
+    if ((b1 & m) == 0) return kept(t1);
+    return differenceArray<K, V, W>(
+        s, t1, b1, static_cast<std::uint32_t>(m), [t2](std::uint32_t) { return t2; }, pol);
+  }
+  const auto* a2 = asArray(t2);
+  const auto u2 = static_cast<std::uint32_t>(bitmapOf(t2));
+  const std::uint32_t em2 = a2->entryMap;
+  const InlineEntry<K, W>* const es2 = a2->entries();
+  Node<K, W>* const* const ps2 = a2->pointers();
+  const std::uint32_t pairs = static_cast<std::uint32_t>(b1) & u2;
+  if (pairs == 0) return kept(t1);
+  return differenceArray<K, V, W>(
+      s, t1, b1, pairs, [=](std::uint32_t bit) { return slotAtBit(u2, em2, es2, ps2, bit); }, pol);
+}
+
+// The map of the difference's result r of the root t1: a new root where r is t1 itself (the
+// difference is a map of its own, as when it was built by insertion; only the root is
+// copied, its entries copied and its children shared).
+template <class K, class V>
+NodeRef<K, V> differenceRoot(Sub<K, V> r, const Node<K, V>* t1) {
+  if (!r.node || r.node.get() != t1) return rootOf(std::move(r));
+  switch (t1->kind()) {
+    case Kind::Leaf: {
+      const auto l = asLeaf(Child<K, V>(t1));
+      return newLeaf<K, V>(l->hash(), l->entry.key, l->entry.value);
+    }
+    case Kind::Collision:
+      return newCollision<K, V>(asCollision(t1)->hash, asCollision(t1)->entries());
+    default: {
+      const auto* a = asArray(t1);
+      const auto u = static_cast<std::uint32_t>(bitmapOf(Child<K, V>(t1)));
+      const std::uint32_t em = a->entryMap;
+      return layOut<K, V>(
+          u, em,
+          [a, em](InlineEntry<K, V>* d, std::uint32_t bit) {
+            detail::copyEntries(d, a->entries() + detail::popCount(em & (bit - 1)), 1);
+          },
+          [a, u, em](std::uint32_t bit) {
+            return retainNode(a->pointers()[detail::popCount(u & ~em & (bit - 1))]);
+          });
+    }
+  }
+}
+
 // ---- Submap ---------------------------------------------------------------------------
 
 template <class K, class V1, class V2, class Pred>
@@ -757,31 +928,22 @@ auto intersectionWith(F f, const HashMap<K, V1>& m1, const HashMap<K, V2>& m2) {
 // ---------------------------------------------------------------------------------------
 // Difference and composition.
 
-// The left map's entries whose keys the right map lacks, built anew by insertion in the
-// left map's trie order.
+// The left map's entries whose keys the right map lacks, in the left map's trie order: both
+// tries walked side by side, a subtree without a key of the right map shared as it is.
 template <class K, class V, class W>
 HashMap<K, V> difference(const HashMap<K, V>& m1, const HashMap<K, W>& m2) {
-  HashMap<K, V> acc;
-  for (const L<K, V>& e : m1)
-    if (!lookupRaw<K, W>(e.key, m2)) acc = unsafeInsert<K, V>(e.key, e.value, std::move(acc));
-  return acc;
+  return HashMap<K, V>(merge::differenceRoot(
+      merge::differenceSub<K, V, W>(0, Child(m1.root()), Child(m2.root()), merge::DropBoth{}),
+      m1.root()));
 }
 // As difference; for a key both maps hold, f(left value, right value) (evaluated values,
-// called at once) gives the optional value to keep (std::optional<V> or
-// std::optional<base::Lazy<V>>).
+// called at once, in the left map's trie order) gives the optional value to keep
+// (std::optional<V> or std::optional<base::Lazy<V>>).
 template <class K, class V, class W, class F>
 HashMap<K, V> differenceWith(F f, const HashMap<K, V>& m1, const HashMap<K, W>& m2) {
-  HashMap<K, V> acc;
-  for (const L<K, V>& e : m1) {
-    const base::Lazy<W>* w = lookupRaw<K, W>(e.key, m2);
-    if (!w) {
-      acc = unsafeInsert<K, V>(e.key, e.value, std::move(acc));
-      continue;
-    }
-    auto r = f(e.value.force(), w->force());
-    if (r) acc = unsafeInsert<K, V>(e.key, base::Lazy<V>(std::move(*r)), std::move(acc));
-  }
-  return acc;
+  return HashMap<K, V>(merge::differenceRoot(
+      merge::differenceSub<K, V, W>(0, Child(m1.root()), Child(m2.root()), merge::KeepWith<F>{&f}),
+      m1.root()));
 }
 
 // For each entry (a, b) of bc's key-map ab whose b is a key of bc, the entry (a, c) with c

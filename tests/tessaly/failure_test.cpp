@@ -617,12 +617,12 @@ TEST(FailureSafety, UnionAndDifferenceLeaveTheirInputsUnchanged) {
   expectBinaryOpsUnderFaults(faults, cases, left, leftModel, right, rightModel);
 }
 
-// Union, intersection and difference of maps whose entries are held inline: pairs of one
-// key (the left entry copied, or combined), entries of one side, an entry beside a subtree of
-// the other side, two entries that become a subtree of both (under shared fragments), entries
-// joining a collision node, subtrees that come down to one entry handed up to the parent.
-// With values whose copies throw, and with plain values (entries copied as bytes, where only
-// allocations fail).
+// Union, intersection and difference of maps whose entries are held inline, and filtering the
+// left one: pairs of one key (the left entry copied, or combined), entries of one side, an entry
+// beside a subtree of the other side, two entries that become a subtree of both (under shared
+// fragments), entries joining a collision node, subtrees that come down to one entry handed up to
+// the parent. With values whose copies throw, and with plain values (entries copied as bytes, where
+// only allocations fail).
 PlainKey unionRightKey(std::int64_t id) {
   if (id == 5001) return PlainKey{id, spread(7) ^ (1ULL << 40)};  // shares 8 fragments with 7
   if (id == 5002) return PlainKey{id, spread(8) ^ (1ULL << 63)};  // all but the last with 8
@@ -647,6 +647,11 @@ void expectInlineMergesLeaveInputsUnchanged(std::span<const Fault> faultsToTry) 
   Model unionWithModel = unionModel;
   for (const auto& [id, v] : leftModel)
     if (rightModel.count(id)) unionWithModel[id] = 10 * v + rightModel.at(id);
+  Model filterModel, mapMaybeModel;
+  for (const auto& [id, v] : leftModel) {
+    if (v % 5 != 0) filterModel[id] = v;
+    if (v % 7 != 0) mapMaybeModel[id] = 3 * v;
+  }
   Model intersectionModel, intersectionWithModel, differenceModel, differenceWithModel;
   for (const auto& [id, v] : leftModel) {
     if (!rightModel.count(id)) {
@@ -688,6 +693,21 @@ void expectInlineMergesLeaveInputsUnchanged(std::span<const Fault> faultsToTry) 
               a, b);
         },
         differenceWithModel}},
+      {"filter",
+       {[](const M& a, const M&) {
+          return HM::filter([](const V& x) { return plainValue(x) % 5 != 0; }, a);
+        },
+        filterModel}},
+      {"mapMaybe",
+       {[](const M& a, const M&) {
+          return HM::mapMaybe(
+              [](const V& x) -> std::optional<V> {
+                if (plainValue(x) % 7 == 0) return std::nullopt;
+                return V(3 * plainValue(x));
+              },
+              a);
+        },
+        mapMaybeModel}},
   };
   expectBinaryOpsUnderFaults(faultsToTry, cases, left, leftModel, right, rightModel);
 }

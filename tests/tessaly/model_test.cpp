@@ -454,11 +454,11 @@ QX_PROPERTY(Model, UnionOfInlineEntriesKeepsEachSidesValues) {
   expectSidesUnchanged(in);
 }
 
-// Intersection, intersectionWith, difference and differenceWith against a model: each kept
-// value the very value of the left map, combined ones as the function gives them; and each
-// result in the trie order of the map built by inserting its entries one by one (the shape
-// of a map depends only on its keys, and on the order within a collision).
-QX_PROPERTY(Model, IntersectionAndDifferenceOfInlineEntriesKeepTheLeftValues) {
+// Intersection, intersectionWith, difference, differenceWith, filter and mapMaybe against a
+// model: each kept value the very value of the left map, new ones as the function gives them; and
+// each result in the trie order of the map built by inserting its entries one by one (the shape of
+// a map depends only on its keys, and on the order within a collision).
+QX_PROPERTY(Model, IntersectionDifferenceAndFilterOfInlineEntriesKeepTheLeftValues) {
   const InlineSides in = drawInlineSides();
   const auto pick = [](int x, int y) -> std::optional<int> {
     if ((x + y) % 2 == 0) return std::nullopt;
@@ -468,8 +468,12 @@ QX_PROPERTY(Model, IntersectionAndDifferenceOfInlineEntriesKeepTheLeftValues) {
   const IMap iw = HM::intersectionWith([](int x, int y) { return 100 * x + y; }, in.m1, in.m2);
   const IMap d = HM::difference(in.m1, in.m2);
   const IMap dw = HM::differenceWith(pick, in.m1, in.m2);
-  Model mi, miw, md, mdw;
+  const IMap fl = HM::filter([](int x) { return x % 4 != 0; }, in.m1);
+  const IMap mm = HM::mapMaybe([&](int x) { return pick(x, 1); }, in.m1);
+  Model mi, miw, md, mdw, mfl, mmm;
   for (const auto& [k, v] : in.model1) {
+    if (v % 4 != 0) mfl[k] = v;
+    if (const auto r = pick(v, 1)) mmm[k] = *r;
     if (!in.model2.count(k)) {
       md[k] = mdw[k] = v;
       continue;
@@ -484,7 +488,9 @@ QX_PROPERTY(Model, IntersectionAndDifferenceOfInlineEntriesKeepTheLeftValues) {
   expectValuesFrom(iw, miw, [](std::int64_t) -> const IMap* { return nullptr; });
   expectValuesFrom(d, md, [&](std::int64_t) { return left; });
   expectValuesFrom(dw, mdw, [&](std::int64_t k) { return in.model2.count(k) ? nullptr : left; });
-  for (const IMap* r : {&i, &iw, &d, &dw}) {
+  expectValuesFrom(fl, mfl, [&](std::int64_t) { return left; });
+  expectValuesFrom(mm, mmm, [](std::int64_t) -> const IMap* { return nullptr; });
+  for (const IMap* r : {&i, &iw, &d, &dw, &fl, &mm}) {
     IMap byInsertion;
     for (const auto& e : *r) byInsertion = HM::insert(e.key, e.value, std::move(byInsertion));
     std::vector<std::int64_t> got, built;

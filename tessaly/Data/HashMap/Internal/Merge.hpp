@@ -120,130 +120,12 @@ inline Bitmap bitmapOf(Child<K, V> t) noexcept {
 
 // ---- Union ----------------------------------------------------------------------------
 
-// What the union of two subtrees gives its parent: a node (owned), or an entry held inline
-// in one of the inputs, kept as it is (the parent copies it into its own entry array, so no
-// Leaf node is made for it only to be taken apart again).
-template <class K, class V>
-struct Sub {
-  NodeRef<K, V> node;
-  const InlineEntry<K, V>* entry = nullptr;
-};
-// The subtree t kept as it is: an entry held inline by its view, a node shared.
-template <class K, class V>
-inline Sub<K, V> kept(Child<K, V> t) noexcept {
-  if (const auto* e = t.inlineEntry()) return Sub<K, V>{NodeRef<K, V>(), e};
-  return Sub<K, V>{NodeRef<K, V>::share(const_cast<Node<K, V>*>(t.node()))};
-}
-// The node a walk's result stands for at the root: an entry held inline becomes a Leaf node.
-template <class K, class V>
-NodeRef<K, V> rootOf(Sub<K, V> r) {
-  if (r.entry) return Child<K, V>(r.entry).share();
-  return std::move(r.node);
-}
-
-// The results of the pairs of two inner nodes merged, by fragment bit: a `Sub` each, kept
-// until the node of the results is laid out. `present` has the bits of the pairs that gave
-// something, `entries` those that gave an entry (held inline in an input, or a Leaf node
-// made for it, taken apart when the node is laid out); the nodes still held here are
-// released when the results go (a throw, or the Leaf nodes taken apart).
-template <class K, class V>
-class PairResults {
- public:
-  using E = InlineEntry<K, V>;
-  using Nd = Node<K, V>;
-
-  PairResults() noexcept = default;
-  PairResults(const PairResults&) = delete;
-  PairResults& operator=(const PairResults&) = delete;
-  ~PairResults() {
-    for (std::uint32_t o = owned_; o != 0; o &= o - 1)
-      releaseNode(slots_[std::countr_zero(o)].node);
-  }
-
-  std::uint32_t present = 0;
-  std::uint32_t entries = 0;
-
-  // The pair of fragment bit `bit` gave u (an empty u: nothing).
-  void put(std::uint32_t bit, Sub<K, V> u) noexcept {
-    Slot& x = slots_[std::countr_zero(bit)];
-    if (u.entry) {
-      x = Slot{nullptr, u.entry};
-      present |= bit;
-      entries |= bit;
-      return;
-    }
-    Nd* n = u.node.leak();
-    x = Slot{n, nullptr};
-    if (!n) return;
-    present |= bit;
-    owned_ |= bit;
-    if constexpr (storesInline<K, V>)
-      if (n->kind() == Kind::Leaf) entries |= bit;
-  }
-  // The result of bit `bit` is a Leaf or a Collision (no inner node).
-  bool leafLike(std::uint32_t bit) const noexcept {
-    const Slot& x = slots_[std::countr_zero(bit)];
-    return x.entry || isLeafOrCollision(x.node);
-  }
-  // Constructs the entry of bit `bit` (one of `entries`) at d: copied from where it is
-  // (may throw).
-  void copyEntry(E* d, std::uint32_t bit) const {
-    const Slot& x = slots_[std::countr_zero(bit)];
-    if (x.entry) {
-      detail::copyEntries(d, x.entry, 1);
-    } else {
-      const auto* l = asLeaf(x.node);
-      new (d) E(l->hash(), l->entry);
-    }
-  }
-  // The node of bit `bit` (a pointer slot), handed over.
-  Nd* takeNode(std::uint32_t bit) noexcept {
-    owned_ &= ~bit;
-    return slots_[std::countr_zero(bit)].node;
-  }
-  // The result of bit `bit` as it came, handed over.
-  Sub<K, V> take(std::uint32_t bit) noexcept {
-    const Slot& x = slots_[std::countr_zero(bit)];
-    if (x.entry) return Sub<K, V>{NodeRef<K, V>(), x.entry};
-    return Sub<K, V>{NodeRef<K, V>::adopt(takeNode(bit))};
-  }
-
- private:
-  struct Slot {
-    Nd* node;
-    const E* entry;
-  };
-  Slot slots_[maxChildren];
-  std::uint32_t owned_ = 0;  // bits whose node is owned here
-};
-
-// A node of bitmap b whose slots of the entry map em (bits of b) hold entries, allocated at
-// its exact size and filled in one pass per array: entry(d, bit) constructs the entry of
-// fragment bit `bit` at d (it may throw: the entries made are destroyed and the block freed),
-// then pointer(bit) gives the node of each other fragment, owned by the new node (asked only
-// once every entry is made, so that nothing is handed over before the last throw).
-template <class K, class V, class MakeEntry, class TakePointer>
-NodeRef<K, V> layOut(std::uint32_t b, std::uint32_t em, MakeEntry&& entry, TakePointer&& pointer) {
-  using E = InlineEntry<K, V>;
-  const auto n = static_cast<std::size_t>(detail::popCount(b));
-  const auto ne = static_cast<std::size_t>(detail::popCount(em));
-  ArrayNode<K, V>* r = ArrayNode<K, V>::allocate(b == fullBitmap ? Kind::Full : Kind::BitmapIndexed,
-                                                 b, em, n, ArrayNode<K, V>::payloadFor(ne, n - ne));
-  E* d = r->entryStorage();
-  std::size_t made = 0;
-  try {
-    for (std::uint32_t rest = em; rest != 0; rest &= rest - 1, ++made)
-      entry(d + made, rest & (~rest + 1));
-  } catch (...) {
-    std::destroy_n(d, made);
-    ArrayNode<K, V>::freeShell(r);
-    throw;
-  }
-  Node<K, V>** q = r->pointerStorage(ne);
-  for (std::uint32_t rest = b & ~em; rest != 0; rest &= rest - 1)
-    *q++ = pointer(rest & (~rest + 1));
-  return NodeRef<K, V>::adopt(r);
-}
+using walk::kept;
+using walk::layOut;
+using walk::rootOf;
+using walk::slotAtBit;
+using walk::SlotResults;
+using walk::Sub;
 
 // The subtree at shift s holding the leaf-like nodes t1 and t2, whose hashes differ: a node
 // of both at the first fragment where the hashes differ, under one-child sparse nodes for
@@ -286,15 +168,6 @@ NodeRef<K, V> twoSubtrees(Shift s, Hash h1, Child<K, V> t1, Hash h2, Child<K, V>
 template <class K, class V, class P>
 Sub<K, V> unionSub(Shift s, Child<K, V> t1, Child<K, V> t2, const P& pol);
 
-// The slot of fragment bit `bit` (present) of the inner node a, with its bitmap u and entry
-// map em, its entries es and pointers ps.
-template <class K, class V>
-inline Child<K, V> slotAtBit(std::uint32_t u, std::uint32_t em, const InlineEntry<K, V>* es,
-                             Node<K, V>* const* ps, std::uint32_t bit) noexcept {
-  if (em & bit) return Child<K, V>(es + detail::popCount(em & (bit - 1)));
-  return Child<K, V>(ps[detail::popCount(u & ~em & (bit - 1))]);
-}
-
 // The node of the children of b1 | b2 in bit order: a child of one side is shared, a pair is
 // merged. The pairs are merged first, in bit order (the only slots that call the key type's
 // equality or the policy); the layout of the result is then known (its entry map is the
@@ -313,7 +186,7 @@ NodeRef<K, V> unionArrays(Shift s, Bitmap b1, const ArrayNode<K, V>* a1, Bitmap 
   Nd* const* const ps1 = a1->pointers();
   Nd* const* const ps2 = a2->pointers();
 
-  PairResults<K, V> merged;
+  SlotResults<K, V> merged;
   for (std::uint32_t rest = u1 & u2; rest != 0; rest &= rest - 1) {
     const std::uint32_t bit = rest & (~rest + 1);
     const Child<K, V> c1 = slotAtBit(u1, em1, es1, ps1, bit);
@@ -561,7 +434,7 @@ Sub<K, V3> intersectArrays(Shift s, Bitmap b1, const ArrayNode<K, V1>* a1, Bitma
   Node<K, V1>* const* const ps1 = a1->pointers();
   Node<K, V2>* const* const ps2 = a2->pointers();
 
-  PairResults<K, V3> r;
+  SlotResults<K, V3> r;
   for (std::uint32_t rest = pairs; rest != 0; rest &= rest - 1) {
     const std::uint32_t bit = rest & (~rest + 1);
     r.put(bit, intersectSub<K, V1, V2, V3>(nextShift(s), slotAtBit(u1, em1, es1, ps1, bit),
@@ -708,7 +581,7 @@ Sub<K, V> differenceArray(Shift s, Child<K, V> t1, Bitmap b1, std::uint32_t pair
   const E* const es1 = a1->entries();
   Nd* const* const ps1 = a1->pointers();
 
-  PairResults<K, V> r;
+  SlotResults<K, V> r;
   bool changed = false;
   for (std::uint32_t rest = pairs; rest != 0; rest &= rest - 1) {
     const std::uint32_t bit = rest & (~rest + 1);

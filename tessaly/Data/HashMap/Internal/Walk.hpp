@@ -16,8 +16,10 @@
 //   the result is compacted into the trie's normal form.
 #pragma once
 
+#include <bit>
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -172,54 +174,181 @@ NodeRef<K, V2> mapNode(Child<K, V> t, G& value) {
   return NodeRef<K, V2>();
 }
 
-// ---- Filtering ----------------------------------------------------------------------
+// ---- Building a node at its exact size -----------------------------------------------
 
-// Cuts a fresh array node of child pointers only (no entries) to its first j children
-// (the rest are null) in place, keeping the freed slots as spare room; copies only if the
-// node cannot record that many.
+// What a walk that builds a new trie (union, intersection, difference, filtering) gives the
+// parent of a subtree: a node (owned), or an entry held inline in one of the inputs, kept as
+// it is (the parent copies it into its own entry array, so no Leaf node is made for it only
+// to be taken apart again).
 template <class K, class V>
-base::Ref<ArrayNode<K, V>> cutTo(base::Ref<ArrayNode<K, V>> a, std::size_t j) {
-  assert(a->entryMap == 0);
-  while (a->length() > j)
-    if (!a->closeSlot(a->length() - 1, 0)) {
-      auto r = base::Ref<ArrayNode<K, V>>::adopt(ArrayNode<K, V>::make(a->kind(), a->bitmap, j));
-      for (std::size_t i = 0; i < j; ++i) r->setChild(i, a->child(i).share());
-      return r;
-    }
-  return a;
+struct Sub {
+  NodeRef<K, V> node;
+  const InlineEntry<K, V>* entry = nullptr;
+};
+// The subtree t kept as it is: an entry held inline by its view, a node shared.
+template <class K, class V>
+inline Sub<K, V> kept(Child<K, V> t) noexcept {
+  if (const auto* e = t.inlineEntry()) return Sub<K, V>{NodeRef<K, V>(), e};
+  return Sub<K, V>{NodeRef<K, V>::share(const_cast<Node<K, V>*>(t.node()))};
+}
+// The node a walk's result stands for at the root: an entry held inline becomes a Leaf node.
+template <class K, class V>
+NodeRef<K, V> rootOf(Sub<K, V> r) {
+  if (r.entry) return Child<K, V>(r.entry).share();
+  return std::move(r.node);
 }
 
+// The results of the slots of an inner node walked (the pairs of two nodes merged, or one
+// node's slots filtered), by fragment bit: a `Sub` each, kept
+// until the node of the results is laid out. `present` has the bits of the slots that gave
+// something, `entries` those that gave an entry (held inline in an input, or a Leaf node
+// made for it, taken apart when the node is laid out); the nodes still held here are
+// released when the results go (a throw, or the Leaf nodes taken apart).
+template <class K, class V>
+class SlotResults {
+ public:
+  using E = InlineEntry<K, V>;
+  using Nd = Node<K, V>;
+
+  SlotResults() noexcept = default;
+  SlotResults(const SlotResults&) = delete;
+  SlotResults& operator=(const SlotResults&) = delete;
+  ~SlotResults() {
+    for (std::uint32_t o = owned_; o != 0; o &= o - 1)
+      releaseNode(slots_[std::countr_zero(o)].node);
+  }
+
+  std::uint32_t present = 0;
+  std::uint32_t entries = 0;
+
+  // The slot of fragment bit `bit` gave u (an empty u: nothing).
+  void put(std::uint32_t bit, Sub<K, V> u) noexcept {
+    Slot& x = slots_[std::countr_zero(bit)];
+    if (u.entry) {
+      x = Slot{nullptr, u.entry};
+      present |= bit;
+      entries |= bit;
+      return;
+    }
+    Nd* n = u.node.leak();
+    x = Slot{n, nullptr};
+    if (!n) return;
+    present |= bit;
+    owned_ |= bit;
+    if constexpr (storesInline<K, V>)
+      if (n->kind() == Kind::Leaf) entries |= bit;
+  }
+  // The result of bit `bit` is a Leaf or a Collision (no inner node).
+  bool leafLike(std::uint32_t bit) const noexcept {
+    const Slot& x = slots_[std::countr_zero(bit)];
+    return x.entry || isLeafOrCollision(x.node);
+  }
+  // Constructs the entry of bit `bit` (one of `entries`) at d: copied from where it is
+  // (may throw).
+  void copyEntry(E* d, std::uint32_t bit) const {
+    const Slot& x = slots_[std::countr_zero(bit)];
+    if (x.entry) {
+      detail::copyEntries(d, x.entry, 1);
+    } else {
+      const auto* l = asLeaf(x.node);
+      new (d) E(l->hash(), l->entry);
+    }
+  }
+  // The node of bit `bit` (a pointer slot), handed over.
+  Nd* takeNode(std::uint32_t bit) noexcept {
+    owned_ &= ~bit;
+    return slots_[std::countr_zero(bit)].node;
+  }
+  // The result of bit `bit` as it came, handed over.
+  Sub<K, V> take(std::uint32_t bit) noexcept {
+    const Slot& x = slots_[std::countr_zero(bit)];
+    if (x.entry) return Sub<K, V>{NodeRef<K, V>(), x.entry};
+    return Sub<K, V>{NodeRef<K, V>::adopt(takeNode(bit))};
+  }
+
+ private:
+  struct Slot {
+    Nd* node;
+    const E* entry;
+  };
+  Slot slots_[maxChildren];
+  std::uint32_t owned_ = 0;  // bits whose node is owned here
+};
+
+// A node of bitmap b whose slots of the entry map em (bits of b) hold entries, allocated at
+// its exact size and filled in one pass per array: entry(d, bit) constructs the entry of
+// fragment bit `bit` at d (it may throw: the entries made are destroyed and the block freed),
+// then pointer(bit) gives the node of each other fragment, owned by the new node (asked only
+// once every entry is made, so that nothing is handed over before the last throw).
+template <class K, class V, class MakeEntry, class TakePointer>
+NodeRef<K, V> layOut(std::uint32_t b, std::uint32_t em, MakeEntry&& entry, TakePointer&& pointer) {
+  using E = InlineEntry<K, V>;
+  const auto n = static_cast<std::size_t>(detail::popCount(b));
+  const auto ne = static_cast<std::size_t>(detail::popCount(em));
+  ArrayNode<K, V>* r = ArrayNode<K, V>::allocate(b == fullBitmap ? Kind::Full : Kind::BitmapIndexed,
+                                                 b, em, n, ArrayNode<K, V>::payloadFor(ne, n - ne));
+  E* d = r->entryStorage();
+  std::size_t made = 0;
+  try {
+    for (std::uint32_t rest = em; rest != 0; rest &= rest - 1, ++made)
+      entry(d + made, rest & (~rest + 1));
+  } catch (...) {
+    std::destroy_n(d, made);
+    ArrayNode<K, V>::freeShell(r);
+    throw;
+  }
+  Node<K, V>** q = r->pointerStorage(ne);
+  for (std::uint32_t rest = b & ~em; rest != 0; rest &= rest - 1)
+    *q++ = pointer(rest & (~rest + 1));
+  return NodeRef<K, V>::adopt(r);
+}
+
+// The slot of fragment bit `bit` (present) of the inner node a, with its bitmap u and entry
+// map em, its entries es and pointers ps.
+template <class K, class V>
+inline Child<K, V> slotAtBit(std::uint32_t u, std::uint32_t em, const InlineEntry<K, V>* es,
+                             Node<K, V>* const* ps, std::uint32_t bit) noexcept {
+  if (em & bit) return Child<K, V>(es + detail::popCount(em & (bit - 1)));
+  return Child<K, V>(ps[detail::popCount(u & ~em & (bit - 1))]);
+}
+
+// ---- Filtering ----------------------------------------------------------------------
+
+// The entries of the subtree t that onLeaf and onColl keep, for a parent to hold: the slots
+// of an inner node filtered in fragment order, then the node of what they gave laid out at
+// its exact size (nothing: nothing; a single entry or collision: that). onLeaf gives a node or
+// a Sub (a kept entry held inline handed on as a view).
 template <class V2, class K, class V, class OnLeaf, class OnColl>
-NodeRef<K, V2> filterNode(Child<K, V> t, OnLeaf& onLeaf, OnColl& onColl) {
+Sub<K, V2> filterSub(Child<K, V> t, OnLeaf& onLeaf, OnColl& onColl) {
   switch (kindOf(t)) {
     case Kind::Empty:
-      return NodeRef<K, V2>();
-    case Kind::Leaf:
-      return onLeaf(asLeaf(t));
+      return {};
+    case Kind::Leaf: {
+      auto r = onLeaf(asLeaf(t));
+      if constexpr (std::is_same_v<decltype(r), Sub<K, V2>>)
+        return r;
+      else
+        return {std::move(r)};
+    }
     case Kind::BitmapIndexed:
     case Kind::Full: {
       const auto* a = asArray(t);
-      const std::size_t n = a->length();
-      Bitmap b = a->kind() == Kind::Full ? fullBitmap : a->bitmap;
-      auto out =
-          base::Ref<ArrayNode<K, V2>>::adopt(ArrayNode<K, V2>::make(Kind::BitmapIndexed, 0, n));
-      std::size_t i = 0, j = 0;
-      for (Bitmap bit = 1; i < n; bit <<= 1) {
-        if ((bit & b) == 0) continue;
-        NodeRef<K, V2> r = filterNode<V2>(a->child(i, bit), onLeaf, onColl);
-        if (!r)
-          b &= ~bit;
-        else
-          out->setChild(j++, std::move(r));
-        ++i;
+      const auto u = static_cast<std::uint32_t>(a->kind() == Kind::Full ? fullBitmap : a->bitmap);
+      const std::uint32_t em = a->entryMap;
+      const InlineEntry<K, V>* const es = a->entries();
+      Node<K, V>* const* const ps = a->pointers();
+      SlotResults<K, V2> r;
+      for (std::uint32_t rest = u; rest != 0; rest &= rest - 1) {
+        const std::uint32_t bit = rest & (~rest + 1);
+        r.put(bit, filterSub<V2>(slotAtBit(u, em, es, ps, bit), onLeaf, onColl));
       }
-      if (j == 0) return NodeRef<K, V2>();
-      if (j == 1 && isLeafOrCollision(out->child(0))) return out->child(0).share();
-      out = cutTo(std::move(out), j);
-      out->bitmap = b;
-      out->becomeKind(j == static_cast<std::size_t>(maxChildren) ? Kind::Full
-                                                                 : Kind::BitmapIndexed);
-      return NodeRef<K, V2>(std::move(out));
+      const std::uint32_t b = r.present;
+      if (b == 0) return {};
+      if ((b & (b - 1)) == 0 && r.leafLike(b)) return r.take(b);
+      // What stays in `r` are the Leaf nodes taken apart into entries, released with it.
+      return {layOut<K, V2>(
+          b, r.entries, [&r](InlineEntry<K, V2>* d, std::uint32_t bit) { r.copyEntry(d, bit); },
+          [&r](std::uint32_t bit) { return r.takeNode(bit); })};
     }
     case Kind::Collision: {
       const auto* c = asCollision(t);
@@ -227,13 +356,13 @@ NodeRef<K, V2> filterNode(Child<K, V> t, OnLeaf& onLeaf, OnColl& onColl) {
       kept.reserve(c->length());
       for (const auto& e : c->entries())
         if (std::optional<L<K, V2>> r = onColl(e)) kept.push_back(std::move(*r));
-      if (kept.empty()) return NodeRef<K, V2>();
+      if (kept.empty()) return {};
       if (kept.size() == 1)
-        return newLeaf<K, V2>(c->hash, std::move(kept[0].key), std::move(kept[0].value));
-      return newCollision<K, V2>(c->hash, std::span<const L<K, V2>>(kept));
+        return {newLeaf<K, V2>(c->hash, std::move(kept[0].key), std::move(kept[0].value))};
+      return {newCollision<K, V2>(c->hash, std::span<const L<K, V2>>(kept))};
     }
   }
-  return NodeRef<K, V2>();
+  return {};
 }
 
 // ---- Traversal ----------------------------------------------------------------------
@@ -536,17 +665,18 @@ auto traverseWithKey(F f, const HashMap<K, V>& m) {
 // Filtering.
 
 // onLeaf(LeafView<K, V>) gives the node to keep in the leaf's place (a Leaf with the same
-// hash) or a null NodeRef; onColl(const L<K, V>&) gives the entry to keep or nothing.
+// hash), or the leaf itself as a walk::Sub (walk::kept), or nothing (a null NodeRef or an empty
+// Sub); onColl(const L<K, V>&) gives the entry to keep or nothing.
 template <class V2, class K, class V, class OnLeaf, class OnColl>
 HashMap<K, V2> filterMapAux(OnLeaf onLeaf, OnColl onColl, const HashMap<K, V>& m) {
-  return HashMap<K, V2>(walk::filterNode<V2>(Child(m.root()), onLeaf, onColl));
+  return HashMap<K, V2>(walk::rootOf(walk::filterSub<V2>(Child(m.root()), onLeaf, onColl)));
 }
 
 template <class K, class V, class P>
 HashMap<K, V> filterWithKey(P p, const HashMap<K, V>& m) {
   return filterMapAux<V>(
       [&p](LeafView<K, V> l) {
-        return p(l.entry.key, l.entry.value.force()) ? l.share() : NodeRef<K, V>();
+        return p(l.entry.key, l.entry.value.force()) ? walk::kept(l.child()) : walk::Sub<K, V>{};
       },
       [&p](const L<K, V>& e) -> std::optional<L<K, V>> {
         if (p(e.key, e.value.force())) return e;

@@ -164,7 +164,12 @@ BENCHMARK(DifferenceHashMap)
     ->Arg(100000)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(FilterHashMap)->Name("Filter/HashMap")->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(FilterHashMap)
+    ->Name("Filter/HashMap")
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(FilterStd)->Name("Filter/StdUnorderedMap")->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

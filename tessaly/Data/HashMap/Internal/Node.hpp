@@ -634,8 +634,9 @@ class ArrayNode final : public Node<K, V> {
   // Raw storage for a node of n slots, the entry map given, with `payload` bytes after the
   // header (at least what the slots take); the caller constructs the entries and writes the
   // pointers before anything reads them.
-  static ArrayNode* allocate(Kind kind, std::uint32_t bitmap, std::uint32_t entryMap, std::size_t n,
-                             std::size_t payload) {
+  [[gnu::always_inline]] static ArrayNode* allocate(Kind kind, std::uint32_t bitmap,
+                                                    std::uint32_t entryMap, std::size_t n,
+                                                    std::size_t payload) {
     const std::size_t bytes = headerBytes + payload;
     const unsigned cls = detail::blockClass(bytes, alignof(ArrayNode));
     void* mem = detail::allocateNode(bytes, alignof(ArrayNode));

@@ -187,7 +187,7 @@ struct Sub {
 };
 // The subtree t kept as it is: an entry held inline by its view, a node shared.
 template <class K, class V>
-inline Sub<K, V> kept(Child<K, V> t) noexcept {
+[[gnu::always_inline]] inline Sub<K, V> kept(Child<K, V> t) noexcept {
   if (const auto* e = t.inlineEntry()) return Sub<K, V>{NodeRef<K, V>(), e};
   return Sub<K, V>{NodeRef<K, V>::share(const_cast<Node<K, V>*>(t.node()))};
 }
@@ -222,7 +222,7 @@ class SlotResults {
   std::uint32_t entries = 0;
 
   // The slot of fragment bit `bit` gave u (an empty u: nothing).
-  void put(std::uint32_t bit, Sub<K, V> u) noexcept {
+  [[gnu::always_inline]] void put(std::uint32_t bit, Sub<K, V> u) noexcept {
     Slot& x = slots_[std::countr_zero(bit)];
     if (u.entry) {
       x = Slot{nullptr, u.entry};
@@ -245,7 +245,7 @@ class SlotResults {
   }
   // Constructs the entry of bit `bit` (one of `entries`) at d: copied from where it is
   // (may throw).
-  void copyEntry(E* d, std::uint32_t bit) const {
+  [[gnu::always_inline]] void copyEntry(E* d, std::uint32_t bit) const {
     const Slot& x = slots_[std::countr_zero(bit)];
     if (x.entry) {
       detail::copyEntries(d, x.entry, 1);
@@ -255,7 +255,7 @@ class SlotResults {
     }
   }
   // The node of bit `bit` (a pointer slot), handed over.
-  Nd* takeNode(std::uint32_t bit) noexcept {
+  [[gnu::always_inline]] Nd* takeNode(std::uint32_t bit) noexcept {
     owned_ &= ~bit;
     return slots_[std::countr_zero(bit)].node;
   }
@@ -281,7 +281,8 @@ class SlotResults {
 // then pointer(bit) gives the node of each other fragment, owned by the new node (asked only
 // once every entry is made, so that nothing is handed over before the last throw).
 template <class K, class V, class MakeEntry, class TakePointer>
-NodeRef<K, V> layOut(std::uint32_t b, std::uint32_t em, MakeEntry&& entry, TakePointer&& pointer) {
+[[gnu::always_inline]] inline NodeRef<K, V> layOut(std::uint32_t b, std::uint32_t em,
+                                                   MakeEntry&& entry, TakePointer&& pointer) {
   using E = InlineEntry<K, V>;
   const auto n = static_cast<std::size_t>(detail::popCount(b));
   const auto ne = static_cast<std::size_t>(detail::popCount(em));
@@ -306,8 +307,10 @@ NodeRef<K, V> layOut(std::uint32_t b, std::uint32_t em, MakeEntry&& entry, TakeP
 // The slot of fragment bit `bit` (present) of the inner node a, with its bitmap u and entry
 // map em, its entries es and pointers ps.
 template <class K, class V>
-inline Child<K, V> slotAtBit(std::uint32_t u, std::uint32_t em, const InlineEntry<K, V>* es,
-                             Node<K, V>* const* ps, std::uint32_t bit) noexcept {
+[[gnu::always_inline]] inline Child<K, V> slotAtBit(std::uint32_t u, std::uint32_t em,
+                                                    const InlineEntry<K, V>* es,
+                                                    Node<K, V>* const* ps,
+                                                    std::uint32_t bit) noexcept {
   if (em & bit) return Child<K, V>(es + detail::popCount(em & (bit - 1)));
   return Child<K, V>(ps[detail::popCount(u & ~em & (bit - 1))]);
 }

@@ -881,7 +881,8 @@ class LeafView {
 
   const L<K, V>& entry;
 
-  Hash hash() const noexcept(noexcept(std::declval<const LeafNode<K, V>&>().hash())) {
+  [[gnu::always_inline]] Hash hash() const
+      noexcept(noexcept(std::declval<const LeafNode<K, V>&>().hash())) {
     return leaf_ ? leaf_->hash() : inline_->hash();
   }
   bool hashMayBe(Hash h) const noexcept {

@@ -565,11 +565,11 @@ TEST(FailureSafety, SetFromListThrowsCleanlyAndThenBuildsTheSet) {
 // case's model, the inputs still intact.
 template <class M>
 using BinaryCases =
-    std::vector<std::pair<std::string, std::pair<M (*)(const M&, const M&), Model>>>;
+    std::vector<std::pair<std::string, std::pair<M (*)(const M&, const M&), SortedModel>>>;
 template <class M>
 void expectBinaryOpsUnderFaults(std::span<const Fault> fs, const BinaryCases<M>& cases,
-                                const M& left, const Model& leftModel, const M& right,
-                                const Model& rightModel) {
+                                const M& left, const SortedModel& leftModel, const M& right,
+                                const SortedModel& rightModel) {
   for (const Fault f : fs) {
     for (const auto& [what, c] : cases) {
       SCOPED_TRACE(what);
@@ -632,8 +632,8 @@ template <class M>
 void expectInlineMergesLeaveInputsUnchanged(std::span<const Fault> faultsToTry) {
   using V = typename M::mapped_type;
   const M left = inlineBase<M>();
-  const Model leftModel = baseModel();
-  Model rightModel;
+  const SortedModel leftModel = baseModel();
+  SortedModel rightModel;
   for (const auto& [id, v] : leftModel)
     if (id % 3 == 0) rightModel[id] = -v;
   for (std::int64_t id = 300; id < 360; ++id) rightModel[id] = static_cast<int>(id);
@@ -642,17 +642,17 @@ void expectInlineMergesLeaveInputsUnchanged(std::span<const Fault> faultsToTry) 
   for (const auto& [id, v] : rightModel)
     right = HM::insert(unionRightKey(id), V(v), std::move(right));
 
-  Model unionModel = rightModel;
+  SortedModel unionModel = rightModel;
   for (const auto& [id, v] : leftModel) unionModel[id] = v;
-  Model unionWithModel = unionModel;
+  SortedModel unionWithModel = unionModel;
   for (const auto& [id, v] : leftModel)
     if (rightModel.count(id)) unionWithModel[id] = 10 * v + rightModel.at(id);
-  Model filterModel, mapMaybeModel;
+  SortedModel filterModel, mapMaybeModel;
   for (const auto& [id, v] : leftModel) {
     if (v % 5 != 0) filterModel[id] = v;
     if (v % 7 != 0) mapMaybeModel[id] = 3 * v;
   }
-  Model intersectionModel, intersectionWithModel, differenceModel, differenceWithModel;
+  SortedModel intersectionModel, intersectionWithModel, differenceModel, differenceWithModel;
   for (const auto& [id, v] : leftModel) {
     if (!rightModel.count(id)) {
       differenceModel[id] = differenceWithModel[id] = v;

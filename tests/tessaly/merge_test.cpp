@@ -455,7 +455,7 @@ QX_PROPERTY(MergeModel, AgreesWithUnorderedMap) {
 // by its tag).
 QX_PROPERTY(MergeModel, DifferenceAsLookingUpEachLeftKeyInTurn) {
   const Keys keys{*rc::gen::element<std::uint64_t>(0x7, 0x3ff, ~std::uint64_t{0})};
-  const auto tagged = [&](const Model& model, int tag) {
+  const auto tagged = [&](const IntModel& model, int tag) {
     Map m;
     for (const auto& [id, v] : model) {
       Key k = keys(id);

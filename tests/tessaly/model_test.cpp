@@ -193,14 +193,14 @@ std::vector<std::pair<std::int64_t, int>> flat(const HM::HashMap<K, int>& m) {
 // steps on maps of the same keys that store their hash and against a model: contents,
 // validity, trie order and the map's hash agree at every step.
 QX_PROPERTY(Model, KeysThatRecomputeTheirHashBehaveAsStoredOnes) {
-  using IMap = HM::HashMap<std::int64_t, int>;
+  using Int64Map = HM::HashMap<std::int64_t, int>;
   using BMap = HM::HashMap<Boxed, int>;
   const auto stride = *rc::gen::element<std::int64_t>(1, 1000003, -7, std::int64_t{1} << 40);
   const auto genOps = rc::gen::container<std::vector<Op>>(rc::gen::construct<Op>(
       rc::gen::cast<OpKind>(rc::gen::inRange(0, 5)), rc::gen::inRange(0, 64),
       rc::gen::inRange(0, 9), rc::gen::arbitrary<bool>(), rc::gen::just(false)));
   const auto run = [&](const std::vector<Op>& ops) {
-    IMap m;
+    Int64Map m;
     BMap b;
     Model model;
     for (const Op& op : ops) {
@@ -254,8 +254,8 @@ QX_PROPERTY(Model, KeysThatRecomputeTheirHashBehaveAsStoredOnes) {
   const auto [m2, b2, model2] = run(*genOps);
   RC_ASSERT(base::hash(m1) == base::hash(b1));
 
-  const IMap u = HM::union_(m1, m2), i = HM::intersection(m1, m2), d = HM::difference(m1, m2);
-  for (const IMap* r : {&u, &i, &d}) RC_ASSERT(D::valid(*r).isValid());
+  const Int64Map u = HM::union_(m1, m2), i = HM::intersection(m1, m2), d = HM::difference(m1, m2);
+  for (const Int64Map* r : {&u, &i, &d}) RC_ASSERT(D::valid(*r).isValid());
   RC_ASSERT(flat(u) == flat(HM::union_(b1, b2)));
   RC_ASSERT(flat(i) == flat(HM::intersection(b1, b2)));
   RC_ASSERT(flat(d) == flat(HM::difference(b1, b2)));
@@ -388,9 +388,9 @@ TEST(Allocations, NoOpInsertAndDeleteAllocateNothing) {
 // Two int64 maps (entries held inline and copied as their bytes) of random keys a drawn
 // stride apart, with their models; every third value deferred, so that a walk that copied a
 // cell instead of sharing it, or evaluated it, shows.
-using IMap = HM::HashMap<std::int64_t, int>;
+using Int64Map = HM::HashMap<std::int64_t, int>;
 struct InlineSides {
-  IMap m1, m2;
+  Int64Map m1, m2;
   Model model1, model2;
 };
 InlineSides drawInlineSides() {
@@ -398,7 +398,7 @@ InlineSides drawInlineSides() {
   const auto genSide = rc::gen::container<std::vector<std::pair<int, int>>>(
       rc::gen::pair(rc::gen::inRange(0, 400), rc::gen::inRange(-50, 50)));
   const auto build = [&](const std::vector<std::pair<int, int>>& kvs) {
-    IMap m;
+    Int64Map m;
     Model model;
     for (const auto& [id, v] : kvs) {
       const std::int64_t k = id * stride;
@@ -416,13 +416,13 @@ InlineSides drawInlineSides() {
 // r is valid and holds exactly `expected`; where `from(k)` names a map, r's stored value of k
 // is the very value that map stores (a deferred value the same cell, still unevaluated).
 template <class From>
-void expectValuesFrom(const IMap& r, const Model& expected, From from) {
+void expectValuesFrom(const Int64Map& r, const Model& expected, From from) {
   RC_ASSERT(D::valid(r).isValid());
   RC_ASSERT(HM::size(r) == static_cast<std::int64_t>(expected.size()));
   for (const auto& [k, v] : expected) {
     const Lazy<int>* got = HM::lookupRaw(k, r);
     RC_ASSERT(got != nullptr);
-    if (const IMap* side = from(k)) {
+    if (const Int64Map* side = from(k)) {
       const Lazy<int>* stored = HM::lookupRaw(k, *side);
       RC_ASSERT(base::identical(*got, *stored));
       RC_ASSERT(got->isEvaluated() == stored->isEvaluated());
@@ -439,15 +439,15 @@ void expectSidesUnchanged(const InlineSides& s) {
 // the left one for a key both maps hold.
 QX_PROPERTY(Model, UnionOfInlineEntriesKeepsEachSidesValues) {
   const InlineSides in = drawInlineSides();
-  const IMap u = HM::union_(in.m1, in.m2);
-  const IMap w = HM::unionWith([](int x, int y) { return 100 * x + y; }, in.m1, in.m2);
+  const Int64Map u = HM::union_(in.m1, in.m2);
+  const Int64Map w = HM::unionWith([](int x, int y) { return 100 * x + y; }, in.m1, in.m2);
   Model mu = in.model2, mw = in.model2;
   for (const auto& [k, v] : in.model1) {
     mu[k] = v;
     mw[k] = in.model2.count(k) ? 100 * v + in.model2.at(k) : v;
   }
   expectValuesFrom(u, mu, [&](std::int64_t k) { return in.model1.count(k) ? &in.m1 : &in.m2; });
-  expectValuesFrom(w, mw, [&](std::int64_t k) -> const IMap* {
+  expectValuesFrom(w, mw, [&](std::int64_t k) -> const Int64Map* {
     if (in.model1.count(k)) return in.model2.count(k) ? nullptr : &in.m1;
     return &in.m2;
   });
@@ -464,12 +464,12 @@ QX_PROPERTY(Model, IntersectionDifferenceAndFilterOfInlineEntriesKeepTheLeftValu
     if ((x + y) % 2 == 0) return std::nullopt;
     return 100 * x + y;
   };
-  const IMap i = HM::intersection(in.m1, in.m2);
-  const IMap iw = HM::intersectionWith([](int x, int y) { return 100 * x + y; }, in.m1, in.m2);
-  const IMap d = HM::difference(in.m1, in.m2);
-  const IMap dw = HM::differenceWith(pick, in.m1, in.m2);
-  const IMap fl = HM::filter([](int x) { return x % 4 != 0; }, in.m1);
-  const IMap mm = HM::mapMaybe([&](int x) { return pick(x, 1); }, in.m1);
+  const Int64Map i = HM::intersection(in.m1, in.m2);
+  const Int64Map iw = HM::intersectionWith([](int x, int y) { return 100 * x + y; }, in.m1, in.m2);
+  const Int64Map d = HM::difference(in.m1, in.m2);
+  const Int64Map dw = HM::differenceWith(pick, in.m1, in.m2);
+  const Int64Map fl = HM::filter([](int x) { return x % 4 != 0; }, in.m1);
+  const Int64Map mm = HM::mapMaybe([&](int x) { return pick(x, 1); }, in.m1);
   Model mi, miw, md, mdw, mfl, mmm;
   for (const auto& [k, v] : in.model1) {
     if (v % 4 != 0) mfl[k] = v;
@@ -483,15 +483,15 @@ QX_PROPERTY(Model, IntersectionDifferenceAndFilterOfInlineEntriesKeepTheLeftValu
     miw[k] = 100 * v + y;
     if (const auto r = pick(v, y)) mdw[k] = *r;
   }
-  const IMap* const left = &in.m1;
+  const Int64Map* const left = &in.m1;
   expectValuesFrom(i, mi, [&](std::int64_t) { return left; });
-  expectValuesFrom(iw, miw, [](std::int64_t) -> const IMap* { return nullptr; });
+  expectValuesFrom(iw, miw, [](std::int64_t) -> const Int64Map* { return nullptr; });
   expectValuesFrom(d, md, [&](std::int64_t) { return left; });
   expectValuesFrom(dw, mdw, [&](std::int64_t k) { return in.model2.count(k) ? nullptr : left; });
   expectValuesFrom(fl, mfl, [&](std::int64_t) { return left; });
-  expectValuesFrom(mm, mmm, [](std::int64_t) -> const IMap* { return nullptr; });
-  for (const IMap* r : {&i, &iw, &d, &dw, &fl, &mm}) {
-    IMap byInsertion;
+  expectValuesFrom(mm, mmm, [](std::int64_t) -> const Int64Map* { return nullptr; });
+  for (const Int64Map* r : {&i, &iw, &d, &dw, &fl, &mm}) {
+    Int64Map byInsertion;
     for (const auto& e : *r) byInsertion = HM::insert(e.key, e.value, std::move(byInsertion));
     std::vector<std::int64_t> got, built;
     for (const auto& e : *r) got.push_back(e.key);

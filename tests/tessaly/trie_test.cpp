@@ -1,13 +1,17 @@
 // The trie's nodes and hash slicing, lookups, insertion and deletion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Data/HashMap/Internal.hpp"
 #include "Data/HashMap/Internal/Debug.hpp"
+#include "Data/HashMap/Internal/Strict.hpp"
 #include "support/HashMapFixtures.hpp"
 
 namespace {
@@ -640,6 +644,64 @@ TEST(ChildViews, NodesBuiltByHandWithSlotsPastFragment31ReadEverySlotBothWays) {
       EXPECT_EQ(a->children()[i].node(), nodes[i]) << i;
     }
   }
+}
+
+TEST(ChildViews, NodesBuiltByHandWithSlotsPastFragment31KeepThoseSlotsThroughTheWalks) {
+  // A root built by hand whose third slot has fragment 40 (the checker reports such a
+  // bitmap; only the Internal constructors make one): every walk that rebuilds the root
+  // keeps what that slot holds, as it keeps the other slots.
+  const auto handBuilt = [] {
+    auto a =
+        HM::newBitmapIndexed<Key, int>((Bitmap{1} << 3) | (Bitmap{1} << 7) | (Bitmap{1} << 40), 3);
+    a->setChild(0, HM::newLeaf<Key, int>(3, key(1, 3), 10));
+    a->setChild(1, HM::newLeaf<Key, int>(7, key(2, 7), 20));
+    a->setChild(2, HM::newLeaf<Key, int>(8, key(3, 8), 30));
+    return Map(HM::NodeRef<Key, int>(std::move(a)));
+  };
+  const Map m = handBuilt();
+  const std::vector<std::pair<std::int64_t, int>> all = {{1, 10}, {2, 20}, {3, 30}};
+  ASSERT_EQ(entries(m), all);
+  const Map other = fromIds({{key(9, 9), 90}});
+  struct Case {
+    const char* name;
+    std::function<Map()> run;
+  };
+  const Case cases[] = {
+      {"filter", [&] { return HM::filter([](const int&) { return true; }, m); }},
+      {"mapMaybe",
+       [&] { return HM::mapMaybe([](const int& v) { return std::optional<int>(v); }, m); }},
+      {"map", [&] { return HM::map([](const int& v) { return v; }, m); }},
+      {"intersection", [&] { return HM::intersection(m, handBuilt()); }},
+      {"intersectionWith",
+       [&] { return HM::intersectionWith([](int a, int) { return a; }, m, handBuilt()); }},
+      {"difference", [&] { return HM::difference(m, other); }},
+      {"union", [&] { return HM::union_(m, handBuilt()); }},
+      {"unionWith", [&] { return HM::unionWith([](int a, int) { return a; }, m, handBuilt()); }},
+      {"value-strict unionWith",
+       [&] { return HM::Strict::unionWith([](int a, int) { return a; }, m, handBuilt()); }},
+      {"value-strict map", [&] { return HM::Strict::map([](const int& v) { return v; }, m); }},
+  };
+  const Bitmap bitmap = HM::asArray(HM::Child<Key, int>(m.root()))->fullBitmapWord();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Map r = c.run();
+    EXPECT_EQ(entries(r), all);
+    ASSERT_EQ(HM::kindOf(HM::Child<Key, int>(r.root())), Kind::BitmapIndexed);
+    EXPECT_EQ(HM::asArray(HM::Child<Key, int>(r.root()))->fullBitmapWord(), bitmap);
+  }
+  // Insertion and deletion, persistent and in place (a map held alone).
+  const auto sorted = [](std::vector<std::pair<std::int64_t, int>> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  const std::vector<std::pair<std::int64_t, int>> with9 = {{1, 10}, {2, 20}, {3, 30}, {9, 90}};
+  const std::vector<std::pair<std::int64_t, int>> without1 = {{2, 20}, {3, 30}};
+  EXPECT_EQ(sorted(entries(HM::union_(m, other))), with9);
+  EXPECT_EQ(sorted(entries(HM::insert(key(9, 9), 90, m))), with9);
+  EXPECT_EQ(sorted(entries(HM::insert(key(9, 9), 90, handBuilt()))), with9);
+  EXPECT_EQ(entries(HM::delete_(key(9, 9), m)), all);
+  EXPECT_EQ(entries(HM::delete_(key(1, 3), m)), without1);
+  EXPECT_EQ(entries(HM::delete_(key(1, 3), handBuilt())), without1);
 }
 
 TEST(InlineEntries, TheEntryMapIsIndexedByFragment) {

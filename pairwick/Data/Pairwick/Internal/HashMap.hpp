@@ -143,7 +143,7 @@ struct FusedAlign {
       case HMI::Kind::Full: {
         const auto* a = HMI::asArray(t);
         prefetchChildren(t);
-        HMI::ArrayBuilder<K, T> out(a->kind(), a->bitmap, a->length());
+        HMI::ArrayBuilder<K, T> out(a->kind(), a->fullBitmapWord(), a->length());
         std::size_t i = 0;
         for (const auto ch : a->children())
           out.set(i++, OwnedT::adopt(HMI::kindOf(ch) == HMI::Kind::Leaf ? tagLeaf<Left>(ch)
@@ -176,7 +176,7 @@ struct FusedAlign {
     const auto* a = HMI::asArray(in);
     prefetchChildren(in);
     const HMI::Hash h = hashOf(leaf);
-    const HMI::Bitmap b = HMI::kindOf(in) == HMI::Kind::Full ? HMI::fullBitmap : a->bitmap;
+    const HMI::Bitmap b = a->fullBitmapWord();
     const HMI::Bitmap m = HMI::mask(h, s);
     const bool present = (b & m) != 0;
     const HMI::Bitmap nb = b | m;
@@ -236,8 +236,8 @@ struct FusedAlign {
     const auto* ar = HMI::asArray(r);
     prefetchChildren(l);
     prefetchChildren(r);
-    const HMI::Bitmap b1 = kl == HMI::Kind::Full ? HMI::fullBitmap : al->bitmap;
-    const HMI::Bitmap b2 = kr == HMI::Kind::Full ? HMI::fullBitmap : ar->bitmap;
+    const HMI::Bitmap b1 = al->fullBitmapWord();
+    const HMI::Bitmap b2 = ar->fullBitmapWord();
     const HMI::Bitmap b = b1 | b2;
     const auto n = static_cast<std::size_t>(std::popcount(b));
     HMI::ArrayBuilder<K, T> out(b == HMI::fullBitmap ? HMI::Kind::Full : HMI::Kind::BitmapIndexed,
@@ -283,7 +283,7 @@ HMI::Node<K, X>* unalignSide(HMI::Child<K, T> t, const Pick& pick) {
       const auto* a = HMI::asArray(t);
       const std::size_t n = a->length();
       prefetchChildren(t);
-      HMI::Bitmap b = HMI::kindOf(t) == HMI::Kind::Full ? HMI::fullBitmap : a->bitmap;
+      HMI::Bitmap b = a->fullBitmapWord();
       auto out =
           HMI::NodeRef<K, X>::adopt(HMI::ArrayNode<K, X>::make(HMI::Kind::BitmapIndexed, 0, n));
       auto* o = HMI::asArray(out.get());

@@ -803,7 +803,7 @@ N<K, V>* growCollision(CollisionNode<K, V>* c, K&& k, base::Lazy<V>&& v) {
 template <class R, class K, class V, class P>
 N<K, V>* insertOwned(N<K, V>* t, Hash h, K& k, base::Lazy<V>& x, P& present, Shift s) {
   if (!t) return LeafNode<K, V>::make(h, std::move(k), std::move(x));
-  if (!uniqueNode(t)) {
+  if (!uniqueNode(t) || t->wide()) {  // a node built by hand with slots past 31: copied
     N<K, V>* r = insertPath<R>(t, h, k, x, present, s);
     if (r != t) releaseNode(t);
     return r;
@@ -1137,7 +1137,7 @@ Deleted<K, V> deleteExistingPath(N<K, V>* t, std::int64_t p, Hash h, const K& k,
 template <class K, class V>
 Deleted<K, V> deleteOwned(N<K, V>* t, Hash h, const K& k, Shift s) {
   if (!t) return {t};
-  if (!uniqueNode(t)) {
+  if (!uniqueNode(t) || t->wide()) {  // a node built by hand with slots past 31: copied
     const Deleted<K, V> r = deletePath(t, h, k, s);
     if (r.node != t || r.entry) {
       if (!r.entry) {

@@ -66,7 +66,7 @@ base::List<NodeRef<K, V>> leavesAndCollisionsFrom(Child<K, V> t, base::List<Node
       return base::List<NodeRef<K, V>>::cons(t.share(), std::move(acc));
     case Kind::BitmapIndexed:
     case Kind::Full:
-      return childrenFrom<K, V>(t.share(), 0, asArray(t)->bitmap, std::move(acc));
+      return childrenFrom<K, V>(t.share(), 0, asArray(t)->fullBitmapWord(), std::move(acc));
   }
   return acc;
 }
@@ -111,7 +111,7 @@ bool equalNodes(Child<K, V1> a, Child<K, V2> b, VEq& veq) {
     case Kind::Full: {
       const auto* x = asArray(a);
       const auto* y = asArray(b);
-      if (x->bitmap != y->bitmap || x->length() != y->length()) return false;
+      if (x->fullBitmapWord() != y->fullBitmapWord() || x->length() != y->length()) return false;
       auto j = y->children().begin();
       for (const Child<K, V1> c : x->children())
         if (!equalNodes<K>(c, *j++, veq)) return false;
@@ -645,7 +645,7 @@ struct base::Lift<Data::HashMap::Internal::HashMap<K, V>> {
           con("Full", out);
         } else {
           con("BitmapIndexed", out);
-          Lift<std::uint64_t>::lift(a->bitmap, out);
+          Lift<std::uint64_t>::lift(a->fullBitmapWord(), out);
           out += ", ";
         }
         auto it = a->children().begin();  // the lambda is called for each slot in order

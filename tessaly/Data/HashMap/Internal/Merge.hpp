@@ -179,6 +179,13 @@ NodeRef<K, V> unionArrays(Shift s, Bitmap b1, const ArrayNode<K, V>* a1, Bitmap 
                           const ArrayNode<K, V>* a2, const P& pol) {
   using E = InlineEntry<K, V>;
   using Nd = Node<K, V>;
+  if (a1->wide() || a2->wide()) [[unlikely]] {
+    const Bitmap w1 = a1->fullBitmapWord(), w2 = a2->fullBitmapWord();
+    return rootOf(walk::wideNode<K, V>(w1 | w2, [&](Bitmap bit) {
+      return unionSub(nextShift(s), walk::slotOfWide(a1, w1, bit), walk::slotOfWide(a2, w2, bit),
+                      pol);
+    }));
+  }
   const auto u1 = static_cast<std::uint32_t>(b1), u2 = static_cast<std::uint32_t>(b2);
   const std::uint32_t em1 = a1->entryMap, em2 = a2->entryMap;
   const E* const es1 = a1->entries();
@@ -425,6 +432,13 @@ NodeRef<K, V3> intersectCollisions(Hash h, const CollisionNode<K, V1>* c1,
 template <class K, class V1, class V2, class V3, class P>
 Sub<K, V3> intersectArrays(Shift s, Bitmap b1, const ArrayNode<K, V1>* a1, Bitmap b2,
                            const ArrayNode<K, V2>* a2, const P& pol) {
+  if (a1->wide() || a2->wide()) [[unlikely]] {
+    const Bitmap w1 = a1->fullBitmapWord(), w2 = a2->fullBitmapWord();
+    return walk::wideNode<K, V3>(w1 & w2, [&](Bitmap bit) {
+      return intersectSub<K, V1, V2, V3>(nextShift(s), walk::slotOfWide(a1, w1, bit),
+                                         walk::slotOfWide(a2, w2, bit), pol);
+    });
+  }
   const auto u1 = static_cast<std::uint32_t>(b1), u2 = static_cast<std::uint32_t>(b2);
   const std::uint32_t pairs = u1 & u2;
   if (pairs == 0) return {};
@@ -634,8 +648,20 @@ Sub<K, V> differenceSub(Shift s, Child<K, V> t1, Child<K, W> t2, const P& pol) {
     return {newLeaf<K, V>(l->hash(), l->entry.key, std::move(*v))};
   }
   if (k1 == Kind::Collision) return differenceCollision(s, t1, t2, pol);
+  const bool leafLike2 = k2 == Kind::Leaf || k2 == Kind::Collision;
+  if (asArray(t1)->wide() || (!leafLike2 && asArray(t2)->wide())) [[unlikely]] {
+    const auto* a1 = asArray(t1);
+    const Bitmap w1 = a1->fullBitmapWord();
+    const Bitmap w2 = leafLike2 ? mask(leafLikeHash(t2), s) : asArray(t2)->fullBitmapWord();
+    return walk::wideNode<K, V>(w1, [&](Bitmap bit) {
+      const Child<K, V> c1 = walk::slotOfWide(a1, w1, bit);
+      if ((w2 & bit) == 0) return kept(c1);
+      return differenceSub<K, V, W>(nextShift(s), c1,
+                                    leafLike2 ? t2 : walk::slotOfWide(asArray(t2), w2, bit), pol);
+    });
+  }
   const Bitmap b1 = bitmapOf(t1);
-  if (k2 == Kind::Leaf || k2 == Kind::Collision) {
+  if (leafLike2) {
     // The right subtree meets the one slot of its hash's fragment.
     const Bitmap m = mask(leafLikeHash(t2), s);
     if ((b1 & m) == 0) return kept(t1);

@@ -142,7 +142,7 @@ using NodeRef = base::Ref<Node<K, V>>;
 namespace detail {
 
 // Longest array a node can record (22 bits of its header word; the top bit marks an array
-// node built by hand with bitmap bits above 31, see ArrayNode::wideBitmap).
+// node built by hand with bitmap bits above 31, see ArrayNode::fullBitmapWord).
 inline constexpr std::size_t maxNodeLength = (std::size_t{1} << 22) - 1;
 [[noreturn]] void nodeTooLong();
 
@@ -197,6 +197,8 @@ class Node : public base::RefCounted {
   Kind kind() const noexcept { return static_cast<Kind>(meta_ & 7u); }
   // Children of an array node, entries of a collision node; 1 for a leaf.
   std::size_t length() const noexcept { return (meta_ & ~wideFlag) >> 9; }
+  // An array node built by hand with bitmap bits above 31 (see ArrayNode::fullBitmapWord).
+  bool wide() const noexcept { return (meta_ & wideFlag) != 0; }
 
   // The bytes of the node's storage block (for accounting of memory use).
   std::size_t storageBytes() const noexcept;
@@ -217,7 +219,6 @@ class Node : public base::RefCounted {
     meta_ = (meta_ & (0x1ffu | wideFlag)) | static_cast<std::uint32_t>(n << 9);
   }
   static constexpr std::uint32_t wideFlag = 0x80000000u;
-  bool wide() const noexcept { return (meta_ & wideFlag) != 0; }
   void setWide() noexcept { meta_ |= wideFlag; }
   void setKind(Kind k) noexcept { meta_ = (meta_ & ~7u) | static_cast<std::uint32_t>(k); }
   // The class of the node's storage block.
@@ -550,10 +551,12 @@ class ArrayNode final : public Node<K, V> {
 
   // The bitmap with bits above 31 of a node built by hand (Internal constructors given such
   // a bitmap; the checker reports them). Nodes of the trie's own operations never have any.
+  // The high word sits after the entries and pointers; such a node is never changed in place
+  // (the walks that edit in place copy it, as they copy a shared node).
   Bitmap fullBitmapWord() const noexcept {
     if (!this->wide()) return bitmap;
     Bitmap high;
-    std::memcpy(&high, bytes() + headerBytes + this->length() * sizeof(N*), sizeof high);
+    std::memcpy(&high, bytes() + headerBytes + usedBytes(), sizeof high);
     return high << 32 | bitmap;
   }
 
@@ -624,12 +627,15 @@ class ArrayNode final : public Node<K, V> {
     ArrayNode* a = allocate(kind, static_cast<std::uint32_t>(bitmap), 0, n,
                             std::max(n, room) * sizeof(N*) + (wide ? sizeof(Bitmap) : 0));
     std::uninitialized_fill_n(a->pointerStorage(0), n, nullptr);
-    if (wide) {
-      a->setWide();
-      const Bitmap high = bitmap >> 32;
-      std::memcpy(a->bytes() + headerBytes + n * sizeof(N*), &high, sizeof high);
-    }
+    if (wide) a->setHighWord(bitmap);
     return a;
+  }
+  // Keeps the bits above 31 of `bitmap` after the slots (their storage allotted; see
+  // fullBitmapWord).
+  void setHighWord(Bitmap b) noexcept {
+    this->setWide();
+    const Bitmap high = b >> 32;
+    std::memcpy(bytes() + headerBytes + usedBytes(), &high, sizeof high);
   }
   // Raw storage for a node of n slots, the entry map given, with `payload` bytes after the
   // header (at least what the slots take); the caller constructs the entries and writes the
@@ -1000,7 +1006,9 @@ class ArrayBuilder {
       }
     }
     const std::size_t np = n_ - ne;
-    const std::size_t payload = std::max(ArrayNode<K, V>::payloadFor(ne, np), room_ * sizeof(N*));
+    const bool wide = kind_ != Kind::Full && bitmap_ > fullBitmap;  // built by hand
+    const std::size_t payload = std::max(ArrayNode<K, V>::payloadFor(ne, np), room_ * sizeof(N*)) +
+                                (wide ? sizeof(Bitmap) : 0);
     ArrayNode<K, V>* a =
         ArrayNode<K, V>::allocate(kind_, static_cast<std::uint32_t>(bitmap_), m, n_, payload);
     E* es = a->entryStorage();
@@ -1030,6 +1038,7 @@ class ArrayBuilder {
       }
       p[i].node = nullptr;
     }
+    if (wide) a->setHighWord(bitmap_);
     return base::Ref<ArrayNode<K, V>>::adopt(a);
   }
   NodeRef<K, V> finish() && { return NodeRef<K, V>(std::move(*this).finishArray()); }

@@ -480,8 +480,8 @@ N<K, V>* unionPath(Shift s, Child<K, V> l, Child<K, V> r, C& c) {
   // Two inner nodes: merge the child arrays over the union of the bitmaps.
   const auto* al = asArray(l);
   const auto* ar = asArray(r);
-  const Bitmap b1 = kl == Kind::Full ? fullBitmap : al->bitmap;
-  const Bitmap b2 = kr == Kind::Full ? fullBitmap : ar->bitmap;
+  const Bitmap b1 = al->fullBitmapWord();
+  const Bitmap b2 = ar->fullBitmapWord();
   const Bitmap b = b1 | b2;
   const auto n = static_cast<std::size_t>(std::popcount(b));
   ArrayBuilder<K, V> out(b == fullBitmap ? Kind::Full : Kind::BitmapIndexed, b, n);

@@ -157,7 +157,7 @@ NodeRef<K, V2> mapNode(Child<K, V> t, G& value) {
     case Kind::BitmapIndexed:
     case Kind::Full: {
       const auto* a = asArray(t);
-      ArrayBuilder<K, V2> r(a->kind(), a->bitmap, a->length());
+      ArrayBuilder<K, V2> r(a->kind(), a->fullBitmapWord(), a->length());
       std::size_t i = 0;
       for (Child<K, V> c : a->children()) r.set(i++, mapNode<V2>(c, value));
       return std::move(r).finish();
@@ -315,6 +315,47 @@ template <class K, class V>
   return Child<K, V>(ps[detail::popCount(u & ~em & (bit - 1))]);
 }
 
+// ---- Nodes built by hand with slots past fragment 31 -------------------------------------
+
+// The walks above read the 32-bit maps of a node. A node built by hand through the Internal
+// constructors may have slots past fragment 31 (the checker reports them); a walk that meets
+// one goes through its slots by the full bitmap instead and builds the node of their results
+// through ArrayBuilder, which keeps the bitmap's high word, so no slot is lost.
+
+// The slot of fragment bit `bit` of the inner node a, whose full bitmap is b (empty where b
+// lacks the bit).
+template <class K, class V>
+Child<K, V> slotOfWide(const ArrayNode<K, V>* a, Bitmap b, Bitmap bit) noexcept {
+  if ((b & bit) == 0) return Child<K, V>();
+  const auto i = static_cast<std::size_t>(detail::popCount(b & (bit - 1)));
+  if (bit <= fullBitmap) return a->child(i, bit);
+  return Child<K, V>(a->pointers()[i - a->entryCount()]);  // past 31: pointers after the rest
+}
+// The node of what slot(bit) gives for each fragment bit of `bits`, for a parent to hold:
+// nothing, a single entry or collision as it came, or a node.
+template <class K, class V, class Slot>
+Sub<K, V> wideNode(Bitmap bits, Slot&& slot) {
+  std::vector<std::pair<Bitmap, Sub<K, V>>> r;
+  for (Bitmap rest = bits; rest != 0; rest &= rest - 1) {
+    const Bitmap bit = rest & (~rest + 1);
+    Sub<K, V> x = slot(bit);
+    if (x.entry || x.node) r.emplace_back(bit, std::move(x));
+  }
+  if (r.empty()) return {};
+  if (r.size() == 1 && (r[0].second.entry || isLeafOrCollision(r[0].second.node.get())))
+    return std::move(r[0].second);
+  Bitmap b = 0;
+  for (const auto& x : r) b |= x.first;
+  ArrayBuilder<K, V> a(b == fullBitmap ? Kind::Full : Kind::BitmapIndexed, b, r.size());
+  for (std::size_t i = 0; i < r.size(); ++i) {
+    if (r[i].second.entry && r[i].first <= fullBitmap)
+      a.share(i, Child<K, V>(r[i].second.entry));
+    else  // a slot past 31 holds a pointer: an entry there becomes a Leaf node
+      a.set(i, rootOf(std::move(r[i].second)));
+  }
+  return {std::move(a).finish()};
+}
+
 // ---- Filtering ----------------------------------------------------------------------
 
 // The entries of the subtree t that onLeaf and onColl keep, for a parent to hold: the slots
@@ -336,6 +377,11 @@ Sub<K, V2> filterSub(Child<K, V> t, OnLeaf& onLeaf, OnColl& onColl) {
     case Kind::BitmapIndexed:
     case Kind::Full: {
       const auto* a = asArray(t);
+      if (a->wide()) [[unlikely]] {
+        const Bitmap w = a->fullBitmapWord();
+        return wideNode<K, V2>(
+            w, [&](Bitmap bit) { return filterSub<V2>(slotOfWide(a, w, bit), onLeaf, onColl); });
+      }
       const auto u = static_cast<std::uint32_t>(a->kind() == Kind::Full ? fullBitmap : a->bitmap);
       const std::uint32_t em = a->entryMap;
       const InlineEntry<K, V>* const es = a->entries();
@@ -437,7 +483,7 @@ auto traverseNode(Child<K, V> t, F& f) {
         acc = base::Applicative<GR>::liftA2(
             [](const R& c, const Fill& rest) { return Fill::cons(c, rest); }, parts[i], acc);
       const Kind kind = a->kind();
-      const Bitmap b = a->bitmap;
+      const Bitmap b = a->fullBitmapWord();
       const std::size_t n = a->length();
       return base::Functor<GF>::fmap(
           [kind, b, n](const Fill& cs) {

@@ -313,16 +313,29 @@ ArrayNode<K, V>* regrow(ArrayNode<K, V>* a, Kind kind, std::uint32_t bitmap, std
   const std::size_t ne = a->entryCount();
   const std::size_t ei = a->entriesBelow(bit);
   Ent* d = r->entryStorage();
-  for (std::size_t j = 0; j < ne; ++j) {
-    new (d + j + (newEntry && j >= ei ? 1 : 0)) Ent(std::move(s[j]));
-    s[j].~Ent();
+  const std::size_t gap = newEntry ? 1 : 0;
+  if constexpr (entryCopiesAsBytes<K, V>) {
+    // Their bytes are all they are: moved as bytes, nothing left to destroy.
+    std::memcpy(static_cast<void*>(d), static_cast<const void*>(s), ei * sizeof(Ent));
+    std::memcpy(static_cast<void*>(d + ei + gap), static_cast<const void*>(s + ei),
+                (ne - ei) * sizeof(Ent));
+  } else {
+    for (std::size_t j = 0; j < ne; ++j) {
+      new (d + j + (j >= ei ? gap : 0)) Ent(std::move(s[j]));
+      s[j].~Ent();
+    }
   }
   N<K, V>** p = a->pointers();
   const std::size_t np = a->pointerCount();
   const std::size_t pi = i - ei;
   N<K, V>** q = r->pointerStorage(ne2);
-  for (std::size_t j = 0; j < np; ++j) q[j + (!newEntry && j >= pi ? 1 : 0)] = p[j];
-  if (!newEntry) q[pi] = nullptr;
+  if (newEntry) {
+    std::memcpy(static_cast<void*>(q), p, np * sizeof(N<K, V>*));
+  } else {
+    std::memcpy(static_cast<void*>(q), p, pi * sizeof(N<K, V>*));
+    q[pi] = nullptr;
+    std::memcpy(static_cast<void*>(q + pi + 1), p + pi, (np - pi) * sizeof(N<K, V>*));
+  }
   ArrayNode<K, V>::freeShell(a);
   return r;
 }
@@ -351,10 +364,15 @@ N<K, V>* growInsertEntry(ArrayNode<K, V>* a, std::size_t i, Bitmap bit, Make&& m
                np * sizeof(N<K, V>*));
   Ent* es = a->entryStorage();
   if (ei < ne) {
-    Ent* live = a->entries();
-    new (es + ne) Ent(std::move(live[ne - 1]));
-    std::move_backward(live + ei, live + ne - 1, live + ne);
-    live[ei].~Ent();
+    if constexpr (entryCopiesAsBytes<K, V>) {
+      std::memmove(static_cast<void*>(es + ei + 1), static_cast<const void*>(es + ei),
+                   (ne - ei) * sizeof(Ent));
+    } else {
+      Ent* live = a->entries();
+      new (es + ne) Ent(std::move(live[ne - 1]));
+      std::move_backward(live + ei, live + ne - 1, live + ne);
+      live[ei].~Ent();
+    }
   }
   mk(es + ei);
   a->entryMap = m2;
@@ -374,8 +392,14 @@ N<K, V>** dropEntryInPlace(ArrayNode<K, V>* a, Bitmap bit) noexcept {
   const std::size_t ne = a->entryCount();
   const std::size_t ei = a->entriesBelow(bit);
   Ent* live = a->entries();
-  std::move(live + ei + 1, live + ne, live + ei);
-  live[ne - 1].~Ent();
+  if constexpr (entryCopiesAsBytes<K, V>) {
+    live[ei].~Ent();
+    std::memmove(static_cast<void*>(live + ei), static_cast<const void*>(live + ei + 1),
+                 (ne - ei - 1) * sizeof(Ent));
+  } else {
+    std::move(live + ei + 1, live + ne, live + ei);
+    live[ne - 1].~Ent();
+  }
   N<K, V>** p = a->pointers();
   auto* to = reinterpret_cast<std::byte*>(p) - sizeof(Ent);
   std::memmove(static_cast<void*>(to), p, (a->length() - ne) * sizeof(N<K, V>*));

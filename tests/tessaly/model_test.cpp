@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -145,14 +146,33 @@ QX_PROPERTY(Model, FromListAgreesWithInsertingOneByOne) {
   std::vector<std::pair<Key, int>> kvs;
   Model model;
   for (const auto& [id, v] : pairs) {
-    kvs.emplace_back(keys(id), v);
+    kvs.emplace_back(keys(id, static_cast<int>(kvs.size())), v);  // the tag: the pair's place
     model[id] = v;
   }
+  // The key objects kept (by tag), the trie order, and what the keys were asked.
+  const auto kept = [](const Map& m) {
+    std::vector<std::tuple<std::int64_t, int, int>> out;
+    for (const auto& e : m) out.emplace_back(e.key.id, e.key.tag, e.value.force());
+    return out;
+  };
+  const auto asked = [] {
+    std::vector<std::tuple<std::int64_t, int, std::int64_t, int>> out;
+    for (const auto& [a, b] : keyLog().equalities) out.emplace_back(a.id, a.tag, b.id, b.tag);
+    std::sort(out.begin(), out.end());
+    return std::pair(out, keyLog().hashes);
+  };
+  keyLog().clear();
   const Map built = HM::fromList<Key, int>(kvs);
-  expectMatches(built, model, keys);
+  const auto builtAsked = asked();
+  keyLog().clear();
   Map stepwise;
-  for (const auto& [k, v] : kvs) stepwise = HM::insert(k, v, stepwise);
-  RC_ASSERT(entries(built) == entries(stepwise));  // same shape, same trie order
+  for (const auto& [k, v] : kvs) stepwise = HM::insert(k, v, std::move(stepwise));
+  const auto stepwiseAsked = asked();
+  expectMatches(built, model, keys);
+  RC_ASSERT(kept(built) == kept(stepwise));
+  RC_ASSERT(builtAsked == stepwiseAsked);
+  RC_ASSERT(HM::Debug::valid(built).isValid());
+  RC_ASSERT(built == stepwise);  // node by node: the same shape
 }
 
 // ---------------------------------------------------------------------------------------

@@ -232,13 +232,15 @@ HashSet<A> filter(P p, const HashSet<A>& s) {
       [&p](const A& x, const base::Unit&) { return static_cast<bool>(p(x)); }, s.asMap));
 }
 
-// The set of the elements of xs, inserted in order as insert does (into a private
-// accumulator, updated in place).
+// The set of the elements of xs, as inserting them in order leaves it (the map of the
+// elements, each with the unit value).
 template <class A, class R>
 HashSet<A> fromList(const R& xs) {
-  HashSet<A> acc;
-  for (const auto& x : xs) acc = insert<A>(A(x), std::move(acc));
-  return acc;
+  return HashSet<A>(HM::fromList<A, base::Unit>(
+      std::views::all(xs) | std::views::transform([](const auto& x) {
+        using X = std::remove_cvref_t<decltype(x)>;  // made an A when it is stored
+        return std::pair<const X&, const base::Lazy<base::Unit>&>(x, unitValue());
+      })));
 }
 template <class A>
 HashSet<A> fromList(std::initializer_list<A> xs) {

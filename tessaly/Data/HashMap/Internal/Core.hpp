@@ -1911,15 +1911,173 @@ HashMap<K, V> buildFrom(R&& pairs, Ins ins) {
   }
   return acc;
 }
+
+// Builds the trie of a list of entries at once, each node at its exact size, for maps whose
+// entries are held inline and move without throwing: the trie of a set of hashes has one
+// shape whatever the order of insertion, so the entries are sorted into it level by level
+// (by the fragment at each shift, keeping the list's order within a slot) instead of being
+// inserted one at a time into nodes that grow and move. Entries of one key end as
+// insertion leaves them: the key and value of the later pair in the place of the first,
+// unless the later value is the very stored one; several keys of one hash form a collision
+// node in the order their first pairs came, the equality asked as insertion asks it.
+template <class K, class V>
+class AtOnce {
+ public:
+  // A staged entry's hash and position in the list.
+  struct Item {
+    Hash hash;
+    std::size_t at;
+  };
+
+  explicit AtOnce(std::vector<L<K, V>>& staged) : staged_(staged) {}
+
+  // The trie of the staged entries at positions `at` (hash and position, in list order).
+  NodeRef<K, V> root(std::span<Item> at) {
+    Built b = build(at, 0);
+    if (b.entry < 0) return std::move(b.node);
+    L<K, V>& e = staged_[static_cast<std::size_t>(b.entry)];
+    return NodeRef<K, V>::adopt(LeafNode<K, V>::make(b.hash, std::move(e.key), std::move(e.value)));
+  }
+
+ private:
+  // A subtree: a node, or one staged entry (its position) for the parent to hold inline.
+  struct Built {
+    NodeRef<K, V> node;
+    std::int64_t entry = -1;
+    Hash hash = 0;
+  };
+
+  Built build(std::span<Item> items, Shift s) {
+    const std::size_t n = items.size();
+    if (n == 1) return {NodeRef<K, V>(), static_cast<std::int64_t>(items[0].at), items[0].hash};
+    const Hash h0 = items[0].hash;
+    if (std::all_of(items.begin(), items.end(), [h0](const Item& i) { return i.hash == h0; }))
+      return sameHash(items);
+    sortByFragment(items, s);
+    // One part per fragment present: a node (owned until the node is laid out) or an entry.
+    struct Part {
+      N<K, V>* node;
+      std::int64_t entry;
+      Hash hash;
+    };
+    Part parts[maxChildren];
+    std::size_t k = 0;
+    struct Release {
+      Part* parts;
+      std::size_t& k;
+      ~Release() {
+        for (std::size_t i = 0; i < k; ++i) releaseNode(parts[i].node);
+      }
+    } release{parts, k};
+    std::uint32_t b = 0, em = 0;
+    for (std::size_t i = 0; i < n;) {
+      const auto f = index(items[i].hash, s);
+      std::size_t j = i + 1;
+      while (j < n && index(items[j].hash, s) == f) ++j;
+      Built r = build(items.subspan(i, j - i), nextShift(s));
+      const std::uint32_t bit = std::uint32_t{1} << f;
+      b |= bit;
+      if (r.entry >= 0) em |= bit;
+      parts[k] = Part{r.node.leak(), r.entry, r.hash};
+      ++k;
+      i = j;
+    }
+    NodeRef<K, V> node = layOut<K, V>(
+        b, em,
+        [&](E<K, V>* d, std::uint32_t bit) noexcept {
+          const Part& x = parts[popCount(b & (bit - 1))];
+          L<K, V>& e = staged_[static_cast<std::size_t>(x.entry)];
+          new (d) E<K, V>(x.hash, std::move(e.key), std::move(e.value));
+        },
+        [&](std::uint32_t bit) {
+          return std::exchange(parts[popCount(b & (bit - 1))].node, nullptr);
+        });
+    return {std::move(node)};
+  }
+
+  // Orders the items by their fragment at shift s, keeping the list's order within one.
+  static void sortByFragment(std::span<Item> items, Shift s) {
+    const std::size_t n = items.size();
+    if (n <= 32) {  // insertion sort: few items, most already apart
+      for (std::size_t i = 1; i < n; ++i) {
+        const Item x = items[i];
+        const auto f = index(x.hash, s);
+        std::size_t j = i;
+        for (; j > 0 && index(items[j - 1].hash, s) > f; --j) items[j] = items[j - 1];
+        items[j] = x;
+      }
+      return;
+    }
+    std::size_t next[maxChildren] = {};
+    for (const Item& i : items) ++next[index(i.hash, s)];
+    for (std::size_t f = 0, sum = 0; f < maxChildren; ++f) sum += std::exchange(next[f], sum);
+    std::vector<Item> sorted(n);
+    for (const Item& i : items) sorted[next[index(i.hash, s)]++] = i;
+    std::copy(sorted.begin(), sorted.end(), items.begin());
+  }
+
+  // Items of one hash: the keys told apart in list order, as insertion tells them apart.
+  Built sameHash(std::span<Item> items) {
+    std::vector<std::size_t> kept{items[0].at};
+    for (std::size_t j = 1; j < items.size(); ++j) {
+      L<K, V>& e = staged_[items[j].at];
+      std::size_t match = kept.size();
+      if (kept.size() == 1) {  // a single entry: the stored key on the left
+        if (staged_[kept[0]].key == e.key) match = 0;
+      } else {  // a collision: the new key on the left, in the node's order
+        for (std::size_t p = 0; p < kept.size(); ++p)
+          if (e.key == staged_[kept[p]].key) {
+            match = p;
+            break;
+          }
+      }
+      if (match == kept.size()) {
+        kept.push_back(items[j].at);
+        continue;
+      }
+      L<K, V>& old = staged_[kept[match]];
+      if (kept.size() == 1 && base::identical<base::Lazy<V>>(e.value, old.value)) continue;
+      old.key = std::move(e.key);
+      old.value = std::move(e.value);
+    }
+    const Hash h = items[0].hash;
+    if (kept.size() == 1) return {NodeRef<K, V>(), static_cast<std::int64_t>(kept[0]), h};
+    return {NodeRef<K, V>::adopt(
+        CollisionNode<K, V>::build(h, kept.size(), [&](std::size_t i, L<K, V>* d) {
+          L<K, V>& e = staged_[kept[i]];
+          new (d) L<K, V>{std::move(e.key), std::move(e.value)};
+        }))};
+  }
+
+  std::vector<L<K, V>>& staged_;
+};
+
 }  // namespace detail
 
 // The map of the pairs; for equal keys the later pair wins.
 template <class K, class V, std::ranges::input_range R>
 HashMap<K, V> fromList(R&& pairs) {
-  return detail::buildFrom<K, V>(std::forward<R>(pairs),
-                                 [](HashMap<K, V>&& acc, K k, base::Lazy<V> v) {
-                                   return insert(std::move(k), std::move(v), std::move(acc));
-                                 });
+  if constexpr (storesInline<K, V> && detail::nothrowEntryMoves<K, V>) {
+    using B = detail::AtOnce<K, V>;
+    std::vector<L<K, V>> staged;
+    std::vector<typename B::Item> at;
+    if constexpr (std::ranges::sized_range<R>) {
+      staged.reserve(std::ranges::size(pairs));
+      at.reserve(std::ranges::size(pairs));
+    }
+    for (auto&& p : pairs) {
+      auto&& [k, v] = p;
+      staged.push_back(L<K, V>{K(k), base::Lazy<V>(v)});
+      at.push_back({hash(staged.back().key), staged.size() - 1});
+    }
+    if (staged.empty()) return HashMap<K, V>();
+    return HashMap<K, V>(B(staged).root(at));
+  } else {
+    return detail::buildFrom<K, V>(std::forward<R>(pairs),
+                                   [](HashMap<K, V>&& acc, K k, base::Lazy<V> v) {
+                                     return insert(std::move(k), std::move(v), std::move(acc));
+                                   });
+  }
 }
 template <std::ranges::input_range R>
 auto fromList(R&& pairs) {

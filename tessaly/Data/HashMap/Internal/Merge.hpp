@@ -121,7 +121,6 @@ inline Bitmap bitmapOf(Child<K, V> t) noexcept {
 // ---- Union ----------------------------------------------------------------------------
 
 using walk::kept;
-using walk::layOut;
 using walk::rootOf;
 using walk::slotAtBit;
 using walk::SlotResults;

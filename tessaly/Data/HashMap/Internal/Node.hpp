@@ -1059,6 +1059,35 @@ class ArrayBuilder {
   std::vector<Pending> big_;
 };
 
+// A node of bitmap b whose slots of the entry map em (bits of b) hold entries, allocated at
+// its exact size and filled in one pass per array: entry(d, bit) constructs the entry of
+// fragment bit `bit` at d (it may throw: the entries made are destroyed and the block freed),
+// then pointer(bit) gives the node of each other fragment, owned by the new node (asked only
+// once every entry is made, so that nothing is handed over before the last throw).
+template <class K, class V, class MakeEntry, class TakePointer>
+[[gnu::always_inline]] inline NodeRef<K, V> layOut(std::uint32_t b, std::uint32_t em,
+                                                   MakeEntry&& entry, TakePointer&& pointer) {
+  using E = InlineEntry<K, V>;
+  const auto n = static_cast<std::size_t>(detail::popCount(b));
+  const auto ne = static_cast<std::size_t>(detail::popCount(em));
+  ArrayNode<K, V>* r = ArrayNode<K, V>::allocate(b == fullBitmap ? Kind::Full : Kind::BitmapIndexed,
+                                                 b, em, n, ArrayNode<K, V>::payloadFor(ne, n - ne));
+  E* d = r->entryStorage();
+  std::size_t made = 0;
+  try {
+    for (std::uint32_t rest = em; rest != 0; rest &= rest - 1, ++made)
+      entry(d + made, rest & (~rest + 1));
+  } catch (...) {
+    std::destroy_n(d, made);
+    ArrayNode<K, V>::freeShell(r);
+    throw;
+  }
+  Node<K, V>** q = r->pointerStorage(ne);
+  for (std::uint32_t rest = b & ~em; rest != 0; rest &= rest - 1)
+    *q++ = pointer(rest & (~rest + 1));
+  return NodeRef<K, V>::adopt(r);
+}
+
 template <class K, class V>
 std::size_t Node<K, V>::storageBytes() const noexcept {
   const unsigned cls = blockClass();

@@ -357,12 +357,20 @@ class Child {
   constexpr Child(const N* n) noexcept : node_(n) {}  // implicit: a node is a child
   explicit constexpr Child(const E* e) noexcept : entry_(e) {}
 
-  Kind kind() const noexcept { return entry_ ? Kind::Leaf : node_ ? node_->kind() : Kind::Empty; }
-  explicit operator bool() const noexcept { return node_ != nullptr || entry_ != nullptr; }
+  Kind kind() const noexcept {
+    return inlineEntry() ? Kind::Leaf : node_ ? node_->kind() : Kind::Empty;
+  }
+  explicit operator bool() const noexcept { return node_ != nullptr || inlineEntry() != nullptr; }
   // The node held in the slot (null for Empty and for an entry held inline).
   const N* node() const noexcept { return node_; }
-  // The entry held inline in the slot (null otherwise).
-  const E* inlineEntry() const noexcept { return entry_; }
+  // The entry held inline in the slot (null otherwise; always null, known at compile time,
+  // for keys that do not store inline, so that the walks' tests on it fold away).
+  const E* inlineEntry() const noexcept {
+    if constexpr (storesInline<K, V>)
+      return entry_;
+    else
+      return nullptr;
+  }
   // An owning reference to what the slot holds (null for Empty); an entry held inline is
   // copied into a Leaf node of its own (which may throw).
   NodeRef<K, V> share() const;
@@ -418,10 +426,10 @@ class ChildRange {
     iterator(const E* e, N* const* p, std::uint32_t b, std::uint32_t m) noexcept
         : e_(e), p_(p), b_(b), m_(m) {}
     Child<K, V> operator*() const noexcept {
-      return (m_ & b_ & (~b_ + 1)) ? Child<K, V>(e_) : Child<K, V>(*p_);
+      return isEntry() ? Child<K, V>(e_) : Child<K, V>(*p_);
     }
     iterator& operator++() noexcept {
-      if (m_ & b_ & (~b_ + 1))
+      if (isEntry())
         ++e_;
       else
         ++p_;
@@ -436,6 +444,12 @@ class ChildRange {
     friend bool operator==(iterator a, iterator b) noexcept { return a.e_ == b.e_ && a.p_ == b.p_; }
 
    private:
+    bool isEntry() const noexcept {
+      if constexpr (storesInline<K, V>)
+        return (m_ & b_ & (~b_ + 1)) != 0;
+      else
+        return false;
+    }
     const E* e_ = nullptr;
     N* const* p_ = nullptr;
     std::uint32_t b_ = 0;  // the bitmap from this slot's fragment on (lowest bit: this slot)
@@ -458,7 +472,7 @@ class ChildRange {
         --p_;
         return *this;
       }
-      if (m_ & top())
+      if (isEntry())
         --e_;
       else
         --p_;
@@ -478,7 +492,12 @@ class ChildRange {
     std::uint32_t top() const noexcept {
       return b_ == 0 ? 0 : std::uint32_t{1} << (31 - std::countl_zero(b_));
     }
-    bool isEntry() const noexcept { return extra_ == 0 && (m_ & top()) != 0; }
+    bool isEntry() const noexcept {
+      if constexpr (storesInline<K, V>)
+        return extra_ == 0 && (m_ & top()) != 0;
+      else
+        return false;
+    }
     const E* e_ = nullptr;   // one past the next entry
     N* const* p_ = nullptr;  // one past the next pointer
     std::uint32_t b_ = 0;    // the fragments of the slots not yet visited (highest: the next)
@@ -499,7 +518,7 @@ class ChildRange {
   iterator end() const noexcept { return iterator(es_ + ne_, ps_ + np_, 0, m_); }
   // The iterator at slot i (a step per slot below i to find its fragment).
   iterator at(std::size_t i) const noexcept {
-    if (m_ == 0) return iterator(es_, ps_ + i, 0, 0);
+    if (!storesInline<K, V> || m_ == 0) return iterator(es_, ps_ + i, 0, 0);
     const Bitmap bit = detail::slotBit(b_, i);
     const std::size_t before = detail::entriesBelow(m_, bit);
     return iterator(es_ + before, ps_ + (i - before), static_cast<std::uint32_t>(b_ & ~(bit - 1)),
@@ -560,32 +579,43 @@ class ArrayNode final : public Node<K, V> {
     return high << 32 | bitmap;
   }
 
+  // The entry map as the walks read it: 0, known at compile time, for keys that do not store
+  // inline (their tests on it then fold away).
+  std::uint32_t inlineMap() const noexcept {
+    if constexpr (storesInline<K, V>)
+      return entryMap;
+    else
+      return 0;
+  }
   std::size_t entryCount() const noexcept {
-    return static_cast<std::size_t>(detail::popCount(entryMap));
+    if constexpr (storesInline<K, V>)
+      return static_cast<std::size_t>(detail::popCount(entryMap));
+    else
+      return 0;
   }
   std::size_t pointerCount() const noexcept { return this->length() - entryCount(); }
   // Whether the slot of fragment bit `bit` holds an entry inline.
-  bool isEntryBit(Bitmap bit) const noexcept { return (entryMap & bit) != 0; }
+  bool isEntryBit(Bitmap bit) const noexcept { return (inlineMap() & bit) != 0; }
   // Entries held inline before the slot of fragment bit `bit` (bit 0: all of them).
   std::size_t entriesBelow(Bitmap bit) const noexcept {
-    return detail::entriesBelow(entryMap, bit);
+    return detail::entriesBelow(inlineMap(), bit);
   }
 
   // The slots in fragment order, as views.
   ChildRange<K, V> children() const noexcept {
     const std::size_t ne = entryCount();
-    return {entries(), ne, pointers(), this->length() - ne, bitmap, entryMap};
+    return {entries(), ne, pointers(), this->length() - ne, bitmap, inlineMap()};
   }
   // Slot i, whose fragment bit is `bit`.
   [[gnu::always_inline]] Child<K, V> child(std::size_t i, Bitmap bit) const noexcept {
-    if (entryMap == 0) return Child<K, V>(pointersOnly()[i]);
+    if (inlineMap() == 0) return Child<K, V>(pointersOnly()[i]);
     const std::size_t before = entriesBelow(bit);
     return isEntryBit(bit) ? Child<K, V>(entries() + before) : Child<K, V>(pointers()[i - before]);
   }
   // Slot i, its fragment found from the bitmap (a step per slot below i; walks that know
   // the fragment pass its bit).
   Child<K, V> child(std::size_t i) const noexcept {
-    if (entryMap == 0) return Child<K, V>(pointersOnly()[i]);
+    if (inlineMap() == 0) return Child<K, V>(pointersOnly()[i]);
     return child(i, detail::slotBit(bitmap, i));
   }
   // The storage of the entries and of the child pointers, each in slot order.
@@ -610,7 +640,7 @@ class ArrayNode final : public Node<K, V> {
   // Replaces the child of slot i, which holds a pointer (the old child is released). The
   // slot's fragment is found from the bitmap where the node holds entries.
   void setChild(std::size_t i, NodeRef<K, V> c) noexcept {
-    const Bitmap bit = entryMap == 0 ? 0 : detail::slotBit(bitmap, i);
+    const Bitmap bit = inlineMap() == 0 ? 0 : detail::slotBit(bitmap, i);
     assert(!isEntryBit(bit));
     N*& p = pointers()[i - entriesBelow(bit)];
     N* old = p;
@@ -889,10 +919,16 @@ class LeafView {
 
   [[gnu::always_inline]] Hash hash() const
       noexcept(noexcept(std::declval<const LeafNode<K, V>&>().hash())) {
-    return leaf_ ? leaf_->hash() : inline_->hash();
+    if constexpr (storesInline<K, V>)
+      return leaf_ ? leaf_->hash() : inline_->hash();
+    else
+      return leaf_->hash();
   }
   bool hashMayBe(Hash h) const noexcept {
-    return leaf_ ? leaf_->hashMayBe(h) : inline_->hashMayBe(h);
+    if constexpr (storesInline<K, V>)
+      return leaf_ ? leaf_->hashMayBe(h) : inline_->hashMayBe(h);
+    else
+      return leaf_->hashMayBe(h);
   }
   // The Leaf node the entry lives in (null for an entry held inline in its parent).
   const LeafNode<K, V>* node() const noexcept { return leaf_; }
@@ -920,7 +956,8 @@ inline LeafView<K, V> asLeaf(Child<K, V> c) noexcept {
 }
 template <class K, class V>
 NodeRef<K, V> Child<K, V>::share() const {
-  if (entry_) return NodeRef<K, V>::adopt(LeafNode<K, V>::make(entry_->hash(), entry_->entry));
+  if (inlineEntry())
+    return NodeRef<K, V>::adopt(LeafNode<K, V>::make(entry_->hash(), entry_->entry));
   return NodeRef<K, V>::share(const_cast<N*>(node_));
 }
 template <class K, class V>
@@ -1255,7 +1292,7 @@ class TrieCursor {
   void push(const ArrayNode<K, V>* a) {
     const std::size_t n = a->length();
     const E* es = a->entries();
-    const std::size_t ne = storesInline<K, V> ? a->entryCount() : 0;
+    const std::size_t ne = a->entryCount();
     N* const* ps = std::launder(reinterpret_cast<N* const*>(es + ne));
     for (N* const p : std::span<N* const>(ps, n - ne)) __builtin_prefetch(p);
     Frame& f = depth_ < inlineFrames ? frames_[depth_] : spill_.emplace_back();
@@ -1263,7 +1300,7 @@ class TrieCursor {
     f.e = es;
     f.p = ps;
     f.b = a->bitmap;
-    f.m = a->entryMap;
+    f.m = a->inlineMap();
     f.extra = 0;
     // Slots and fragments below 32 agree but for nodes built by hand: more slots (those
     // past fragment 31) or fewer (the bitmap's lowest fragments name them).

@@ -214,14 +214,15 @@ N<K, V>* copyEdit(const ArrayNode<K, V>* a, Kind kind, Bitmap bitmap, std::size_
     ArrayNode<K, V>::freeShell(r);
     throw;
   }
-  // Pointers: likewise; the children's counts are fetched before the increments.
+  // Pointers: likewise; the children's counts are fetched before the increments (in the
+  // same two runs as the copies: a test per pointer for the skipped slot cost more).
   N<K, V>* const* p = a->pointers();
   const std::size_t np = n - ne;
   const std::size_t pi = i - ei;
   N<K, V>** q = r->pointerStorage(ne2);
   const std::size_t skip = (Op != Edit::Insert && !oldEntry) ? 1 : 0;
-  for (std::size_t j = 0; j < np; ++j)
-    if (j < pi || j >= pi + skip) __builtin_prefetch(p[j], 1);
+  for (std::size_t j = 0; j < pi; ++j) __builtin_prefetch(p[j], 1);
+  for (std::size_t j = pi + skip; j < np; ++j) __builtin_prefetch(p[j], 1);
   for (std::size_t j = 0; j < pi; ++j) *q++ = retainNode(p[j]);
   if (Op != Edit::Remove && !newEntry) *q++ = ns.pointer();
   for (std::size_t j = pi + skip; j < np; ++j) *q++ = retainNode(p[j]);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -702,6 +703,90 @@ TEST(ChildViews, NodesBuiltByHandWithSlotsPastFragment31KeepThoseSlotsThroughThe
   EXPECT_EQ(entries(HM::delete_(key(9, 9), m)), all);
   EXPECT_EQ(entries(HM::delete_(key(1, 3), m)), without1);
   EXPECT_EQ(entries(HM::delete_(key(1, 3), handBuilt())), without1);
+}
+
+TEST(ChildViews, IteratorsAndTheCursorWalkNodesBuiltByHandAsTheRecursiveFoldDoes) {
+  // Tries the operations do not build: slots past fragment 31, fewer or more fragments than
+  // slots, and chains deeper than the cursor's frames held inline, over Leaf and collision
+  // nodes and over a real map's root with its entries held inline. The iterator, a copy of
+  // it taken at every step, the trie cursor and the lazy key list give the order of the
+  // strict right fold, which recurses over the children ranges.
+  using Ref = HM::NodeRef<Key, int>;
+  const auto leafOf = [](std::int64_t id, std::uint64_t h) {
+    return HM::newLeaf<Key, int>(h, key(id, h), static_cast<int>(id));
+  };
+  const auto sparse = [](Bitmap b, std::vector<Ref> children) {
+    auto a = HM::newBitmapIndexed<Key, int>(b, children.size());
+    for (std::size_t i = 0; i < children.size(); ++i) a->setChild(i, std::move(children[i]));
+    return Ref(std::move(a));
+  };
+  const auto chain = [&](int levels, Ref bottom) {
+    for (int i = 0; i < levels; ++i) bottom = sparse(Bitmap{1} << (i % 32), {std::move(bottom)});
+    return bottom;
+  };
+  const Map inlineMap = fromIds({{key(20, 0x01), 20},
+                                 {key(21, 0x02), 21},
+                                 {key(22, 0x22), 22},
+                                 {key(23, 0x1f), 23},
+                                 {key(24, 0x42), 24}});
+  ASSERT_NE(HM::asArray(inlineMap.root())->entryMap, 0u);
+  const HM::L<Key, int> pair[] = {{key(30, 7), 30}, {key(31, 7), 31}};
+  const HM::L<Key, int> none[] = {{key(40, 9), 40}};
+  struct Case {
+    const char* name;
+    Ref root;
+  };
+  const Case cases[] = {
+      {"slots past fragment 31", sparse((Bitmap{1} << 3) | (Bitmap{1} << 7) | (Bitmap{1} << 40),
+                                        {leafOf(1, 3), leafOf(2, 7), leafOf(3, 8)})},
+      {"fewer fragments than slots", sparse(Bitmap{1} << 5, {leafOf(1, 5), leafOf(2, 6), {}})},
+      {"more fragments than slots", sparse(0b1111, {leafOf(1, 0), leafOf(2, 1)})},
+      {"a chain of 20 levels",
+       chain(20, sparse(0b11, {leafOf(1, 0), HM::newCollision<Key, int>(7, pair)}))},
+      {"a chain of 17 levels over inline entries", chain(17, inlineMap.rootRef())},
+      {"a chain of 15 levels over two",
+       sparse(0b101, {chain(15, inlineMap.rootRef()), chain(14, leafOf(5, 2))})},
+      {"an empty collision node among leaves",
+       sparse(0b111,
+              {leafOf(1, 0), HM::newCollision<Key, int>(9, std::span(none, 0)), leafOf(2, 2)})},
+      {"a collision root", HM::newCollision<Key, int>(7, pair)},
+      {"a leaf root", leafOf(6, 6)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Map m(c.root);
+    using Ids = std::vector<std::int64_t>;
+    const Ids folded = HM::foldrWithKey_(  // from the last entry: each goes in front
+        [](const Key& k, int, Ids acc) {
+          acc.insert(acc.begin(), k.id);
+          return acc;
+        },
+        Ids{}, m);
+    ASSERT_FALSE(folded.empty());
+    std::vector<std::int64_t> walked;
+    for (auto it = m.begin(); it != m.end(); ++it) {
+      walked.push_back(it->key.id);
+      std::vector<std::int64_t> rest;  // a copy goes on from where it was taken
+      for (auto copy = it; copy != m.end(); ++copy) rest.push_back(copy->key.id);
+      EXPECT_TRUE(
+          std::equal(rest.begin(), rest.end(), folded.begin() + (walked.size() - 1), folded.end()));
+    }
+    EXPECT_EQ(walked, folded);
+    std::vector<std::int64_t> listed;
+    for (const Key& k : HM::keys(m)) listed.push_back(k.id);
+    EXPECT_EQ(listed, folded);
+    std::vector<std::int64_t> cursor;
+    HM::TrieCursor<Key, int> tc(m.root());
+    for (HM::Child<Key, int> n = tc.first(); n; n = tc.next()) {
+      EXPECT_TRUE(tc.current() == n);
+      if (HM::kindOf(n) == Kind::Leaf)
+        cursor.push_back(HM::asLeaf(n)->entry.key.id);
+      else
+        for (const auto& e : HM::asCollision(n)->entries()) cursor.push_back(e.key.id);
+    }
+    EXPECT_FALSE(tc.current());
+    EXPECT_EQ(cursor, folded);
+  }
 }
 
 TEST(InlineEntries, TheEntryMapIsIndexedByFragment) {

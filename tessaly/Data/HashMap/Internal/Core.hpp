@@ -179,7 +179,7 @@ template <Edit Op, class K, class V, class S>
 N<K, V>* copyEdit(const ArrayNode<K, V>* a, Kind kind, Bitmap bitmap, std::size_t i, Bitmap bit,
                   const S& ns) {
   using Ent = E<K, V>;
-  const std::uint32_t m = a->entryMap;
+  const std::uint32_t m = a->inlineMap();
   const std::size_t n = a->length();
   const bool newEntry = Op != Edit::Remove && ns.isEntry();
   const bool oldEntry = Op != Edit::Insert && a->isEntryBit(bit);
@@ -214,14 +214,15 @@ N<K, V>* copyEdit(const ArrayNode<K, V>* a, Kind kind, Bitmap bitmap, std::size_
     ArrayNode<K, V>::freeShell(r);
     throw;
   }
-  // Pointers: likewise; the children's counts are fetched before the increments.
+  // Pointers: likewise; the children's counts are fetched before the increments (in the
+  // same two runs as the copies: a test per pointer for the skipped slot cost more).
   N<K, V>* const* p = a->pointers();
   const std::size_t np = n - ne;
   const std::size_t pi = i - ei;
   N<K, V>** q = r->pointerStorage(ne2);
   const std::size_t skip = (Op != Edit::Insert && !oldEntry) ? 1 : 0;
-  for (std::size_t j = 0; j < np; ++j)
-    if (j < pi || j >= pi + skip) __builtin_prefetch(p[j], 1);
+  for (std::size_t j = 0; j < pi; ++j) __builtin_prefetch(p[j], 1);
+  for (std::size_t j = pi + skip; j < np; ++j) __builtin_prefetch(p[j], 1);
   for (std::size_t j = 0; j < pi; ++j) *q++ = retainNode(p[j]);
   if (Op != Edit::Remove && !newEntry) *q++ = ns.pointer();
   for (std::size_t j = pi + skip; j < np; ++j) *q++ = retainNode(p[j]);
@@ -452,7 +453,8 @@ N<K, V>* growInsertChild(ArrayNode<K, V>* a, std::size_t i, Bitmap bit, N<K, V>*
     return a;
   }
   Owned<K, V> g = Owned<K, V>::adopt(c);
-  ArrayNode<K, V>* r = regrow(a, kind, static_cast<std::uint32_t>(b), a->entryMap, n + 1, i, bit);
+  ArrayNode<K, V>* r =
+      regrow(a, kind, static_cast<std::uint32_t>(b), a->inlineMap(), n + 1, i, bit);
   r->pointers()[i - r->entriesBelow(bit)] = g.leak();
   return r;
 }
@@ -655,7 +657,7 @@ template <class K, class V>
       const auto* a = asArray(t);
       const auto fragment = static_cast<std::size_t>(rest & subkeyMask);
       rest >>= bitsPerSubkey;
-      const std::uint32_t em = a->entryMap;
+      const std::uint32_t em = a->inlineMap();
       const std::uint32_t bit = std::uint32_t{1} << fragment;
       if (kind == Kind::Full && em == 0) {
         // Pointers only, the slot is the fragment (the top levels of a large map): the load
@@ -1211,7 +1213,7 @@ Deleted<K, V> deleteOwned(N<K, V>* t, Hash h, const K& k, Shift s) {
       const std::size_t before = a->entriesBelow(at.bit);
       const Bitmap rest = (full ? fullBitmap : a->bitmap) & ~at.bit;
       if constexpr (!nothrowEntryMoves<K, V>) {
-        if (a->entryMap != 0) {  // entries cannot move in place: the persistent walk
+        if (a->inlineMap() != 0) {  // entries cannot move in place: the persistent walk
           const Deleted<K, V> r = deletePath(t, h, k, s);
           if (r.node == t && !r.entry) return r;
           if (r.entry) return {nullptr, r.entry, r.hash, t};
@@ -1309,7 +1311,7 @@ inline V applyForced(F& f, const A&... args) {
 template <class K, class V>
 inline NodeRef<K, V> bitmapIndexedOrFull(Bitmap b, base::Ref<ArrayNode<K, V>> children) {
   const auto nb = static_cast<std::uint32_t>(b);
-  if (children->entryMap != 0 && children->bitmap != nb) {
+  if (children->inlineMap() != 0 && children->bitmap != nb) {
     std::uint32_t m = 0;
     for (std::uint32_t o = children->bitmap, n = nb; o != 0 && n != 0; o &= o - 1, n &= n - 1)
       if (children->entryMap & o & (~o + 1)) m |= n & (~n + 1);

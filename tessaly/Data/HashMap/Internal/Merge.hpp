@@ -186,7 +186,7 @@ NodeRef<K, V> unionArrays(Shift s, Bitmap b1, const ArrayNode<K, V>* a1, Bitmap 
     }));
   }
   const auto u1 = static_cast<std::uint32_t>(b1), u2 = static_cast<std::uint32_t>(b2);
-  const std::uint32_t em1 = a1->entryMap, em2 = a2->entryMap;
+  const std::uint32_t em1 = a1->inlineMap(), em2 = a2->inlineMap();
   const E* const es1 = a1->entries();
   const E* const es2 = a2->entries();
   Nd* const* const ps1 = a1->pointers();
@@ -441,7 +441,7 @@ Sub<K, V3> intersectArrays(Shift s, Bitmap b1, const ArrayNode<K, V1>* a1, Bitma
   const auto u1 = static_cast<std::uint32_t>(b1), u2 = static_cast<std::uint32_t>(b2);
   const std::uint32_t pairs = u1 & u2;
   if (pairs == 0) return {};
-  const std::uint32_t em1 = a1->entryMap, em2 = a2->entryMap;
+  const std::uint32_t em1 = a1->inlineMap(), em2 = a2->inlineMap();
   const InlineEntry<K, V1>* const es1 = a1->entries();
   const InlineEntry<K, V2>* const es2 = a2->entries();
   Node<K, V1>* const* const ps1 = a1->pointers();
@@ -590,7 +590,7 @@ Sub<K, V> differenceArray(Shift s, Child<K, V> t1, Bitmap b1, std::uint32_t pair
   using Nd = Node<K, V>;
   const auto* a1 = asArray(t1);
   const auto u1 = static_cast<std::uint32_t>(b1);
-  const std::uint32_t em1 = a1->entryMap;
+  const std::uint32_t em1 = a1->inlineMap();
   const E* const es1 = a1->entries();
   Nd* const* const ps1 = a1->pointers();
 
@@ -669,7 +669,7 @@ Sub<K, V> differenceSub(Shift s, Child<K, V> t1, Child<K, W> t2, const P& pol) {
   }
   const auto* a2 = asArray(t2);
   const auto u2 = static_cast<std::uint32_t>(bitmapOf(t2));
-  const std::uint32_t em2 = a2->entryMap;
+  const std::uint32_t em2 = a2->inlineMap();
   const InlineEntry<K, W>* const es2 = a2->entries();
   Node<K, W>* const* const ps2 = a2->pointers();
   const std::uint32_t pairs = static_cast<std::uint32_t>(b1) & u2;
@@ -694,7 +694,7 @@ NodeRef<K, V> differenceRoot(Sub<K, V> r, const Node<K, V>* t1) {
     default: {
       const auto* a = asArray(t1);
       const auto u = static_cast<std::uint32_t>(bitmapOf(Child<K, V>(t1)));
-      const std::uint32_t em = a->entryMap;
+      const std::uint32_t em = a->inlineMap();
       return layOut<K, V>(
           u, em,
           [a, em](InlineEntry<K, V>* d, std::uint32_t bit) {

@@ -357,12 +357,20 @@ class Child {
   constexpr Child(const N* n) noexcept : node_(n) {}  // implicit: a node is a child
   explicit constexpr Child(const E* e) noexcept : entry_(e) {}
 
-  Kind kind() const noexcept { return entry_ ? Kind::Leaf : node_ ? node_->kind() : Kind::Empty; }
-  explicit operator bool() const noexcept { return node_ != nullptr || entry_ != nullptr; }
+  Kind kind() const noexcept {
+    return inlineEntry() ? Kind::Leaf : node_ ? node_->kind() : Kind::Empty;
+  }
+  explicit operator bool() const noexcept { return node_ != nullptr || inlineEntry() != nullptr; }
   // The node held in the slot (null for Empty and for an entry held inline).
   const N* node() const noexcept { return node_; }
-  // The entry held inline in the slot (null otherwise).
-  const E* inlineEntry() const noexcept { return entry_; }
+  // The entry held inline in the slot (null otherwise; always null, known at compile time,
+  // for keys that do not store inline, so that the walks' tests on it fold away).
+  const E* inlineEntry() const noexcept {
+    if constexpr (storesInline<K, V>)
+      return entry_;
+    else
+      return nullptr;
+  }
   // An owning reference to what the slot holds (null for Empty); an entry held inline is
   // copied into a Leaf node of its own (which may throw).
   NodeRef<K, V> share() const;
@@ -418,10 +426,10 @@ class ChildRange {
     iterator(const E* e, N* const* p, std::uint32_t b, std::uint32_t m) noexcept
         : e_(e), p_(p), b_(b), m_(m) {}
     Child<K, V> operator*() const noexcept {
-      return (m_ & b_ & (~b_ + 1)) ? Child<K, V>(e_) : Child<K, V>(*p_);
+      return isEntry() ? Child<K, V>(e_) : Child<K, V>(*p_);
     }
     iterator& operator++() noexcept {
-      if (m_ & b_ & (~b_ + 1))
+      if (isEntry())
         ++e_;
       else
         ++p_;
@@ -436,6 +444,12 @@ class ChildRange {
     friend bool operator==(iterator a, iterator b) noexcept { return a.e_ == b.e_ && a.p_ == b.p_; }
 
    private:
+    bool isEntry() const noexcept {
+      if constexpr (storesInline<K, V>)
+        return (m_ & b_ & (~b_ + 1)) != 0;
+      else
+        return false;
+    }
     const E* e_ = nullptr;
     N* const* p_ = nullptr;
     std::uint32_t b_ = 0;  // the bitmap from this slot's fragment on (lowest bit: this slot)
@@ -458,7 +472,7 @@ class ChildRange {
         --p_;
         return *this;
       }
-      if (m_ & top())
+      if (isEntry())
         --e_;
       else
         --p_;
@@ -478,7 +492,12 @@ class ChildRange {
     std::uint32_t top() const noexcept {
       return b_ == 0 ? 0 : std::uint32_t{1} << (31 - std::countl_zero(b_));
     }
-    bool isEntry() const noexcept { return extra_ == 0 && (m_ & top()) != 0; }
+    bool isEntry() const noexcept {
+      if constexpr (storesInline<K, V>)
+        return extra_ == 0 && (m_ & top()) != 0;
+      else
+        return false;
+    }
     const E* e_ = nullptr;   // one past the next entry
     N* const* p_ = nullptr;  // one past the next pointer
     std::uint32_t b_ = 0;    // the fragments of the slots not yet visited (highest: the next)
@@ -499,7 +518,7 @@ class ChildRange {
   iterator end() const noexcept { return iterator(es_ + ne_, ps_ + np_, 0, m_); }
   // The iterator at slot i (a step per slot below i to find its fragment).
   iterator at(std::size_t i) const noexcept {
-    if (m_ == 0) return iterator(es_, ps_ + i, 0, 0);
+    if (!storesInline<K, V> || m_ == 0) return iterator(es_, ps_ + i, 0, 0);
     const Bitmap bit = detail::slotBit(b_, i);
     const std::size_t before = detail::entriesBelow(m_, bit);
     return iterator(es_ + before, ps_ + (i - before), static_cast<std::uint32_t>(b_ & ~(bit - 1)),
@@ -560,32 +579,43 @@ class ArrayNode final : public Node<K, V> {
     return high << 32 | bitmap;
   }
 
+  // The entry map as the walks read it: 0, known at compile time, for keys that do not store
+  // inline (their tests on it then fold away).
+  std::uint32_t inlineMap() const noexcept {
+    if constexpr (storesInline<K, V>)
+      return entryMap;
+    else
+      return 0;
+  }
   std::size_t entryCount() const noexcept {
-    return static_cast<std::size_t>(detail::popCount(entryMap));
+    if constexpr (storesInline<K, V>)
+      return static_cast<std::size_t>(detail::popCount(entryMap));
+    else
+      return 0;
   }
   std::size_t pointerCount() const noexcept { return this->length() - entryCount(); }
   // Whether the slot of fragment bit `bit` holds an entry inline.
-  bool isEntryBit(Bitmap bit) const noexcept { return (entryMap & bit) != 0; }
+  bool isEntryBit(Bitmap bit) const noexcept { return (inlineMap() & bit) != 0; }
   // Entries held inline before the slot of fragment bit `bit` (bit 0: all of them).
   std::size_t entriesBelow(Bitmap bit) const noexcept {
-    return detail::entriesBelow(entryMap, bit);
+    return detail::entriesBelow(inlineMap(), bit);
   }
 
   // The slots in fragment order, as views.
   ChildRange<K, V> children() const noexcept {
     const std::size_t ne = entryCount();
-    return {entries(), ne, pointers(), this->length() - ne, bitmap, entryMap};
+    return {entries(), ne, pointers(), this->length() - ne, bitmap, inlineMap()};
   }
   // Slot i, whose fragment bit is `bit`.
   [[gnu::always_inline]] Child<K, V> child(std::size_t i, Bitmap bit) const noexcept {
-    if (entryMap == 0) return Child<K, V>(pointersOnly()[i]);
+    if (inlineMap() == 0) return Child<K, V>(pointersOnly()[i]);
     const std::size_t before = entriesBelow(bit);
     return isEntryBit(bit) ? Child<K, V>(entries() + before) : Child<K, V>(pointers()[i - before]);
   }
   // Slot i, its fragment found from the bitmap (a step per slot below i; walks that know
   // the fragment pass its bit).
   Child<K, V> child(std::size_t i) const noexcept {
-    if (entryMap == 0) return Child<K, V>(pointersOnly()[i]);
+    if (inlineMap() == 0) return Child<K, V>(pointersOnly()[i]);
     return child(i, detail::slotBit(bitmap, i));
   }
   // The storage of the entries and of the child pointers, each in slot order.
@@ -610,7 +640,7 @@ class ArrayNode final : public Node<K, V> {
   // Replaces the child of slot i, which holds a pointer (the old child is released). The
   // slot's fragment is found from the bitmap where the node holds entries.
   void setChild(std::size_t i, NodeRef<K, V> c) noexcept {
-    const Bitmap bit = entryMap == 0 ? 0 : detail::slotBit(bitmap, i);
+    const Bitmap bit = inlineMap() == 0 ? 0 : detail::slotBit(bitmap, i);
     assert(!isEntryBit(bit));
     N*& p = pointers()[i - entriesBelow(bit)];
     N* old = p;
@@ -889,10 +919,16 @@ class LeafView {
 
   [[gnu::always_inline]] Hash hash() const
       noexcept(noexcept(std::declval<const LeafNode<K, V>&>().hash())) {
-    return leaf_ ? leaf_->hash() : inline_->hash();
+    if constexpr (storesInline<K, V>)
+      return leaf_ ? leaf_->hash() : inline_->hash();
+    else
+      return leaf_->hash();
   }
   bool hashMayBe(Hash h) const noexcept {
-    return leaf_ ? leaf_->hashMayBe(h) : inline_->hashMayBe(h);
+    if constexpr (storesInline<K, V>)
+      return leaf_ ? leaf_->hashMayBe(h) : inline_->hashMayBe(h);
+    else
+      return leaf_->hashMayBe(h);
   }
   // The Leaf node the entry lives in (null for an entry held inline in its parent).
   const LeafNode<K, V>* node() const noexcept { return leaf_; }
@@ -920,7 +956,8 @@ inline LeafView<K, V> asLeaf(Child<K, V> c) noexcept {
 }
 template <class K, class V>
 NodeRef<K, V> Child<K, V>::share() const {
-  if (entry_) return NodeRef<K, V>::adopt(LeafNode<K, V>::make(entry_->hash(), entry_->entry));
+  if (inlineEntry())
+    return NodeRef<K, V>::adopt(LeafNode<K, V>::make(entry_->hash(), entry_->entry));
   return NodeRef<K, V>::share(const_cast<N*>(node_));
 }
 template <class K, class V>
@@ -1185,12 +1222,15 @@ template <class K, class V>
 class TrieCursor {
  public:
   using N = Node<K, V>;
-
+  using E = InlineEntry<K, V>;
   using C = Child<K, V>;
 
   TrieCursor() = default;
   explicit TrieCursor(const N* root) {
-    if (root) push(root);
+    if (isLeafOrCollision(root))
+      root_ = root;
+    else if (root)
+      push(asArray(root));
   }
 
   // The current Leaf or Collision, or Empty at the end. Advance with next().
@@ -1198,66 +1238,106 @@ class TrieCursor {
 
   // Moves to the next Leaf or Collision in trie order; Empty at the end.
   C next() noexcept {
-    current_ = C();
-    while (depth_ > 0) {
-      Frame& f = top();
-      if (f.left == 0) {
-        pop();
-        continue;
-      }
-      --f.left;
-      const C c = (f.m & f.b & (~f.b + 1)) ? C(f.e++) : C(*f.p++);
-      f.b &= f.b - 1;
-      const Kind k = c.kind();
-      if (k == Kind::Empty) continue;
-      if (k == Kind::Leaf || k == Kind::Collision) return current_ = c;
-      // Entering an inner node: fetch its children at once, so that the walk through
-      // them waits on their loads together rather than on one after another.
-      const auto* a = asArray(c);
-      for (N* const p : std::span<N* const>(a->pointers(), a->pointerCount()))
-        __builtin_prefetch(p);
-      push(a);
-    }
-    return C();
+    root_ = nullptr;
+    while (depth_ > 0)
+      if (const C c = step()) return current_ = c;
+    return current_ = C();
   }
   // Starts the walk: the first Leaf or Collision.
   C first() noexcept {
-    if (depth_ == 1 && isLeafOrCollision(top().node)) {
-      const C n(top().node);
-      pop();
+    if (root_) {
+      const C n(root_);
+      root_ = nullptr;
       return current_ = n;
     }
     return next();
   }
+  // The entry of the next slot when that slot holds an entry inline in the node being
+  // walked (the cursor moves past it), else null (the cursor does not move). The entry
+  // iterator's common step: it does not record the entry as current().
+  const E* nextInlineEntry() noexcept {
+    if constexpr (storesInline<K, V>) {
+      if (depth_ - 1 >= inlineFrames) return nullptr;  // at the end, or deeper than normal form
+      Frame& f = frames_[depth_ - 1];
+      const std::uint32_t low = f.b & (~f.b + 1);
+      if ((f.m & low) == 0) return nullptr;
+      f.b ^= low;
+      const E* e = f.e++;
+      if (e == nullptr) __builtin_unreachable();  // a frame with an entry left has entries
+      return e;
+    } else {
+      return nullptr;
+    }
+  }
+  // One step of the walk (not at the end): past the next slot of the node being walked, or
+  // out of that node when it has no slot left. A slot that holds an inner node is entered.
+  // Gives what the slot holds when it is a Leaf, a Collision or an entry, else Empty. It
+  // does not record it as current().
+  C step() noexcept {
+    Frame& f = top();
+    const N* n;
+    if (f.b != 0) {
+      const std::uint32_t low = f.b & (~f.b + 1);
+      f.b ^= low;
+      if constexpr (storesInline<K, V>) {
+        if (f.m & low) return C(f.e++);
+      }
+      n = *f.p++;
+    } else if (f.extra != 0) {
+      --f.extra;
+      n = *f.p++;
+    } else {
+      pop();
+      return C();
+    }
+    const Kind k = kindOf(n);
+    if (k == Kind::BitmapIndexed || k == Kind::Full) {
+      push(asArray(n));
+      return C();
+    }
+    return C(n);
+  }
+  // Whether no slot is left to step through (a Leaf or Collision root is first()'s).
+  bool done() const noexcept { return depth_ == 0; }
 
  private:
-  // An inner node being walked: its next entry and next pointer, the bitmap from the next
-  // slot's fragment on, the entry map, and the slots left (a Leaf or Collision root: the
-  // node alone).
+  // An inner node being walked: its next entry and next pointer, the fragments of the slots
+  // not yet visited (lowest: the next slot), the entry map, and the slots without a
+  // fragment below 32 left after them (a node built by hand).
   struct Frame {
-    const N* node;
-    const InlineEntry<K, V>* e = nullptr;
+    const E* e = nullptr;
     N* const* p = nullptr;
     std::uint32_t b = 0;
     std::uint32_t m = 0;
-    std::size_t left = 0;
+    std::uint32_t extra = 0;
   };
-  static Frame frameOf(const N* n) noexcept {
-    if (isLeafOrCollision(n)) return Frame{n};
-    const auto* a = asArray(n);
-    return Frame{n, a->entries(), a->pointers(), a->bitmap, a->entryMap, a->length()};
-  }
   static constexpr std::size_t inlineFrames = 14;
 
   Frame& top() noexcept {
     return depth_ <= inlineFrames ? frames_[depth_ - 1] : spill_[depth_ - 1 - inlineFrames];
   }
-  void push(const N* n) {
-    if (depth_ < inlineFrames)
-      frames_[depth_] = frameOf(n);
-    else
-      spill_.push_back(frameOf(n));
+  // Enters an inner node. Its children are fetched at once, so that the walk through them
+  // waits on their loads together rather than on one after another.
+  void push(const ArrayNode<K, V>* a) {
+    const std::size_t n = a->length();
+    const E* es = a->entries();
+    const std::size_t ne = a->entryCount();
+    N* const* ps = std::launder(reinterpret_cast<N* const*>(es + ne));
+    for (N* const p : std::span<N* const>(ps, n - ne)) __builtin_prefetch(p);
+    Frame& f = depth_ < inlineFrames ? frames_[depth_] : spill_.emplace_back();
     ++depth_;
+    f.e = es;
+    f.p = ps;
+    f.b = a->bitmap;
+    f.m = a->inlineMap();
+    f.extra = 0;
+    // Slots and fragments below 32 agree but for nodes built by hand: more slots (those
+    // past fragment 31) or fewer (the bitmap's lowest fragments name them).
+    if (const auto bits = static_cast<std::size_t>(detail::popCount(f.b)); bits < n)
+      f.extra = static_cast<std::uint32_t>(n - bits);
+    else
+      for (std::size_t i = bits; i > n; --i)
+        f.b &= ~(std::uint32_t{1} << (31 - std::countl_zero(f.b)));
   }
   void pop() noexcept {
     if (depth_ > inlineFrames) spill_.pop_back();
@@ -1267,6 +1347,7 @@ class TrieCursor {
   Frame frames_[inlineFrames];
   std::vector<Frame> spill_;
   std::size_t depth_ = 0;
+  const N* root_ = nullptr;  // a Leaf or Collision root, until first() hands it out
   C current_;
 };
 
@@ -1296,15 +1377,21 @@ class EntryIterator {
   using reference = const L<K, V>&;
 
   EntryIterator() = default;
-  explicit EntryIterator(const Node<K, V>* root) : cursor_(root) { settle(cursor_.first()); }
+  explicit EntryIterator(const Node<K, V>* root) : cursor_(root) {
+    if (!isLeafOrCollision(root) || !settle(cursor_.first())) advance();
+  }
 
   reference operator*() const noexcept { return *entry_; }
   pointer operator->() const noexcept { return entry_; }
   EntryIterator& operator++() {
-    if (coll_ && ++pos_ < coll_->length())
-      entry_ = &coll_->entry(pos_);
-    else
-      settle(cursor_.next());
+    if (coll_) {
+      if (++pos_ < coll_->length()) {
+        entry_ = &coll_->entry(pos_);
+        return *this;
+      }
+      coll_ = nullptr;
+    }
+    advance();
     return *this;
   }
   EntryIterator operator++(int) {
@@ -1317,29 +1404,43 @@ class EntryIterator {
   }
 
  private:
-  // Keeps no Child view (two words written and read back as one would stall the loop on
-  // store forwarding): the entry, and the collision node while its entries are walked.
-  void settle(Child<K, V> n) {
-    coll_ = nullptr;
-    pos_ = 0;
-    entry_ = nullptr;
-    for (; n; n = cursor_.next()) {
-      if (const auto* e = n.inlineEntry()) {
+  // Moves to the next entry after the cursor's position (the end when there is none); no
+  // collision node is being walked (coll_ null). An entry held inline in the node being
+  // walked is the common step; the cursor's steps enter and leave nodes and hand out the
+  // other entries.
+  void advance() {
+    for (;;) {
+      if (const auto* e = cursor_.nextInlineEntry()) {
         entry_ = &e->entry;
         return;
       }
-      const Node<K, V>* node = n.node();
-      if (node->kind() == Kind::Leaf) {
-        entry_ = &asLeaf(node)->entry;
+      if (cursor_.done()) {
+        entry_ = nullptr;
         return;
       }
-      const auto* c = asCollision(node);
-      if (c->length() > 0) {  // an empty collision array holds no entry
-        coll_ = c;
-        entry_ = &c->entry(0);
-        return;
-      }
+      if (const Child<K, V> n = cursor_.step(); n && settle(n)) return;
     }
+  }
+  // Settles on the first entry of n (not Empty); false for a collision node without
+  // entries. Keeps no Child view (two words written and read back as one would stall the
+  // loop on store forwarding): the entry, and the collision node while its entries are
+  // walked.
+  bool settle(Child<K, V> n) noexcept {
+    if (const auto* e = n.inlineEntry()) {
+      entry_ = &e->entry;
+      return true;
+    }
+    const Node<K, V>* node = n.node();
+    if (node->kind() == Kind::Leaf) {
+      entry_ = &asLeaf(node)->entry;
+      return true;
+    }
+    const auto* c = asCollision(node);
+    if (c->length() == 0) return false;  // an empty collision array holds no entry
+    coll_ = c;
+    pos_ = 0;
+    entry_ = &c->entry(0);
+    return true;
   }
 
   TrieCursor<K, V> cursor_;

@@ -354,7 +354,7 @@ Sub<K, V2> filterSub(Child<K, V> t, OnLeaf& onLeaf, OnColl& onColl) {
             w, [&](Bitmap bit) { return filterSub<V2>(slotOfWide(a, w, bit), onLeaf, onColl); });
       }
       const auto u = static_cast<std::uint32_t>(a->kind() == Kind::Full ? fullBitmap : a->bitmap);
-      const std::uint32_t em = a->entryMap;
+      const std::uint32_t em = a->inlineMap();
       const InlineEntry<K, V>* const es = a->entries();
       Node<K, V>* const* const ps = a->pointers();
       SlotResults<K, V2> r;

@@ -202,13 +202,34 @@ NodeRef<K, V> unionArrays(Shift s, Bitmap b1, const ArrayNode<K, V>* a1, Bitmap 
     const std::uint32_t bit = rest & (~rest + 1);
     const Child<K, V> c1 = slotAtBit(u1, em1, es1, ps1, bit);
     const Child<K, V> c2 = slotAtBit(u2, em2, es2, ps2, bit);
-    if constexpr (P::keepsLeft && recomputesHash<K>) {
-      // Two entries of one key: the left one stays (no call for it).
-      if (c1.inlineEntry() && c2.inlineEntry() &&
-          c1.inlineEntry()->entry.key == c2.inlineEntry()->entry.key) {
-        merged.put(bit, Sub<K, V>{NodeRef<K, V>(), c1.inlineEntry()});
-        continue;
+    // The common pairs are resolved here as unionSub resolves them, without its dispatch.
+    if (const E* e1 = c1.inlineEntry(), *e2 = c2.inlineEntry(); e1 && e2) {
+      if constexpr (recomputesHash<K>) {
+        if (e1->entry.key == e2->entry.key) {
+          if constexpr (P::keepsLeft) {  // the left entry stays (no call for it)
+            merged.putEntry(bit, e1);
+            continue;
+          }
+        } else if (const Hash h1 = e1->hash(), h2 = e2->hash(); h1 != h2) {
+          merged.putNode(bit, twoSubtrees(nextShift(s), h1, c1, h2, c2).leak());
+          sameAsLeft = false;
+          continue;
+        }
+      } else {
+        if (const Hash h1 = e1->hash(), h2 = e2->hash(); h1 != h2) {
+          merged.putNode(bit, twoSubtrees(nextShift(s), h1, c1, h2, c2).leak());
+          sameAsLeft = false;
+          continue;
+        }
       }
+    } else if (c1.node() && c2.node() && !isLeafOrCollision(c1.node()) &&
+               !isLeafOrCollision(c2.node())) {
+      const auto* n1 = asArray(c1);
+      const auto* n2 = asArray(c2);
+      Nd* r = unionArrays(nextShift(s), bitmapOf(c1), n1, bitmapOf(c2), n2, pol).leak();
+      if constexpr (P::keepsLeft) sameAsLeft = sameAsLeft && r == c1.node();
+      merged.putNode(bit, r);
+      continue;
     }
     Sub<K, V> r = unionSub(nextShift(s), c1, c2, pol);
     if constexpr (P::keepsLeft)

@@ -110,7 +110,7 @@ inline NodeRef<K, V> share(Child<K, V> t) noexcept {
   return t.share();
 }
 template <class K, class V>
-inline Hash leafLikeHash(Child<K, V> t) {
+[[gnu::always_inline]] inline Hash leafLikeHash(Child<K, V> t) {
   return kindOf(t) == Kind::Leaf ? asLeaf(t)->hash() : asCollision(t)->hash;
 }
 template <class K, class V>

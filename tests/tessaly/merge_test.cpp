@@ -155,6 +155,7 @@ TEST(Union, LeftSubtreesTheRightAddsNothingToAreShared) {
   ASSERT_EQ(HM::kindOf(root->child(1)), HM::Kind::BitmapIndexed);
   const std::vector<Map> rights = {
       fromIds({{key(5, 0x22, 1), 55}}),                         // one entry, in the inner node
+      fromIds({{key(5, 0x22, 1), 55}, {key(3, 0x01, 1), 33}}),  // an entry against the node
       fromIds({{key(5, 0x22, 1), 55}, {key(9, 0x42, 1), 99}}),  // an inner node of its own
       fromIds({{key(5, 0x22, 1), 55}, {key(9, 0x42, 1), 99}, {key(3, 0x01, 1), 33}}), m};
   for (const Map& r : rights) {

@@ -352,6 +352,13 @@ Sub<K, V> unionSub(Shift s, Child<K, V> t1, Child<K, V> t2, const P& pol) {
     const Bitmap m = mask(h2, s);
     const auto with = [&](std::size_t i) -> NodeRef<K, V> {
       const Child<K, V> c1 = a->child(i, m);
+      if constexpr (P::keepsLeft && recomputesHash<K>) {
+        // An entry of t2's key in the slot: a itself, as withLeftChild would give it,
+        // without the walk below.
+        if (c1.inlineEntry() && t2.inlineEntry() && !a->wide() &&
+            c1.inlineEntry()->entry.key == t2.inlineEntry()->entry.key)
+          return NodeRef<K, V>::share(const_cast<ArrayNode<K, V>*>(a));
+      }
       if constexpr (P::keepsLeft)
         return withLeftChild(a, i, m, c1, unionSub(nextShift(s), c1, t2, pol));
       else

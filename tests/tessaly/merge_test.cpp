@@ -141,6 +141,42 @@ TEST(Union, BitmapsCoveringAllFragmentsBecomeFull) {
   EXPECT_EQ(onlyEntry(self, 7).value.force(), 707);
 }
 
+// A subtree of the left map to which the right map adds no key comes back whole (the left
+// keys and values kept) and is shared; the root is always a new node.
+TEST(Union, LeftSubtreesTheRightAddsNothingToAreShared) {
+  // Keys 1, 5 and 9 share fragment 2 at the root (an inner node below it); 3 and 2 are
+  // entries of the root at fragments 1 and 5.
+  const Map m = fromIds({{key(1, 0x02), 10},
+                         {key(5, 0x22), 50},
+                         {key(9, 0x42), 90},
+                         {key(3, 0x01), 30},
+                         {key(2, 0x05), 20}});
+  const auto* root = HM::asArray(m.root());
+  ASSERT_EQ(HM::kindOf(root->child(1)), HM::Kind::BitmapIndexed);
+  const std::vector<Map> rights = {
+      fromIds({{key(5, 0x22, 1), 55}}),                         // one entry, in the inner node
+      fromIds({{key(5, 0x22, 1), 55}, {key(3, 0x01, 1), 33}}),  // an entry against the node
+      fromIds({{key(5, 0x22, 1), 55}, {key(9, 0x42, 1), 99}}),  // an inner node of its own
+      fromIds({{key(5, 0x22, 1), 55}, {key(9, 0x42, 1), 99}, {key(3, 0x01, 1), 33}}), m};
+  for (const Map& r : rights) {
+    const Map u = HM::union_(m, r);
+    EXPECT_EQ(entries(u), entries(m));
+    EXPECT_NE(u.root(), m.root());
+    EXPECT_EQ(HM::asArray(u.root())->child(1).node(), root->child(1).node());
+    for (const std::int64_t id : {1, 5, 9, 3, 2}) {
+      EXPECT_EQ(onlyEntry(u, id).key.tag, 0) << id;
+      EXPECT_TRUE(base::identical(onlyEntry(u, id).value, onlyEntry(m, id).value)) << id;
+    }
+    EXPECT_TRUE(D::valid(u).isValid());
+  }
+  // A key the left subtree lacks: that subtree is new, the other slots as they were.
+  const Map u = HM::union_(m, fromIds({{key(13, 0x62), 130}}));
+  EXPECT_NE(HM::asArray(u.root())->child(1).node(), root->child(1).node());
+  EXPECT_EQ(HM::size(u), 6);
+  EXPECT_TRUE(sameChild(HM::asArray(u.root())->child(0), root->child(0)));
+  EXPECT_TRUE(D::valid(u).isValid());
+}
+
 TEST(Union, UnionArrayBy) {
   namespace A = Data::HashMap::Internal::Array;
   const auto a1 = A::fromList<int>(2, std::vector<int>{1, 2});

@@ -204,13 +204,17 @@ Slab* takeSlab(Heap* h, unsigned cls) {
 }
 
 // Links the next batch of never used blocks of slab s into its (empty) free list, in
-// address order; false when none are left.
+// address order; false when none are left. A slab's first batch is short: a slab taken for
+// a few blocks (of a class that only a map's short-lived nodes use, taken again each time
+// such a map is freed and another one built, as a union's result nodes are) links no more
+// blocks than it hands out.
 bool extendSlab(Slab* s) noexcept {
-  constexpr std::size_t batch = 64;
+  constexpr std::size_t firstBatch = 8, batch = 64;
   const std::size_t size = blockBytes(s->cls);
-  std::byte* const end =
-      reinterpret_cast<std::byte*>(s) + sizeof(Slab) + (slabBytes - sizeof(Slab)) / size * size;
-  const std::size_t count = std::min(batch, static_cast<std::size_t>(end - s->fresh) / size);
+  std::byte* const start = reinterpret_cast<std::byte*>(s) + sizeof(Slab);
+  std::byte* const end = start + (slabBytes - sizeof(Slab)) / size * size;
+  const std::size_t count = std::min(s->fresh == start ? firstBatch : batch,
+                                     static_cast<std::size_t>(end - s->fresh) / size);
   if (count == 0) return false;
   Block* list = nullptr;
   for (std::size_t i = count; i-- > 0;) {

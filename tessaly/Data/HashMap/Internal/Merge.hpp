@@ -110,7 +110,7 @@ inline NodeRef<K, V> share(Child<K, V> t) noexcept {
   return t.share();
 }
 template <class K, class V>
-inline Hash leafLikeHash(Child<K, V> t) {
+[[gnu::always_inline]] inline Hash leafLikeHash(Child<K, V> t) {
   return kindOf(t) == Kind::Leaf ? asLeaf(t)->hash() : asCollision(t)->hash;
 }
 template <class K, class V>
@@ -192,23 +192,51 @@ NodeRef<K, V> unionArrays(Shift s, Bitmap b1, const ArrayNode<K, V>* a1, Bitmap 
   Nd* const* const ps1 = a1->pointers();
   Nd* const* const ps2 = a2->pointers();
 
+  const std::uint32_t only1 = u1 & ~u2, only2 = u2 & ~u1;
+  // Whether every slot of the result is the left node's own (the left value kept): the
+  // result is then a1 itself, shared.
+  bool sameAsLeft = P::keepsLeft && only2 == 0;
   SlotResults<K, V> merged;
   for (std::uint32_t rest = u1 & u2; rest != 0; rest &= rest - 1) {
     const std::uint32_t bit = rest & (~rest + 1);
     const Child<K, V> c1 = slotAtBit(u1, em1, es1, ps1, bit);
     const Child<K, V> c2 = slotAtBit(u2, em2, es2, ps2, bit);
-    if constexpr (P::keepsLeft && recomputesHash<K>) {
-      // Two entries of one key: the left one stays (no call for it).
-      if (c1.inlineEntry() && c2.inlineEntry() &&
-          c1.inlineEntry()->entry.key == c2.inlineEntry()->entry.key) {
-        merged.put(bit, Sub<K, V>{NodeRef<K, V>(), c1.inlineEntry()});
-        continue;
+    // The common pairs are resolved here as unionSub resolves them, without its dispatch.
+    if (const E* e1 = c1.inlineEntry(), *e2 = c2.inlineEntry(); e1 && e2) {
+      if constexpr (recomputesHash<K>) {
+        if (e1->entry.key == e2->entry.key) {
+          if constexpr (P::keepsLeft) {  // the left entry stays (no call for it)
+            merged.putEntry(bit, e1);
+            continue;
+          }
+        } else if (const Hash h1 = e1->hash(), h2 = e2->hash(); h1 != h2) {
+          merged.putNode(bit, twoSubtrees(nextShift(s), h1, c1, h2, c2).leak());
+          sameAsLeft = false;
+          continue;
+        }
+      } else {
+        if (const Hash h1 = e1->hash(), h2 = e2->hash(); h1 != h2) {
+          merged.putNode(bit, twoSubtrees(nextShift(s), h1, c1, h2, c2).leak());
+          sameAsLeft = false;
+          continue;
+        }
       }
+    } else if (c1.node() && c2.node() && !isLeafOrCollision(c1.node()) &&
+               !isLeafOrCollision(c2.node())) {
+      const auto* n1 = asArray(c1);
+      const auto* n2 = asArray(c2);
+      Nd* r = unionArrays(nextShift(s), bitmapOf(c1), n1, bitmapOf(c2), n2, pol).leak();
+      if constexpr (P::keepsLeft) sameAsLeft = sameAsLeft && r == c1.node();
+      merged.putNode(bit, r);
+      continue;
     }
-    merged.put(bit, unionSub(nextShift(s), c1, c2, pol));
+    Sub<K, V> r = unionSub(nextShift(s), c1, c2, pol);
+    if constexpr (P::keepsLeft)
+      sameAsLeft = sameAsLeft && (r.entry ? Child<K, V>(r.entry) : Child<K, V>(r.node.get())) == c1;
+    merged.put(bit, std::move(r));
   }
+  if (sameAsLeft) return NodeRef<K, V>::share(const_cast<ArrayNode<K, V>*>(a1));
 
-  const std::uint32_t only1 = u1 & ~u2, only2 = u2 & ~u1;
   const std::uint32_t em = (em1 & only1) | (em2 & only2) | merged.entries;
   // What stays in `merged` are the Leaf nodes taken apart into entries, released with it.
   return layOut<K, V>(
@@ -238,6 +266,15 @@ NodeRef<K, V> withChild(const ArrayNode<K, V>* a, std::size_t i, Bitmap bit, Sub
         a, a->kind(), a->bitmap, i, bit, detail::entrySlot<K, V>(mk)));
   }
   return NodeRef<K, V>::adopt(detail::copyWithChild(a, i, bit, c.node.leak()));
+}
+// withChild where c is the union of a's slot `was` with something, the left value kept: when
+// c is that very slot (the other side's entries were all in it), a itself, shared.
+template <class K, class V>
+NodeRef<K, V> withLeftChild(const ArrayNode<K, V>* a, std::size_t i, Bitmap bit, Child<K, V> was,
+                            Sub<K, V> c) {
+  if (!a->wide() && (c.entry ? Child<K, V>(c.entry) == was : Child<K, V>(c.node.get()) == was))
+    return NodeRef<K, V>::share(const_cast<ArrayNode<K, V>*>(a));
+  return withChild(a, i, bit, std::move(c));
 }
 // A copy of the sparse node a with the leaf-like t inserted at position i, bit m (Full when
 // all 32 bits end up set).
@@ -312,13 +349,24 @@ Sub<K, V> unionSub(Shift s, Child<K, V> t1, Child<K, V> t2, const P& pol) {
     const auto* a = asArray(t1);
     const Hash h2 = leafLikeHash(t2);
     const Bitmap m = mask(h2, s);
-    if (k1 == Kind::Full) {
-      const auto i = static_cast<std::size_t>(index(h2, s));
-      return {withChild(a, i, m, unionSub(nextShift(s), a->child(i, m), t2, pol))};
-    }
+    const auto with = [&](std::size_t i) -> NodeRef<K, V> {
+      const Child<K, V> c1 = a->child(i, m);
+      if constexpr (P::keepsLeft && recomputesHash<K>) {
+        // An entry of t2's key in the slot: a itself, as withLeftChild would give it,
+        // without the walk below.
+        if (c1.inlineEntry() && t2.inlineEntry() && !a->wide() &&
+            c1.inlineEntry()->entry.key == t2.inlineEntry()->entry.key)
+          return NodeRef<K, V>::share(const_cast<ArrayNode<K, V>*>(a));
+      }
+      if constexpr (P::keepsLeft)
+        return withLeftChild(a, i, m, c1, unionSub(nextShift(s), c1, t2, pol));
+      else
+        return withChild(a, i, m, unionSub(nextShift(s), c1, t2, pol));
+    };
+    if (k1 == Kind::Full) return {with(static_cast<std::size_t>(index(h2, s)))};
     const auto i = static_cast<std::size_t>(sparseIndex(a->bitmap, m));
     if ((a->bitmap & m) == 0) return {withInserted(a, i, m, t2)};
-    return {withChild(a, i, m, unionSub(nextShift(s), a->child(i, m), t2, pol))};
+    return {with(i)};
   }
   // leaf-like t1 and inner node t2; t1 stays the left operand
   const auto* a = asArray(t2);
@@ -333,11 +381,21 @@ Sub<K, V> unionSub(Shift s, Child<K, V> t1, Child<K, V> t2, const P& pol) {
   return {withChild(a, i, m, unionSub(nextShift(s), t1, a->child(i, m), pol))};
 }
 
+template <class K, class V>
+NodeRef<K, V> differenceRoot(Sub<K, V> r, const Node<K, V>* t1);
+
 // The union of the subtrees t1 and t2 at shift s as a node (an entry that comes back
 // alone becomes a Leaf node).
 template <class K, class V, class P>
 NodeRef<K, V> unionWalk(Shift s, Child<K, V> t1, Child<K, V> t2, const P& pol) {
-  return rootOf(unionSub(s, t1, t2, pol));
+  Sub<K, V> r = unionSub(s, t1, t2, pol);
+  // An inner node of the left map that comes back whole from a union with a map (the
+  // right map's entries all in it) is copied: the root of such a union is a new node, as
+  // it always was. Inner nodes below it are shared.
+  if constexpr (P::keepsLeft)
+    if (t2 && r.node && r.node.get() == t1.node() && !isLeafOrCollision(t1.node()))
+      return differenceRoot(std::move(r), t1.node());
+  return rootOf(std::move(r));
 }
 
 // ---- Intersection ---------------------------------------------------------------------

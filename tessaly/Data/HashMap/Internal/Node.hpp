@@ -320,7 +320,8 @@ inline constexpr bool entryCopiesAsBytes = storesInline<K, V> && (std::is_trivia
 // copy constructor's branches on the value's form. Other entries are copied one by
 // one; if a copy throws, those made are destroyed and the exception passes on.
 template <class K, class V>
-inline void copyEntries(InlineEntry<K, V>* d, const InlineEntry<K, V>* s, std::size_t n) {
+[[gnu::always_inline]] inline void copyEntries(InlineEntry<K, V>* d, const InlineEntry<K, V>* s,
+                                               std::size_t n) {
   if constexpr (entryCopiesAsBytes<K, V>) {
     // An entry at a time at a constant size: moves in registers, no call into the C
     // library for the few entries a union copies at a time.

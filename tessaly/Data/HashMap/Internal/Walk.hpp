@@ -238,6 +238,18 @@ class SlotResults {
     if constexpr (storesInline<K, V>)
       if (n->kind() == Kind::Leaf) entries |= bit;
   }
+  // The slot of fragment bit `bit` gave the entry e, held inline in an input.
+  [[gnu::always_inline]] void putEntry(std::uint32_t bit, const E* e) noexcept {
+    slots_[std::countr_zero(bit)] = Slot{nullptr, e};
+    present |= bit;
+    entries |= bit;
+  }
+  // The slot of fragment bit `bit` gave the node n (not null, not a Leaf), handed over.
+  [[gnu::always_inline]] void putNode(std::uint32_t bit, Nd* n) noexcept {
+    slots_[std::countr_zero(bit)] = Slot{n, nullptr};
+    present |= bit;
+    owned_ |= bit;
+  }
   // The result of bit `bit` is a Leaf or a Collision (no inner node).
   bool leafLike(std::uint32_t bit) const noexcept {
     const Slot& x = slots_[std::countr_zero(bit)];

@@ -658,7 +658,6 @@ template <class K, class V>
       const auto fragment = static_cast<std::size_t>(rest & subkeyMask);
       rest >>= bitsPerSubkey;
       const std::uint32_t em = a->inlineMap();
-      const std::uint32_t bit = std::uint32_t{1} << fragment;
       if (kind == Kind::Full && em == 0) {
         // Pointers only, the slot is the fragment (the top levels of a large map): the load
         // need not wait for the bitmap.
@@ -668,6 +667,9 @@ template <class K, class V>
       }
       // The bitmap and the entry map give the entry's or the pointer's index each with one
       // count, and the pointers start after every entry: none of it waits on the slot's rank.
+      // (The fragment's bit is made here, not above: the step through a Full node of
+      // pointers then takes two instructions fewer.)
+      const std::uint32_t bit = std::uint32_t{1} << fragment;
       const std::uint32_t b = a->bitmap;
       if (!(b & bit)) return nullptr;
       const std::uint32_t below = bit - 1;

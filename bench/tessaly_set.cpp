@@ -66,9 +66,12 @@ struct PersistentSet {
     return acc;
   }
   static double bytesPerElement(benchmark::State& state, const std::vector<K>& ks) {
-    const Set s = build(ks);
-    countTrieBytes(state, s.asMap.root(), ks.size());
-    return static_cast<double>(trieBytes(s.asMap.root())) / static_cast<double>(ks.size());
+    return bytesOf(state, build(ks), ks.size());
+  }
+  // The bytes per element of s (n elements), with the split counters.
+  static double bytesOf(benchmark::State& state, const Set& s, std::size_t n) {
+    countTrieBytes(state, s.asMap.root(), n);
+    return static_cast<double>(trieBytes(s.asMap.root())) / static_cast<double>(n);
   }
 };
 
@@ -156,7 +159,9 @@ template <class K>
 void fromList(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   const Keys<K>& keys = keysFor<K>(n);
-  state.counters["bytes_per_element"] = PersistentSet<K>::bytesPerElement(state, keys.present);
+  // The set fromList builds, which may lay out its nodes differently from insertion.
+  state.counters["bytes_per_element"] =
+      PersistentSet<K>::bytesOf(state, HS::fromList<K>(keys.present), n);
   for (auto _ : state) {
     auto s = HS::fromList<K>(keys.present);
     benchmark::DoNotOptimize(s);

@@ -2000,7 +2000,7 @@ class AtOnce {
   }
 
   // Orders the items by their fragment at shift s, keeping the list's order within one.
-  static void sortByFragment(std::span<Item> items, Shift s) {
+  void sortByFragment(std::span<Item> items, Shift s) {
     const std::size_t n = items.size();
     if (n <= 32) {  // insertion sort: few items, most already apart
       for (std::size_t i = 1; i < n; ++i) {
@@ -2015,9 +2015,11 @@ class AtOnce {
     std::size_t next[maxChildren] = {};
     for (const Item& i : items) ++next[index(i.hash, s)];
     for (std::size_t f = 0, sum = 0; f < maxChildren; ++f) sum += std::exchange(next[f], sum);
-    std::vector<Item> sorted(n);
-    for (const Item& i : items) sorted[next[index(i.hash, s)]++] = i;
-    std::copy(sorted.begin(), sorted.end(), items.begin());
+    // One scratch array serves every level: a level's items are copied back before the
+    // levels below them are sorted, and the first (largest) sort sizes it.
+    if (scratch_.size() < n) scratch_.resize(n);
+    for (const Item& i : items) scratch_[next[index(i.hash, s)]++] = i;
+    std::copy_n(scratch_.begin(), n, items.begin());
   }
 
   // Items of one hash: the keys told apart in list order, as insertion tells them apart.
@@ -2054,6 +2056,7 @@ class AtOnce {
   }
 
   std::vector<L<K, V>>& staged_;
+  std::vector<Item> scratch_;
 };
 
 }  // namespace detail

@@ -203,23 +203,19 @@ NodeRef<K, V> unionArrays(Shift s, Bitmap b1, const ArrayNode<K, V>* a1, Bitmap 
     const Child<K, V> c2 = slotAtBit(u2, em2, es2, ps2, bit);
     // The common pairs are resolved here as unionSub resolves them, without its dispatch.
     if (const E* e1 = c1.inlineEntry(), *e2 = c2.inlineEntry(); e1 && e2) {
-      if constexpr (recomputesHash<K>) {
+      if constexpr (P::keepsLeft && recomputesHash<K>) {
+        // Two entries of one key: the left one stays (no call for it).
         if (e1->entry.key == e2->entry.key) {
-          if constexpr (P::keepsLeft) {  // the left entry stays (no call for it)
-            merged.putEntry(bit, e1);
-            continue;
-          }
-        } else if (const Hash h1 = e1->hash(), h2 = e2->hash(); h1 != h2) {
-          merged.putNode(bit, twoSubtrees(nextShift(s), h1, c1, h2, c2).leak());
-          sameAsLeft = false;
+          merged.putEntry(bit, e1);
           continue;
         }
-      } else {
-        if (const Hash h1 = e1->hash(), h2 = e2->hash(); h1 != h2) {
-          merged.putNode(bit, twoSubtrees(nextShift(s), h1, c1, h2, c2).leak());
-          sameAsLeft = false;
-          continue;
-        }
+      }
+      // Two hashes apart: a node of both. Equal hashes (equal keys among them) are
+      // unionSub's.
+      if (const Hash h1 = e1->hash(), h2 = e2->hash(); h1 != h2) {
+        merged.putNode(bit, twoSubtrees(nextShift(s), h1, c1, h2, c2).leak());
+        sameAsLeft = false;
+        continue;
       }
     } else if (c1.node() && c2.node() && !isLeafOrCollision(c1.node()) &&
                !isLeafOrCollision(c2.node())) {

@@ -3,7 +3,8 @@
 // nothing. Every place holds its element as base::Lazy<A>, or as a pending computation of
 // the array itself: map, imap, zipWith and generate allocate one array and mark every
 // place pending; the function runs for a place when that element is first read (at most
-// once, even when threads race; a failure is kept and thrown again on every read), and the
+// once, even when threads race; a failure is kept and thrown again on every read; a read that
+// fails before computing, for lack of memory, leaves the places it claimed pending), and the
 // array drops the function and its inputs once every place has been computed.
 //
 //   v[i], unsafeIndex(i)   the element at i, unchecked; at(i) checked: a broken contract
@@ -128,6 +129,9 @@ struct VectorArrayBase : RefCounted {
     std::uint8_t expected = Pending;
     return s.compare_exchange_strong(expected, Running, std::memory_order_acq_rel);
   }
+  // Place k, claimed by this thread and not computed, is pending again: a thread waiting for
+  // it claims it, and a later read computes it.
+  void unclaim(std::size_t k) noexcept { state(k).store(Pending, std::memory_order_release); }
   virtual Source sourceOf(std::size_t k) const noexcept = 0;
   virtual void computeClaimed(std::size_t k) noexcept = 0;
 
@@ -303,22 +307,38 @@ struct VectorArray final : VectorArrayBase {
   // many times over) are claimed too, down to one that is settled or owned by another
   // thread, and computed from the deepest up: each computation then finds its input ready,
   // so no layer of mapping costs a nested call. Returns the element, or null for a failure.
+  // Only the record of the chain can fail (for lack of memory): every place claimed for it,
+  // this one too, is then pending again, and the failure goes to the reader.
   const A* runClaimed(std::size_t i) {
     const Source s = gen->source(i);
-    if (s.first && s.first->claim(s.second)) [[unlikely]]
-      computeChain(s);
+    if (s.first && s.first->claim(s.second)) [[unlikely]] {
+      try {
+        computeChain(s);
+      } catch (...) {
+        unclaim(i);
+        throw;
+      }
+    }
     const A* x = computeHere(i);
     // The last computed place lets go of the generator and what it holds.
     if (countDone()) gen.reset();
     return x;
   }
   // Computes the claimed place s and the pending places below it, deepest first.
+  // When the record cannot grow, the places claimed for it (s, the last, among them) are let
+  // go before the failure leaves: none of them has been computed yet.
   static void computeChain(Source s) {
     std::vector<Source> chain;
-    do {
-      chain.push_back(s);
-      s = s.first->sourceOf(s.second);
-    } while (s.first && s.first->claim(s.second));
+    try {
+      do {
+        chain.push_back(s);
+        s = s.first->sourceOf(s.second);
+      } while (s.first && s.first->claim(s.second));
+    } catch (...) {
+      s.first->unclaim(s.second);
+      for (const Source& c : chain) c.first->unclaim(c.second);
+      throw;
+    }
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) it->first->computeClaimed(it->second);
   }
 

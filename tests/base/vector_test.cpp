@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -270,6 +271,61 @@ TEST(Vector, FailuresAreKeptAndThrownOnEveryRead) {
   EXPECT_EQ(calls, 3);
   EXPECT_THROW((void)v.toVector(), std::runtime_error);
   EXPECT_THROW((void)*v.lazyAt(1), std::runtime_error);
+}
+
+// A function that throws in the middle of a chain of mappings: its place keeps the failure,
+// every place computed from it keeps the very same exception, places below keep their
+// values, none is left claimed, and no function runs twice, read on one thread or racing.
+TEST(Vector, AFailureInsideAChainOfMappingsIsKeptWhereItHappenedAndAbove) {
+  using State = base::detail::VectorArrayBase::State;
+  const int depth = 8, failing = 5;
+  const std::size_t length = 6, bad = 3;
+  for (const int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    auto calls = std::make_shared<std::vector<std::atomic<int>>>(depth + 1);
+    std::vector<Vector<int>> layers{iota(int(length))};
+    for (int k = 1; k <= depth; ++k)
+      layers.push_back(layers.back().map([k, calls](int x) {
+        ++(*calls)[std::size_t(k)];
+        if (k == failing && x == int(bad) + 100 * (failing - 1))
+          throw std::runtime_error("layer " + std::to_string(k));
+        return x + 100;
+      }));
+    const std::runtime_error* kept = nullptr;
+    bool sameFailure = true;
+    auto readTop = [&](std::size_t i) {
+      try {
+        return layers.back()[i] == int(i) + 100 * depth;
+      } catch (const std::runtime_error& e) {
+        return i == bad && std::string(e.what()) == "layer 5";
+      }
+    };
+    EXPECT_TRUE(testsupport::everyThreadReadsAll(threads, length, readTop));
+    for (int k = 0; k <= depth; ++k) {
+      for (std::size_t i = 0; i < length; ++i) {
+        const Vector<int>& v = layers[std::size_t(k)];
+        const auto st = State(v.array()->stateOf(v.offset() + i));
+        if (i == bad && k >= failing) {
+          EXPECT_EQ(st, State::Failed) << k;
+          try {
+            (void)v[i];
+            ADD_FAILURE() << "layer " << k << " read";
+          } catch (const std::runtime_error& e) {
+            if (!kept) kept = &e;
+            if (&e != kept) sameFailure = false;
+          }
+        } else {
+          EXPECT_EQ(st, State::Ready) << k << " " << i;
+          EXPECT_EQ(v[i], int(i) + 100 * k);
+        }
+      }
+    }
+    EXPECT_TRUE(sameFailure);
+    // Every function ran once for each place whose input it was given, none again; above the
+    // failing layer the input of the bad place was the failure.
+    for (int k = 1; k <= depth; ++k)
+      EXPECT_EQ((*calls)[std::size_t(k)], int(length) - (k > failing ? 1 : 0)) << k;
+  }
 }
 
 TEST(Vector, AnElementThatNeedsItselfIsABrokenContract) {

@@ -8,6 +8,9 @@
 // lets eight threads race over a vector half read before any thread existed. Every element
 // is computed exactly once, a thread reading a place the first thread is computing waits for
 // it, and a computation that needs its own place is told so instead of waiting for ever.
+// The program's allocations can be made to fail on one thread from the n-th on: a read that
+// fails for lack of memory, alone or with threads, leaves every place it claimed computed,
+// pending or holding its kept failure.
 #include <gtest/gtest.h>
 
 #include <sys/single_threaded.h>
@@ -17,7 +20,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -27,6 +34,30 @@
 #include "qxbase/Vector.hpp"
 #include "support/Failures.hpp"
 #include "support/Racing.hpp"
+
+namespace {
+// While this is not SIZE_MAX, that many more allocations on this thread succeed, then every
+// one fails.
+thread_local std::size_t allocationsBeforeFailure = SIZE_MAX;
+
+struct FailingAfter {
+  explicit FailingAfter(std::size_t n) { allocationsBeforeFailure = n; }
+  ~FailingAfter() { allocationsBeforeFailure = SIZE_MAX; }
+  FailingAfter(const FailingAfter&) = delete;
+  FailingAfter& operator=(const FailingAfter&) = delete;
+};
+}  // namespace
+
+void* testAllocate(std::size_t n) {
+  if (allocationsBeforeFailure != SIZE_MAX) {
+    if (allocationsBeforeFailure == 0) throw std::bad_alloc();
+    --allocationsBeforeFailure;
+  }
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void testRelease(void* p) noexcept { std::free(p); }
+#include "support/ReplacedAllocation.hpp"
 
 namespace {
 
@@ -107,6 +138,134 @@ TEST(VectorPlaces, ReadWhileTheProcessHasOneThread) {
   EXPECT_EQ((*self)[1], 1);
 
   for (std::size_t i = 0; i < raceLength; i += 2) ASSERT_EQ(raceVector()[i], int(i) * 3);
+  EXPECT_TRUE(__libc_single_threaded);
+}
+
+// Layers of mapping over generate(10, i -> i), each read through the one below, so reading
+// the top claims a place of every layer: layer k maps layer k - 1 by adding 100, except that
+// every third adds the element of generate(10, i -> i) mapped twice by adding 1 (a chain
+// forced from inside a computation) and every fourth allocates inside its function.
+struct MappedLayers {
+  static constexpr std::size_t length = 10;
+  static constexpr int depth = 24;
+  std::vector<Vector<long>> layers;  // the generated vector, then each mapping
+  std::vector<Vector<long>> sides;   // what the zipping layers read, in their order
+
+  MappedLayers() {
+    layers.push_back(Vector<long>::generate(length, [](std::size_t i) { return long(i); }));
+    for (int k = 1; k <= depth; ++k) {
+      const Vector<long>& below = layers.back();
+      if (k % 3 == 0) {
+        const auto plusOne = [](long x) { return x + 1; };
+        sides.push_back(Vector<long>::generate(length, [](std::size_t i) { return long(i); })
+                            .map(plusOne)
+                            .map(plusOne));
+        layers.push_back(below.zipWith([](long x, long y) { return x + y; }, sides.back()));
+      } else if (k % 4 == 0) {
+        layers.push_back(below.map([](long x) { return *std::make_unique<long>(x) + 1; }));
+      } else {
+        layers.push_back(below.map([](long x) { return x + 100; }));
+      }
+    }
+  }
+  static long expected(int k, std::size_t i) {
+    long x = long(i);
+    for (int j = 1; j <= k; ++j) x += j % 3 == 0 ? long(i) + 2 : j % 4 == 0 ? 1 : 100;
+    return x;
+  }
+  const Vector<long>& top() const { return layers.back(); }
+
+  // Empty when every place of every vector is computed, pending or failed (none is left
+  // claimed) and reads as its value or, when failed, throws its kept std::bad_alloc;
+  // otherwise what was found.
+  std::string settled() const {
+    using State = base::detail::VectorArrayBase::State;
+    auto check = [](const Vector<long>& v, const std::string& name,
+                    const std::function<long(std::size_t)>& want) -> std::string {
+      for (std::size_t i = 0; i < v.length(); ++i) {
+        const std::string place = name + "[" + std::to_string(i) + "]";
+        const auto s = State(v.array()->stateOf(v.offset() + i));
+        if (s != State::Ready && s != State::Pending && s != State::Failed)
+          return place + " left claimed (state " + std::to_string(int(s)) + ")";
+      }
+      for (std::size_t i = 0; i < v.length(); ++i) {
+        const std::string place = name + "[" + std::to_string(i) + "]";
+        try {
+          if (v[i] != want(i)) return place + " reads " + std::to_string(v[i]);
+        } catch (const std::bad_alloc&) {
+          if (State(v.array()->stateOf(v.offset() + i)) != State::Failed)
+            return place + " threw std::bad_alloc without keeping it";
+        } catch (const base::ContractError& e) {
+          return place + " raised " + e.text();
+        }
+      }
+      return "";
+    };
+    for (std::size_t s = 0; s < sides.size(); ++s) {
+      const std::string r =
+          check(sides[s], "side " + std::to_string(s), [](std::size_t i) { return long(i) + 2; });
+      if (!r.empty()) return r;
+    }
+    for (int k = 0; k <= depth; ++k) {
+      const std::string r = check(layers[std::size_t(k)], "layer " + std::to_string(k),
+                                  [k](std::size_t i) { return expected(k, i); });
+      if (!r.empty()) return r;
+    }
+    return "";
+  }
+};
+
+// Reads fresh layers, one element of the top and then every element, with the allocations
+// of this thread failing from the n-th on, for every n until the read completes; after each
+// failure every place must be settled. Empty when all held, otherwise what was found.
+std::string failEveryAllocationWhileReading() {
+  struct Read {
+    const char* name;
+    bool (*read)(const MappedLayers&);
+  };
+  const Read reads[] = {
+      {"one element",
+       [](const MappedLayers& m) { return m.top()[3] == MappedLayers::expected(m.depth, 3); }},
+      {"every element",
+       [](const MappedLayers& m) {
+         const std::vector<long> all = m.top().toVector();
+         for (std::size_t i = 0; i < all.size(); ++i)
+           if (all[i] != MappedLayers::expected(m.depth, i)) return false;
+         return all.size() == m.length;
+       }},
+  };
+  for (const Read& r : reads) {
+    std::size_t failures = 0;
+    for (std::size_t n = 0;; ++n) {
+      if (n > 10'000) return std::string(r.name) + ": never completed";
+      const MappedLayers m;
+      bool completed = false, right = false;
+      try {
+        const FailingAfter failing(n);
+        right = r.read(m);
+        completed = true;
+      } catch (const std::bad_alloc&) {
+        ++failures;
+      } catch (const base::ContractError& e) {
+        return std::string(r.name) + " with allocation " + std::to_string(n) + " failing raised " +
+               e.text();
+      }
+      if (completed && !right) return std::string(r.name) + ": a wrong element";
+      const std::string found = m.settled();
+      if (!found.empty())
+        return std::string(r.name) + " with allocation " + std::to_string(n) + " failing: " + found;
+      if (completed) break;
+    }
+    // The records of the chains, the functions' own allocations and the nested reads.
+    if (failures < 10)
+      return std::string(r.name) + ": only " + std::to_string(failures) + " failures";
+  }
+  return "";
+}
+
+TEST(VectorPlaces, AReadThatRunsOutOfMemoryWhileTheProcessHasOneThread) {
+  ASSERT_TRUE(__libc_single_threaded) << "must run before any other thread is started";
+  EXPECT_EQ(failEveryAllocationWhileReading(), "");
   EXPECT_TRUE(__libc_single_threaded);
 }
 
@@ -199,6 +358,17 @@ TEST(VectorPlaces, RacingThreadsFinishAVectorStartedAlone) {
     text = contractText([&] { (void)(*self)[0]; });
   }).join();
   EXPECT_EQ(text, selfText);
+}
+
+// The same once threads have run: places are claimed by locked operations, and a place
+// left claimed would be waited for without end. Read on this thread and on another.
+TEST(VectorPlaces, AReadThatRunsOutOfMemoryAfterThreadsHaveRun) {
+  std::thread([] {}).join();
+  ASSERT_FALSE(__libc_single_threaded);
+  EXPECT_EQ(failEveryAllocationWhileReading(), "");
+  std::string onAnother;
+  std::thread([&onAnother] { onAnother = failEveryAllocationWhileReading(); }).join();
+  EXPECT_EQ(onAnother, "");
 }
 
 }  // namespace

@@ -17,14 +17,21 @@ namespace comonadtest {
 // of it is left, so each costs a bounded time on any build.
 constexpr std::size_t kSmallStack = 1 << 20;
 
-// Runs body on a small stack and expects the broken contract whose text holds `part`.
-inline void expectBroken(const std::function<void()>& body, const std::string& part) {
+// Runs body on a thread with a stack of `bytes` and expects the broken contract whose text
+// holds `part`.
+inline void expectBrokenOnStack(std::size_t bytes, const std::function<void()>& body,
+                                const std::string& part) {
   try {
-    testsupport::onSmallStack(kSmallStack, body);
+    testsupport::onSmallStack(bytes, body);
     ADD_FAILURE() << "no broken contract";
   } catch (const base::ContractError& e) {
     EXPECT_NE(e.text().find(part), std::string::npos) << e.text();
   }
+}
+
+// Runs body on a small stack and expects the broken contract whose text holds `part`.
+inline void expectBroken(const std::function<void()>& body, const std::string& part) {
+  expectBrokenOnStack(kSmallStack, body, part);
 }
 
 inline const std::string kOwnValue = "its own position";

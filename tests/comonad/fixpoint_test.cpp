@@ -3,8 +3,10 @@
 // extend computes its results at once (Identity, pairs, ...) the values handed to the function
 // stay deferred until read. loop, cfix and kfix have theirs in knot_test.cpp.
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <rapidcheck.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,6 +27,7 @@ namespace C = Control::Comonad;
 using base::Hole;
 using base::Lazy;
 using comonadtest::expectBroken;
+using comonadtest::expectBrokenOnStack;
 using comonadtest::kAtOnce;
 using comonadtest::kOwnValue;
 using comonadtest::kTooDeep;
@@ -254,6 +257,59 @@ TEST(FixedPoints, TheStackGuardStopsARecursionWithoutEnd) {
   const G g([](std::string) { return F([](const Results& r) { return C::extract(r).force(); }); });
   const base::Rebind<WH, F> w{base::NonEmpty<G>(g, base::List<G>::fromVector(std::vector{g}))};
   expectBroken([w] { (void)C::wfix(w); }, kTooDeep);
+}
+
+// On small thread stacks too, every recursion without end is stopped with the broken
+// contract, never an overflow: the guard keeps a least room free besides a quarter of the
+// stack, and refuses at once on a stack smaller than that room.
+TEST(FixedPoints, TheStackGuardHoldsOnSmallThreadStacks) {
+  using Traced = C::Trans::Traced::TracedT<std::string, base::NonEmpty<Hole>, Hole>;
+  using TracedResults = base::Rebind<Traced, Lazy<int>>;
+  using TracedF = base::Fn<int(const TracedResults&)>;
+  using TracedG = base::Fn<TracedF(std::string)>;
+  const TracedG tracedOwn([](std::string) {
+    return TracedF([](const TracedResults& r) { return C::extract(r).force(); });
+  });
+  const base::Rebind<Traced, TracedF> traced{
+      base::NonEmpty<TracedG>(tracedOwn, base::List<TracedG>::fromVector(std::vector{tracedOwn}))};
+
+  using Z = base::Additive<int>;
+  using SZ = base::Fn<int(Z)>;
+  const auto cycle = C::cfixFn<int, Z>([](const SZ& x) { return x(Z{1}) + x(Z{-1}); });
+
+  using Store = C::Trans::Store::StoreT<int, base::Identity<Hole>, Hole>;
+  using StoreResults = base::Rebind<Store, Lazy<int>>;
+  using StoreF = base::Fn<int(const StoreResults&)>;
+  const auto store = C::Trans::Store::store(
+      [](int) { return StoreF([](const StoreResults& r) { return C::extract(r).force() + 1; }); },
+      0);
+  using StorePlain = base::Rebind<Store, int>;
+  using StoreG = base::Fn<int(const StorePlain&)>;
+  const auto storePlain = C::Trans::Store::store(
+      [](int) { return StoreG([](const StorePlain& r) { return C::extract(r) + 1; }); }, 0);
+
+  // Built and released on this thread's larger stack: the release nests too.
+  base::Fn<int(std::string)> shifts([](std::string s) { return int(s.size()); });
+  for (int i = 0; i < 20'000; ++i) shifts = C::duplicate(shifts)(std::string());
+
+  const struct {
+    const char* name;
+    std::function<void()> body;
+  } cases[] = {
+      {"wfix over a traced list reading its own value", [traced] { (void)C::wfix(traced); }},
+      {"cfixFn whose positions read each other", [cycle] { (void)cycle(Z{0}); }},
+      {"wfix over a store reading its own deferred value", [store] { (void)C::wfix(store); }},
+      {"wfix over a store reading its own value", [storePlain] { (void)C::wfix(storePlain); }},
+      {"extract of 20000 nested shifts", [shifts] { (void)C::extract(shifts); }},
+  };
+  for (const std::size_t kib : {16, 20, 32, 64}) {
+    const std::size_t bytes = kib * 1024;
+    if (bytes < std::size_t(PTHREAD_STACK_MIN)) continue;  // no thread has so small a stack
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " on a stack of " + std::to_string(kib) + " KiB");
+      expectBrokenOnStack(bytes, c.body, kTooDeep);
+    }
+  }
 }
 
 }  // namespace

@@ -19,7 +19,9 @@ inline void onSmallStack(std::size_t bytes, const std::function<void()>& body) {
   } job{&body, nullptr};
   pthread_attr_t attr;
   pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, bytes);
+  const int sized = pthread_attr_setstacksize(&attr, bytes);
+  if (sized != 0) pthread_attr_destroy(&attr);
+  ASSERT_EQ(sized, 0) << "no thread has a stack of " << bytes << " bytes";
   pthread_t t;
   const int rc = pthread_create(
       &t, &attr,

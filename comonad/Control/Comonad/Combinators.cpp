@@ -13,6 +13,14 @@ namespace Control::Comonad::detail {
 
 namespace {
 
+// The least room the guard keeps free, whatever the stack's size. The deepest a recursion
+// goes below a check it passed, through its frames to the next check and the raising of the
+// error there, measured over wfix on traced values and stores, cfixFn and nested shifts: 5.3
+// KiB at -O1, 6.8 KiB (GCC 12) and 7.7 KiB (clang 16) unoptimised with address checking; the
+// floor is twice that. A quarter of a small stack is less than one such chain; on a stack
+// smaller than the floor every check refuses.
+constexpr std::size_t kLeastReserve = 16 * 1024;
+
 // The lowest address of this thread's stack and the room kept free above it, read once per
 // thread (zero when the thread library cannot tell).
 struct StackBounds {
@@ -28,7 +36,7 @@ StackBounds readStackBounds() noexcept {
   std::size_t size = 0;
   if (pthread_attr_getstack(&a, &addr, &size) == 0) {
     b.low = reinterpret_cast<std::uintptr_t>(addr);
-    b.reserve = std::min<std::size_t>(size / 4, 256 * 1024);
+    b.reserve = std::max(std::min<std::size_t>(size / 4, 256 * 1024), kLeastReserve);
   }
   pthread_attr_destroy(&a);
   return b;

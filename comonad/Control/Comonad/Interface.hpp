@@ -42,10 +42,13 @@ concept ComonadApplyType = ComonadType<WA> && requires {
 };
 
 namespace detail {
-// Raises a broken contract naming who when less than a quarter of this thread's stack (at
-// most 256 KiB) is left. Calls that nest without end (a fixed point whose function needs its
-// own value, read through functions that shift their argument) stop there instead of
-// overflowing the stack.
+// Raises a broken contract naming who when less of this thread's stack is left than its
+// reserve: a quarter of the stack, at most 256 KiB, and never less than 16 KiB (more than
+// the library's own frames between two checks together with raising the error need, so on
+// a stack of any size the recursion stops before it overflows; a stack of 16 KiB or less
+// is refused at the first check). Calls that nest without end (a fixed point whose function
+// needs its own value, read through functions that shift their argument) stop there instead
+// of overflowing the stack.
 void checkStack(const char* who);
 
 // The identity function, as a type the defaults can name.

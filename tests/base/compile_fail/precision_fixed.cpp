@@ -6,6 +6,4 @@
 
 #include "qxbase/Fixed.hpp"
 
-std::string value() {
-  return fmt::format("{:.>8.2}", base::Fixed<base::E2>(base::Integer(1250)));
-}
+std::string value() { return fmt::format("{:.>8.2}", base::Fixed<base::E2>(base::Integer(1250))); }

@@ -6,4 +6,6 @@
 
 #include "qxbase/Rational.hpp"
 
-std::string value() { return fmt::format("{:.3}", base::Rational(base::Integer(1), base::Integer(3))); }
+std::string value() {
+  return fmt::format("{:.3}", base::Rational(base::Integer(1), base::Integer(3)));
+}

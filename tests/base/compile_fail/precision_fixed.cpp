@@ -1,5 +1,5 @@
 // expect: precision is for text only
-// A precision after fill, alignment and width is refused too: 12.50 would print as "    12".
+// A precision after fill, alignment and width is refused too: 12.50 would print as "......12".
 #include <string>
 
 #include <fmt/core.h>

@@ -44,7 +44,9 @@ foreach(lib IN LISTS qx_library_targets)
   string(APPEND QX_COMPONENT_REQUIRES "set(_qx_requires_${lib} ${links})\n")
 
   # qx-<name>.pc: Requires names the pkg-config files of the libraries it links (GMP and fmt
-  # for libqxbase.so, whose headers include theirs).
+  # for libqxbase.so, whose headers include theirs). Cflags are the include path and
+  # -ffp-contract=off, never a language level: the user's compiler command chooses C++20 or a
+  # later one.
   set(QX_PC_NAME ${lib})
   set(QX_PC_DESCRIPTION "${description}")
   if(lib STREQUAL "qxbase")

@@ -4,9 +4,13 @@
 //                           (the table's own hash; hashWithSalt with the default salt when
 //                           the type defines none), so it can key std::unordered_map;
 //   os << x                 base::show(x), for a type with a rendering table;
-//   fmt::format("{}", x)    base::show(x) likewise, with the fill, alignment, width and
-//                           precision of a string argument ("{:>12}", "{:*^20}", "{:.8}"); a
-//                           format a string refuses ("{:d}") is refused.
+//   fmt::format("{}", x)    base::show(x) likewise, with the fill, alignment and width of a
+//                           string argument ("{:>12}", "{:*^20}"); a format a string refuses
+//                           ("{:d}") is refused, and so is a precision ("{:.2}"), which would
+//                           cut the text form short: the number 123456 would print as "12".
+// A text type (base::Text, a Brevetta) also sets base::interopCharacters: both spellings then
+// write its characters (UTF-8, as for a std::string) instead of the quoted text form, and a
+// precision cuts them to that many characters ("{:.2}" of "abc" is "ab"), as for a string.
 // A type opts in beside its definition by setting base::enableInterop:
 //   template <> inline constexpr bool base::enableInterop<My::Type> = true;
 //   template <class A> inline constexpr bool base::enableInterop<My::Box<A>> = true;
@@ -20,6 +24,7 @@
 #pragma once
 
 #include <algorithm>
+#include <concepts>
 #include <cstddef>
 #include <functional>
 #include <ostream>
@@ -42,17 +47,57 @@ inline constexpr bool enableInterop = false;
 template <>
 inline constexpr bool enableInterop<Unit> = true;
 
+// Whether the spellings of an opted-in T write its characters, x.view() (UTF-8), instead of
+// its text form: set for text types only.
+template <class T>
+inline constexpr bool interopCharacters = false;
+
 template <class T>
 concept InteropHashable = enableInterop<T> && HashableType<T>;
 template <class T>
 concept InteropShow = enableInterop<T> && ShowType<T>;
+template <class T>
+concept InteropCharacters = InteropShow<T> && interopCharacters<T> && requires(const T& x) {
+  { x.view() } -> std::same_as<std::string_view>;
+};
 
 template <InteropShow T>
 std::ostream& operator<<(std::ostream& os, const T& x) {
-  return os << base::show(x);
+  if constexpr (InteropCharacters<T>)
+    return os << x.view();
+  else
+    return os << base::show(x);
 }
 
 namespace detail {
+// Whether the format options that start at it (fmt's parse context, just after the colon)
+// hold a precision. The options of a string argument are [[fill]align][width][.precision]
+// [type], the fill being one code point (a '.' too) and the width or precision a number or a
+// nested {argument}: a '.' after the fill and alignment and outside braces starts a precision.
+template <class It>
+constexpr bool hasPrecision(It it, It end) {
+  const auto isAlign = [](char c) { return c == '<' || c == '>' || c == '^'; };
+  if (it == end) return false;
+  const auto lead = static_cast<unsigned char>(*it);
+  const long fillSize = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  if (end - it > fillSize && isAlign(it[fillSize]))
+    it += fillSize + 1;
+  else if (isAlign(*it))
+    ++it;
+  int depth = 0;
+  for (; it != end; ++it) {
+    if (*it == '{') {
+      ++depth;
+    } else if (*it == '}') {
+      if (depth == 0) return false;
+      --depth;
+    } else if (*it == '.' && depth == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Writes text as fmt writes a string argument, under the format options (fill, alignment,
 // width, precision) that spec has parsed. Compiled into libqxbase.so, so that users of the
 // formatters below need only fmt/core.h.
@@ -86,13 +131,26 @@ struct is_range<T, char> {
   static constexpr const bool value = false;
 };
 
-// The text form, written as a string argument is: fmt's string formatter parses the
-// format options and pads or cuts the text.
+// The text form (a text type's characters), written as a string argument is: fmt's string
+// formatter parses the format options and pads the text. parse is constexpr, so a precision
+// on a type that is not text fails the compilation of fmt::format("{:.2}", x) with the message
+// below, and throws fmt::format_error under fmt::runtime.
 template <base::InteropShow T>
 struct formatter<T, char> : formatter<string_view, char> {
+  template <class ParseContext>
+  constexpr typename ParseContext::iterator parse(ParseContext& ctx) {
+    if constexpr (!base::InteropCharacters<T>) {
+      if (base::detail::hasPrecision(ctx.begin(), ctx.end()))
+        ctx.on_error("precision is for text only: it would cut this value's text form short");
+    }
+    return formatter<string_view, char>::parse(ctx);
+  }
   template <class Context>
   typename Context::iterator format(const T& x, Context& ctx) const {
-    return base::detail::formatAsString(*this, base::show(x), ctx);
+    if constexpr (base::InteropCharacters<T>)
+      return base::detail::formatAsString(*this, x.view(), ctx);
+    else
+      return base::detail::formatAsString(*this, base::show(x), ctx);
   }
 };
 FMT_END_NAMESPACE

@@ -174,19 +174,12 @@ struct Show<Text> : ShowDefaults<Text> {
   static void showsPrec(int, const Text& t, std::string& out) { showLitString(t.view(), out); }
 };
 
-// The C++ spellings of its tables (qxbase/Interop.hpp): std::hash, operator<< (the text form)
-// and, below, fmt.
+// The C++ spellings of its tables (qxbase/Interop.hpp): std::hash, and operator<< and fmt
+// writing the characters themselves (not the quoted text form), with the fill, alignment,
+// width and precision of a string argument.
 template <>
 inline constexpr bool enableInterop<Text> = true;
+template <>
+inline constexpr bool interopCharacters<Text> = true;
 
 }  // namespace base
-
-// fmt::format("{}", t) writes the characters themselves (not the quoted text form), with the
-// fill, alignment, width and precision of a string argument.
-template <>
-struct fmt::formatter<base::Text, char> : fmt::formatter<fmt::string_view, char> {
-  template <class Context>
-  auto format(const base::Text& t, Context& ctx) const {
-    return base::detail::formatAsString(*this, t.view(), ctx);
-  }
-};

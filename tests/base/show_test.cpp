@@ -392,8 +392,8 @@ TEST(Interop, StreamAndFormatWriteTheRenderedText) {
   EXPECT_EQ(fmt::format("<{}|{}>", xs, base::Integer(5)), "<[1,-2,3]|5>");
 }
 
-// The format options of a string argument apply to the text form: fill, alignment, width
-// (also as an argument) and precision; one a string refuses is refused.
+// The format options of a string argument apply to the text form: fill (any character, a '.'
+// too), alignment and width (also as an argument); one a string refuses is refused.
 TEST(Interop, FormatTakesTheOptionsOfAString) {
   const base::Integer n(-12);
   const auto xs = base::List<int>::fromVector({1, 2});
@@ -405,23 +405,66 @@ TEST(Interop, FormatTakesTheOptionsOfAString) {
       {fmt::format("{:*<6}", n), "-12***"},
       {fmt::format("{:_^9}", xs), "__[1,2]__"},
       {fmt::format("{:>{}}", xs, 7), "  [1,2]"},
-      {fmt::format("{:.3}", xs), "[1,"},
       {fmt::format("{:2}", n), "-12"},  // a width below the length cuts nothing
       {fmt::format("{:s}", n), "-12"},
+      {fmt::format("{:.<6}", n), "-12..."},
+      {fmt::format("{:.^{}}", xs, 9), "..[1,2].."},
+      {fmt::format("{:\xC3\xA9>5}", n), "\xC3\xA9\xC3\xA9-12"},
+      {fmt::format("{:<}|{:>}", n, n), "-12|-12"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.formatted, c.expected);
   for (const char* spec : {"{:d}", "{:x}", "{:+}", "{:08}"})
     EXPECT_THROW((void)fmt::format(fmt::runtime(spec), n), fmt::format_error) << spec;
 }
 
-// Text renders as its string literal and hashes as its bytes; fmt writes its characters as a
-// string argument, not the quoted form.
-TEST(Interop, TextPrintsItsTextFormAndFormatsItsCharacters) {
+// A precision would cut the text form of a value that is not text short (123456 as "12", the
+// rational 1 % 3 as "1 %"): it is refused, as a literal format string at compile time
+// (tests/base/compile_fail/) and under fmt::runtime with fmt::format_error, whatever the
+// fill, alignment and width around it and also when it is an argument.
+TEST(Interop, PrecisionIsRefusedForValuesThatAreNotText) {
+  const base::Integer n(123456);
+  const base::Rational third(base::Integer(1), base::Integer(3));
+  const auto xs = base::List<int>::fromVector({123, 456});
+  const base::Either<int, base::Text> e = base::Right(base::Text("abc"));
+  const std::vector<std::string> specs{"{:.2}",    "{:.0}",    "{:>8.2}", "{:*^10.3}", "{:..2}",
+                                       "{:.<8.2}", "{:10.2s}", "{:.{}}",  "{:>{}.{}}"};
+  const auto format = [](const std::string& spec, const auto& x) {
+    return fmt::format(fmt::runtime(spec), x, 8, 2);
+  };
+  for (const auto& spec : specs) {
+    EXPECT_THROW((void)format(spec, n), fmt::format_error) << spec;
+    EXPECT_THROW((void)format(spec, third), fmt::format_error) << spec;
+    EXPECT_THROW((void)format(spec, xs), fmt::format_error) << spec;
+    EXPECT_THROW((void)format(spec, e), fmt::format_error) << spec;
+  }
+  std::string message;
+  try {
+    (void)format("{:.2}", n);
+  } catch (const fmt::format_error& err) {
+    message = err.what();
+  }
+  EXPECT_EQ(message, "precision is for text only: it would cut this value's text form short");
+  // Without a precision the same options print the whole number.
+  EXPECT_EQ(format("{:>8}", n), "  123456");
+  EXPECT_EQ(format("{:.>{}}", third), "...1 % 3");
+}
+
+// Text renders as its string literal and hashes as its bytes; operator<< and fmt write its
+// characters as a string argument, not the quoted form, and a precision cuts them.
+TEST(Interop, TextPrintsAndFormatsItsCharacters) {
   const base::Text t("a\"\xC3\xA9");
   EXPECT_EQ(show(t), "\"a\\\"\\233\"");
-  EXPECT_EQ(streamed(t), show(t));
+  EXPECT_EQ(streamed(t), "a\"\xC3\xA9");
   EXPECT_EQ(fmt::format("[{}|{:>4}|{:.1}]", t, t, t), "[a\"\xC3\xA9| a\"\xC3\xA9|a]");
+  // A precision counts characters: the two bytes of the third are kept whole.
+  EXPECT_EQ(fmt::format("[{:.<6.2}|{:.{}}]", t, t, 3), "[a\"....|a\"\xC3\xA9]");
+  EXPECT_EQ(streamed(base::Text()) + fmt::format("{:.0}", t), "");
   EXPECT_EQ(show(std::vector<base::Text>{base::Text("x"), base::Text()}), "[\"x\",\"\"]");
+  // Inside another value a text is part of that value's text form: quoted, and no precision.
+  const base::List<base::Text> ts{base::Text("\xC3\xA9")};
+  EXPECT_EQ(streamed(ts), "[\"\\233\"]");
+  EXPECT_EQ(fmt::format("{}", ts), streamed(ts));
+  EXPECT_THROW((void)fmt::format(fmt::runtime("{:.1}"), ts), fmt::format_error);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "Data/Brevetta.hpp"
@@ -92,11 +93,16 @@ TEST(BrevettaRead, ReadsTheLiteralAndKeepsTheRest) {
   EXPECT_EQ(bytesOf((*l)[0]), (Bytes{0x61}));
 }
 
+// operator<< and fmt write the characters, as for a std::string, not the quoted text form.
 TEST(BrevettaFormat, WritesTheCharacters) {
   const Brevetta t = textOf({0x61, 0xC3, 0xA9});
   EXPECT_EQ(fmt::format("{}", t), "a\xC3\xA9");
   EXPECT_EQ(fmt::format("[{:>4}]", t), "[  a\xC3\xA9]");  // two characters, two of padding
   EXPECT_EQ(fmt::format("{:.1}", t), "a");
+  EXPECT_EQ(fmt::format("{:.{}}", t, 2), "a\xC3\xA9");  // a precision counts characters
+  std::ostringstream os;
+  os << t << '|' << Brevetta();
+  EXPECT_EQ(os.str(), "a\xC3\xA9|");
 }
 
 template <class F>

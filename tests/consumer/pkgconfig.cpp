@@ -1,12 +1,22 @@
-// Built by a plain compiler command with the flags of the installed pkg-config file alone:
-//   c++ pkgconfig.cpp $(pkg-config --cflags --libs qx-ostrel)
+// Built by a plain compiler command with the flags of the installed pkg-config file, which
+// leave the language standard to the command: C++20, and C++23 where the compiler has it,
+//   c++ -std=c++20 pkgconfig.cpp $(pkg-config --cflags --libs qx-ostrel)
+//   c++ -std=c++23 -DCONSUMER_CXX23 pkgconfig.cpp $(pkg-config --cflags --libs qx-ostrel)
 // Exits non-zero when a result is not the expected one.
 #include <cstdio>
 #include <string>
 
 #include "Ostrel.hpp"
 
-static_assert(__cplusplus >= 202002L, "qx-ostrel.pc must bring C++20 to its users");
+static_assert(__cplusplus >= 202002L, "the qx headers need C++20 or later");
+
+#ifdef CONSUMER_CXX23
+// The command's standard wins: no -std in the pkg-config flags turns it back to C++20.
+#include <utility>
+static_assert(__cplusplus > 202002L, "the pkg-config flags override the command's -std=c++23");
+enum class Level { cxx23 = 23 };
+static_assert(std::to_underlying(Level::cxx23) == 23);
+#endif
 
 int main() {
   using namespace Ostrel::literals;

@@ -2,6 +2,7 @@
 // rounding, the text form, and the rendering checked against the exact value.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
+#include <fmt/format.h>
 
 #include <functional>
 #include <optional>
@@ -335,6 +336,17 @@ TEST(Show, TextForm) {
   std::ostringstream os;
   os << sci(150, -2);
   EXPECT_EQ(os.str(), "1.5");
+}
+
+// fmt writes the text form with the fill, alignment and width of a string, and refuses a
+// precision, which would cut the number short (1234.5 as "12"); a literal format string with
+// one does not compile (compile_fail/precision_scientific.cpp).
+TEST(ScientificFormat, FmtPadsTheTextFormAndRefusesAPrecision) {
+  const Scientific x = sci(12345, -1);
+  EXPECT_EQ(fmt::format("[{}|{:>8}|{:.<8}]", x, x, x), "[1234.5|  1234.5|1234.5..]");
+  for (const char* spec : {"{:.2}", "{:>10.2}", "{:.0}"})
+    EXPECT_THROW((void)fmt::format(fmt::runtime(spec), x), fmt::format_error) << spec;
+  EXPECT_THROW((void)fmt::format(fmt::runtime("{:.{}}"), x, 2), fmt::format_error);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The shared interfaces of Brevetta: equality and ordering on the bytes, hashing as the short
 // byte string holding the text, combining by byte concatenation, the string-literal text form
-// (rendering and reading), deep evaluation, and the C++ spellings (std::hash, operator<<, and
-// an fmt::formatter that writes the characters as a string argument is written).
+// (rendering and reading), deep evaluation, and the C++ spellings (std::hash, and operator<<
+// and an fmt::formatter that write the characters as a string argument is written).
 #pragma once
 
 #include <compare>
@@ -92,25 +92,18 @@ template <>
 struct NFData<Data::Brevetta::Internal::Brevetta>
     : NFDataNothing<Data::Brevetta::Internal::Brevetta> {};
 
+// operator<< and fmt write the characters themselves (not the quoted text form), fmt with the
+// fill, alignment, width and precision of a string argument.
 template <>
 inline constexpr bool enableInterop<Data::Brevetta::Internal::Brevetta> = true;
+template <>
+inline constexpr bool interopCharacters<Data::Brevetta::Internal::Brevetta> = true;
 
 }  // namespace base
 
 namespace Data::Brevetta::Internal {
 using base::operator<<;
 }  // namespace Data::Brevetta::Internal
-
-// fmt::format("{}", t) writes the characters themselves (not the quoted text form), with the
-// width, alignment and precision of a string argument.
-template <>
-struct fmt::formatter<Data::Brevetta::Internal::Brevetta, char>
-    : fmt::formatter<fmt::string_view, char> {
-  template <class Context>
-  auto format(const Data::Brevetta::Internal::Brevetta& t, Context& ctx) const {
-    return base::detail::formatAsString(*this, t.view(), ctx);
-  }
-};
 
 // List literals: fromList reads the characters (each surrogate becomes U+FFFD, as fromString
 // does), the length hint is ignored, toList is toString.

@@ -1,5 +1,5 @@
-// Format descriptions: one value describes how a time of day is written and read back; and
-// the padded-number helpers.
+// Format descriptions: one value describes how a time of day is written and read back; the
+// padded-number helpers; and dates and times read from text.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -7,7 +7,11 @@
 
 #include "Data/Format.hpp"
 #include "Data/Time/Calendar/Private.hpp"
+#include "Data/Time/Format/Almanar.hpp"
+#include "qxbase/Calendar.hpp"
+#include "qxbase/Error.hpp"
 #include "qxbase/Fixed.hpp"
+#include "qxbase/Show.hpp"
 
 int main() {
   namespace F = Data::Format;
@@ -41,4 +45,23 @@ int main() {
   const auto [q, r] = P::quotRemBy<I64>(I64{7}, I64{-20});
   std::printf("quotRemBy 7 -20: (%lld, %lld)\n", static_cast<long long>(q.force()),
               static_cast<long long>(r.force()));
+
+  // Dates and times from text: the locale, the format (strftime-style directives), the
+  // input; white space around the text is allowed.
+  namespace T = Data::Time::Format::Almanar;
+  const base::TimeLocale& locale = base::defaultTimeLocale();
+  for (const char* text : {"2024-02-29", "2023-02-29", " 1999-12-31 "}) {
+    const auto day = T::parseTime<base::Day>(locale, "%Y-%m-%d", text);
+    std::printf("parse %-14s %s\n", text, day ? base::show(*day).c_str() : "no parse");
+  }
+  const auto t = T::readTime<base::UTCTime>(locale, "%d %b %Y %H:%M:%S", "3 Mar 2021 14:05:09");
+  std::printf("readTime:        %s\n", base::show(t).c_str());
+  const auto [y, m, d] = base::toGregorian(T::readTime<base::Day>(locale, "%F", "2021-03-03"));
+  std::printf("toGregorian:     %s-%lld-%lld\n", base::show(y).c_str(), static_cast<long long>(m),
+              static_cast<long long>(d));
+  try {
+    T::readTime<base::Day>(locale, "%Y-%m-%d", "tomorrow");
+  } catch (const base::ContractError& e) {
+    std::printf("%s\n", e.what());
+  }
 }

@@ -7,6 +7,11 @@ inside a function body or an initializer) as a documentation line, with the char
 Doxygen would read as commands or markup escaped outside `code spans`, and marks a header's
 opening comment as the file's documentation. Code is passed through unchanged, line for line,
 so the line numbers Doxygen reports are the header's own.
+
+A using-declaration or using-directive at namespace scope (a re-export module names the
+functions and types of another namespace that way) also becomes an entry of the
+namespace's documentation: each run of them adds one list, each name linked to the namespace
+that declares it, so the namespace's page shows every name it offers.
 """
 import re
 import sys
@@ -21,6 +26,8 @@ DETAIL_RE = re.compile(r'\bnamespace\s+(\w+::)*detail\s*$')
 # A specialisation of another library's template (fmt::formatter, std::hash): Doxygen cannot
 # place it without that library's headers, and it is explained in prose where it is given.
 FOREIGN_RE = re.compile(r'\b(struct|class)\s+(::)?(fmt|std)::')
+NAMESPACE_RE = re.compile(r'\bnamespace\s+([\w:]+)\s*$')
+USING_RE = re.compile(r'^\s*using\s+(namespace\s+)?(::)?((?:\w+::)*\w+)\s*;\s*(//.*)?$')
 
 
 def escape_text(text):
@@ -73,10 +80,43 @@ def strip_literals(line):
     return ''.join(out)
 
 
+def using_run_end(lines, n):
+    """The index of the last using line of the run that starts at line n."""
+    end, j = n, n + 1
+    while j < len(lines):
+        if USING_RE.match(lines[j]):
+            end = j
+        elif lines[j].strip():
+            break
+        j += 1
+    return end
+
+
+def using_items(matches):
+    """The names of a run of using lines as list items, one per namespace they come from."""
+    groups, directives = {}, []
+    for m in matches:
+        name = m.group(3)
+        if m.group(1):
+            directives.append('<li>every name of \\ref %s "%s"</li>' % (name, name))
+            continue
+        where, _, short = name.rpartition('::')
+        groups.setdefault(where, []).append('`%s`' % short)
+    items = []
+    for where, shorts in groups.items():
+        # The link goes to the namespace that declares the names (a concept, or a name that is
+        # itself brought in there, cannot be the target of a link).
+        source = 'from \\ref %s "%s": ' % (where, where) if where else ''
+        items.append('<li>%s%s</li>' % (source, ', '.join(shorts)))
+    return ''.join(directives + items)
+
+
 def main(path):
     with open(path, encoding='utf-8') as f:
         lines = f.read().split('\n')
     stack = []         # one entry per open brace: True for a namespace or class scope
+    names = []         # one entry per open brace: the namespace's full name, or None
+    run_end = None     # inside a run of using lines: the index of its last one
     statement = ''     # code since the last ';', '{' or '}'
     in_block = False   # inside a /* */ comment
     seen_code = False  # past the header's opening comment
@@ -113,6 +153,18 @@ def main(path):
             out.append(indent + '/// ' + escape_prose(text) + suffix)
             continue
         prose_run = False
+        um = USING_RE.match(line)
+        run_doc = None
+        if (um and not in_block and hidden is None and stack and all(stack) and names[-1]
+                and not statement.strip() and (run_end is None or n > run_end)):
+            # The first line of a run of using lines: the list of the run's names follows it
+            # on the same line, so that line numbers still match and the declarations stay
+            # code (Doxygen resolves names through them).
+            run_end = using_run_end(lines, n)
+            items = using_items(USING_RE.match(lines[j]) for j in range(n, run_end + 1)
+                                if USING_RE.match(lines[j]))
+            run_doc = (' /** \\namespace %s Names declared elsewhere and brought in here: '
+                       '<ul>%s</ul> */' % (names[-1], items))
         was_hidden = hidden is not None
         code = line
         if in_block:
@@ -148,10 +200,18 @@ def main(path):
                         out[i] = ''
                 stack.append(bool(SCOPE_RE.search(statement)) and
                              not FUNCTION_END_RE.search(statement))
+                nm = NAMESPACE_RE.search(statement)
+                if nm and not names:
+                    names.append(nm.group(1))
+                elif nm and names[-1] is not None:
+                    names.append(names[-1] + '::' + nm.group(1))
+                else:
+                    names.append(None)
                 statement, start = '', None
             elif c == '}':
                 if stack:
                     stack.pop()
+                    names.pop()
                 if hidden is not None and len(stack) == hidden:
                     hidden = None
                 statement, start = '', None
@@ -163,6 +223,9 @@ def main(path):
         # Code private to a module (namespace detail) is left out of the reference; its lines
         # stay as empty lines so that line numbers keep matching the header.
         out.append('' if was_hidden else line)
+        if run_doc:
+            end = line.index(';') + 1  # before a comment that ends the line
+            out[-1] = line[:end] + run_doc + line[end:]
     sys.stdout.write('\n'.join(out))
 
 

@@ -108,6 +108,17 @@ template <base::HashableType K>
 inline Hash hash(const K& k) {
   return static_cast<Hash>(base::hash(k));
 }
+// Every operation that places or finds a key hashes it here first: a key type without base's
+// hashing table is refused here, with what is missing as the first error.
+template <class K>
+  requires(!base::HashableType<K>)
+inline Hash hash(const K&) {
+  static_assert(base::HashableType<K>,
+                "a HashMap or HashSet key type needs a base::Hashable specialisation with "
+                "static std::int64_t hashWithSalt(std::int64_t salt, const K& key) "
+                "(std::hash is not used; see docs/tessaly.md)");
+  return 0;
+}
 
 constexpr Shift nextShift(Shift s) noexcept { return s + bitsPerSubkey; }
 

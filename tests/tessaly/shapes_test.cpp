@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
@@ -299,7 +300,8 @@ std::vector<KeyOp<K>> keyOps() {
          return HM::insertWith(plus, keyOf<K>(id), -7, m);
        }},
       {"strict insertWith (+)",
-       [](Model m, std::int64_t id) { return setTo(m, id, valueOr(m, id, 0) - 7); }, {},
+       [](Model m, std::int64_t id) { return setTo(m, id, valueOr(m, id, 0) - 7); },
+       {},
        [plus](const Map<K>& m, std::int64_t id) {
          return S::insertWith(plus, keyOf<K>(id), -7, m);
        }},
@@ -323,7 +325,8 @@ std::vector<KeyOp<K>> keyOps() {
          if (m.count(id)) ++m[id];
          return m;
        },
-       {}, [](const Map<K>& m, std::int64_t id) {
+       {},
+       [](const Map<K>& m, std::int64_t id) {
          return HM::adjust([](int x) { return x + 1; }, keyOf<K>(id), m);
        }},
       {"strict adjust (+1)",
@@ -331,7 +334,8 @@ std::vector<KeyOp<K>> keyOps() {
          if (m.count(id)) ++m[id];
          return m;
        },
-       {}, [](const Map<K>& m, std::int64_t id) {
+       {},
+       [](const Map<K>& m, std::int64_t id) {
          return S::adjust([](int x) { return x + 1; }, keyOf<K>(id), m);
        }},
       // alter and update: an odd value is deleted, an even one becomes 10 times itself, an
@@ -347,7 +351,8 @@ std::vector<KeyOp<K>> keyOps() {
            it->second *= 10;
          return m;
        },
-       {}, [](const Map<K>& m, std::int64_t id) {
+       {},
+       [](const Map<K>& m, std::int64_t id) {
          return HM::alter(
              [](const O& o) -> O {
                if (!o) return V(-7);
@@ -367,7 +372,8 @@ std::vector<KeyOp<K>> keyOps() {
            it->second *= 10;
          return m;
        },
-       {}, [](const Map<K>& m, std::int64_t id) {
+       {},
+       [](const Map<K>& m, std::int64_t id) {
          return S::alter(
              [](const O& o) -> std::optional<int> {
                if (!o) return -7;
@@ -386,7 +392,8 @@ std::vector<KeyOp<K>> keyOps() {
            it->second *= 10;
          return m;
        },
-       {}, [](const Map<K>& m, std::int64_t id) {
+       {},
+       [](const Map<K>& m, std::int64_t id) {
          return S::update(
              [](int x) -> std::optional<int> {
                if (x % 2 != 0) return std::nullopt;
@@ -461,8 +468,8 @@ void keyOpsUnderFaults() {
                 [&](Map<K>&& m) { return op.inPlace(std::move(m), id); }, shape.model, after);
           if (op.shared)
             injected += persistentUnderFaults<K>(
-                f, [&] { return op.shared(shared, id); },
-                [&] { expectHolds(shared, shape.model); }, after);
+                f, [&] { return op.shared(shared, id); }, [&] { expectHolds(shared, shape.model); },
+                after);
           if (::testing::Test::HasFailure()) return;
         }
       }
@@ -569,7 +576,9 @@ std::vector<BinaryOp<K>> binaryOps() {
            if (v % 5 != 0) r[id] = v;
          return r;
        },
-       [](const Map<K>& a, const Map<K>&) { return HM::filter([](int x) { return x % 5 != 0; }, a); }},
+       [](const Map<K>& a, const Map<K>&) {
+         return HM::filter([](int x) { return x % 5 != 0; }, a);
+       }},
       {"strict mapMaybe",
        [](const Model& a, const Model&) {
          Model r;
@@ -703,10 +712,10 @@ struct Step {
   WalkOp op;
   int id;
   int value;
-  bool inPlace;  // the map handed over as an rvalue (where the operation has such a form)
-  bool strict;   // the value-strict form
-  int fault;     // 0: none, 1: a node allocation, 2: a key's hash or ==
-  int at;        // the opportunity at which the fault fires
+  bool inPlace;            // the map handed over as an rvalue (where the operation has such a form)
+  bool strict;             // the value-strict form
+  int fault;               // 0: none, 1: a node allocation, 2: a key's hash or ==
+  int at;                  // the opportunity at which the fault fires
   std::vector<int> other;  // the keys of the other operand of a merge (value: 100 + key)
   bool otherAsLeafNodes;
 };
@@ -738,8 +747,8 @@ WalkMap apply(const Step& s, WalkMap& m) {
     case WalkOp::InsertWith:
       if (s.strict) {
         if (s.inPlace)
-          return S::unsafeInsertWithKey([](const InlineProbe&, int x, int y) { return x + y; },
-                                        k, s.value, std::move(m));
+          return S::unsafeInsertWithKey([](const InlineProbe&, int x, int y) { return x + y; }, k,
+                                        s.value, std::move(m));
         return S::insertWith(plus, k, s.value, m);
       }
       return s.inPlace ? HM::insertWith(plus, k, s.value, std::move(m))
@@ -754,10 +763,12 @@ WalkMap apply(const Step& s, WalkMap& m) {
     }
     case WalkOp::Filter:
       if (s.strict)
-        return S::mapMaybe([&s](int x) -> std::optional<int> {
-          if (x % 3 == s.value % 3) return std::nullopt;
-          return x;
-        }, m);
+        return S::mapMaybe(
+            [&s](int x) -> std::optional<int> {
+              if (x % 3 == s.value % 3) return std::nullopt;
+              return x;
+            },
+            m);
       return HM::filter([&s](int x) { return x % 3 != s.value % 3; }, m);
     case WalkOp::AsLeafNodes:
       return WalkMap(leafNodesOf(HM::Child<InlineProbe, int>(m.root())));
@@ -825,8 +836,8 @@ QX_PROPERTY(Shapes, RandomMixedOperationsAgreeWithUnorderedMapUnderFaults) {
       rc::gen::arbitrary<bool>(),
       rc::gen::weightedOneOf<int>(
           {{1, rc::gen::just(0)}, {2, rc::gen::just(1)}, {1, rc::gen::just(2)}}),
-      rc::gen::inRange(0, 4),
-      rc::gen::container<std::vector<int>>(rc::gen::inRange(0, 64)), rc::gen::arbitrary<bool>()));
+      rc::gen::inRange(0, 4), rc::gen::container<std::vector<int>>(rc::gen::inRange(0, 64)),
+      rc::gen::arbitrary<bool>()));
   Model model;
   for (const int id : startIds) model[id] = id;
   WalkMap m = walkMapOf(model, startAsLeafNodes);

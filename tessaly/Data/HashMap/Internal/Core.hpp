@@ -1177,7 +1177,7 @@ Deleted<K, V> deleteOwned(N<K, V>* t, Hash h, const K& k, Shift s) {
   if (!uniqueNode(t) || t->wide()) {  // a node built by hand with slots past 31: copied
     const Deleted<K, V> r = deletePath(t, h, k, s);
     if (r.entry) return {nullptr, r.entry, r.hash, t};  // the entry lives in (or below) t
-    if (r.node != t && r.node) releaseNode(t);           // replaced (null: t stays linked)
+    if (r.node != t && r.node) releaseNode(t);          // replaced (null: t stays linked)
     return r;
   }
   switch (t->kind()) {

@@ -92,27 +92,24 @@ struct NodeProbe {
   }
 };
 
+// The hashing of both probe keys: the chosen hash, one opportunity of the probe countdown.
+template <class K>
+struct ProbeHashing {
+  static std::int64_t hashWithSalt(std::int64_t s, const K& k) {
+    tickProbe();
+    return base::mixWord(s, k.h);
+  }
+  static std::int64_t hash(const K& k) {
+    tickProbe();
+    return static_cast<std::int64_t>(k.h);
+  }
+};
+
 }  // namespace tessaly_faults
 
 template <>
-struct base::Hashable<tessaly_faults::InlineProbe> {
-  static std::int64_t hashWithSalt(std::int64_t s, const tessaly_faults::InlineProbe& k) {
-    tessaly_faults::tickProbe();
-    return base::mixWord(s, k.h);
-  }
-  static std::int64_t hash(const tessaly_faults::InlineProbe& k) {
-    tessaly_faults::tickProbe();
-    return static_cast<std::int64_t>(k.h);
-  }
-};
+struct base::Hashable<tessaly_faults::InlineProbe>
+    : tessaly_faults::ProbeHashing<tessaly_faults::InlineProbe> {};
 template <>
-struct base::Hashable<tessaly_faults::NodeProbe> {
-  static std::int64_t hashWithSalt(std::int64_t s, const tessaly_faults::NodeProbe& k) {
-    tessaly_faults::tickProbe();
-    return base::mixWord(s, k.h);
-  }
-  static std::int64_t hash(const tessaly_faults::NodeProbe& k) {
-    tessaly_faults::tickProbe();
-    return static_cast<std::int64_t>(k.h);
-  }
-};
+struct base::Hashable<tessaly_faults::NodeProbe>
+    : tessaly_faults::ProbeHashing<tessaly_faults::NodeProbe> {};

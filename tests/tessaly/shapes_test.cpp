@@ -270,6 +270,28 @@ int valueOr(const Model& m, std::int64_t id, int d) {
   const auto it = m.find(id);
   return it == m.end() ? d : it->second;
 }
+// The models of the operations below: -7 stored; -7 added to the value (absent: 0); the
+// value plus one where present; alter's and update's rule (an odd value goes, an even one
+// becomes ten times itself; an absent key gets -7 from alter, nothing from update).
+Model setModel(Model m, std::int64_t id) { return setTo(std::move(m), id, -7); }
+Model combineModel(Model m, std::int64_t id) { return setTo(m, id, valueOr(m, id, 0) - 7); }
+Model adjustModel(Model m, std::int64_t id) {
+  if (m.count(id)) ++m[id];
+  return m;
+}
+Model updateModel(Model m, std::int64_t id) {
+  const auto it = m.find(id);
+  if (it == m.end()) return m;
+  if (it->second % 2 != 0)
+    m.erase(it);
+  else
+    it->second *= 10;
+  return m;
+}
+Model alterModel(Model m, std::int64_t id) {
+  if (!m.count(id)) return setModel(std::move(m), id);
+  return updateModel(std::move(m), id);
+}
 
 template <class K>
 std::vector<KeyOp<K>> keyOps() {
@@ -278,10 +300,10 @@ std::vector<KeyOp<K>> keyOps() {
   using O = std::optional<V>;
   auto plus = [](int x, int y) { return x + y; };
   return {
-      {"insert", [](Model m, std::int64_t id) { return setTo(std::move(m), id, -7); },
+      {"insert", &setModel,
        [](Map<K>&& m, std::int64_t id) { return HM::insert(keyOf<K>(id), -7, std::move(m)); },
        [](const Map<K>& m, std::int64_t id) { return HM::insert(keyOf<K>(id), -7, m); }},
-      {"strict insert", [](Model m, std::int64_t id) { return setTo(std::move(m), id, -7); },
+      {"strict insert", &setModel,
        [](Map<K>&& m, std::int64_t id) { return S::insert(keyOf<K>(id), -7, std::move(m)); },
        [](const Map<K>& m, std::int64_t id) { return S::insert(keyOf<K>(id), -7, m); }},
       {"delete",
@@ -291,8 +313,7 @@ std::vector<KeyOp<K>> keyOps() {
        },
        [](Map<K>&& m, std::int64_t id) { return HM::delete_(keyOf<K>(id), std::move(m)); },
        [](const Map<K>& m, std::int64_t id) { return HM::delete_(keyOf<K>(id), m); }},
-      {"insertWith (+)",
-       [](Model m, std::int64_t id) { return setTo(m, id, valueOr(m, id, 0) - 7); },
+      {"insertWith (+)", &combineModel,
        [plus](Map<K>&& m, std::int64_t id) {
          return HM::insertWith(plus, keyOf<K>(id), -7, std::move(m));
        },
@@ -300,13 +321,13 @@ std::vector<KeyOp<K>> keyOps() {
          return HM::insertWith(plus, keyOf<K>(id), -7, m);
        }},
       {"strict insertWith (+)",
-       [](Model m, std::int64_t id) { return setTo(m, id, valueOr(m, id, 0) - 7); },
+       &combineModel,
        {},
        [plus](const Map<K>& m, std::int64_t id) {
          return S::insertWith(plus, keyOf<K>(id), -7, m);
        }},
       {"unsafeInsertWithKey",
-       [](Model m, std::int64_t id) { return setTo(m, id, valueOr(m, id, 0) - 7); },
+       &combineModel,
        [](Map<K>&& m, std::int64_t id) {
          return HM::unsafeInsertWithKey(
              [](const K&, const V& x, const V& y) { return V(x.force() + y.force()); },
@@ -314,43 +335,26 @@ std::vector<KeyOp<K>> keyOps() {
        },
        {}},
       {"strict unsafeInsertWithKey",
-       [](Model m, std::int64_t id) { return setTo(m, id, valueOr(m, id, 0) - 7); },
+       &combineModel,
        [plus](Map<K>&& m, std::int64_t id) {
          return S::unsafeInsertWithKey([plus](const K&, int x, int y) { return plus(x, y); },
                                        keyOf<K>(id), -7, std::move(m));
        },
        {}},
       {"adjust (+1)",
-       [](Model m, std::int64_t id) {
-         if (m.count(id)) ++m[id];
-         return m;
-       },
+       &adjustModel,
        {},
        [](const Map<K>& m, std::int64_t id) {
          return HM::adjust([](int x) { return x + 1; }, keyOf<K>(id), m);
        }},
       {"strict adjust (+1)",
-       [](Model m, std::int64_t id) {
-         if (m.count(id)) ++m[id];
-         return m;
-       },
+       &adjustModel,
        {},
        [](const Map<K>& m, std::int64_t id) {
          return S::adjust([](int x) { return x + 1; }, keyOf<K>(id), m);
        }},
-      // alter and update: an odd value is deleted, an even one becomes 10 times itself, an
-      // absent key gets -7.
       {"alter",
-       [](Model m, std::int64_t id) {
-         const auto it = m.find(id);
-         if (it == m.end())
-           m[id] = -7;
-         else if (it->second % 2 != 0)
-           m.erase(it);
-         else
-           it->second *= 10;
-         return m;
-       },
+       &alterModel,
        {},
        [](const Map<K>& m, std::int64_t id) {
          return HM::alter(
@@ -362,16 +366,7 @@ std::vector<KeyOp<K>> keyOps() {
              keyOf<K>(id), m);
        }},
       {"strict alter",
-       [](Model m, std::int64_t id) {
-         const auto it = m.find(id);
-         if (it == m.end())
-           m[id] = -7;
-         else if (it->second % 2 != 0)
-           m.erase(it);
-         else
-           it->second *= 10;
-         return m;
-       },
+       &alterModel,
        {},
        [](const Map<K>& m, std::int64_t id) {
          return S::alter(
@@ -383,15 +378,7 @@ std::vector<KeyOp<K>> keyOps() {
              keyOf<K>(id), m);
        }},
       {"strict update",
-       [](Model m, std::int64_t id) {
-         const auto it = m.find(id);
-         if (it == m.end()) return m;
-         if (it->second % 2 != 0)
-           m.erase(it);
-         else
-           it->second *= 10;
-         return m;
-       },
+       &updateModel,
        {},
        [](const Map<K>& m, std::int64_t id) {
          return S::update(
@@ -503,6 +490,13 @@ struct BinaryOp {
   Map<K> (*op)(const Map<K>&, const Map<K>&);
 };
 
+// The union whose values of a key both hold are combined as 10 x + y.
+Model unionWithModel(const Model& a, const Model& b) {
+  Model r = b;
+  for (const auto& [id, v] : a) r[id] = b.count(id) ? 10 * v + b.at(id) : v;
+  return r;
+}
+
 template <class K>
 std::vector<BinaryOp<K>> binaryOps() {
   namespace S = HM::Strict;
@@ -514,21 +508,11 @@ std::vector<BinaryOp<K>> binaryOps() {
          return r;
        },
        [](const Map<K>& a, const Map<K>& b) { return HM::union_(a, b); }},
-      {"unionWith",
-       [](const Model& a, const Model& b) {
-         Model r = b;
-         for (const auto& [id, v] : a) r[id] = b.count(id) ? 10 * v + b.at(id) : v;
-         return r;
-       },
+      {"unionWith", &unionWithModel,
        [](const Map<K>& a, const Map<K>& b) {
          return HM::unionWith([](int x, int y) { return 10 * x + y; }, a, b);
        }},
-      {"strict unionWith",
-       [](const Model& a, const Model& b) {
-         Model r = b;
-         for (const auto& [id, v] : a) r[id] = b.count(id) ? 10 * v + b.at(id) : v;
-         return r;
-       },
+      {"strict unionWith", &unionWithModel,
        [](const Map<K>& a, const Map<K>& b) {
          return S::unionWith([](int x, int y) { return 10 * x + y; }, a, b);
        }},

@@ -10,12 +10,14 @@
 // result alive as well (they are dropped outside the timing): the path copy alone.
 // InsertRvalue/HashMap hands the map over (m = insert(k, v, std::move(m))), which lets the
 // insertion write the nodes it alone holds. Delete/HashMap likewise keeps the previous
-// version alive. AdjustKeep/HashMap and AdjustStrictKeep/HashMap update one present key of
-// a map that stays alive, keeping each result (deferred and evaluated update). The counter
-// bytes_per_entry is the heap in use per entry after building (glibc's allocator statistics,
-// allocator overhead included; for the persistent map, whose nodes come from its own node
-// allocator, the sum of its nodes' blocks and its keys' heap, split by the counters leaf_bytes,
-// slot_bytes, header_bytes, spare_bytes and key_heap_bytes as HashBench.hpp says).
+// version alive; DeleteRvalue/HashMap hands it over (a map built anew for each round, outside
+// the timing), so each deletion writes the nodes it alone holds. AdjustKeep/HashMap and
+// AdjustStrictKeep/HashMap update one present key of a map that stays alive, keeping each result
+// (deferred and evaluated update). The counter bytes_per_entry is the heap in use per entry after
+// building (glibc's allocator statistics, allocator overhead included; for the persistent map,
+// whose nodes come from its own node allocator, the sum of its nodes' blocks and its keys' heap,
+// split by the counters leaf_bytes, slot_bytes, header_bytes, spare_bytes and key_heap_bytes as
+// HashBench.hpp says).
 //
 // Churn/<Operation>/<Implementation>/<Fresh|AfterDrop> looks up every key of, or walks, a map
 // of 10^5 keys built once per process: Fresh builds it first thing, AfterDrop right after
@@ -267,6 +269,21 @@ void deletePersistent(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
 }
 
+template <class K>
+void deleteRvalue(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const Keys<K>& keys = keysFor<K>(n);
+  const std::vector<K> order = keys.probeOrder();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto m = PersistentMap<K>::build(keys.present);  // held alone
+    state.ResumeTiming();
+    for (const K& k : order) m = HM::delete_(k, std::move(m));
+    benchmark::DoNotOptimize(m);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
+}
+
 // ---------------------------------------------------------------------------------------
 // Behaviour after churn, and memory given back.
 
@@ -393,6 +410,7 @@ void registerAll(const std::string& prefix, const std::vector<std::int64_t>& siz
   reg("InsertRvalue/HashMap", [](benchmark::State& s) { build<PersistentMap<K>, K>(s); });
   reg("Insert/StdUnorderedMap", [](benchmark::State& s) { build<StdMap<K>, K>(s); });
   reg("Delete/HashMap", [](benchmark::State& s) { deletePersistent<K>(s); });
+  reg("DeleteRvalue/HashMap", [](benchmark::State& s) { deleteRvalue<K>(s); });
   reg("Delete/StdUnorderedMap", [](benchmark::State& s) { deleteMutable<StdMap<K>, K>(s); });
   reg("AdjustKeep/HashMap", [](benchmark::State& s) { adjustKeep<K, false>(s); });
   reg("AdjustStrictKeep/HashMap", [](benchmark::State& s) { adjustKeep<K, true>(s); });

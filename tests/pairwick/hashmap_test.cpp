@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -335,6 +336,50 @@ TEST(PairwickHashMap, WalksReleaseWhatTheyBuiltWhenAnAllocationFails) {
         ASSERT_LT(n, 200u);
       }
     }
+  }
+}
+
+// The halves of unalign hold a Leaf node per entry, where int64 keys otherwise keep their
+// entries inline in their parents; inserting into a half in place puts entries inline beside
+// those Leaf nodes. Each key is then deleted in place with the first node allocation failing
+// (where a node comes down to one entry its parent is copied to take it inline): the failed
+// deletion keeps every entry and the map valid, and once every key is deleted the map is
+// empty.
+TEST(PairwickHashMap, UnalignHalvesChangedInPlaceSurviveFailedAllocations) {
+  using IM = HM::HashMap<std::int64_t, int>;
+  IM a, b;
+  for (std::int64_t k = 0; k < 300; ++k) a = HM::insert<std::int64_t, int>(k, 1, std::move(a));
+  for (std::int64_t k = 200; k < 400; ++k) b = HM::insert<std::int64_t, int>(k, 2, std::move(b));
+  const auto aligned = P::align(a, b);
+  for (const bool leftHalf : {true, false}) {
+    SCOPED_TRACE(leftHalf ? "left half" : "right half");
+    const auto halves = P::unalign(aligned);
+    IM m = leftHalf ? halves.first.force() : halves.second.force();
+    std::map<std::int64_t, int> model;
+    for (const auto& e : m) model[e.key] = e.value.force();
+    // Every third key goes and comes back in place, held inline beside the Leaf nodes.
+    for (auto& [k, v] : model)
+      if (k % 3 == 0) m = HM::delete_<std::int64_t, int>(k, std::move(m));
+    for (auto& [k, v] : model)
+      if (k % 3 == 0) m = HM::insert<std::int64_t, int>(k, v, std::move(m));
+    int failed = 0;
+    for (auto it = model.begin(); it != model.end();) {
+      const std::int64_t k = it->first;
+      HM::detail::failNodeAllocationAfter(0);
+      try {
+        m = HM::delete_<std::int64_t, int>(k, std::move(m));
+        it = model.erase(it);
+      } catch (const std::bad_alloc&) {
+        ++failed;
+        ++it;
+      }
+      HM::detail::disarmNodeAllocationFailure();
+      ASSERT_TRUE(HM::Debug::valid(m).isValid()) << "after deleting " << k;
+      ASSERT_EQ(HM::size(m), static_cast<std::int64_t>(model.size())) << "after deleting " << k;
+    }
+    for (const auto& [k, v] : model) m = HM::delete_<std::int64_t, int>(k, std::move(m));
+    EXPECT_TRUE(HM::null(m));
+    EXPECT_GT(failed, 10);
   }
 }
 

@@ -21,44 +21,42 @@
 #include "Data/HashSet/Internal.hpp"
 #include "qxbase/Hash.hpp"
 #include "support/Property.hpp"
+#include "tessaly/Faults.hpp"
 
 namespace {
 
 namespace HM = Data::HashMap::Internal;
 namespace HS = Data::HashSet::Internal;
 
+using tessaly_faults::arm;
+using tessaly_faults::disarm;
+using tessaly_faults::Fault;
+using tessaly_faults::forEachFault;
+using tessaly_faults::KeyCopyFailed;
+using tessaly_faults::name;
+using tessaly_faults::tickCopy;
+
 // ---------------------------------------------------------------------------------------
-// A key whose copies and moves throw on a countdown. Its hash is chosen by the test. A
-// destroyed key reads as id -1, so an entry whose key was destroyed while the map still
-// links it shows as a wrong entry even where the memory is not returned to the system.
-
-struct KeyCopyFailed {};
-
-thread_local std::int64_t keyFuse = -1;  // copies/moves left before the failing one; -1: off
-
-void tick() {
-  if (keyFuse < 0) return;
-  if (keyFuse-- == 0) {
-    keyFuse = -1;
-    throw KeyCopyFailed{};
-  }
-}
+// A key whose copies and moves throw on a countdown (the fault KeyCopy). Its hash is chosen
+// by the test. A destroyed key reads as id -1, so an entry whose key was destroyed while the
+// map still links it shows as a wrong entry even where the memory is not returned to the
+// system.
 
 struct FragileKey {
   std::int64_t id = 0;
   std::uint64_t h = 0;
 
   FragileKey(std::int64_t i, std::uint64_t hv) : id(i), h(hv) {}
-  FragileKey(const FragileKey& o) : id(o.id), h(o.h) { tick(); }
-  FragileKey(FragileKey&& o) : id(o.id), h(o.h) { tick(); }
+  FragileKey(const FragileKey& o) : id(o.id), h(o.h) { tickCopy(); }
+  FragileKey(FragileKey&& o) : id(o.id), h(o.h) { tickCopy(); }
   FragileKey& operator=(const FragileKey& o) {
-    tick();
+    tickCopy();
     id = o.id;
     h = o.h;
     return *this;
   }
   FragileKey& operator=(FragileKey&& o) {
-    tick();
+    tickCopy();
     id = o.id;
     h = o.h;
     return *this;
@@ -83,15 +81,15 @@ struct FragileValue {
   int v = 0;
 
   FragileValue(int x) : v(x) {}  // NOLINT: converts as the int values of the other maps do
-  FragileValue(const FragileValue& o) : v(o.v) { tick(); }
-  FragileValue(FragileValue&& o) : v(o.v) { tick(); }
+  FragileValue(const FragileValue& o) : v(o.v) { tickCopy(); }
+  FragileValue(FragileValue&& o) : v(o.v) { tickCopy(); }
   FragileValue& operator=(const FragileValue& o) {
-    tick();
+    tickCopy();
     v = o.v;
     return *this;
   }
   FragileValue& operator=(FragileValue&& o) {
-    tick();
+    tickCopy();
     v = o.v;
     return *this;
   }
@@ -129,60 +127,6 @@ std::uint64_t spread(std::int64_t id) {
   return z ^ (z >> 31);
 }
 FragileKey fk(std::int64_t id) { return FragileKey(id, spread(id)); }
-
-// ---------------------------------------------------------------------------------------
-// Fault injection.
-
-enum class Fault { KeyCopy, NodeAllocation };
-
-// KeyCopy arms the copy countdown that fragile keys and fragile values share.
-std::string name(Fault f) { return f == Fault::KeyCopy ? "key or value copy" : "node allocation"; }
-
-void arm(Fault f, std::int64_t n) {
-  if (f == Fault::KeyCopy)
-    keyFuse = n;
-  else
-    HM::detail::failNodeAllocationAfter(static_cast<std::uint64_t>(n));
-}
-// Turns the fault off; true when it was still pending (the operation never reached it).
-bool disarm(Fault f) {
-  if (f == Fault::KeyCopy) return std::exchange(keyFuse, -1) >= 0;
-  return HM::detail::disarmNodeAllocationFailure();
-}
-
-// For n = 0, 1, 2, ...: state = prepare() without faults, then act(state) with the fault
-// armed at the nth opportunity. A failed act is followed by failed(state); the first act
-// that runs through (the fault still pending) by done(state, result), which ends the loop.
-// Returns the number of failures injected.
-template <class Prepare, class Act, class Failed, class Done>
-int forEachFault(Fault f, Prepare prepare, Act act, Failed failed, Done done) {
-  for (int n = 0; n < 100000; ++n) {
-    auto state = prepare();
-    arm(f, n);
-    bool threw = false;
-    std::optional<decltype(act(state))> result;
-    try {
-      result.emplace(act(state));
-    } catch (const KeyCopyFailed&) {
-      threw = true;
-    } catch (const std::bad_alloc&) {
-      threw = true;
-    }
-    const bool pending = disarm(f);
-    SCOPED_TRACE(name(f) + " failure at opportunity " + std::to_string(n));
-    if (threw) {
-      EXPECT_FALSE(pending);
-      failed(state);
-      if (::testing::Test::HasFailure()) return n + 1;
-      continue;
-    }
-    EXPECT_TRUE(pending) << "a fault fired but the operation reported success";
-    done(state, *result);
-    return n;
-  }
-  ADD_FAILURE() << "the operation never ran through";
-  return 0;
-}
 
 // ---------------------------------------------------------------------------------------
 // Checks.

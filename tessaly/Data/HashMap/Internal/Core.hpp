@@ -1160,31 +1160,30 @@ Deleted<K, V> deleteExistingPath(N<K, V>* t, std::int64_t p, Hash h, const K& k,
 }
 
 // The same deletion on a subtree held by the caller alone (see insertOwned): t (possibly
-// changed in place), null, a new owned node that replaces t, or the entry t came down to
-// (with t as its holder, or t itself when t is a Leaf node of the entry).
+// changed in place), a new owned node that replaces t (t is released), null when the subtree
+// became empty, or the entry t came down to (with t as its holder).
+//
+// The caller's own node may still have to be copied after this returns (to take an entry
+// inline, or at the root to make a Leaf node of one), and that allocation may fail. So
+// nothing below is changed or released unless the result leaves the caller nothing more
+// to allocate: a subtree that became empty (null) or came down to an entry is returned
+// untouched, still linked and still holding its reference, and the caller releases it
+// once its own replacement is in place (for null, the caller unlinks the slot and releases
+// the child in the same step). Changes in place, and a node that replaces t, come only
+// where the caller then just stores the result.
 template <class K, class V>
 Deleted<K, V> deleteOwned(N<K, V>* t, Hash h, const K& k, Shift s) {
   if (!t) return {t};
   if (!uniqueNode(t) || t->wide()) {  // a node built by hand with slots past 31: copied
     const Deleted<K, V> r = deletePath(t, h, k, s);
-    if (r.node != t || r.entry) {
-      if (!r.entry) {
-        releaseNode(t);
-        return r;
-      }
-      // The entry lives in t (or below it): t becomes its holder.
-      return {nullptr, r.entry, r.hash, t};
-    }
+    if (r.entry) return {nullptr, r.entry, r.hash, t};  // the entry lives in (or below) t
+    if (r.node != t && r.node) releaseNode(t);          // replaced (null: t stays linked)
     return r;
   }
   switch (t->kind()) {
     case Kind::Leaf: {
       auto* l = asLeaf(t);
-      if (l->hashMayBe(h) && l->entry.key == k) {
-        releaseNode(t);
-        return {};
-      }
-      return {t};
+      return {l->hashMayBe(h) && l->entry.key == k ? nullptr : t};  // gone: released by the caller
     }
     case Kind::Collision: {
       auto* c = asCollision(t);
@@ -1219,15 +1218,16 @@ Deleted<K, V> deleteOwned(N<K, V>* t, Hash h, const K& k, Shift s) {
           const Deleted<K, V> r = deletePath(t, h, k, s);
           if (r.node == t && !r.entry) return r;
           if (r.entry) return {nullptr, r.entry, r.hash, t};
-          releaseNode(t);
+          if (r.node) releaseNode(t);
           return r;
         }
       }
+      N<K, V>** slot = nullptr;  // slot i when it holds a pointer to a child that became empty
       if (a->isEntryBit(at.bit)) {
         const E<K, V>& e = a->entries()[before];
         if (!(e.hashMayBe(h) && e.entry.key == k)) return {t};
       } else {
-        N<K, V>** slot = &a->pointers()[at.i - before];
+        slot = &a->pointers()[at.i - before];
         N<K, V>* c = *slot;
         const Deleted<K, V> d = deleteOwned(c, h, k, nextShift(s));
         if (d.node == c && !d.entry) return {t};
@@ -1249,13 +1249,10 @@ Deleted<K, V> deleteOwned(N<K, V>* t, Hash h, const K& k, Shift s) {
           }
           return {t};
         }
-        *slot = nullptr;  // the child is gone
+        // The child became empty; it stays linked until nothing more can fail.
       }
-      // Slot i is gone: an entry to delete, or a null pointer.
-      if (!full && n == 1) {
-        releaseNode(t);
-        return {};
-      }
+      // Slot i is gone: an entry to delete, or a child that became empty (still linked).
+      if (!full && n == 1) return {};  // t became empty too: released by the caller
       if (!full && n == 2) {
         const std::size_t o = at.i == 0 ? 1 : 0;
         const Bitmap ob = rest;   // the other slot's fragment
@@ -1267,9 +1264,13 @@ Deleted<K, V> deleteOwned(N<K, V>* t, Hash h, const K& k, Shift s) {
         if (isLeafOrCollision(on)) {
           N<K, V>* r = on;
           on = nullptr;
-          releaseNode(t);
+          releaseNode(t);  // with the emptied child still in its slot
           return {r};
         }
+      }
+      if (slot) {
+        releaseNode(*slot);
+        *slot = nullptr;
       }
       removeSlotInPlace(a, at.i, at.bit, rest);
       return {t};
@@ -1482,11 +1483,16 @@ HashMap<K, V> delete_(Hash h, const std::type_identity_t<K>& k, HashMap<K, V>&& 
   if (t && !uniqueNode(t)) return delete_(h, k, static_cast<const HashMap<K, V>&>(m));
   const detail::Deleted<K, V> d = detail::deleteOwned(t, h, k, 0);
   if (d.entry) {
-    // The map came down to one entry: a root Leaf of it (if that fails, m keeps its root).
+    // The map came down to one entry: a root Leaf of it (if that fails, m keeps its root,
+    // which the walk left as it was).
     auto leaf = NodeRef<K, V>::adopt(LeafNode<K, V>::make(d.hash, d.entry->key, d.entry->value));
-    (void)std::move(m).rootRef().leak();  // its reference is the holder's
-    releaseNode(d.holder);
+    assert(d.holder == t);
+    HashMap<K, V> gone = std::move(m);  // the holder: released once the Leaf is made
     return HashMap<K, V>(std::move(leaf));
+  }
+  if (!d.node) {
+    HashMap<K, V> gone = std::move(m);  // the map became empty: the root is released
+    return HashMap<K, V>();
   }
   (void)std::move(m).rootRef().leak();  // consumed by the walk
   return HashMap<K, V>(NodeRef<K, V>::adopt(d.node));

@@ -106,10 +106,6 @@ template <class K, class V>
 using N = Node<K, V>;
 
 template <class K, class V>
-inline NodeRef<K, V> share(Child<K, V> t) noexcept {
-  return t.share();
-}
-template <class K, class V>
 [[gnu::always_inline]] inline Hash leafLikeHash(Child<K, V> t) {
   return kindOf(t) == Kind::Leaf ? asLeaf(t)->hash() : asCollision(t)->hash;
 }

@@ -428,7 +428,13 @@ N<K, V>* unionPath(Shift s, Child<K, V> l, Child<K, V> r, C& c) {
   const bool rLeafy = kr == Kind::Leaf || kr == Kind::Collision;
   if (lLeafy && rLeafy) {
     const Hash hl = leafHash(l), hr = leafHash(r);
-    if (hl != hr) return mergeDifferentHashes<K, V>(s, hl, hr, l.share().leak(), r.share().leak());
+    if (hl != hr) {
+      // One side at a time: sharing an entry held inline makes a Leaf node (which may
+      // throw), and the first side's must be owned while the second's is made.
+      Owned<K, V> tl = l.share();
+      N<K, V>* tr = r.share().leak();
+      return mergeDifferentHashes<K, V>(s, hl, hr, tl.leak(), tr);
+    }
     if (kl == Kind::Leaf && kr == Kind::Leaf) {
       const L<K, V>& a = asLeaf(l)->entry;
       const L<K, V>& b = asLeaf(r)->entry;

@@ -528,8 +528,7 @@ QX_PROPERTY(FromList, RangesThatMakeTheirElementsAgreeWithTheModels) {
   for (const int x : ids) texts.insert(std::to_string(x));
   const auto made = std::views::iota(std::int64_t{0}, n);
   expectSet(HSI::fromList<std::int64_t>(made | std::views::transform(id)), ints, "int64 set");
-  expectSet(HSI::fromList<std::string>(made | std::views::transform(text)), texts,
-            "string set");
+  expectSet(HSI::fromList<std::string>(made | std::views::transform(text)), texts, "string set");
 
   checkMapForms<std::int64_t>(
       [&] {
@@ -551,19 +550,19 @@ TEST(FromList, SetsOfRangesThatMakeTheirElements) {
   SetModel<std::int64_t> hundred;
   for (std::int64_t i = 0; i < 100; ++i) hundred.insert(i);
   expectSet(HSI::fromList<std::int64_t>(std::views::iota(0, 100)), hundred, "iota");
-  expectSet(HSI::fromList<std::int64_t>(std::views::iota(0, 100) |
-                                        std::views::transform([](int i) { return i / 2 * 2; })),
-            SetModel<std::int64_t>{0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30, 32,
-                                   34, 36, 38, 40, 42, 44, 46, 48, 50, 52, 54, 56, 58, 60, 62, 64,
-                                   66, 68, 70, 72, 74, 76, 78, 80, 82, 84, 86, 88, 90, 92, 94, 96,
-                                   98},
-            "iota | transform");
+  expectSet(
+      HSI::fromList<std::int64_t>(std::views::iota(0, 100) |
+                                  std::views::transform([](int i) { return i / 2 * 2; })),
+      SetModel<std::int64_t>{0,  2,  4,  6,  8,  10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30, 32,
+                             34, 36, 38, 40, 42, 44, 46, 48, 50, 52, 54, 56, 58, 60, 62, 64, 66,
+                             68, 70, 72, 74, 76, 78, 80, 82, 84, 86, 88, 90, 92, 94, 96, 98},
+      "iota | transform");
   const std::vector<bool> bits{true, true, false, true};
   expectSet(HSI::fromList<bool>(bits), SetModel<bool>{true, false}, "const vector<bool>");
   std::vector<bool> writable{false, false};
   expectSet(HSI::fromList<bool>(writable), SetModel<bool>{false}, "vector<bool>");
-  expectSet(HSI::fromListN<std::int64_t>(3, std::views::iota(5, 8)), SetModel<std::int64_t>{5, 6, 7},
-            "fromListN");
+  expectSet(HSI::fromListN<std::int64_t>(3, std::views::iota(5, 8)),
+            SetModel<std::int64_t>{5, 6, 7}, "fromListN");
 }
 
 // Ranges that can be read once (a stream) and views that cannot be read through const.

@@ -460,7 +460,8 @@ TEST(Allocations, FromListHoldsNoMoreForMorePairsOverTheSameKeys) {
     return static_cast<std::int64_t>(static_cast<std::uint64_t>(i % 16) * 0x9E3779B97F4A7C15ULL);
   };
   const auto pairs = [keyOf](std::int64_t count) {
-    return std::views::iota(std::int64_t{0}, count) | std::views::transform([keyOf](std::int64_t i) {
+    return std::views::iota(std::int64_t{0}, count) |
+           std::views::transform([keyOf](std::int64_t i) {
              return std::pair<std::int64_t, std::int64_t>(keyOf(i), i);
            });
   };
@@ -475,13 +476,21 @@ TEST(Allocations, FromListHoldsNoMoreForMorePairsOverTheSameKeys) {
     std::function<void(std::int64_t)> build;
   };
   const std::vector<Case> cases{
-      {"map", [&](std::int64_t count) {
+      {"map",
+       [&](std::int64_t count) {
          expectLast(HM::fromList<std::int64_t, std::int64_t>(pairs(count)), count);
        }},
-      {"map, length unknown", [&](std::int64_t count) {
+      {"map, length unknown",
+       [&](std::int64_t count) {
          expectLast(HM::fromList<std::int64_t, std::int64_t>(pairs(count) | any), count);
        }},
-      {"set", [&](std::int64_t count) {
+      {"map, batches of 64 pairs",
+       [&](std::int64_t count) {
+         expectLast(HM::detail::fromListAtOnce<std::int64_t, std::int64_t>(pairs(count), 64),
+                    count);
+       }},
+      {"set",
+       [&](std::int64_t count) {
          const auto s = Data::HashSet::Internal::fromList<std::int64_t>(
              std::views::iota(std::int64_t{0}, count) | std::views::transform(keyOf));
          EXPECT_EQ(Data::HashSet::Internal::size(s), 16);

@@ -1944,6 +1944,7 @@ class AtOnce {
   // The trie of `into` with the staged entries at positions `at` (hash and position, in
   // list order; at least one) inserted after its entries.
   NodeRef<K, V> merge(NodeRef<K, V> into, std::span<Item> at) {
+    added_ = 0;
     Old old;
     NodeRef<K, V> leaf;  // a root Leaf, kept until its entry has moved
     if (kindOf(into.get()) == Kind::Leaf) {
@@ -2188,7 +2189,8 @@ HashMap<K, V> fromListAtOnce(R&& pairs, std::size_t batch) {
       at.reserve(n);
     }
   };
-  if constexpr (std::ranges::sized_range<R>) left = static_cast<std::size_t>(std::ranges::size(pairs));
+  if constexpr (std::ranges::sized_range<R>)
+    left = static_cast<std::size_t>(std::ranges::size(pairs));
   reserve();
   const auto flush = [&] {
     root = builder.merge(std::move(root), at);

@@ -1954,7 +1954,7 @@ class AtOnce {
     } else {
       old = Old::of(std::move(into));
     }
-    Built b = build(at, 0, std::move(old));
+    Built b = old.empty() ? build<false>(at, 0, Old()) : build<true>(at, 0, std::move(old));
     if (b.node) return std::move(b.node);
     return NodeRef<K, V>::adopt(
         LeafNode<K, V>::make(b.hash, std::move(b.entry->key), std::move(b.entry->value)));
@@ -2014,32 +2014,40 @@ class AtOnce {
     return Old::of(NodeRef<K, V>::adopt(c));
   }
 
-  Built build(std::span<Item> items, Shift s, Old old) {
+  // The subtree of the items at shift s; Merging: with what the old trie holds in its place
+  // (old, which may be nothing; an inner node stays the caller's until the new node is laid
+  // out). Without, nothing is there and old is ignored.
+  template <bool Merging>
+  Built build(std::span<Item> items, Shift s, Old&& old) {
     const std::size_t n = items.size();
-    if (n == 0) return keep(std::move(old));
-    if (!old.inner()) {
-      if (n == 1 && old.empty()) {
+    if constexpr (Merging) {
+      if (n == 0) return keep(std::move(old));
+    }
+    const bool none = !Merging || old.empty();
+    if (!Merging || !old.inner()) {
+      if (n == 1 && none) {
         ++added_;
         return {NodeRef<K, V>(), &staged_[items[0].at], items[0].hash};
       }
-      const Hash h0 = old.empty() ? items[0].hash : old.hash;
+      const Hash h0 = none ? items[0].hash : old.hash;
       if (std::all_of(items.begin(), items.end(), [h0](const Item& i) { return i.hash == h0; }))
-        return sameHash(items, std::move(old));
+        return sameHash(items, none ? Old() : std::move(old));
     }
     sortByFragment(items, s);
     // The fragments of the old slots: every slot of an old inner node, or the one fragment
     // of an old entry or collision node (which goes down a level with the items beside it).
-    std::uint32_t ob = 0;
+    std::uint32_t ob = 0, ib = 0;
     ArrayNode<K, V>* a = nullptr;
-    if (old.inner()) {
-      a = asArray(old.node.get());
-      assert(!a->wide());
-      ob = a->bitmap;
-    } else if (!old.empty()) {
-      ob = std::uint32_t{1} << index(old.hash, s);
+    if constexpr (Merging) {
+      if (old.inner()) {
+        a = asArray(old.node.get());
+        assert(!a->wide());
+        ob = a->bitmap;
+      } else if (!old.empty()) {
+        ob = std::uint32_t{1} << index(old.hash, s);
+      }
+      for (const Item& i : items) ib |= std::uint32_t{1} << index(i.hash, s);
     }
-    std::uint32_t ib = 0;
-    for (const Item& i : items) ib |= std::uint32_t{1} << index(i.hash, s);
     // One part per fragment present: a node (owned until the node is laid out) or an entry.
     struct Part {
       N<K, V>* node;
@@ -2055,19 +2063,30 @@ class AtOnce {
         for (std::size_t i = 0; i < k; ++i) releaseNode(parts[i].node);
       }
     } release{parts, k};
-    const std::uint32_t b = ob | ib;
-    std::uint32_t em = 0;
-    std::size_t i = 0;
-    for (std::uint32_t rest = b; rest != 0; rest &= rest - 1) {
-      const std::uint32_t bit = rest & (~rest + 1);
+    std::uint32_t b = 0, em = 0;
+    std::uint32_t rest = ob | ib;  // merging: the fragments not yet built
+    for (std::size_t i = 0;;) {
+      std::uint32_t bit;
+      if constexpr (Merging) {
+        if (rest == 0) break;
+        bit = rest & (~rest + 1);
+        rest &= rest - 1;
+      } else {
+        if (i == n) break;
+        bit = std::uint32_t{1} << index(items[i].hash, s);
+      }
       std::size_t j = i;
-      if (ib & bit) {
+      if (!Merging || (ib & bit)) {
         const auto f = index(items[i].hash, s);
         while (j < n && index(items[j].hash, s) == f) ++j;
       }
-      Old sub;
-      if (ob & bit) sub = a ? take(a, bit) : std::move(old);
-      Built r = build(items.subspan(i, j - i), nextShift(s), std::move(sub));
+      const std::span<Item> group = items.subspan(i, j - i);
+      Built r;
+      if (Merging && (ob & bit))
+        r = build<true>(group, nextShift(s), a ? take(a, bit) : std::move(old));
+      else
+        r = build<false>(group, nextShift(s), Old());
+      b |= bit;
       if (r.entry) em |= bit;
       parts[k] = Part{r.node.leak(), r.entry, r.hash};
       ++k;
@@ -2082,7 +2101,7 @@ class AtOnce {
         [&](std::uint32_t bit) {
           return std::exchange(parts[popCount(b & (bit - 1))].node, nullptr);
         });
-    return {std::move(node)};  // an old inner node is freed here, its slots taken
+    return {std::move(node)};
   }
 
   // Orders the items by their fragment at shift s, keeping the list's order within one.

@@ -27,6 +27,12 @@
 // with Fresh. RssAfterDrop/<Implementation>/10000000 builds a map of 10^7 keys and drops
 // it, once, and reports the process's resident memory before, when built and after the
 // drop (rss_*_mb) and after/before (rss_after_over_before); run it alone too.
+// FromListRepeats/HashMap/<pairs> builds a map from that many pairs over 16 keys, each pair
+// made as it is read (time per pair); peak_rss_growth_mb is how far the process's resident
+// memory rose above where it stood, at its peak during one build (the peak reset first
+// through /proc/self/clear_refs): the memory fromList holds at once, which should stay the
+// same for 8x the pairs (pool_mb: the node storage the pools hold after it). Run these rows
+// alone, each in a process of its own.
 #include <benchmark/benchmark.h>
 #include "HashBench.hpp"
 
@@ -37,6 +43,7 @@
 #include <cstdio>
 #include <optional>
 #include <random>
+#include <ranges>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -341,6 +348,51 @@ double residentMiB() {
          (1024.0 * 1024.0);
 }
 
+// The process's resident memory in MiB now and at its peak (VmRSS, VmHWM), and a reset of
+// the peak to the present (false where the system does not allow it).
+std::pair<double, double> residentAndPeakMiB() {
+  double now = 0, peak = 0;
+  if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, f)) {
+      if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) now = static_cast<double>(kb) / 1024.0;
+      if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) peak = static_cast<double>(kb) / 1024.0;
+    }
+    std::fclose(f);
+  }
+  return {now, peak};
+}
+bool resetPeakResident() {
+  std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
+  if (!f) return false;
+  const bool ok = std::fputs("5", f) >= 0;
+  return std::fclose(f) == 0 && ok;
+}
+
+void fromListRepeats(benchmark::State& state) {
+  const auto n = state.range(0);
+  const auto pairs =
+      std::views::iota(std::int64_t{0}, n) | std::views::transform([](std::int64_t i) {
+        const auto k = static_cast<std::uint64_t>(i % 16) * 0x9E3779B97F4A7C15ULL;
+        return std::pair<std::int64_t, std::int64_t>(static_cast<std::int64_t>(k), i);
+      });
+  if (resetPeakResident()) {
+    const double before = residentAndPeakMiB().first;
+    {
+      auto m = HM::fromList<std::int64_t, std::int64_t>(pairs);
+      benchmark::DoNotOptimize(m);
+    }
+    state.counters["peak_rss_growth_mb"] = residentAndPeakMiB().second - before;
+    state.counters["pool_mb"] = static_cast<double>(HM::detail::pooledBytes()) / 1048576.0;
+  }
+  for (auto _ : state) {
+    auto m = HM::fromList<std::int64_t, std::int64_t>(pairs);
+    benchmark::DoNotOptimize(m);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
 template <class Impl>
 void rssAfterDrop(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
@@ -384,6 +436,10 @@ void registerChurn() {
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
   };
+  benchmark::RegisterBenchmark("FromListRepeats/HashMap", fromListRepeats)
+      ->Arg(1600000)
+      ->Arg(12800000)
+      ->Unit(benchmark::kNanosecond);
   rss("HashMap", rssAfterDrop<PersistentMap<K>>);
   rss("StdUnorderedMap", rssAfterDrop<StdMap<K>>);
 #ifdef QX_HAVE_ABSL

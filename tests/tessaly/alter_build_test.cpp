@@ -1,16 +1,27 @@
-// Alteration and building in place.
+// Alteration and building in place; building maps and sets from every kind of input range
+// (ranges that hold their elements, ranges that make each element as it is read, ranges read
+// once) against std::unordered_map and std::unordered_set.
 #include <gtest/gtest.h>
+#include <rapidcheck.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <ranges>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "Data/HashMap/Internal.hpp"
 #include "Data/HashMap/Internal/Debug.hpp"
+#include "Data/HashMap/Internal/Strict.hpp"
+#include "Data/HashSet/Internal.hpp"
 #include "support/HashMapFixtures.hpp"
+#include "support/Property.hpp"
 #include "qxbase/Identity.hpp"
 
 namespace {
@@ -438,3 +449,140 @@ TEST(Build, MapKeysRebuildsInTrieOrder) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Building from every kind of input range.
+
+namespace from_list_test {
+
+namespace HMI = Data::HashMap::Internal;
+namespace HSI = Data::HashSet::Internal;
+
+template <class K>
+using SetModel = std::unordered_set<K>;
+template <class K>
+using MapModel = std::unordered_map<K, std::int64_t>;
+
+template <class K>
+void expectSet(const HSI::HashSet<K>& s, const SetModel<K>& model, const std::string& what) {
+  SCOPED_TRACE(what);
+  EXPECT_TRUE(HMI::Debug::valid(s.asMap).isValid());
+  EXPECT_EQ(HSI::size(s), static_cast<std::int64_t>(model.size()));
+  for (const K& x : model) EXPECT_TRUE(HSI::member(x, s)) << x;
+}
+
+template <class K>
+void expectMap(const HMI::HashMap<K, std::int64_t>& m, const MapModel<K>& model,
+               const std::string& what) {
+  SCOPED_TRACE(what);
+  EXPECT_TRUE(HMI::Debug::valid(m).isValid());
+  EXPECT_EQ(HMI::size(m), static_cast<std::int64_t>(model.size()));
+  for (const auto& [k, v] : model) {
+    const auto* got = HMI::lookupRaw(k, m);
+    ASSERT_NE(got, nullptr) << k;
+    EXPECT_EQ(got->force(), v) << k;
+  }
+}
+
+// The combining functions and the models' folds of them: the later value first.
+std::int64_t later3(std::int64_t later, std::int64_t soFar) { return later * 3 + soFar; }
+template <class K>
+std::int64_t keyed(const K& k, std::int64_t later, std::int64_t soFar) {
+  return static_cast<std::int64_t>(std::hash<K>()(k) % 7) + later - 2 * soFar;
+}
+
+// Every map building form over the pairs that `pairs()` hands out (a fresh range per call,
+// each pair made as it is read), against the model of the same pairs.
+template <class K, class Pairs>
+void checkMapForms(Pairs pairs, const std::string& what) {
+  MapModel<K> last, with, withKey;
+  for (const auto& [k, v] : pairs()) {
+    last[K(k)] = v;
+    const auto w = with.find(K(k));
+    with[K(k)] = w == with.end() ? v : later3(v, w->second);
+    const auto wk = withKey.find(K(k));
+    withKey[K(k)] = wk == withKey.end() ? v : keyed(K(k), v, wk->second);
+  }
+  using V = std::int64_t;
+  const auto f = [](V a, V b) { return later3(a, b); };
+  const auto g = [](const K& k, V a, V b) { return keyed(k, a, b); };
+  expectMap(HMI::fromList<K, V>(pairs()), last, what + ": fromList");
+  expectMap(HMI::fromListWith<K, V>(f, pairs()), with, what + ": fromListWith");
+  expectMap(HMI::fromListWithKey<K, V>(g, pairs()), withKey, what + ": fromListWithKey");
+  expectMap(HMI::Strict::fromList<K, V>(pairs()), last, what + ": strict fromList");
+  expectMap(HMI::Strict::fromListWith<K, V>(f, pairs()), with, what + ": strict fromListWith");
+  expectMap(HMI::Strict::fromListWithKey<K, V>(g, pairs()), withKey,
+            what + ": strict fromListWithKey");
+}
+
+// The elements a range makes as it is read, for keys held inline (int64) and keys that
+// keep a node of their own (strings), in a map and in a set.
+QX_PROPERTY(FromList, RangesThatMakeTheirElementsAgreeWithTheModels) {
+  const auto ids = *rc::gen::container<std::vector<int>>(rc::gen::inRange(-40, 40));
+  const auto n = static_cast<std::int64_t>(ids.size());
+  const auto id = [&ids](std::int64_t i) { return ids[static_cast<std::size_t>(i)]; };
+  const auto text = [&id](std::int64_t i) { return std::to_string(id(i)); };
+
+  SetModel<std::int64_t> ints(ids.begin(), ids.end());
+  SetModel<std::string> texts;
+  for (const int x : ids) texts.insert(std::to_string(x));
+  const auto made = std::views::iota(std::int64_t{0}, n);
+  expectSet(HSI::fromList<std::int64_t>(made | std::views::transform(id)), ints, "int64 set");
+  expectSet(HSI::fromList<std::string>(made | std::views::transform(text)), texts, "string set");
+
+  checkMapForms<std::int64_t>(
+      [&] {
+        return made | std::views::transform([&](std::int64_t i) {
+                 return std::pair<std::int64_t, std::int64_t>(id(i), i);
+               });
+      },
+      "int64 map");
+  checkMapForms<std::string>(
+      [&] {
+        return made | std::views::transform([&](std::int64_t i) {
+                 return std::pair<std::string, std::int64_t>(text(i), i);
+               });
+      },
+      "string map");
+}
+
+TEST(FromList, SetsOfRangesThatMakeTheirElements) {
+  SetModel<std::int64_t> hundred;
+  for (std::int64_t i = 0; i < 100; ++i) hundred.insert(i);
+  expectSet(HSI::fromList<std::int64_t>(std::views::iota(0, 100)), hundred, "iota");
+  expectSet(
+      HSI::fromList<std::int64_t>(std::views::iota(0, 100) |
+                                  std::views::transform([](int i) { return i / 2 * 2; })),
+      SetModel<std::int64_t>{0,  2,  4,  6,  8,  10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30, 32,
+                             34, 36, 38, 40, 42, 44, 46, 48, 50, 52, 54, 56, 58, 60, 62, 64, 66,
+                             68, 70, 72, 74, 76, 78, 80, 82, 84, 86, 88, 90, 92, 94, 96, 98},
+      "iota | transform");
+  const std::vector<bool> bits{true, true, false, true};
+  expectSet(HSI::fromList<bool>(bits), SetModel<bool>{true, false}, "const vector<bool>");
+  std::vector<bool> writable{false, false};
+  expectSet(HSI::fromList<bool>(writable), SetModel<bool>{false}, "vector<bool>");
+  expectSet(HSI::fromListN<std::int64_t>(3, std::views::iota(5, 8)),
+            SetModel<std::int64_t>{5, 6, 7}, "fromListN");
+}
+
+// Ranges that can be read once (a stream) and views that cannot be read through const.
+TEST(FromList, RangesReadOnce) {
+  std::istringstream setIn("3 1 4 1 5 9 2 6 5 3 5");
+  auto read = std::views::istream<std::int64_t>(setIn);
+  expectSet(HSI::fromList<std::int64_t>(read), SetModel<std::int64_t>{1, 2, 3, 4, 5, 6, 9},
+            "stream set");
+  std::istringstream mapIn("3:0 1:1 4:2 1:3 5:4 9:5 2:6 6:7 5:8 3:9 5:10");
+  const auto m = HMI::fromList<std::int64_t, std::int64_t>(
+      std::views::istream<std::string>(mapIn) | std::views::transform([](const std::string& w) {
+        const auto colon = w.find(':');
+        return std::pair<std::int64_t, std::int64_t>(std::stoll(w.substr(0, colon)),
+                                                     std::stoll(w.substr(colon + 1)));
+      }));
+  expectMap(m, MapModel<std::int64_t>{{3, 9}, {1, 3}, {4, 2}, {5, 10}, {9, 5}, {2, 6}, {6, 7}},
+            "stream map");
+  const std::vector<std::int64_t> xs{1, 2, 3, 4, 5, 6};
+  auto even = xs | std::views::filter([](std::int64_t x) { return x % 2 == 0; });
+  expectSet(HSI::fromList<std::int64_t>(even), SetModel<std::int64_t>{2, 4, 6}, "filter view");
+}
+
+}  // namespace from_list_test

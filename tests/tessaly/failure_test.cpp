@@ -96,7 +96,26 @@ struct FragileValue {
   ~FragileValue() { v = -1; }
 };
 
+// A key that copies as plain bytes whose equality throws on the copy countdown.
+struct TouchyKey {
+  std::int64_t id = 0;
+  std::uint64_t h = 0;
+  friend bool operator==(const TouchyKey& a, const TouchyKey& b) {
+    tick();
+    return a.id == b.id;
+  }
+};
+static_assert(HM::storesInline<TouchyKey, int>);
+
 }  // namespace
+
+template <>
+struct base::Hashable<TouchyKey> {
+  static std::int64_t hashWithSalt(std::int64_t s, const TouchyKey& k) {
+    return base::mixWord(s, k.h);
+  }
+  static std::int64_t hash(const TouchyKey& k) { return static_cast<std::int64_t>(k.h); }
+};
 
 template <>
 struct base::Hashable<PlainKey> {
@@ -138,6 +157,7 @@ void expectValid(const HM::HashMap<K, V>& m) {
 
 std::int64_t idOf(const FragileKey& k) { return k.id; }
 std::int64_t idOf(const PlainKey& k) { return k.id; }
+std::int64_t idOf(const TouchyKey& k) { return k.id; }
 std::int64_t idOf(std::int64_t k) { return k; }
 int plainValue(int v) { return v; }
 int plainValue(const FragileValue& v) { return v.v; }
@@ -502,6 +522,34 @@ TEST(FailureSafety, SetFromListThrowsCleanlyAndThenBuildsTheSet) {
         });
     EXPECT_GT(n, 0);
   }
+}
+
+// fromList of keys held inline sorts its pairs into the trie at once, a batch at a time,
+// each batch merged into the map the batches before it built: a failing node allocation or
+// key equality at any point of any merge throws, frees what was built (the sanitizer build
+// checks), and leaves the pairs as they were.
+TEST(FailureSafety, FromListInBatchesThrowsCleanlyAndThenBuildsTheMap) {
+  std::vector<std::pair<TouchyKey, int>> pairs;
+  for (const auto& [k, v] : buildPairs()) pairs.emplace_back(TouchyKey{k.id, k.h}, v);
+  const auto original = pairs;
+  const auto unchanged = [&] {
+    ASSERT_EQ(pairs.size(), original.size());
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      EXPECT_EQ(pairs[i].first.id, original[i].first.id);
+      EXPECT_EQ(pairs[i].second, original[i].second);
+    }
+  };
+  for (const std::size_t batch : {std::size_t{1}, std::size_t{7}, std::size_t{100}}) {
+    for (const Fault f : faults) {
+      SCOPED_TRACE("batches of " + std::to_string(batch));
+      const int n = persistentUnderFaults(
+          f, [&] { return HM::detail::fromListAtOnce<TouchyKey, int>(pairs, batch); }, unchanged,
+          buildModel());
+      EXPECT_GT(n, 0);
+    }
+  }
+  const auto m = HM::fromList<TouchyKey, int>(pairs);
+  expectHolds(m, buildModel());
 }
 
 // Each binary operation of `cases` on (left, right) through every fault of fs: after each

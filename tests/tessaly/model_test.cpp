@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <new>
 #include <optional>
 #include <ostream>
+#include <ranges>
+#include <string>
 #include <thread>
 #include <tuple>
 #include <type_traits>
@@ -18,19 +23,31 @@
 
 #include "Data/HashMap/Internal.hpp"
 #include "Data/HashMap/Internal/Debug.hpp"
+#include "Data/HashSet/Internal.hpp"
 #include "support/HashMapFixtures.hpp"
 
 // Counts this thread's allocations through the global operator new (every unaligned form is
-// replaced, so that each allocation is freed by its own family).
+// replaced, so that each allocation is freed by its own family), and the bytes they hold:
+// those allocated less those freed on this thread, and the most of that since it was last
+// reset.
 namespace {
 thread_local std::size_t allocationCount = 0;
+thread_local std::int64_t liveBytes = 0;
+thread_local std::int64_t peakLiveBytes = 0;
 }  // namespace
 void* testAllocate(std::size_t n) {
   ++allocationCount;
-  if (void* p = std::malloc(n ? n : 1)) return p;
+  if (void* p = std::malloc(n ? n : 1)) {
+    liveBytes += static_cast<std::int64_t>(malloc_usable_size(p));
+    peakLiveBytes = std::max(peakLiveBytes, liveBytes);
+    return p;
+  }
   throw std::bad_alloc();
 }
-void testRelease(void* p) noexcept { std::free(p); }
+void testRelease(void* p) noexcept {
+  if (p) liveBytes -= static_cast<std::int64_t>(malloc_usable_size(p));
+  std::free(p);
+}
 #include "support/ReplacedAllocation.hpp"
 #include "support/Property.hpp"
 
@@ -162,17 +179,23 @@ QX_PROPERTY(Model, FromListAgreesWithInsertingOneByOne) {
     return std::pair(out, keyLog().hashes);
   };
   keyLog().clear();
-  const Map built = HM::fromList<Key, int>(kvs);
-  const auto builtAsked = asked();
-  keyLog().clear();
   Map stepwise;
   for (const auto& [k, v] : kvs) stepwise = HM::insert(k, v, std::move(stepwise));
   const auto stepwiseAsked = asked();
-  expectMatches(built, model, keys);
-  RC_ASSERT(kept(built) == kept(stepwise));
-  RC_ASSERT(builtAsked == stepwiseAsked);
-  RC_ASSERT(HM::Debug::valid(built).isValid());
-  RC_ASSERT(built == stepwise);  // node by node: the same shape
+  // fromList, and the same build staging the pairs in small batches, each sorted into the
+  // map the batches before it built.
+  const auto batch = *rc::gen::element<std::size_t>(1, 2, 3, 5, 16);
+  for (const bool batched : {false, true}) {
+    keyLog().clear();
+    const Map built =
+        batched ? HM::detail::fromListAtOnce<Key, int>(kvs, batch) : HM::fromList<Key, int>(kvs);
+    const auto builtAsked = asked();
+    expectMatches(built, model, keys);
+    RC_ASSERT(kept(built) == kept(stepwise));
+    RC_ASSERT(builtAsked == stepwiseAsked);
+    RC_ASSERT(HM::Debug::valid(built).isValid());
+    RC_ASSERT(built == stepwise);  // node by node: the same shape
+  }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -296,6 +319,28 @@ QX_PROPERTY(Model, KeysThatRecomputeTheirHashBehaveAsStoredOnes) {
   }
 }
 
+// fromList of int64 keys (held inline with no hash stored) staged in batches of every size
+// from one pair up: the map inserting the pairs in turn gives, node by node, laid out as the
+// trie's own operations lay it out.
+QX_PROPERTY(Model, FromListInBatchesOfKeysThatRecomputeTheirHash) {
+  using Int64Map = HM::HashMap<std::int64_t, int>;
+  const auto stride = *rc::gen::element<std::int64_t>(1, 1000003, -7, std::int64_t{1} << 40);
+  const auto pairs = *rc::gen::container<std::vector<std::pair<int, int>>>(
+      rc::gen::pair(rc::gen::inRange(0, 300), rc::gen::inRange(-50, 50)));
+  const auto batch = *rc::gen::inRange<std::size_t>(1, 40);
+  std::vector<std::pair<std::int64_t, int>> kvs;
+  Int64Map stepwise;
+  for (const auto& [id, v] : pairs) {
+    kvs.emplace_back(id * stride, v);
+    stepwise = HM::insert(id * stride, v, std::move(stepwise));
+  }
+  const Int64Map built = HM::detail::fromListAtOnce<std::int64_t, int>(kvs, batch);
+  RC_ASSERT(D::valid(built).isValid());
+  RC_ASSERT(layoutProblem(built).empty());
+  RC_ASSERT(flat(built) == flat(stepwise));
+  RC_ASSERT(built == stepwise);
+}
+
 // Floating keys: 0.0 and -0.0 are one key (equal, with one hash); NaN equals no key, so each
 // NaN inserted is a new entry, and NaN entries share a hash (a collision node).
 TEST(Model, FloatingKeysWithoutAStoredHash) {
@@ -403,6 +448,66 @@ TEST(Allocations, NoOpInsertAndDeleteAllocateNothing) {
   same = HM::adjust([](const Obj& o) { return o; }, key(5000, 12), same);
   EXPECT_EQ(allocationCount, before);
   EXPECT_TRUE(base::identical(same, m));
+}
+
+// fromList holds the memory of the map it builds and a constant, however many pairs repeat
+// its keys: built from eight times the pairs over the same 16 keys, a map or set takes no
+// more memory at its peak (the pairs made as they are read, from ranges that know their
+// length and from ranges that do not).
+TEST(Allocations, FromListHoldsNoMoreForMorePairsOverTheSameKeys) {
+  using Int64Map = HM::HashMap<std::int64_t, std::int64_t>;
+  const auto keyOf = [](std::int64_t i) {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(i % 16) * 0x9E3779B97F4A7C15ULL);
+  };
+  const auto pairs = [keyOf](std::int64_t count) {
+    return std::views::iota(std::int64_t{0}, count) |
+           std::views::transform([keyOf](std::int64_t i) {
+             return std::pair<std::int64_t, std::int64_t>(keyOf(i), i);
+           });
+  };
+  const auto expectLast = [keyOf](const Int64Map& m, std::int64_t count) {
+    EXPECT_EQ(HM::size(m), 16);
+    for (std::int64_t i = count - 16; i < count; ++i)
+      EXPECT_EQ(HM::lookupRaw(keyOf(i), m)->force(), i);
+  };
+  const auto any = std::views::filter([](const auto&) { return true; });  // length unknown
+  struct Case {
+    const char* name;
+    std::function<void(std::int64_t)> build;
+  };
+  const std::vector<Case> cases{
+      {"map",
+       [&](std::int64_t count) {
+         expectLast(HM::fromList<std::int64_t, std::int64_t>(pairs(count)), count);
+       }},
+      {"map, length unknown",
+       [&](std::int64_t count) {
+         expectLast(HM::fromList<std::int64_t, std::int64_t>(pairs(count) | any), count);
+       }},
+      {"map, batches of 64 pairs",
+       [&](std::int64_t count) {
+         expectLast(HM::detail::fromListAtOnce<std::int64_t, std::int64_t>(pairs(count), 64),
+                    count);
+       }},
+      {"set",
+       [&](std::int64_t count) {
+         const auto s = Data::HashSet::Internal::fromList<std::int64_t>(
+             std::views::iota(std::int64_t{0}, count) | std::views::transform(keyOf));
+         EXPECT_EQ(Data::HashSet::Internal::size(s), 16);
+       }},
+  };
+  constexpr std::int64_t n = std::int64_t{1} << 15;
+  for (const Case& c : cases) {
+    const auto peak = [&](std::int64_t count) {
+      const std::int64_t before = liveBytes;
+      peakLiveBytes = before;
+      c.build(count);
+      return peakLiveBytes - before;
+    };
+    const std::int64_t once = peak(n), eightfold = peak(8 * n);
+    EXPECT_LE(eightfold, once + once / 4) << c.name << ": " << once << " bytes at " << n
+                                          << " pairs, " << eightfold << " at " << 8 * n;
+  }
 }
 
 // Two int64 maps (entries held inline and copied as their bytes) of random keys a drawn

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,23 @@ TEST(TrieHelpers, BitmapIndexedOrFullPicksTheKindByBitmap) {
     const auto n = HM::bitmapIndexedOrFull(bitmap, std::move(arr));
     EXPECT_EQ(n->kind(), kind);
     EXPECT_EQ(HM::asArray(n.get())->bitmap, bitmap);
+  }
+}
+
+// A node's length has a 22-bit field: the longest array it can count is built and holds
+// its length, one more is refused with a message naming that longest length.
+TEST(TrieHelpers, ANodeLongerThanItsLengthFieldIsRefusedNamingTheLimit) {
+  constexpr std::size_t longest = (std::size_t{1} << 22) - 1;
+  ASSERT_EQ(HM::detail::maxNodeLength, longest);
+  const auto widest = HM::newBitmapIndexed<Key, int>(0x3, longest);
+  EXPECT_EQ(widest->length(), longest);
+  for (const std::size_t n : {longest + 1, std::size_t{1} << 24}) {
+    try {
+      (void)HM::newBitmapIndexed<Key, int>(0x3, n);
+      ADD_FAILURE() << n << " slots were accepted";
+    } catch (const std::length_error& e) {
+      EXPECT_STREQ(e.what(), "Data.HashMap.Internal: a node array longer than 4194303 entries");
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -473,7 +474,8 @@ bool disarmNodeAllocationFailure() noexcept {
 }
 
 void nodeTooLong() {
-  throw std::length_error("Data.HashMap.Internal: a node array longer than 16777215 entries");
+  throw std::length_error("Data.HashMap.Internal: a node array longer than " +
+                          std::to_string(maxNodeLength) + " entries");
 }
 
 }  // namespace Data::HashMap::Internal::detail

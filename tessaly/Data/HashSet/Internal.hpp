@@ -233,23 +233,31 @@ HashSet<A> filter(P p, const HashSet<A>& s) {
 }
 
 // The set of the elements of xs, as inserting them in order leaves it (the map of the
-// elements, each with the unit value).
-template <class A, class R>
-HashSet<A> fromList(const R& xs) {
+// elements, each with the unit value). Any input range: each element is read once, in
+// order, whether the range holds its elements or makes each as it is read (a view that
+// computes them, std::vector<bool>).
+template <class A, std::ranges::input_range R>
+HashSet<A> fromList(R&& xs) {
+  auto all = std::views::all(std::forward<R>(xs));
+  using Ref = std::ranges::range_reference_t<decltype(all)>;
+  // An element the range holds goes to the map by reference; one it makes lives only until
+  // the read that made it returns, so the pair that carries it holds it (made an A when it
+  // is stored).
+  using Elem = std::conditional_t<std::is_reference_v<Ref>, const std::remove_reference_t<Ref>&,
+                                  std::remove_cv_t<Ref>>;
   return HashSet<A>(HM::fromList<A, base::Unit>(
-      std::views::all(xs) | std::views::transform([](const auto& x) {
-        using X = std::remove_cvref_t<decltype(x)>;  // made an A when it is stored
-        return std::pair<const X&, const base::Lazy<base::Unit>&>(x, unitValue());
+      std::move(all) | std::views::transform([](Ref x) {
+        return std::pair<Elem, const base::Lazy<base::Unit>&>(std::forward<Ref>(x), unitValue());
       })));
 }
 template <class A>
 HashSet<A> fromList(std::initializer_list<A> xs) {
-  return fromList<A, std::initializer_list<A>>(xs);
+  return fromList<A, const std::initializer_list<A>&>(xs);
 }
 // fromList with a length hint, which is ignored.
 template <class A, class R>
-HashSet<A> fromListN(std::int64_t, const R& xs) {
-  return fromList<A>(xs);
+HashSet<A> fromListN(std::int64_t, R&& xs) {
+  return fromList<A>(std::forward<R>(xs));
 }
 
 // The set of f(x) for every x of s, inserted in the trie order of s (eagerly: the images

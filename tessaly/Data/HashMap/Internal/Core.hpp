@@ -1930,6 +1930,12 @@ HashMap<K, V> buildFrom(R&& pairs, Ins ins) {
 // insertion leaves them: the key and value of the later pair in the place of the first,
 // unless the later value is the very stored one; several keys of one hash form a collision
 // node in the order their first pairs came, the equality asked as insertion asks it.
+//
+// The entries come in batches (see fromListAtOnce): merge() sorts a batch into the trie
+// that the batches before it built, as inserting the batch's pairs after theirs would. That
+// trie is one merge() made, held by the builder alone: its entries move into the nodes laid
+// out for the slots the batch reaches, its nodes are freed as they are replaced, and slots
+// the batch does not reach are taken over as they are.
 template <class K, class V>
 class AtOnce {
  public:
@@ -1941,33 +1947,117 @@ class AtOnce {
 
   explicit AtOnce(std::vector<L<K, V>>& staged) : staged_(staged) {}
 
-  // The trie of the staged entries at positions `at` (hash and position, in list order).
-  NodeRef<K, V> root(std::span<Item> at) {
-    Built b = build(at, 0);
-    if (b.entry < 0) return std::move(b.node);
-    L<K, V>& e = staged_[static_cast<std::size_t>(b.entry)];
-    return NodeRef<K, V>::adopt(LeafNode<K, V>::make(b.hash, std::move(e.key), std::move(e.value)));
+  // The trie of `into` with the staged entries at positions `at` (hash and position, in
+  // list order; at least one) inserted after its entries.
+  NodeRef<K, V> merge(NodeRef<K, V> into, std::span<Item> at) {
+    added_ = 0;
+    Old old;
+    NodeRef<K, V> leaf;  // a root Leaf, kept until its entry has moved
+    if (kindOf(into.get()) == Kind::Leaf) {
+      leaf = std::move(into);
+      old.entry = &asLeaf(leaf.get())->entry;
+      old.hash = asLeaf(leaf.get())->hash();
+    } else {
+      old = Old::of(std::move(into));
+    }
+    Built b = old.empty() ? build<false>(at, 0, Old()) : build<true>(at, 0, std::move(old));
+    if (b.node) return std::move(b.node);
+    return NodeRef<K, V>::adopt(
+        LeafNode<K, V>::make(b.hash, std::move(b.entry->key), std::move(b.entry->value)));
   }
+  // The keys the last merge() added to its trie.
+  std::size_t added() const noexcept { return added_; }
 
  private:
-  // A subtree: a node, or one staged entry (its position) for the parent to hold inline.
+  // What a slot of the trie being merged into holds: nothing, an entry held inline in a
+  // node further up (which lives until the node laid out in its place has taken the
+  // entry), or an inner or collision node (owned).
+  struct Old {
+    NodeRef<K, V> node;
+    L<K, V>* entry = nullptr;
+    Hash hash = 0;  // of the entry, or of the collision node
+
+    static Old of(NodeRef<K, V> n) {
+      Old o;
+      if (kindOf(n.get()) == Kind::Collision) o.hash = asCollision(n.get())->hash;
+      o.node = std::move(n);
+      return o;
+    }
+    bool empty() const noexcept { return !node && !entry; }
+    bool inner() const noexcept {
+      const Kind k = kindOf(node.get());
+      return k == Kind::BitmapIndexed || k == Kind::Full;
+    }
+  };
+
+  // A subtree: a node, or one entry (staged or of the old trie) for the parent to hold
+  // inline.
   struct Built {
     NodeRef<K, V> node;
-    std::int64_t entry = -1;
+    L<K, V>* entry = nullptr;
     Hash hash = 0;
   };
 
-  Built build(std::span<Item> items, Shift s) {
+  static Built keep(Old&& o) noexcept {
+    if (o.entry) return {NodeRef<K, V>(), o.entry, o.hash};
+    return {std::move(o.node)};
+  }
+
+  // The slot of fragment bit `bit` of the old inner node a, taken out of it: its entry
+  // (moved from later), or its child (the pointer cleared, so that freeing a frees no more).
+  static Old take(ArrayNode<K, V>* a, std::uint32_t bit) {
+    const std::size_t below = a->entriesBelow(bit);
+    Old o;
+    if (a->isEntryBit(bit)) {
+      E<K, V>& e = a->entries()[below];
+      o.entry = &e.entry;
+      o.hash = e.hash();
+      return o;
+    }
+    const auto i = static_cast<std::size_t>(popCount(a->bitmap & (bit - 1)));
+    N<K, V>* c = std::exchange(a->pointers()[i - below], nullptr);
+    assert(kindOf(c) != Kind::Leaf);  // the builder's tries hold their entries inline
+    return Old::of(NodeRef<K, V>::adopt(c));
+  }
+
+  // The subtree of the items at shift s; Merging: with what the old trie holds in its place
+  // (old, which may be nothing; an inner node stays the caller's until the new node is laid
+  // out). Without, nothing is there and old is ignored.
+  template <bool Merging>
+  Built build(std::span<Item> items, Shift s, Old&& old) {
     const std::size_t n = items.size();
-    if (n == 1) return {NodeRef<K, V>(), static_cast<std::int64_t>(items[0].at), items[0].hash};
-    const Hash h0 = items[0].hash;
-    if (std::all_of(items.begin(), items.end(), [h0](const Item& i) { return i.hash == h0; }))
-      return sameHash(items);
+    if constexpr (Merging) {
+      if (n == 0) return keep(std::move(old));
+    }
+    const bool none = !Merging || old.empty();
+    if (!Merging || !old.inner()) {
+      if (n == 1 && none) {
+        ++added_;
+        return {NodeRef<K, V>(), &staged_[items[0].at], items[0].hash};
+      }
+      const Hash h0 = none ? items[0].hash : old.hash;
+      if (std::all_of(items.begin(), items.end(), [h0](const Item& i) { return i.hash == h0; }))
+        return sameHash(items, none ? Old() : std::move(old));
+    }
     sortByFragment(items, s);
+    // The fragments of the old slots: every slot of an old inner node, or the one fragment
+    // of an old entry or collision node (which goes down a level with the items beside it).
+    std::uint32_t ob = 0, ib = 0;
+    ArrayNode<K, V>* a = nullptr;
+    if constexpr (Merging) {
+      if (old.inner()) {
+        a = asArray(old.node.get());
+        assert(!a->wide());
+        ob = a->bitmap;
+      } else if (!old.empty()) {
+        ob = std::uint32_t{1} << index(old.hash, s);
+      }
+      for (const Item& i : items) ib |= std::uint32_t{1} << index(i.hash, s);
+    }
     // One part per fragment present: a node (owned until the node is laid out) or an entry.
     struct Part {
       N<K, V>* node;
-      std::int64_t entry;
+      L<K, V>* entry;
       Hash hash;
     };
     Part parts[maxChildren];
@@ -1980,14 +2070,30 @@ class AtOnce {
       }
     } release{parts, k};
     std::uint32_t b = 0, em = 0;
-    for (std::size_t i = 0; i < n;) {
-      const auto f = index(items[i].hash, s);
-      std::size_t j = i + 1;
-      while (j < n && index(items[j].hash, s) == f) ++j;
-      Built r = build(items.subspan(i, j - i), nextShift(s));
-      const std::uint32_t bit = std::uint32_t{1} << f;
+    std::uint32_t rest = ob | ib;  // merging: the fragments not yet built
+    for (std::size_t i = 0;;) {
+      std::uint32_t bit;
+      if constexpr (Merging) {
+        if (rest == 0) break;
+        bit = rest & (~rest + 1);
+        rest &= rest - 1;
+      } else {
+        if (i == n) break;
+        bit = std::uint32_t{1} << index(items[i].hash, s);
+      }
+      std::size_t j = i;
+      if (!Merging || (ib & bit)) {
+        const auto f = index(items[i].hash, s);
+        while (j < n && index(items[j].hash, s) == f) ++j;
+      }
+      const std::span<Item> group = items.subspan(i, j - i);
+      Built r;
+      if (Merging && (ob & bit))
+        r = build<true>(group, nextShift(s), a ? take(a, bit) : std::move(old));
+      else
+        r = build<false>(group, nextShift(s), Old());
       b |= bit;
-      if (r.entry >= 0) em |= bit;
+      if (r.entry) em |= bit;
       parts[k] = Part{r.node.leak(), r.entry, r.hash};
       ++k;
       i = j;
@@ -1996,8 +2102,7 @@ class AtOnce {
         b, em,
         [&](E<K, V>* d, std::uint32_t bit) noexcept {
           const Part& x = parts[popCount(b & (bit - 1))];
-          L<K, V>& e = staged_[static_cast<std::size_t>(x.entry)];
-          new (d) E<K, V>(x.hash, std::move(e.key), std::move(e.value));
+          new (d) E<K, V>(x.hash, std::move(x.entry->key), std::move(x.entry->value));
         },
         [&](std::uint32_t bit) {
           return std::exchange(parts[popCount(b & (bit - 1))].node, nullptr);
@@ -2028,42 +2133,108 @@ class AtOnce {
     std::copy_n(scratch_.begin(), n, items.begin());
   }
 
-  // Items of one hash: the keys told apart in list order, as insertion tells them apart.
-  Built sameHash(std::span<Item> items) {
-    std::vector<std::size_t> kept{items[0].at};
-    for (std::size_t j = 1; j < items.size(); ++j) {
+  // Items of one hash, after the old entry or collision node of that hash if there is one:
+  // the keys told apart in list order, as insertion tells them apart. A key already held
+  // takes the later key and value in its place (in the old node itself, held alone).
+  Built sameHash(std::span<Item> items, Old old) {
+    std::vector<L<K, V>*> kept;
+    std::size_t first = 0;
+    if (old.entry) {
+      kept.push_back(old.entry);
+    } else if (old.node) {
+      CollisionNode<K, V>* c = asCollision(old.node.get());
+      kept.reserve(c->length() + 1);
+      for (std::size_t p = 0; p < c->length(); ++p) kept.push_back(c->slots() + p);
+    } else {
+      kept.push_back(&staged_[items[0].at]);
+      first = 1;
+      ++added_;
+    }
+    const std::size_t held = old.empty() ? 0 : kept.size();
+    for (std::size_t j = first; j < items.size(); ++j) {
       L<K, V>& e = staged_[items[j].at];
       std::size_t match = kept.size();
       if (kept.size() == 1) {  // a single entry: the stored key on the left
-        if (staged_[kept[0]].key == e.key) match = 0;
+        if (kept[0]->key == e.key) match = 0;
       } else {  // a collision: the new key on the left, in the node's order
         for (std::size_t p = 0; p < kept.size(); ++p)
-          if (e.key == staged_[kept[p]].key) {
+          if (e.key == kept[p]->key) {
             match = p;
             break;
           }
       }
       if (match == kept.size()) {
-        kept.push_back(items[j].at);
+        kept.push_back(&e);
+        ++added_;
         continue;
       }
-      L<K, V>& old = staged_[kept[match]];
-      if (kept.size() == 1 && base::identical<base::Lazy<V>>(e.value, old.value)) continue;
-      old.key = std::move(e.key);
-      old.value = std::move(e.value);
+      L<K, V>& o = *kept[match];
+      if (kept.size() == 1 && base::identical<base::Lazy<V>>(e.value, o.value)) continue;
+      o.key = std::move(e.key);
+      o.value = std::move(e.value);
     }
-    const Hash h = items[0].hash;
-    if (kept.size() == 1) return {NodeRef<K, V>(), static_cast<std::int64_t>(kept[0]), h};
+    const Hash h = old.empty() ? items[0].hash : old.hash;
+    if (kept.size() == 1) return {NodeRef<K, V>(), kept[0], h};
+    if (kept.size() == held && old.node) return {std::move(old.node)};  // no new key
     return {NodeRef<K, V>::adopt(
         CollisionNode<K, V>::build(h, kept.size(), [&](std::size_t i, L<K, V>* d) {
-          L<K, V>& e = staged_[kept[i]];
-          new (d) L<K, V>{std::move(e.key), std::move(e.value)};
-        }))};
+          new (d) L<K, V>{std::move(kept[i]->key), std::move(kept[i]->value)};
+        }))};  // an old collision node is freed here, its entries moved
   }
 
   std::vector<L<K, V>>& staged_;
   std::vector<Item> scratch_;
+  std::size_t added_ = 0;
 };
+
+// Pairs staged at most before they are sorted into the map (more once the map holds more
+// entries than this; see fromListAtOnce).
+inline constexpr std::size_t fromListBatch = 4096;
+
+// fromList through AtOnce. The pairs are staged in batches and each batch is merged into
+// the map the batches before it built, so that what is staged at once never exceeds
+// `batch` pairs or the number of entries built so far, whichever is more: staging stays
+// within a constant plus a fixed share of the map's own size, however many pairs repeat a
+// key. Letting the batches grow with the map keeps the merges' moves of the entries already
+// built to about one per entry over the whole list.
+template <class K, class V, class R>
+HashMap<K, V> fromListAtOnce(R&& pairs, std::size_t batch) {
+  using B = AtOnce<K, V>;
+  std::vector<L<K, V>> staged;
+  std::vector<typename B::Item> at;
+  B builder(staged);
+  NodeRef<K, V> root;
+  std::size_t entries = 0;  // in root
+  std::size_t limit = std::max<std::size_t>(batch, 1);
+  [[maybe_unused]] std::size_t left = 0;  // pairs not yet read, of a sized range
+  const auto reserve = [&] {
+    if constexpr (std::ranges::sized_range<R>) {
+      const std::size_t n = std::min(left, limit);
+      staged.reserve(n);
+      at.reserve(n);
+    }
+  };
+  if constexpr (std::ranges::sized_range<R>)
+    left = static_cast<std::size_t>(std::ranges::size(pairs));
+  reserve();
+  const auto flush = [&] {
+    root = builder.merge(std::move(root), at);
+    entries += builder.added();
+    if constexpr (std::ranges::sized_range<R>) left -= std::min(left, staged.size());
+    staged.clear();
+    at.clear();
+    limit = std::max(limit, entries);
+    reserve();
+  };
+  for (auto&& p : pairs) {
+    auto&& [k, v] = p;
+    staged.push_back(L<K, V>{K(k), base::Lazy<V>(v)});
+    at.push_back({hash(staged.back().key), staged.size() - 1});
+    if (staged.size() >= limit) flush();
+  }
+  if (!staged.empty()) flush();
+  return HashMap<K, V>(std::move(root));
+}
 
 }  // namespace detail
 
@@ -2071,20 +2242,7 @@ class AtOnce {
 template <class K, class V, std::ranges::input_range R>
 HashMap<K, V> fromList(R&& pairs) {
   if constexpr (storesInline<K, V> && detail::nothrowEntryMoves<K, V>) {
-    using B = detail::AtOnce<K, V>;
-    std::vector<L<K, V>> staged;
-    std::vector<typename B::Item> at;
-    if constexpr (std::ranges::sized_range<R>) {
-      staged.reserve(std::ranges::size(pairs));
-      at.reserve(std::ranges::size(pairs));
-    }
-    for (auto&& p : pairs) {
-      auto&& [k, v] = p;
-      staged.push_back(L<K, V>{K(k), base::Lazy<V>(v)});
-      at.push_back({hash(staged.back().key), staged.size() - 1});
-    }
-    if (staged.empty()) return HashMap<K, V>();
-    return HashMap<K, V>(B(staged).root(at));
+    return detail::fromListAtOnce<K, V>(std::forward<R>(pairs), detail::fromListBatch);
   } else {
     return detail::buildFrom<K, V>(std::forward<R>(pairs),
                                    [](HashMap<K, V>&& acc, K k, base::Lazy<V> v) {

@@ -496,7 +496,7 @@ TEST(Allocations, FromListHoldsNoMoreForMorePairsOverTheSameKeys) {
          EXPECT_EQ(Data::HashSet::Internal::size(s), 16);
        }},
   };
-  constexpr std::int64_t n = std::int64_t{1} << 15;
+  constexpr std::int64_t n = std::int64_t{1} << 16;  // a full first batch
   for (const Case& c : cases) {
     const auto peak = [&](std::int64_t count) {
       const std::int64_t before = liveBytes;

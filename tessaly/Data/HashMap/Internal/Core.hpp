@@ -2188,8 +2188,9 @@ class AtOnce {
 };
 
 // Pairs staged at most before they are sorted into the map (more once the map holds more
-// entries than this; see fromListAtOnce).
-inline constexpr std::size_t fromListBatch = 4096;
+// entries than this; see fromListAtOnce): 3.5 MiB of staging, which keeps lists of up to
+// this many pairs, and most of those up to twice as long, to the single pass.
+inline constexpr std::size_t fromListBatch = 65536;
 
 // fromList through AtOnce. The pairs are staged in batches and each batch is merged into
 // the map the batches before it built, so that what is staged at once never exceeds

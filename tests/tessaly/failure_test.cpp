@@ -101,7 +101,7 @@ struct TouchyKey {
   std::int64_t id = 0;
   std::uint64_t h = 0;
   friend bool operator==(const TouchyKey& a, const TouchyKey& b) {
-    tick();
+    tickCopy();
     return a.id == b.id;
   }
 };

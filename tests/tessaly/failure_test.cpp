@@ -32,6 +32,7 @@ using tessaly_faults::arm;
 using tessaly_faults::disarm;
 using tessaly_faults::Fault;
 using tessaly_faults::forEachFault;
+using tessaly_faults::InlineProbe;
 using tessaly_faults::KeyCopyFailed;
 using tessaly_faults::name;
 using tessaly_faults::tickCopy;
@@ -96,26 +97,7 @@ struct FragileValue {
   ~FragileValue() { v = -1; }
 };
 
-// A key that copies as plain bytes whose equality throws on the copy countdown.
-struct TouchyKey {
-  std::int64_t id = 0;
-  std::uint64_t h = 0;
-  friend bool operator==(const TouchyKey& a, const TouchyKey& b) {
-    tickCopy();
-    return a.id == b.id;
-  }
-};
-static_assert(HM::storesInline<TouchyKey, int>);
-
 }  // namespace
-
-template <>
-struct base::Hashable<TouchyKey> {
-  static std::int64_t hashWithSalt(std::int64_t s, const TouchyKey& k) {
-    return base::mixWord(s, k.h);
-  }
-  static std::int64_t hash(const TouchyKey& k) { return static_cast<std::int64_t>(k.h); }
-};
 
 template <>
 struct base::Hashable<PlainKey> {
@@ -157,7 +139,7 @@ void expectValid(const HM::HashMap<K, V>& m) {
 
 std::int64_t idOf(const FragileKey& k) { return k.id; }
 std::int64_t idOf(const PlainKey& k) { return k.id; }
-std::int64_t idOf(const TouchyKey& k) { return k.id; }
+std::int64_t idOf(const InlineProbe& k) { return k.id; }
 std::int64_t idOf(std::int64_t k) { return k; }
 int plainValue(int v) { return v; }
 int plainValue(const FragileValue& v) { return v.v; }
@@ -526,11 +508,12 @@ TEST(FailureSafety, SetFromListThrowsCleanlyAndThenBuildsTheSet) {
 
 // fromList of keys held inline sorts its pairs into the trie at once, a batch at a time,
 // each batch merged into the map the batches before it built: a failing node allocation or
-// key equality at any point of any merge throws, frees what was built (the sanitizer build
-// checks), and leaves the pairs as they were.
+// key hash or equality at any point of any merge throws, frees what was built (the
+// sanitizer build checks), and leaves the pairs as they were.
 TEST(FailureSafety, FromListInBatchesThrowsCleanlyAndThenBuildsTheMap) {
-  std::vector<std::pair<TouchyKey, int>> pairs;
-  for (const auto& [k, v] : buildPairs()) pairs.emplace_back(TouchyKey{k.id, k.h}, v);
+  static_assert(HM::storesInline<InlineProbe, int>);
+  std::vector<std::pair<InlineProbe, int>> pairs;
+  for (const auto& [k, v] : buildPairs()) pairs.emplace_back(InlineProbe{k.id, k.h}, v);
   const auto original = pairs;
   const auto unchanged = [&] {
     ASSERT_EQ(pairs.size(), original.size());
@@ -540,15 +523,15 @@ TEST(FailureSafety, FromListInBatchesThrowsCleanlyAndThenBuildsTheMap) {
     }
   };
   for (const std::size_t batch : {std::size_t{1}, std::size_t{7}, std::size_t{100}}) {
-    for (const Fault f : faults) {
+    for (const Fault f : {Fault::KeyProbe, Fault::NodeAllocation}) {
       SCOPED_TRACE("batches of " + std::to_string(batch));
       const int n = persistentUnderFaults(
-          f, [&] { return HM::detail::fromListAtOnce<TouchyKey, int>(pairs, batch); }, unchanged,
+          f, [&] { return HM::detail::fromListAtOnce<InlineProbe, int>(pairs, batch); }, unchanged,
           buildModel());
       EXPECT_GT(n, 0);
     }
   }
-  const auto m = HM::fromList<TouchyKey, int>(pairs);
+  const auto m = HM::fromList<InlineProbe, int>(pairs);
   expectHolds(m, buildModel());
 }
 

@@ -77,7 +77,7 @@ struct Traversable<Arg<E, A>> : TraversableDefaults<Arg<E, A>> {
 template <ShowType E, ShowType A>
 struct Show<Arg<E, A>> : ShowDefaults<Arg<E, A>> {
   static void showsPrec(int d, const Arg<E, A>& x, std::string& out) {
-    showCon(d, out, "Arg", x.tag, x.payload);
+    base::showCon(d, out, "Arg", x.tag, x.payload);
   }
 };
 template <ReadType E, ReadType A>

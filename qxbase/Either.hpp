@@ -95,9 +95,9 @@ struct Show2<Either<A, B>> {
   static void liftShowsPrec2(const SP1& sp1, const SL1&, const SP2& sp2, const SL2&, int d,
                              const Either<A, B>& x, std::string& out) {
     if (const A* a = x.leftValue())
-      showsUnaryWith(sp1, "Left", d, *a, out);
+      base::showsUnaryWith(sp1, "Left", d, *a, out);
     else
-      showsUnaryWith(sp2, "Right", d, *x.rightValue(), out);
+      base::showsUnaryWith(sp2, "Right", d, *x.rightValue(), out);
   }
 };
 template <class A, class B>

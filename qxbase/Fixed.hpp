@@ -161,7 +161,7 @@ struct Show<Fixed<R>> {
     detail::showFixedCount(false, x.count(), Fixed<R>::resolution, Fixed<R>::decimals, out);
     if (paren) out.push_back(')');
   }
-  static std::string show(const Fixed<R>& x) { return showFixed(false, x); }
+  static std::string show(const Fixed<R>& x) { return base::showFixed(false, x); }
 };
 
 // The C++ spellings of its text form (qxbase/Interop.hpp).

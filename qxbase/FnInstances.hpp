@@ -35,7 +35,7 @@ struct Functor<Fn<A(E)>> : FunctorDefaults<Fn<A(E)>> {
   }
   template <class B>
   static Fn<B(E)> as(const B& b, const Fn<A(E)>&) {
-    return constFn<E>(b);
+    return base::constFn<E>(b);
   }
 };
 
@@ -57,7 +57,7 @@ template <class A, class E>
 struct Applicative<Fn<A(E)>> : ApplicativeDefaults<Fn<A(E)>> {
   template <class X>
   static Fn<X(E)> pure(X x) {
-    return constFn<E>(std::move(x));
+    return base::constFn<E>(std::move(x));
   }
   template <class F, class X, class Y>
   static auto liftA2(F&& f, const Fn<X(E)>& g, const Fn<Y(E)>& h) {

@@ -73,10 +73,10 @@ class ForeignPtr {
 // all zero; freed when the last handle goes.
 template <StorableType T>
 ForeignPtr<T> mallocForeignPtr() {
-  constexpr std::size_t align = alignment<T>();
+  constexpr std::size_t align = base::alignment<T>();
   static_assert(align != 0 && (align & (align - 1)) == 0, "alignment must be a power of two");
   void* address = nullptr;
-  Ref<MemoryOwner> owner = detail::allocateOwned(sizeOf<T>(), align, &address);
+  Ref<MemoryOwner> owner = detail::allocateOwned(base::sizeOf<T>(), align, &address);
   return ForeignPtr<T>(Ptr<T>(address), std::move(owner));
 }
 

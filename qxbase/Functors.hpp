@@ -258,13 +258,13 @@ struct Show1<Tagged<Tag, A>> {
   template <class SP, class SL>
   static void liftShowsPrec(const SP& sp, const SL&, int d, const Tagged<Tag, A>& x,
                             std::string& out) {
-    showsUnaryWith(sp, "Tagged", d, x.value, out);
+    base::showsUnaryWith(sp, "Tagged", d, x.value, out);
   }
 };
 template <class Tag, ShowType A>
 struct Show<Tagged<Tag, A>> : ShowDefaults<Tagged<Tag, A>> {
   static void showsPrec(int d, const Tagged<Tag, A>& x, std::string& out) {
-    showsUnaryWith(ShowsPrecFn{}, "Tagged", d, x.value, out);
+    base::showsUnaryWith(ShowsPrecFn{}, "Tagged", d, x.value, out);
   }
 };
 
@@ -272,13 +272,13 @@ template <class A>
 struct Show1<Solo<A>> {
   template <class SP, class SL>
   static void liftShowsPrec(const SP& sp, const SL&, int d, const Solo<A>& x, std::string& out) {
-    showsUnaryWith(sp, "MkSolo", d, x.value, out);
+    base::showsUnaryWith(sp, "MkSolo", d, x.value, out);
   }
 };
 template <ShowType A>
 struct Show<Solo<A>> : ShowDefaults<Solo<A>> {
   static void showsPrec(int d, const Solo<A>& x, std::string& out) {
-    showsUnaryWith(ShowsPrecFn{}, "MkSolo", d, x.value, out);
+    base::showsUnaryWith(ShowsPrecFn{}, "MkSolo", d, x.value, out);
   }
 };
 
@@ -304,14 +304,14 @@ struct Show1<Compose<F, G, A>> {
     using GA = Rebind<G, A>;
     auto spG = detail::liftedShows<GA>(sp, sl);
     auto slG = detail::liftedShowList<GA>(sp, sl);
-    showsUnaryWith(detail::liftedShows<Rebind<F, GA>>(spG, slG), "Compose", d, x.value, out);
+    base::showsUnaryWith(detail::liftedShows<Rebind<F, GA>>(spG, slG), "Compose", d, x.value, out);
   }
 };
 template <class F, class G, class A>
   requires ShowType<typename Compose<F, G, A>::Inner>
 struct Show<Compose<F, G, A>> : ShowDefaults<Compose<F, G, A>> {
   static void showsPrec(int d, const Compose<F, G, A>& x, std::string& out) {
-    showsUnaryWith(ShowsPrecFn{}, "Compose", d, x.value, out);
+    base::showsUnaryWith(ShowsPrecFn{}, "Compose", d, x.value, out);
   }
 };
 
@@ -320,15 +320,16 @@ struct Show1<Product<F, G, A>> {
   template <class SP, class SL>
   static void liftShowsPrec(const SP& sp, const SL& sl, int d, const Product<F, G, A>& x,
                             std::string& out) {
-    showsBinaryWith(detail::liftedShows<Rebind<F, A>>(sp, sl),
-                    detail::liftedShows<Rebind<G, A>>(sp, sl), "Pair", d, x.first, x.second, out);
+    base::showsBinaryWith(detail::liftedShows<Rebind<F, A>>(sp, sl),
+                          detail::liftedShows<Rebind<G, A>>(sp, sl), "Pair", d, x.first, x.second,
+                          out);
   }
 };
 template <class F, class G, class A>
   requires ShowType<Rebind<F, A>> && ShowType<Rebind<G, A>>
 struct Show<Product<F, G, A>> : ShowDefaults<Product<F, G, A>> {
   static void showsPrec(int d, const Product<F, G, A>& x, std::string& out) {
-    showsBinaryWith(ShowsPrecFn{}, ShowsPrecFn{}, "Pair", d, x.first, x.second, out);
+    base::showsBinaryWith(ShowsPrecFn{}, ShowsPrecFn{}, "Pair", d, x.first, x.second, out);
   }
 };
 
@@ -338,9 +339,9 @@ struct Show1<Sum<F, G, A>> {
   static void liftShowsPrec(const SP& sp, const SL& sl, int d, const Sum<F, G, A>& x,
                             std::string& out) {
     if (const auto* l = x.inL())
-      showsUnaryWith(detail::liftedShows<Rebind<F, A>>(sp, sl), "InL", d, *l, out);
+      base::showsUnaryWith(detail::liftedShows<Rebind<F, A>>(sp, sl), "InL", d, *l, out);
     else
-      showsUnaryWith(detail::liftedShows<Rebind<G, A>>(sp, sl), "InR", d, *x.inR(), out);
+      base::showsUnaryWith(detail::liftedShows<Rebind<G, A>>(sp, sl), "InR", d, *x.inR(), out);
   }
 };
 template <class F, class G, class A>
@@ -348,9 +349,9 @@ template <class F, class G, class A>
 struct Show<Sum<F, G, A>> : ShowDefaults<Sum<F, G, A>> {
   static void showsPrec(int d, const Sum<F, G, A>& x, std::string& out) {
     if (const auto* l = x.inL())
-      showsUnaryWith(ShowsPrecFn{}, "InL", d, *l, out);
+      base::showsUnaryWith(ShowsPrecFn{}, "InL", d, *l, out);
     else
-      showsUnaryWith(ShowsPrecFn{}, "InR", d, *x.inR(), out);
+      base::showsUnaryWith(ShowsPrecFn{}, "InR", d, *x.inR(), out);
   }
 };
 

@@ -370,7 +370,7 @@ struct Read1<Compose<F, G, A>> {
                                                      read::Parser<std::vector<A>> rl) {
     using GA = Rebind<G, A>;
     return detail::composeParser<F, G, A>(Read1<Rebind<F, GA>>::liftReadPrec(
-        Read1<GA>::liftReadPrec(rp, rl), liftReadListPrec<GA>(rp, rl)));
+        Read1<GA>::liftReadPrec(rp, rl), base::liftReadListPrec<GA>(rp, rl)));
   }
 };
 template <class F, class G, class A>

@@ -459,7 +459,7 @@ class ConstrFn {
 template <detail::GenericValue X, class K, class Z>
 auto gfoldl(K&& k, Z&& z, const X& x) {
   auto acc = std::forward<Z>(z)(ConstrFn<X>(x));
-  for (const AnyData& f : fieldValues(x)) acc = k(std::move(acc), f);
+  for (const AnyData& f : base::fieldValues(x)) acc = k(std::move(acc), f);
   return acc;
 }
 
@@ -490,7 +490,7 @@ T fromConstrFields(const Constructor& c, const std::vector<AnyData>& fields) {
 // The one-level transformation: every field replaced by f(field), which must keep its type.
 template <detail::GenericValue X, class F>
 X gmapT(F&& f, const X& x) {
-  std::vector<AnyData> fs = fieldValues(x);
+  std::vector<AnyData> fs = base::fieldValues(x);
   for (AnyData& d : fs) d = AnyData(f(std::as_const(d)));
   return detail::rebuildWith(x, fs, "gmapT");
 }
@@ -500,21 +500,21 @@ template <detail::GenericValue X, class Q>
 auto gmapQ(Q&& q, const X& x) {
   using R = std::decay_t<std::invoke_result_t<Q&, const AnyData&>>;
   std::vector<R> out;
-  for (const AnyData& d : fieldValues(x)) out.push_back(q(d));
+  for (const AnyData& d : base::fieldValues(x)) out.push_back(q(d));
   return out;
 }
 
 // combine(...combine(combine(r0, q(f1)), q(f2))..., q(fn)).
 template <detail::GenericValue X, class C, class R, class Q>
 R gmapQl(C&& combine, R r0, Q&& q, const X& x) {
-  for (const AnyData& d : fieldValues(x)) r0 = combine(std::move(r0), q(d));
+  for (const AnyData& d : base::fieldValues(x)) r0 = combine(std::move(r0), q(d));
   return r0;
 }
 
 // combine(q(f1), combine(q(f2), ...combine(q(fn), r0))); q is called in field order.
 template <detail::GenericValue X, class C, class R, class Q>
 R gmapQr(C&& combine, R r0, Q&& q, const X& x) {
-  auto qs = gmapQ(q, x);
+  auto qs = base::gmapQ(q, x);
   for (auto it = qs.rbegin(); it != qs.rend(); ++it) r0 = combine(std::move(*it), std::move(r0));
   return r0;
 }
@@ -522,7 +522,7 @@ R gmapQr(C&& combine, R r0, Q&& q, const X& x) {
 // q applied to field i (from 0); a broken contract when there is no such field.
 template <detail::GenericValue X, class Q>
 auto gmapQi(std::size_t i, Q&& q, const X& x) {
-  std::vector<AnyData> fs = fieldValues(x);
+  std::vector<AnyData> fs = base::fieldValues(x);
   if (i >= fs.size()) detail::gmapQiOutOfRange();
   return q(std::as_const(fs[i]));
 }
@@ -531,7 +531,7 @@ auto gmapQi(std::size_t i, Q&& q, const X& x) {
 // fail. gmapM fails as soon as f fails on a field (later fields are not visited).
 template <detail::GenericValue X, class F>
 std::optional<X> gmapM(F&& f, const X& x) {
-  std::vector<AnyData> fs = fieldValues(x);
+  std::vector<AnyData> fs = base::fieldValues(x);
   for (AnyData& d : fs) {
     std::optional<AnyData> r = f(std::as_const(d));
     if (!r) return std::nullopt;
@@ -544,7 +544,7 @@ std::optional<X> gmapM(F&& f, const X& x) {
 // every field (so always for a value without fields).
 template <detail::GenericValue X, class F>
 std::optional<X> gmapMp(F&& f, const X& x) {
-  std::vector<AnyData> fs = fieldValues(x);
+  std::vector<AnyData> fs = base::fieldValues(x);
   bool any = false;
   for (AnyData& d : fs) {
     std::optional<AnyData> r = f(std::as_const(d));
@@ -561,7 +561,7 @@ std::optional<X> gmapMp(F&& f, const X& x) {
 // when f fails on every field.
 template <detail::GenericValue X, class F>
 std::optional<X> gmapMo(F&& f, const X& x) {
-  std::vector<AnyData> fs = fieldValues(x);
+  std::vector<AnyData> fs = base::fieldValues(x);
   for (AnyData& d : fs) {
     std::optional<AnyData> r = f(std::as_const(d));
     if (r) {
@@ -621,7 +621,7 @@ constexpr std::string_view integerName() {
     return {};
 }
 template <class T>
-concept PlainInteger = !integerName<T>().empty();
+concept PlainInteger = !detail::integerName<T>().empty();
 }  // namespace detail
 
 // bool: the algebraic type "bool" with "False" (1) and "True" (2).

@@ -30,7 +30,8 @@ bool runGmpRecoverably(void (*fn)(void*), void* context) noexcept;
 template <class F>
 void gmpRecoverably(F&& f) {
   using Fn = std::remove_reference_t<F>;
-  if (!runGmpRecoverably([](void* c) { (*static_cast<Fn*>(c))(); }, &f)) throw std::bad_alloc();
+  if (!detail::runGmpRecoverably([](void* c) { (*static_cast<Fn*>(c))(); }, &f))
+    throw std::bad_alloc();
 }
 
 // Whether a recoverable call is running on this thread: a GMP allocation made while it is not

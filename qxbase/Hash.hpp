@@ -150,10 +150,10 @@ struct Hashable<std::vector<T, A>> {
   static std::int64_t hashWithSalt(std::int64_t s, const std::vector<T, A>& xs) {
     if constexpr (std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::byte> ||
                   std::is_same_v<T, char> || std::is_same_v<T, unsigned char>) {
-      return hashBytes(s, xs.data(), xs.size());
+      return base::hashBytes(s, xs.data(), xs.size());
     } else {
       for (const auto& x : xs) s = base::hashWithSalt(s, x);
-      return mixWord(s, xs.size());
+      return base::mixWord(s, xs.size());
     }
   }
 };

@@ -63,13 +63,13 @@ struct NFData<Const<C, A>> {
 template <ShowType A>
 struct Show<Identity<A>> : ShowDefaults<Identity<A>> {
   static void showsPrec(int d, const Identity<A>& x, std::string& out) {
-    showsUnaryWith(ShowsPrecFn{}, "Identity", d, x.value, out);
+    base::showsUnaryWith(ShowsPrecFn{}, "Identity", d, x.value, out);
   }
 };
 template <ShowType C, class A>
 struct Show<Const<C, A>> : ShowDefaults<Const<C, A>> {
   static void showsPrec(int d, const Const<C, A>& x, std::string& out) {
-    showsUnaryWith(ShowsPrecFn{}, "Const", d, x.value, out);
+    base::showsUnaryWith(ShowsPrecFn{}, "Const", d, x.value, out);
   }
 };
 

@@ -199,7 +199,7 @@ template <class W, class A>
   requires ShowType<Rebind<W, A>>
 struct Show<IdentityT<W, A>> : ShowDefaults<IdentityT<W, A>> {
   static void showsPrec(int d, const IdentityT<W, A>& x, std::string& out) {
-    showCon(d, out, "IdentityT", x.value);
+    base::showCon(d, out, "IdentityT", x.value);
   }
 };
 template <class W, class A>

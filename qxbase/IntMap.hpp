@@ -71,7 +71,7 @@ struct IntNode : RefCounted {
 template <class V>
 struct IntTip : IntNode<V>, MapEntry<std::int64_t, V> {
   IntTip(std::int64_t k, Lazy<V> v) : IntNode<V>(0), MapEntry<std::int64_t, V>{k, std::move(v)} {}
-  std::uint64_t bits() const noexcept { return intMapBits(this->key); }
+  std::uint64_t bits() const noexcept { return detail::intMapBits(this->key); }
 };
 
 template <class V>
@@ -104,14 +104,14 @@ const IntBin<V>* asBin(const IntNode<V>* n) noexcept {
 template <class V>
 std::size_t intSize(const IntNode<V>* n) noexcept {
   if (!n) return 0;
-  return n->mask == 0 ? 1 : asBin(n)->size;
+  return n->mask == 0 ? 1 : detail::asBin(n)->size;
 }
 
 template <class V>
 IntBin<V>::IntBin(std::uint64_t p, std::uint64_t m, Ref<IntNode<V>> l, Ref<IntNode<V>> r)
     : IntNode<V>(m),
       prefix(p),
-      size(intSize(l.get()) + intSize(r.get())),
+      size(detail::intSize(l.get()) + detail::intSize(r.get())),
       left(std::move(l)),
       right(std::move(r)) {}
 
@@ -135,7 +135,7 @@ struct IntTrie {
   }
   // The prefix of a node (a tip's whole key).
   static std::uint64_t prefixOf(const Node* n) noexcept {
-    return n->mask == 0 ? asTip(n)->bits() : asBin(n)->prefix;
+    return n->mask == 0 ? detail::asTip(n)->bits() : detail::asBin(n)->prefix;
   }
   // Two non-empty tries with disjoint prefixes p1, p2, joined under their branching bit.
   static Tree link(std::uint64_t p1, Tree t1, std::uint64_t p2, Tree t2) {
@@ -152,10 +152,10 @@ struct IntTrie {
 
   static const Tip* find(const Node* t, std::uint64_t u) noexcept {
     while (t && t->mask != 0) {
-      const Bin* b = asBin(t);
-      t = intMapZero(u, b->mask) ? b->left.get() : b->right.get();
+      const Bin* b = detail::asBin(t);
+      t = detail::intMapZero(u, b->mask) ? b->left.get() : b->right.get();
     }
-    if (t && asTip(t)->bits() == u) return asTip(t);
+    if (t && detail::asTip(t)->bits() == u) return detail::asTip(t);
     return nullptr;
   }
 
@@ -164,29 +164,29 @@ struct IntTrie {
     const std::uint64_t u = intMapBits(k);
     if (!t) return tip(k, v);
     if (t->mask == 0) {
-      const Tip* x = asTip(t.get());
+      const Tip* x = detail::asTip(t.get());
       if (x->bits() == u) return tip(k, pick(v, *x));
       return link(u, tip(k, v), x->bits(), t);
     }
-    const Bin* b = asBin(t.get());
-    if (intMapNoMatch(u, b->prefix, b->mask)) return link(u, tip(k, v), b->prefix, t);
+    const Bin* b = detail::asBin(t.get());
+    if (detail::intMapNoMatch(u, b->prefix, b->mask)) return link(u, tip(k, v), b->prefix, t);
     // The new size from the side that changed, without reading the other side.
-    if (intMapZero(u, b->mask)) {
+    if (detail::intMapZero(u, b->mask)) {
       Tree l = insert(b->left, k, v, pick);
-      const std::size_t n = b->size - intSize(b->left.get()) + intSize(l.get());
+      const std::size_t n = b->size - detail::intSize(b->left.get()) + detail::intSize(l.get());
       return Tree::adopt(new Bin(b->prefix, b->mask, std::move(l), b->right, n));
     }
     Tree r = insert(b->right, k, v, pick);
-    const std::size_t n = b->size - intSize(b->right.get()) + intSize(r.get());
+    const std::size_t n = b->size - detail::intSize(b->right.get()) + detail::intSize(r.get());
     return Tree::adopt(new Bin(b->prefix, b->mask, b->left, std::move(r), n));
   }
 
   static Tree erase(const Tree& t, std::uint64_t u) {
     if (!t) return t;
-    if (t->mask == 0) return asTip(t.get())->bits() == u ? Tree() : t;
-    const Bin* b = asBin(t.get());
-    if (intMapNoMatch(u, b->prefix, b->mask)) return t;
-    if (intMapZero(u, b->mask)) {
+    if (t->mask == 0) return detail::asTip(t.get())->bits() == u ? Tree() : t;
+    const Bin* b = detail::asBin(t.get());
+    if (detail::intMapNoMatch(u, b->prefix, b->mask)) return t;
+    if (detail::intMapZero(u, b->mask)) {
       Tree l = erase(b->left, u);
       if (l == b->left) return t;
       return binCheck(b->prefix, b->mask, std::move(l), b->right);
@@ -200,17 +200,17 @@ struct IntTrie {
   static std::tuple<Tree, const Tip*, Tree> split(const Tree& t, std::uint64_t u) {
     if (!t) return {nullptr, nullptr, nullptr};
     if (t->mask == 0) {
-      const Tip* x = asTip(t.get());
+      const Tip* x = detail::asTip(t.get());
       if (x->bits() < u) return {t, nullptr, nullptr};
       if (x->bits() > u) return {nullptr, nullptr, t};
       return {nullptr, x, nullptr};
     }
-    const Bin* b = asBin(t.get());
-    if (intMapNoMatch(u, b->prefix, b->mask)) {
+    const Bin* b = detail::asBin(t.get());
+    if (detail::intMapNoMatch(u, b->prefix, b->mask)) {
       if (u < b->prefix) return {nullptr, nullptr, t};
       return {t, nullptr, nullptr};
     }
-    if (intMapZero(u, b->mask)) {
+    if (detail::intMapZero(u, b->mask)) {
       auto [l, f, r] = split(b->left, u);
       return {std::move(l), f, binCheck(b->prefix, b->mask, std::move(r), b->right)};
     }
@@ -224,12 +224,12 @@ struct IntTrie {
     using T2 = IntTrie<C>;
     if (!t) return nullptr;
     if (t->mask == 0) {
-      const Tip* x = asTip(t);
+      const Tip* x = detail::asTip(t);
       std::optional<Lazy<C>> y = f(x->key, x->value);
       if (!y) return nullptr;
       return T2::tip(x->key, std::move(*y));
     }
-    const Bin* b = asBin(t);
+    const Bin* b = detail::asBin(t);
     auto l = mapMaybe<C>(f, b->left.get());
     auto r = mapMaybe<C>(f, b->right.get());
     return T2::binCheck(b->prefix, b->mask, std::move(l), std::move(r));
@@ -238,8 +238,8 @@ struct IntTrie {
   template <class P>
   static Tree filter(P& keep, const Tree& t) {
     if (!t) return t;
-    if (t->mask == 0) return keep(*asTip(t.get())) ? t : Tree();
-    const Bin* b = asBin(t.get());
+    if (t->mask == 0) return keep(*detail::asTip(t.get())) ? t : Tree();
+    const Bin* b = detail::asBin(t.get());
     Tree l = filter(keep, b->left);
     Tree r = filter(keep, b->right);
     if (l == b->left && r == b->right) return t;
@@ -250,8 +250,8 @@ struct IntTrie {
   static Ref<IntNode<C>> mapTips(G& g, const Node* t) {
     using T2 = IntTrie<C>;
     if (!t) return nullptr;
-    if (t->mask == 0) return T2::tip(asTip(t)->key, g(*asTip(t)));
-    const Bin* b = asBin(t);
+    if (t->mask == 0) return T2::tip(detail::asTip(t)->key, g(*detail::asTip(t)));
+    const Bin* b = detail::asBin(t);
     auto l = mapTips<C>(g, b->left.get());
     auto r = mapTips<C>(g, b->right.get());
     return T2::bin(b->prefix, b->mask, std::move(l), std::move(r));
@@ -281,9 +281,9 @@ struct IntTrie {
     };
     // b spans the wider range: a goes into one of its sides.
     if (b->mask != 0 && (a->mask == 0 || b->mask > a->mask)) {
-      const auto* bb = asBin(b.get());
-      if (intMapNoMatch(pa, bb->prefix, bb->mask)) return disjoint();
-      if (intMapZero(pa, bb->mask)) {
+      const auto* bb = detail::asBin(b.get());
+      if (detail::intMapNoMatch(pa, bb->prefix, bb->mask)) return disjoint();
+      if (detail::intMapZero(pa, bb->mask)) {
         R l = merge<C>(subLeft, subRight, both, a, bb->left);
         R r = subRight(bb->right);
         return T2::binCheck(bb->prefix, bb->mask, std::move(l), std::move(r));
@@ -294,9 +294,9 @@ struct IntTrie {
     }
     // a spans the wider range.
     if (a->mask != 0 && (b->mask == 0 || a->mask > b->mask)) {
-      const Bin* ab = asBin(a.get());
-      if (intMapNoMatch(pb, ab->prefix, ab->mask)) return disjoint();
-      if (intMapZero(pb, ab->mask)) {
+      const Bin* ab = detail::asBin(a.get());
+      if (detail::intMapNoMatch(pb, ab->prefix, ab->mask)) return disjoint();
+      if (detail::intMapZero(pb, ab->mask)) {
         R l = merge<C>(subLeft, subRight, both, ab->left, b);
         R r = subLeft(ab->right);
         return T2::binCheck(ab->prefix, ab->mask, std::move(l), std::move(r));
@@ -306,10 +306,10 @@ struct IntTrie {
       return T2::binCheck(ab->prefix, ab->mask, std::move(l), std::move(r));
     }
     if (pa != pb) return disjoint();
-    if (a->mask == 0) return both(*asTip(a.get()), *asTip(b.get()));
+    if (a->mask == 0) return both(*detail::asTip(a.get()), *detail::asTip(b.get()));
     // Two branches at the same bit and prefix.
-    const Bin* ab = asBin(a.get());
-    const auto* bb = asBin(b.get());
+    const Bin* ab = detail::asBin(a.get());
+    const auto* bb = detail::asBin(b.get());
     R l = merge<C>(subLeft, subRight, both, ab->left, bb->left);
     R r = merge<C>(subLeft, subRight, both, ab->right, bb->right);
     return T2::binCheck(ab->prefix, ab->mask, std::move(l), std::move(r));
@@ -343,11 +343,11 @@ struct IntTrie {
     while (top > 0) {
       const Node* n = stack[--top];
       while (n->mask != 0) {
-        const Bin* b = asBin(n);
+        const Bin* b = detail::asBin(n);
         stack[top++] = reverse ? b->left.get() : b->right.get();
         n = reverse ? b->right.get() : b->left.get();
       }
-      if (!visit(*asTip(n))) return;
+      if (!visit(*detail::asTip(n))) return;
     }
   }
 };
@@ -361,10 +361,11 @@ List<T> intWalkList(Ref<IntNode<V>> keep, Ref<MapWalkFrame<IntNode<V>>> stack,
     const IntNode<V>* n = stack->node;
     Ref<MapWalkFrame<IntNode<V>>> rest = stack->next;
     while (n->mask != 0) {
-      rest = Ref<MapWalkFrame<IntNode<V>>>::make(asBin(n)->right.get(), std::move(rest));
-      n = asBin(n)->left.get();
+      rest = Ref<MapWalkFrame<IntNode<V>>>::make(detail::asBin(n)->right.get(), std::move(rest));
+      n = detail::asBin(n)->left.get();
     }
-    return List<T>::cons((*out)(*asTip(n)), intWalkList<T>(keep, std::move(rest), out));
+    return List<T>::cons((*out)(*detail::asTip(n)),
+                         detail::intWalkList<T>(keep, std::move(rest), out));
   });
 }
 
@@ -372,7 +373,7 @@ template <class T, class V, class Out>
 List<T> intWalkFrom(const Ref<IntNode<V>>& root, Out out) {
   Ref<MapWalkFrame<IntNode<V>>> stack;
   if (root) stack = Ref<MapWalkFrame<IntNode<V>>>::make(root.get(), nullptr);
-  return intWalkList<T>(root, std::move(stack), base::makeShared<Out>(std::move(out)));
+  return detail::intWalkList<T>(root, std::move(stack), base::makeShared<Out>(std::move(out)));
 }
 
 }  // namespace detail

@@ -60,7 +60,7 @@ std::string lift(const T& x) {
 
 template <LiftType T>
 Code<T> liftTyped(const T& x) {
-  return Code<T>{lift(x)};
+  return Code<T>{base::lift(x)};
 }
 
 template <LiftType T>
@@ -157,7 +157,7 @@ constexpr IntegerSpelling integerSpelling() {
     return {"", "", false};
 }
 template <class T>
-concept LiftInteger = !integerSpelling<T>().name.empty();
+concept LiftInteger = !detail::integerSpelling<T>().name.empty();
 }  // namespace detail
 
 // ---- instances
@@ -229,7 +229,7 @@ struct Lift<std::optional<T>> {
     Lift<T>::lift(*x, out);
     out += ')';
   }
-  static void typeName(std::string& out) { liftTemplateName<T>(out, "std::optional"); }
+  static void typeName(std::string& out) { base::liftTemplateName<T>(out, "std::optional"); }
 };
 
 template <LiftType A, LiftType B>
@@ -237,9 +237,9 @@ struct Lift<std::pair<A, B>> {
   static void lift(const std::pair<A, B>& x, std::string& out) {
     std::string type;
     typeName(type);
-    liftApply(out, type, x.first, x.second);
+    base::liftApply(out, type, x.first, x.second);
   }
-  static void typeName(std::string& out) { liftTemplateName<A, B>(out, "std::pair"); }
+  static void typeName(std::string& out) { base::liftTemplateName<A, B>(out, "std::pair"); }
 };
 
 template <LiftType... Ts>
@@ -247,9 +247,9 @@ struct Lift<std::tuple<Ts...>> {
   static void lift(const std::tuple<Ts...>& x, std::string& out) {
     std::string type;
     typeName(type);
-    std::apply([&](const Ts&... e) { liftApply(out, type, e...); }, x);
+    std::apply([&](const Ts&... e) { base::liftApply(out, type, e...); }, x);
   }
-  static void typeName(std::string& out) { liftTemplateName<Ts...>(out, "std::tuple"); }
+  static void typeName(std::string& out) { base::liftTemplateName<Ts...>(out, "std::tuple"); }
 };
 
 // std::vector<T>{x1, x2, ...}.
@@ -266,7 +266,7 @@ struct Lift<std::vector<T>> {
     }
     out += '}';
   }
-  static void typeName(std::string& out) { liftTemplateName<T>(out, "std::vector"); }
+  static void typeName(std::string& out) { base::liftTemplateName<T>(out, "std::vector"); }
 };
 
 }  // namespace base

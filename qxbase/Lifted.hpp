@@ -164,15 +164,15 @@ template <class X>
 struct SequenceLifted : Eq1Defaults<X>, Ord1Defaults<X>, Hashable1Defaults<X>, NFData1Defaults<X> {
   template <class Eq, class Y>
   static bool liftEq(Eq& eq, const X& a, const Y& b) {
-    return liftEqRange(eq, a, b);
+    return detail::liftEqRange(eq, a, b);
   }
   template <class Cmp, class Y>
   static auto liftCompare(Cmp& cmp, const X& a, const Y& b) {
-    return liftCompareRange<Lift1Ordering<Cmp, ElementOf<X>, ElementOf<Y>>>(cmp, a, b);
+    return detail::liftCompareRange<Lift1Ordering<Cmp, ElementOf<X>, ElementOf<Y>>>(cmp, a, b);
   }
   template <class H>
   static std::int64_t liftHashWithSalt(H& h, std::int64_t s, const X& x) {
-    return liftHashRange(h, s, x);
+    return detail::liftHashRange(h, s, x);
   }
   template <class R>
   static void liftRnf(R& r, const X& x) {

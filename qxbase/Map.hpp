@@ -297,7 +297,7 @@ List<T> mapWalkList(Ref<Node> keep, Ref<MapWalkFrame<Node>> stack, base::Shared<
     Ref<MapWalkFrame<Node>> rest = stack->next;
     for (const Node* c = n->right.get(); c; c = c->left.get())
       rest = Ref<MapWalkFrame<Node>>::make(c, std::move(rest));
-    return List<T>::cons((*out)(*n), mapWalkList<T>(keep, std::move(rest), out));
+    return List<T>::cons((*out)(*n), detail::mapWalkList<T>(keep, std::move(rest), out));
   });
 }
 
@@ -306,7 +306,7 @@ List<T> mapWalkFrom(const Ref<Node>& root, Out out) {
   Ref<MapWalkFrame<Node>> stack;
   for (const Node* c = root.get(); c; c = c->left.get())
     stack = Ref<MapWalkFrame<Node>>::make(c, std::move(stack));
-  return mapWalkList<T>(root, std::move(stack), base::makeShared<Out>(std::move(out)));
+  return detail::mapWalkList<T>(root, std::move(stack), base::makeShared<Out>(std::move(out)));
 }
 
 }  // namespace detail

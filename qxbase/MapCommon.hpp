@@ -255,7 +255,7 @@ struct MapTraversable : TraversableDefaults<M> {
   template <class F>
   static auto traverse(F&& f, const M& m) {
     auto g = [&f](const typename M::key_type&, const typename M::mapped_type& x) { return f(x); };
-    return traverseEntries(g, m, FromEntries<M>{});
+    return detail::traverseEntries(g, m, FromEntries<M>{});
   }
 };
 
@@ -293,7 +293,7 @@ template <class M>
 struct MapTraversableWithIndex : TraversableWithIndexDefaults<M> {
   template <class F>
   static auto itraverse(F&& f, const M& m) {
-    return traverseEntries(f, m, FromEntries<M>{});
+    return detail::traverseEntries(f, m, FromEntries<M>{});
   }
 };
 
@@ -302,7 +302,7 @@ template <class M>
 struct MapHashable {
   static std::int64_t hashWithSalt(std::int64_t s, const M& m) {
     for (const auto& e : m) s = base::hashWithSalt(base::hashWithSalt(s, e.key), e.get());
-    return mixWord(s, m.size());
+    return base::mixWord(s, m.size());
   }
 };
 
@@ -319,9 +319,9 @@ struct MapNFData {
 // "fromList [(k,v),...]", in parentheses above precedence 10, entries in iteration order.
 template <class Range>
 void showMapEntries(int d, const Range& entries, std::string& out) {
-  showParen(d > appPrec, out, [&](std::string& o) {
+  base::showParen(d > appPrec, out, [&](std::string& o) {
     o += "fromList ";
-    showListWith(
+    base::showListWith(
         [](const auto& e, std::string& p) {
           p.push_back('(');
           base::showsPrec(0, e.key, p);

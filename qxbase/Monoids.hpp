@@ -178,7 +178,7 @@ template <class W>
 struct Show<W, std::enable_if_t<detail::isMonoidWrapper<W> && ShowType<typename W::Inner>>>
     : ShowDefaults<W> {
   static void showsPrec(int d, const W& w, std::string& out) {
-    showRecord(d, out, W::conName, showField(W::fieldName, w.value));
+    base::showRecord(d, out, W::conName, base::showField(W::fieldName, w.value));
   }
 };
 template <class W>

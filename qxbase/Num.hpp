@@ -288,16 +288,16 @@ T maxBound() {
 // throws ArithmeticError (divide by zero).
 template <IntegralType I, RealType T>
 I div_(const T& n, const T& d) {
-  return fromInteger<I>((toRational(n) / toRational(d)).floor());
+  return base::fromInteger<I>((base::toRational(n) / base::toRational(d)).floor());
 }
 template <IntegralType I, RealType T>
 std::pair<I, T> divMod_(const T& n, const T& d) {
-  const Integer f = (toRational(n) / toRational(d)).floor();
-  return {fromInteger<I>(f), minus(n, times(fromInteger<T>(f), d))};
+  const Integer f = (base::toRational(n) / base::toRational(d)).floor();
+  return {base::fromInteger<I>(f), base::minus(n, base::times(base::fromInteger<T>(f), d))};
 }
 template <RealType T>
 T mod_(const T& n, const T& d) {
-  return divMod_<Integer>(n, d).second;
+  return base::divMod_<Integer>(n, d).second;
 }
 
 // ---- Defaults ------------------------------------------------------------------------------
@@ -422,15 +422,15 @@ void checkQuotient(T a, T b) {
 template <MachineInteger T>
 struct Num<T> {
   static T plus(T a, T b) noexcept {
-    return detail::wrapTo<T>(wrapAdd(detail::widen(a), detail::widen(b)));
+    return detail::wrapTo<T>(base::wrapAdd(detail::widen(a), detail::widen(b)));
   }
   static T minus(T a, T b) noexcept {
-    return detail::wrapTo<T>(wrapSub(detail::widen(a), detail::widen(b)));
+    return detail::wrapTo<T>(base::wrapSub(detail::widen(a), detail::widen(b)));
   }
   static T times(T a, T b) noexcept {
-    return detail::wrapTo<T>(wrapMul(detail::widen(a), detail::widen(b)));
+    return detail::wrapTo<T>(base::wrapMul(detail::widen(a), detail::widen(b)));
   }
-  static T negate(T a) noexcept { return detail::wrapTo<T>(wrapNeg(detail::widen(a))); }
+  static T negate(T a) noexcept { return detail::wrapTo<T>(base::wrapNeg(detail::widen(a))); }
   static T abs(T a) noexcept {
     if constexpr (std::is_signed_v<T>)
       return a < 0 ? negate(a) : a;

@@ -305,7 +305,7 @@ template <class T, class G, class Draw>
 List<T> unfoldDraws(G g, Draw draw) {
   return List<T>::defer([g = std::move(g), draw] {
     auto [x, next] = draw(g);
-    return List<T>::cons(std::move(x), unfoldDraws<T>(std::move(next), draw));
+    return List<T>::cons(std::move(x), detail::unfoldDraws<T>(std::move(next), draw));
   });
 }
 }  // namespace detail

@@ -218,7 +218,7 @@ ReadS<T> toReadS(const Parser<T>& p, int d, std::string_view s) {
 // must be suffixes of the text it was given; others are dropped.
 template <class T, class F>
 Parser<T> fromReadS(F f) {
-  return make<T>([f = std::move(f)](Input& in, std::size_t pos, int d, Sink<T> k) {
+  return read::make<T>([f = std::move(f)](Input& in, std::size_t pos, int d, Sink<T> k) {
     const std::string_view rest = in.text().substr(pos);
     const auto begin = reinterpret_cast<std::uintptr_t>(in.text().data());
     for (auto& [x, r] : f(d, rest)) {
@@ -234,7 +234,7 @@ Parser<T> fromReadS(F f) {
 // itself holds no reference to itself, so no cycle of shared nodes is ever made.
 template <class T, class F>
 Parser<T> delay(F build) {
-  return make<T>([build = std::move(build)](Input& in, std::size_t pos, int d, Sink<T> k) {
+  return read::make<T>([build = std::move(build)](Input& in, std::size_t pos, int d, Sink<T> k) {
     const Parser<T> p = build();
     p.run(in, pos, d, k);
   });
@@ -268,7 +268,7 @@ Parser<std::string_view> string(std::string_view s);
 // One character satisfying pred.
 template <class Pred>
 Parser<char> satisfy(Pred pred) {
-  return make<char>([pred = std::move(pred)](Input& in, std::size_t pos, int, Sink<char> k) {
+  return read::make<char>([pred = std::move(pred)](Input& in, std::size_t pos, int, Sink<char> k) {
     if (pos < in.size()) {
       char c = in.text()[pos];
       if (pred(c)) k(std::move(c), pos + 1);
@@ -278,7 +278,7 @@ Parser<char> satisfy(Pred pred) {
 // The longest run of characters satisfying pred (possibly empty): exactly one parse.
 template <class Pred>
 Parser<std::string_view> munch(Pred pred) {
-  return make<std::string_view>(
+  return read::make<std::string_view>(
       [pred = std::move(pred)](Input& in, std::size_t pos, int, Sink<std::string_view> k) {
         std::size_t q = pos;
         while (q < in.size() && pred(in.text()[q])) ++q;
@@ -295,7 +295,7 @@ std::size_t decodeCodePoint(std::string_view s, std::size_t pos, char32_t& c) no
 }  // namespace detail
 template <class Pred>
 Parser<char32_t> satisfyCodePoint(Pred pred) {
-  return make<char32_t>(
+  return read::make<char32_t>(
       [pred = std::move(pred)](Input& in, std::size_t pos, int, Sink<char32_t> k) {
         char32_t c = 0;
         const std::size_t n = detail::decodeCodePoint(in.text(), pos, c);
@@ -305,7 +305,7 @@ Parser<char32_t> satisfyCodePoint(Pred pred) {
 // As munch, but at least one character.
 template <class Pred>
 Parser<std::string_view> munch1(Pred pred) {
-  return make<std::string_view>(
+  return read::make<std::string_view>(
       [pred = std::move(pred)](Input& in, std::size_t pos, int, Sink<std::string_view> k) {
         std::size_t q = pos;
         while (q < in.size() && pred(in.text()[q])) ++q;
@@ -323,7 +323,7 @@ Parser<T> alt(Parser<T> p, Parser<T> q) {
 }
 template <class T, class... More>
 Parser<T> alt(Parser<T> p, Parser<T> q, Parser<T> r, More... more) {
-  return alt(std::move(p), alt(std::move(q), std::move(r), std::move(more)...));
+  return read::alt(std::move(p), read::alt(std::move(q), std::move(r), std::move(more)...));
 }
 
 // Left-biased choice: the parses of p when it has any, otherwise those of q.
@@ -335,12 +335,12 @@ Parser<T> orElse(Parser<T> p, Parser<T> q) {
 // The parses of p, or x without consuming anything.
 template <class T>
 Parser<T> option(T x, Parser<T> p) {
-  return alt(std::move(p), pure(std::move(x)));
+  return read::alt(std::move(p), read::pure(std::move(x)));
 }
 // p or nothing; the value is dropped.
 template <class T>
 Parser<Unit> optional(Parser<T> p) {
-  return alt(p.then(pure(unit)), pure(unit));
+  return read::alt(p.then(pure(unit)), pure(unit));
 }
 
 // Repetition: one parse for each number of repetitions. A repetition of p that consumes
@@ -376,7 +376,7 @@ Parser<std::vector<T>> sepBy1(Parser<T> p, Parser<S> sep) {
 // Zero or more p, values dropped.
 template <class T>
 Parser<Unit> skipMany(Parser<T> p) {
-  return many(std::move(p)).then(pure(unit));
+  return read::many(std::move(p)).then(pure(unit));
 }
 // open, then p, then close; the value of p.
 template <class O, class C, class T>
@@ -404,7 +404,7 @@ struct BuildWith final : core::Build {
   template <std::size_t... I>
   void buildAt([[maybe_unused]] void* const* values, std::size_t q, core::RawSink k,
                std::index_sequence<I...>) const {
-    R r(f(seqArg<Ts, I, N>(values)...));
+    R r(f(detail::seqArg<Ts, I, N>(values)...));
     k(std::addressof(r), q);
   }
 };
@@ -534,12 +534,12 @@ Parser<std::vector<T>> list(Parser<T> p) {
 // add .filter(...) to refuse some values.
 template <class F, class... Ts>
 auto con(std::string_view name, F build, Parser<Ts>... args) {
-  auto body = ident(name).then(
-      detail::sequenceWith(std::move(build), std::tuple<Parser<Ts>...>(step(std::move(args))...)));
+  auto body = ident(name).then(detail::sequenceWith(
+      std::move(build), std::tuple<Parser<Ts>...>(read::step(std::move(args))...)));
   if constexpr (sizeof...(Ts) == 0)
-    return parens(std::move(body));
+    return read::parens(std::move(body));
   else
-    return parens(prec(10, std::move(body)));
+    return read::parens(read::prec(10, std::move(body)));
 }
 
 // "a op b" for an infix operator of precedence p: in optional parentheses, both operands
@@ -547,9 +547,10 @@ auto con(std::string_view name, F build, Parser<Ts>... args) {
 template <class F, class A, class B>
 auto infix(int p, std::string_view op, F build, Parser<A> lhs, Parser<B> rhs) {
   auto body = detail::sequenceWith(
-      std::move(build), std::tuple<Parser<A>, Parser<B>>(step(std::move(lhs)),
-                                                         symbol(op).then(step(std::move(rhs)))));
-  return parens(prec(p, std::move(body)));
+      std::move(build),
+      std::tuple<Parser<A>, Parser<B>>(read::step(std::move(lhs)),
+                                       symbol(op).then(read::step(std::move(rhs)))));
+  return read::parens(read::prec(p, std::move(body)));
 }
 
 // A named record field "name = value", the value read at precedence 0.
@@ -568,10 +569,11 @@ Parser<Unit> fieldHead(std::string_view name, bool first);
 template <class F, class... Ts, std::size_t... I>
 auto recordImpl(std::string_view name, F build, std::index_sequence<I...>,
                 const ReadField<Ts>&... fs) {
-  auto body = ident(name).then(punc('{')).then(sequenceWith(
+  auto body = ident(name).then(punc('{')).then(detail::sequenceWith(
       std::move(build),
-      std::tuple<Parser<Ts>...>(fieldHead(fs.name, I == 0).then(reset(fs.value))...), punc('}')));
-  return parens(prec(11, std::move(body)));
+      std::tuple<Parser<Ts>...>(detail::fieldHead(fs.name, I == 0).then(read::reset(fs.value))...),
+      punc('}')));
+  return read::parens(read::prec(11, std::move(body)));
 }
 }  // namespace detail
 
@@ -611,15 +613,15 @@ inline read::Parser<std::vector<T>> readListPrec() {
 
 template <ReadType T>
 inline ReadS<T> readsPrec(int d, std::string_view s) {
-  return read::toReadS(readPrec<T>(), d, s);
+  return read::toReadS(base::readPrec<T>(), d, s);
 }
 template <ReadType T>
 inline ReadS<std::vector<T>> readList(std::string_view s) {
-  return read::toReadS(readListPrec<T>(), 0, s);
+  return read::toReadS(base::readListPrec<T>(), 0, s);
 }
 template <ReadType T>
 inline ReadS<T> reads(std::string_view s) {
-  return readsPrec<T>(0, s);
+  return base::readsPrec<T>(0, s);
 }
 
 namespace read {
@@ -710,8 +712,8 @@ ReadS<std::vector<X>> liftReadList(RP rp, RL rl, std::string_view s) {
   using VA =
       typename std::decay_t<std::invoke_result_t<RL&, std::string_view>>::value_type::first_type;
   auto rlp = read::fromReadS<VA>([rl = std::move(rl)](int, std::string_view r) { return rl(r); });
-  return read::toReadS(liftReadListPrec<X>(read::fromReadS<A>(std::move(rp)), std::move(rlp)), 0,
-                       s);
+  return read::toReadS(base::liftReadListPrec<X>(read::fromReadS<A>(std::move(rp)), std::move(rlp)),
+                       0, s);
 }
 
 // Lifted reading over the last two element types A and B of X: specialise with

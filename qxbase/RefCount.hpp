@@ -72,7 +72,7 @@ inline bool dropRef(const T* p) noexcept {
 
 template <class T>
 inline void release(const T* p) noexcept {
-  if (dropRef(p)) detail::destroyIteratively(const_cast<T*>(p), &detail::destroyNode<T>);
+  if (base::dropRef(p)) detail::destroyIteratively(const_cast<T*>(p), &detail::destroyNode<T>);
 }
 
 template <class T>
@@ -94,7 +94,7 @@ class Ref {
   }
   // Shares a pointer held elsewhere.
   static Ref share(T* p) noexcept {
-    if (p) retain(p);
+    if (p) base::retain(p);
     return adopt(p);
   }
   template <class... A>
@@ -103,7 +103,7 @@ class Ref {
   }
 
   Ref(const Ref& o) noexcept : p_(o.p_) {
-    if (p_) retain(p_);
+    if (p_) base::retain(p_);
   }
   Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
   template <class U>
@@ -118,7 +118,7 @@ class Ref {
     return *this;
   }
   ~Ref() {
-    if (p_) release(p_);
+    if (p_) base::release(p_);
   }
 
   void swap(Ref& o) noexcept { std::swap(p_, o.p_); }
@@ -126,7 +126,7 @@ class Ref {
   T* operator->() const noexcept { return p_; }
   T& operator*() const noexcept { return *p_; }
   explicit operator bool() const noexcept { return p_ != nullptr; }
-  bool unique() const noexcept { return p_ && isUnique(p_); }
+  bool unique() const noexcept { return p_ && base::isUnique(p_); }
   // Gives up ownership without releasing.
   T* leak() noexcept { return std::exchange(p_, nullptr); }
   void reset() noexcept { Ref().swap(*this); }

@@ -32,11 +32,11 @@ class Result {
 
   // The value; a failure is a broken contract whose text is the failure message.
   const T& value() const& {
-    if (!ok()) raise(std::get<1>(v_).message);
+    if (!ok()) base::raise(std::get<1>(v_).message);
     return std::get<0>(v_);
   }
   T&& value() && {
-    if (!ok()) raise(std::get<1>(v_).message);
+    if (!ok()) base::raise(std::get<1>(v_).message);
     return std::get<0>(std::move(v_));
   }
   const T& operator*() const& { return value(); }

@@ -160,24 +160,24 @@ class Digit : public Slots<Item, 4> {
  public:
   std::int64_t total() const noexcept { return total_; }
   void pushBack(Item x) {
-    const std::int64_t n = itemSize(x);
+    const std::int64_t n = seq::itemSize(x);
     Base::pushBack(std::move(x));
     total_ += n;
   }
   void pushFront(Item x) {
-    const std::int64_t n = itemSize(x);
+    const std::int64_t n = seq::itemSize(x);
     Base::pushFront(std::move(x));
     total_ += n;
   }
   void set(int i, Item x) {
-    const std::int64_t n = itemSize(x) - itemSize((*this)[i]);
+    const std::int64_t n = seq::itemSize(x) - seq::itemSize((*this)[i]);
     Base::set(i, std::move(x));
     total_ += n;
   }
   void keep(int from, int to) {
     Base::keep(from, to);
     total_ = 0;
-    for (int k = 0; k < this->size(); ++k) total_ += itemSize((*this)[k]);
+    for (int k = 0; k < this->size(); ++k) total_ += seq::itemSize((*this)[k]);
   }
 
  private:
@@ -257,7 +257,7 @@ struct Ops {
   template <class Item>
   static Tree<Item> single(Item x) {
     Tree<Item> t = Tree<Item>::make();
-    t->size = itemSize(x);
+    t->size = seq::itemSize(x);
     t->pre.pushBack(std::move(x));
     return t;
   }
@@ -290,7 +290,7 @@ struct Ops {
   static Tree<Item> cons(Item x, Tree<Item> t) {
     if (!t) return single(std::move(x));
     Level<Item>* w = own(t);
-    const std::int64_t sx = itemSize(x);
+    const std::int64_t sx = seq::itemSize(x);
     if (w->single()) {
       Item y = w->pre.front();
       w->pre.set(0, std::move(x));
@@ -298,7 +298,7 @@ struct Ops {
     } else if (w->pre.size() < 4) {
       w->pre.pushFront(std::move(x));
     } else {
-      Node n = makeNode(w->pre.data() + 1, 3);
+      Node n = seq::makeNode(w->pre.data() + 1, 3);
       w->mid = cons(std::move(n), std::move(w->mid));
       w->pre.keep(0, 1);
       w->pre.pushFront(std::move(x));
@@ -311,13 +311,13 @@ struct Ops {
   static Tree<Item> snoc(Tree<Item> t, Item x) {
     if (!t) return single(std::move(x));
     Level<Item>* w = own(t);
-    const std::int64_t sx = itemSize(x);
+    const std::int64_t sx = seq::itemSize(x);
     if (w->single()) {
       w->suf.pushBack(std::move(x));
     } else if (w->suf.size() < 4) {
       w->suf.pushBack(std::move(x));
     } else {
-      Node n = makeNode(w->suf.data(), 3);
+      Node n = seq::makeNode(w->suf.data(), 3);
       w->mid = snoc(std::move(w->mid), std::move(n));
       w->suf.keep(3, 4);
       w->suf.pushBack(std::move(x));
@@ -333,14 +333,14 @@ struct Ops {
     if (np > 0) return deep(p, np, std::move(m), s, ns);
     if (!m) return fromItems(s, ns);
     const Node& first = m->pre.front();
-    return deep(nodeItems(*first, p), first->arity, popFront(m), s, ns);
+    return deep(seq::nodeItems(*first, p), first->arity, popFront(m), s, ns);
   }
   template <class Item>
   static Tree<Item> deepR(const Item* p, int np, Mid m, const Item* s, int ns) {
     if (ns > 0) return deep(p, np, std::move(m), s, ns);
     if (!m) return fromItems(p, np);
     const Node& last = m->single() ? m->pre.front() : m->suf.back();
-    return deep(p, np, popBack(m), nodeItems(*last, s), last->arity);
+    return deep(p, np, popBack(m), seq::nodeItems(*last, s), last->arity);
   }
 
   // The tree without its first (last) item; t is not empty.
@@ -360,7 +360,7 @@ struct Ops {
   static void nodes(const Item* xs, int k, Slots<Node, 4>& out) {
     while (k > 0) {
       const int take = (k == 2 || k == 4) ? 2 : 3;
-      out.pushBack(makeNode(xs, take));
+      out.pushBack(seq::makeNode(xs, take));
       xs += take;
       k -= take;
     }
@@ -404,7 +404,7 @@ struct Ops {
   static int findItem(const Item* xs, int k, std::int64_t& i) noexcept {
     int j = 0;
     for (; j + 1 < k; ++j) {
-      const std::int64_t s = itemSize(xs[j]);
+      const std::int64_t s = seq::itemSize(xs[j]);
       if (i < s) break;
       i -= s;
     }
@@ -434,7 +434,7 @@ struct Ops {
     const std::int64_t sm = sizeOf(t->mid);
     if (i < sm) {
       Split<Node> ms = split(t->mid, i);
-      const Item* kids = nodeItems(*ms.item, p);
+      const Item* kids = seq::nodeItems(*ms.item, p);
       const int j = findItem(kids, ms.item->arity, i);
       return {deepR(p, np, std::move(ms.left), kids, j), kids[j],
               deepL(kids + j + 1, ms.item->arity - j - 1, std::move(ms.right), s, ns)};
@@ -972,7 +972,7 @@ std::optional<std::string> checkNode(const SeqNode<A>& n, int height) {
   for (int k = 0; k < b.arity; ++k) {
     if (!b.kids[k]) return std::string("missing child");
     if (b.sizes[k] != b.kids[k]->size) return std::string("child size not recorded");
-    if (auto e = checkNode(*b.kids[k], height - 1)) return e;
+    if (auto e = seq::checkNode(*b.kids[k], height - 1)) return e;
     total += b.sizes[k];
   }
   for (int k = b.arity; k < 3; ++k)
@@ -990,9 +990,9 @@ std::optional<std::string> checkLevel(const SeqLevel<A, Item>& t, int depth) {
     for (int k = 0; k < s.size(); ++k) {
       if constexpr (std::is_same_v<Item, NodeRef<A>>) {
         if (!s[k]) return "missing node" + where;
-        if (auto e = checkNode(*s[k], depth)) return *e + where;
+        if (auto e = seq::checkNode(*s[k], depth)) return *e + where;
       }
-      total += itemSize(s[k]);
+      total += seq::itemSize(s[k]);
     }
     if (total - before != s.total()) return "digit size not recorded" + where;
     return std::nullopt;
@@ -1003,7 +1003,7 @@ std::optional<std::string> checkLevel(const SeqLevel<A, Item>& t, int depth) {
   if (auto e = items(t.pre, total)) return e;
   if (auto e = items(t.suf, total)) return e;
   if (t.mid) {
-    if (auto e = checkLevel(*t.mid, depth + 1)) return e;
+    if (auto e = seq::checkLevel(*t.mid, depth + 1)) return e;
     total += t.mid->size;
   }
   if (total != t.size)
@@ -1151,7 +1151,7 @@ struct NFData<Seq<A>> {
 template <ShowType A>
 struct Show<Seq<A>> : ShowDefaults<Seq<A>> {
   static void showsPrec(int d, const Seq<A>& xs, std::string& out) {
-    showParen(d > appPrec, out, [&](std::string& o) {
+    base::showParen(d > appPrec, out, [&](std::string& o) {
       o.append("fromList ");
       base::showList(xs, o);
     });

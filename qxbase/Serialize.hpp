@@ -252,7 +252,8 @@ constexpr std::size_t minEncodedSize() {
     return 5;
   } else if constexpr (IsVectorOrPair<T>::value) {
     if constexpr (requires { typename T::first_type; })
-      return minEncodedSize<typename T::first_type>() + minEncodedSize<typename T::second_type>();
+      return detail::minEncodedSize<typename T::first_type>() +
+             detail::minEncodedSize<typename T::second_type>();
     else
       return 8;
   } else {
@@ -266,7 +267,7 @@ constexpr std::size_t minEncodedSize() {
 // a forged count costs no more than the input that carries it.
 template <class T>
 std::size_t listReservation(std::uint64_t n, std::uint64_t remaining) noexcept {
-  const std::uint64_t byEncoding = remaining / minEncodedSize<T>();
+  const std::uint64_t byEncoding = remaining / detail::minEncodedSize<T>();
   const std::uint64_t byMemory = remaining / sizeof(T);
   return static_cast<std::size_t>(std::min({n, byEncoding, byMemory}));
 }
@@ -359,8 +360,8 @@ struct Binary<Integer> {
 
 template <class T>
 struct Binary<std::vector<T>> {
-  static void put(Put& p, const std::vector<T>& xs) { putList(p, xs); }
-  static std::vector<T> get(Get& g) { return getList<T>(g); }
+  static void put(Put& p, const std::vector<T>& xs) { base::putList(p, xs); }
+  static std::vector<T> get(Get& g) { return base::getList<T>(g); }
 };
 
 template <class A, class B>

@@ -83,7 +83,7 @@ void showList(const Range& xs, std::string& out) {
   if constexpr (requires { Show<T>::showList(xs, out); }) {
     Show<T>::showList(xs, out);
   } else {
-    showListWith([](const T& x, std::string& o) { Show<T>::showsPrec(0, x, o); }, xs, out);
+    base::showListWith([](const T& x, std::string& o) { Show<T>::showsPrec(0, x, o); }, xs, out);
   }
 }
 
@@ -111,7 +111,7 @@ struct ShowDefaults {
   }
   template <class Range>
   static void showList(const Range& xs, std::string& out) {
-    showListWith([](const T& x, std::string& o) { Self::showsPrec(0, x, o); }, xs, out);
+    base::showListWith([](const T& x, std::string& o) { Self::showsPrec(0, x, o); }, xs, out);
   }
 };
 
@@ -130,8 +130,8 @@ inline void liftShowsPrec(const SP& sp, const SL& sl, int d, const X& x, std::st
 template <class Range, class SP, class SL>
 void liftShowList(const SP& sp, const SL& sl, const Range& xs, std::string& out) {
   using X = std::remove_cvref_t<decltype(*std::begin(xs))>;
-  showListWith([&](const X& x, std::string& o) { Show1<X>::liftShowsPrec(sp, sl, 0, x, o); }, xs,
-               out);
+  base::showListWith([&](const X& x, std::string& o) { Show1<X>::liftShowsPrec(sp, sl, 0, x, o); },
+                     xs, out);
 }
 
 // Lifted rendering over the last two element types: specialise with
@@ -149,7 +149,7 @@ template <class Range, class SP1, class SL1, class SP2, class SL2>
 void liftShowList2(const SP1& sp1, const SL1& sl1, const SP2& sp2, const SL2& sl2, const Range& xs,
                    std::string& out) {
   using X = std::remove_cvref_t<decltype(*std::begin(xs))>;
-  showListWith(
+  base::showListWith(
       [&](const X& x, std::string& o) { Show2<X>::liftShowsPrec2(sp1, sl1, sp2, sl2, 0, x, o); },
       xs, out);
 }
@@ -342,7 +342,7 @@ struct Show1<std::optional<A>> {
   static void liftShowsPrec(const SP& sp, const SL&, int d, const std::optional<A>& x,
                             std::string& out) {
     if (x)
-      showsUnaryWith(sp, "Just", d, *x, out);
+      base::showsUnaryWith(sp, "Just", d, *x, out);
     else
       out.append("Nothing");
   }

@@ -127,9 +127,10 @@ struct Show2<These<A, B>> {
   template <class SP1, class SL1, class SP2, class SL2>
   static void liftShowsPrec2(const SP1& sp1, const SL1&, const SP2& sp2, const SL2&, int d,
                              const These<A, B>& x, std::string& out) {
-    x.these([&](const A& a) { showsUnaryWith(sp1, "This", d, a, out); },
-            [&](const B& b) { showsUnaryWith(sp2, "That", d, b, out); },
-            [&](const A& a, const B& b) { showsBinaryWith(sp1, sp2, "These", d, a, b, out); });
+    x.these(
+        [&](const A& a) { base::showsUnaryWith(sp1, "This", d, a, out); },
+        [&](const B& b) { base::showsUnaryWith(sp2, "That", d, b, out); },
+        [&](const A& a, const B& b) { base::showsBinaryWith(sp1, sp2, "These", d, a, b, out); });
   }
 };
 template <class A, class B>

@@ -85,7 +85,7 @@ void settle(const List<X>& xs) {
 }
 template <class X>
 void settle(const NonEmpty<X>& xs) {
-  settle(xs.toList());
+  detail::settle(xs.toList());
 }
 
 // Runs f over a sequence in order, combining each effect into the accumulated one at once,
@@ -99,7 +99,7 @@ auto traverseSequence(F& f, const Seq& xs, Finish finish) {
     GB effect = std::invoke(f, x);
     acc = Applicative<GL>::liftA2(
         [](const List<B>& rev, const B& b) { return List<B>::cons(b, rev); }, acc, effect);
-    settle(acc);
+    detail::settle(acc);
   }
   return Functor<GL>::fmap(finish, acc);
 }

@@ -286,7 +286,7 @@ struct VectorArray final : VectorArrayBase {
         case Unset:
           vectorUnwritten("Vector: element read before it was written");
         case Running:
-          if (vectorComputingPlace(&value(i))) vectorSelfDependent();
+          if (detail::vectorComputingPlace(&value(i))) vectorSelfDependent();
           vectorWaitTurn();
           break;
         case RunningAlone:
@@ -885,7 +885,7 @@ template <HashableType A>
 struct Hashable<Vector<A>> {
   static std::int64_t hashWithSalt(std::int64_t s, const Vector<A>& v) {
     for (const A& x : v) s = base::hashWithSalt(s, x);
-    return mixWord(s, v.length());
+    return base::mixWord(s, v.length());
   }
 };
 

@@ -147,7 +147,7 @@ struct Plus<ZipList<A>> : PlusFromAlternative<ZipList<A>> {};
 template <ShowType A>
 struct Show<ZipList<A>> : ShowDefaults<ZipList<A>> {
   static void showsPrec(int d, const ZipList<A>& xs, std::string& out) {
-    showRecord(d, out, "ZipList", showField("getZipList", xs.value));
+    base::showRecord(d, out, "ZipList", base::showField("getZipList", xs.value));
   }
 };
 template <ReadType A>

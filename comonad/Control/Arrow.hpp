@@ -147,9 +147,9 @@ struct ArrowChoiceDefaults {
     using S2 = typename K1::template To<base::Either<D, B>, base::Either<D, B>>;
     auto m1 = Arrow<S1>::pureArrow(detail::Mirror{});
     auto m2 = Arrow<S2>::pureArrow(detail::Mirror{});
-    using Control::Category::compose;
     (void)sizeof(A);
-    return compose(m2, compose(l2, compose(m1, l1)));
+    return Control::Category::compose(
+        m2, Control::Category::compose(l2, Control::Category::compose(m1, l1)));
   }
   // k1 ||| k2 = (k1 +++ k2), then take the value out of either side.
   template <class K1, class K2>

@@ -73,7 +73,7 @@ template <class P>
 // escapeURIString with the arguments in the other order.
 template <class P>
   requires std::predicate<P&, char32_t> std::string escapeString(std::string_view s, P&& mayStay) {
-    return escapeURIString(mayStay, s);
+    return Ostrel::escapeURIString(mayStay, s);
   }
 
 // Decodes every percent-escape sequence as UTF-8. Never fails: a '%' that starts no escape

@@ -120,7 +120,7 @@ template <class Rule>
 constexpr Step many1(Rule rule, std::string_view s, std::size_t i) noexcept {
   const Step first = rule(s, i);
   if (!first.ok()) return first;
-  return many(rule, s, first.pos);
+  return grammar::many(rule, s, first.pos);
 }
 
 // pct-encoded = "%" HEXDIG HEXDIG. A '%' without two hexadecimal digits fails after

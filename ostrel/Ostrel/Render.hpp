@@ -37,7 +37,7 @@ template <class F>
   requires std::invocable<F&, const std::string&>
 void appendURIWith(F&& userInfoMap, const URI& u, std::string& out) {
   out += u.uriScheme;
-  appendURIAuthWith(userInfoMap, u.uriAuthority, out);
+  Ostrel::appendURIAuthWith(userInfoMap, u.uriAuthority, out);
   out += u.uriPath;
   out += u.uriQuery;
   out += u.uriFragment;
@@ -48,7 +48,7 @@ template <class F>
   requires std::invocable<F&, const std::string&> std::string uriToString(F&& userInfoMap,
                                                                           const URI& u) {
     std::string out;
-    appendURIWith(userInfoMap, u, out);
+    Ostrel::appendURIWith(userInfoMap, u, out);
     return out;
   }
 
@@ -57,7 +57,7 @@ template <class F>
   requires std::invocable<F&, const std::string&> std::string uriAuthToString(
       F&& userInfoMap, const std::optional<URIAuth>& auth) {
     std::string out;
-    appendURIAuthWith(userInfoMap, auth, out);
+    Ostrel::appendURIAuthWith(userInfoMap, auth, out);
     return out;
   }
 

@@ -64,9 +64,9 @@ consteval grammar::UriSpans literalSpans() {
       Text.view());
   if (!spans) {
     if constexpr (Rule == LiteralRule::uri) {
-      uriLiteralRejected<joinLiteral("Invalid URI: ", Text)>();
+      detail::uriLiteralRejected<joinLiteral("Invalid URI: ", Text)>();
     } else {
-      uriLiteralRejected<joinLiteral("Invalid relative reference: ", Text)>();
+      detail::uriLiteralRejected<joinLiteral("Invalid relative reference: ", Text)>();
     }
   }
   return spans.value_or(grammar::UriSpans{});
@@ -76,8 +76,8 @@ consteval grammar::UriSpans literalSpans() {
 // the program) along the spans found during compilation.
 template <LiteralRule Rule, LiteralText Text>
 URI staticRecord() {
-  constexpr grammar::UriSpans spans = literalSpans<Rule, Text>();
-  return uriFromSpans(Text.view(), spans);
+  constexpr grammar::UriSpans spans = detail::literalSpans<Rule, Text>();
+  return detail::uriFromSpans(Text.view(), spans);
 }
 
 }  // namespace detail
@@ -90,7 +90,7 @@ URI staticURI() {
 // The same: C++ has a single kind of expression, so the typed and untyped forms coincide.
 template <detail::LiteralText Text>
 URI staticURI_() {
-  return staticURI<Text>();
+  return Ostrel::staticURI<Text>();
 }
 
 // The relative reference spelled by Text, which must be accepted by parseRelativeReference;
@@ -101,7 +101,7 @@ URI staticRelativeReference() {
 }
 template <detail::LiteralText Text>
 URI staticRelativeReference_() {
-  return staticRelativeReference<Text>();
+  return Ostrel::staticRelativeReference<Text>();
 }
 
 inline namespace literals {
@@ -109,12 +109,12 @@ inline namespace literals {
 // "foo:bar"_uri: staticURI<"foo:bar">().
 template <detail::LiteralText Text>
 URI operator""_uri() {
-  return staticURI<Text>();
+  return Ostrel::staticURI<Text>();
 }
 // "/a"_relativeReference: staticRelativeReference<"/a">().
 template <detail::LiteralText Text>
 URI operator""_relativeReference() {
-  return staticRelativeReference<Text>();
+  return Ostrel::staticRelativeReference<Text>();
 }
 
 }  // namespace literals

@@ -95,7 +95,7 @@ base::List<base::List<B>> columns(std::shared_ptr<const std::vector<base::List<B
     base::List<B> column;
     for (auto it = heads.rbegin(); it != heads.rend(); ++it)
       column = base::List<B>::cons(*it, std::move(column));
-    return base::List<base::List<B>>::cons(std::move(column), columns<B>(std::move(rest)));
+    return base::List<base::List<B>>::cons(std::move(column), detail::columns<B>(std::move(rest)));
   });
 }
 
@@ -134,7 +134,8 @@ base::Seq<TB> seqColumns(const std::vector<base::Seq<B>>& rows) {
     }
   }
   base::Seq<TB> out;
-  for (const auto& col : cols) out = std::move(out).snoc(base::Lazy<TB>(fromLazies<TB>(col)));
+  for (const auto& col : cols)
+    out = std::move(out).snoc(base::Lazy<TB>(detail::fromLazies<TB>(col)));
   return out;
 }
 
@@ -187,7 +188,7 @@ struct RowOf {
         pending.push_back(n->first.get());
       }
     }
-    return fromLazies<TB>(xs);
+    return detail::fromLazies<TB>(xs);
   }
 };
 
@@ -209,16 +210,16 @@ auto alignRun(const std::vector<const A*>& xs, const F& f) {
   results.reserve(xs.size());
   for (const A* x : xs) results.push_back(f(*x));
   if constexpr (isList<FB> && std::is_same_v<TB, FB>) {
-    return R(columns<B>(std::make_shared<const std::vector<FB>>(std::move(results))));
+    return R(detail::columns<B>(std::make_shared<const std::vector<FB>>(std::move(results))));
   } else if constexpr (isZipList<FB> && std::is_same_v<TB, base::List<B>>) {
     auto lists = std::make_shared<std::vector<base::List<B>>>();
     lists->reserve(results.size());
     for (const auto& r : results) lists->push_back(r.getZipList());
-    return R{columns<B>(std::move(lists))};
+    return R{detail::columns<B>(std::move(lists))};
   } else if constexpr (isSeq<FB> && (isList<TB> || isSeq<TB>)) {
-    return R(seqColumns<TB>(results));
+    return R(detail::seqColumns<TB>(results));
   } else {
-    if (results.empty()) return R(nil<FB, TB>());
+    if (results.empty()) return R(detail::nil<FB, TB>());
     using FG = base::Rebind<FB, Gathered<B>>;
     std::vector<FG> level;
     level.reserve(results.size());

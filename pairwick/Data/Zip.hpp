@@ -209,7 +209,7 @@ struct Applicative<Data::Zip::Zippy<FA>> : ApplicativeDefaults<Data::Zip::Zippy<
 template <ShowType FA>
 struct Show<Data::Zip::Zippy<FA>> : ShowDefaults<Data::Zip::Zippy<FA>> {
   static void showsPrec(int d, const Data::Zip::Zippy<FA>& z, std::string& out) {
-    showRecord(d, out, "Zippy", showField("getZippy", z.value));
+    base::showRecord(d, out, "Zippy", base::showField("getZippy", z.value));
   }
 };
 template <ReadType FA>

@@ -148,7 +148,7 @@ std::optional<T> parseTimeM(bool acceptWS, const TimeLocale& locale, std::string
 template <ParseTimeType T>
 T parseTimeOrError(bool acceptWS, const TimeLocale& locale, std::string_view format,
                    std::string_view input) {
-  auto r = parseTimeM<T>(acceptWS, locale, format, input);
+  auto r = base::parseTimeM<T>(acceptWS, locale, format, input);
   if (!r) detail::parseTimeFailed(input);
   return std::move(*r);
 }

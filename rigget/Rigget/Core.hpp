@@ -184,7 +184,7 @@ class Builder {
   Builder() noexcept = default;
   Builder(const Builder&) = delete;
   Builder& operator=(const Builder&) = delete;
-  ~Builder() { releaseChain(head_); }
+  ~Builder() { detail::releaseChain(head_); }
 
   template <class U>
   void push(U&& x) {
@@ -287,14 +287,14 @@ template <class A>
 List<A> init_loop(List<A> a, List<A> b, const List<A>& l) {
   for (const A& x : l) {
     a = b;
-    b = Cons(x, std::move(b));
+    b = Rigget::Cons(x, std::move(b));
   }
   return a;
 }
 
 template <class A>
 List<A> initReversed(const List<A>& l) {
-  return init_loop(List<A>(), List<A>(), l);
+  return Rigget::init_loop(List<A>(), List<A>(), l);
 }
 
 template <class A>
@@ -315,7 +315,7 @@ List<A> prependReversed(const List<A>& a, List<A> b) {
 
 template <class A>
 List<A> reverse(const List<A>& l) {
-  return prependReversed(l, List<A>());
+  return Rigget::prependReversed(l, List<A>());
 }
 
 // Reads the whole (finite) sequence, each element evaluated as its cell is made.
@@ -335,7 +335,7 @@ base::List<A> toListReversed_go(base::List<A> acc, const List<A>& l) {
 
 template <class A>
 base::List<A> toListReversed(const List<A>& l) {
-  return toListReversed_go(base::List<A>(), l);
+  return Rigget::toListReversed_go(base::List<A>(), l);
 }
 
 // The elements in order, each evaluated (the count is a hint and ignored by fromListN).
@@ -347,7 +347,7 @@ List<A> fromList(const base::List<A>& s) {
 }
 template <class A>
 List<A> fromListN(std::int64_t, const base::List<A>& s) {
-  return fromList(s);
+  return Rigget::fromList(s);
 }
 
 // The elements in order as a sequence whose cells are made as they are read.
@@ -355,7 +355,8 @@ template <class A>
 base::List<A> toList(const List<A>& l) {
   if (l.isNil()) return base::List<A>();
   const detail::Cell<A>* c = l.cell();
-  return base::List<A>::cons(c->head, [rest = List<A>::share(c->tail)] { return toList(rest); });
+  return base::List<A>::cons(c->head,
+                             [rest = List<A>::share(c->tail)] { return Rigget::toList(rest); });
 }
 
 // ---- Mapping and filtering ------------------------------------------------------------
@@ -392,7 +393,7 @@ List<A> catMaybesReversed_go(List<A> acc, const List<std::optional<A>>& l) {
 
 template <class A>
 List<A> catMaybesReversed(const List<std::optional<A>>& l) {
-  return catMaybesReversed_go(List<A>(), l);
+  return Rigget::catMaybesReversed_go(List<A>(), l);
 }
 
 // f returns an optional value; the present ones, reversed.
@@ -418,7 +419,7 @@ List<A> take_loop(List<A> acc, std::int64_t n, const List<A>& l) {
 
 template <class A>
 List<A> takeReversed(std::int64_t n, const List<A>& l) {
-  return take_loop(List<A>(), n, l);
+  return Rigget::take_loop(List<A>(), n, l);
 }
 
 // The first n elements in new cells.
@@ -483,12 +484,12 @@ std::pair<List<A>, List<A>> span(P&& p, const List<A>& l) {
 
 template <class P, class A>
 std::pair<List<A>, List<A>> breakReversed(P&& p, const List<A>& l) {
-  return spanReversed([&p](const A& x) { return !std::invoke(p, x); }, l);
+  return Rigget::spanReversed([&p](const A& x) { return !std::invoke(p, x); }, l);
 }
 
 template <class P, class A>
 std::pair<List<A>, List<A>> break_(P&& p, const List<A>& l) {
-  return span([&p](const A& x) { return !std::invoke(p, x); }, l);
+  return Rigget::span([&p](const A& x) { return !std::invoke(p, x); }, l);
 }
 
 // The trailing run of p (its longest suffix on which p holds everywhere), reversed.
@@ -533,7 +534,7 @@ List<B> apZipping_loop(List<B> acc, const List<F>& fs, const List<A>& xs) {
 
 template <class F, class A>
 auto apZippingReversed(const List<F>& fs, const List<A>& xs) {
-  return apZipping_loop(List<detail::ResultOf<const F, A>>(), fs, xs);
+  return Rigget::apZipping_loop(List<detail::ResultOf<const F, A>>(), fs, xs);
 }
 
 // Pairs the two lists from their last elements backwards; the results in order. The value
@@ -541,9 +542,9 @@ auto apZippingReversed(const List<F>& fs, const List<A>& xs) {
 template <class F, class A>
 auto apZipping(const List<F>& fs, const List<A>& xs) {
   using B = detail::ResultOf<const F, A>;
-  List<F> rf = reverse(fs);
+  List<F> rf = Rigget::reverse(fs);
   if (rf.isNil()) return List<B>();
-  return apZipping_loop(List<B>(), rf, reverse(xs));
+  return Rigget::apZipping_loop(List<B>(), rf, Rigget::reverse(xs));
 }
 
 // Every function applied to every value (functions outermost, both in order); reversed.
@@ -558,7 +559,7 @@ auto apReversed(const List<F>& fs, const List<A>& xs) {
 template <class A>
 List<A> joinReversed(const List<List<A>>& ls) {
   List<A> acc;
-  for (const List<A>& inner : ls) acc = prependReversed(inner, std::move(acc));
+  for (const List<A>& inner : ls) acc = Rigget::prependReversed(inner, std::move(acc));
   return acc;
 }
 
@@ -567,7 +568,7 @@ template <class F, class A>
 auto explodeReversed(F&& f, const List<A>& l) {
   using LB = detail::ResultOf<F, A>;
   LB acc;
-  for (const A& x : l) acc = prependReversed(LB(std::invoke(f, x)), std::move(acc));
+  for (const A& x : l) acc = Rigget::prependReversed(LB(std::invoke(f, x)), std::move(acc));
   return acc;
 }
 

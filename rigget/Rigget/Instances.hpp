@@ -58,9 +58,9 @@ template <class F, class X, class Y>
 auto liftA2InOrder(F& f, const List<X>& xs, const List<Y>& ys) {
   using C = std::decay_t<std::invoke_result_t<F&, const X&, const Y&>>;
   List<C> acc;
-  List<X> rx = reverse(xs);
+  List<X> rx = Rigget::reverse(xs);
   if (rx.isNil()) return acc;
-  List<Y> ry = reverse(ys);
+  List<Y> ry = Rigget::reverse(ys);
   for (const X& x : rx)
     for (const Y& y : ry) acc.pushFront(std::invoke(f, x, y));
   return acc;
@@ -75,7 +75,7 @@ template <class A, class F, class B>
 B foldrFrom(const base::Shared<FoldState<F, B>>& st, const Cell<A>* c) {
   if (!c) return st->z;
   return st->f(c->head, base::Lazy<B>::defer([st, rest = List<A>::share(c->tail)] {
-                 return foldrFrom<A>(st, rest.cell());
+                 return detail::foldrFrom<A>(st, rest.cell());
                }));
 }
 

@@ -108,14 +108,14 @@ void readGroups(const base::read::Parser<A>& element, base::read::Input& in, std
       if (std::size_t q = R::matchIdent(text, s.pos, "Nil"); q != R::npos) {
         const std::size_t r = R::detail::closeParens(in, q, s.open);
         if (r != R::npos) {
-          List<A> l = reverse(s.rev);
+          List<A> l = Rigget::reverse(s.rev);
           k(std::move(l), r);
         }
       }
       if (s.prec <= base::appPrec) {
         if (std::size_t q = R::matchIdent(text, s.pos, "Cons"); q != R::npos)
           element.run(in, q, base::appPrec1, [&](A&& x, std::size_t r) {
-            next.push_back(State{Cons(std::move(x), s.rev), r, base::appPrec1, s.open});
+            next.push_back(State{Rigget::Cons(std::move(x), s.rev), r, base::appPrec1, s.open});
           });
       }
     }

@@ -222,7 +222,7 @@ class BlockStack {
   BlockStack& operator=(const BlockStack&) = delete;
   ~BlockStack() {
     truncate(0);
-    for (T* b : blocks_) giveWalkBlock(b);
+    for (T* b : blocks_) detail::giveWalkBlock(b);
   }
 
   std::size_t size() const noexcept { return size_; }
@@ -325,7 +325,7 @@ typename Task::Answer replayWalk(typename Task::In root) {
         struct Leave {
           ~Leave() { --walkNesting(); }
         } leave;
-        Answer a = replayWalk<Task>(c);
+        Answer a = detail::replayWalk<Task>(c);
         known.push_back(a);
         return a;
       }
@@ -405,24 +405,26 @@ struct HashTask {
 // for the elements, one layer deeper each time, until maxRecursion.
 template <class F>
 bool fixEq(const Fix<F>& a, const Fix<F>& b, int depth) {
-  if (depth >= maxRecursion) return replayWalk<EqTask<F>>({a, b});
-  auto eq = [depth](const Fix<F>& x, const Fix<F>& y) { return fixEq(x, y, depth + 1); };
+  if (depth >= maxRecursion) return detail::replayWalk<EqTask<F>>({a, b});
+  auto eq = [depth](const Fix<F>& x, const Fix<F>& y) { return detail::fixEq(x, y, depth + 1); };
   return base::Eq1<LayerOf<F>>::liftEq(eq, a.unFix(), b.unFix());
 }
 template <class O, class F>
 O fixCompare(const Fix<F>& a, const Fix<F>& b, int depth) {
-  if (depth >= maxRecursion) return replayWalk<CompareTask<F, O>>({a, b});
+  if (depth >= maxRecursion) return detail::replayWalk<CompareTask<F, O>>({a, b});
   auto cmp = [depth](const Fix<F>& x, const Fix<F>& y) -> O {
-    return fixCompare<O>(x, y, depth + 1);
+    return detail::fixCompare<O>(x, y, depth + 1);
   };
   return O(base::Ord1<LayerOf<F>>::liftCompare(cmp, a.unFix(), b.unFix()));
 }
 // hashWithSalt(s, v), or (top) the layer type's own hash of v's layer.
 template <class F>
 std::int64_t fixHash(std::int64_t s, const Fix<F>& v, bool top, int depth) {
-  if (depth >= maxRecursion) return replayWalk<HashTask<F>>({s, v, top});
+  if (depth >= maxRecursion) return detail::replayWalk<HashTask<F>>({s, v, top});
   using T = base::Hashable1<LayerOf<F>>;
-  auto h = [depth](std::int64_t t, const Fix<F>& x) { return fixHash(t, x, false, depth + 1); };
+  auto h = [depth](std::int64_t t, const Fix<F>& x) {
+    return detail::fixHash(t, x, false, depth + 1);
+  };
   const LayerOf<F>& l = v.unFix();
   if (top) {
     if constexpr (requires { T::liftHash(h, l); })
@@ -438,10 +440,10 @@ void showFix(int d, const Fix<F>& v, std::string& out);
 
 template <class F>
 void showFixRec(int d, const Fix<F>& v, std::string& out, int depth) {
-  if (depth >= maxRecursion) return showFix(d, v, out);
+  if (depth >= maxRecursion) return detail::showFix(d, v, out);
   const auto sp = [depth](int p, const auto& e, std::string& o) {
     if constexpr (std::is_same_v<std::remove_cvref_t<decltype(e)>, Fix<F>>)
-      showFixRec(p, e, o, depth + 1);
+      detail::showFixRec(p, e, o, depth + 1);
     else
       base::showsPrec(p, e, o);
   };
@@ -449,7 +451,8 @@ void showFixRec(int d, const Fix<F>& v, std::string& out, int depth) {
     using E = std::remove_cvref_t<decltype(*std::begin(xs))>;
     if constexpr (std::is_same_v<E, Fix<F>>)
       base::showListWith(
-          [depth](const Fix<F>& e, std::string& o2) { showFixRec(0, e, o2, depth + 1); }, xs, o);
+          [depth](const Fix<F>& e, std::string& o2) { detail::showFixRec(0, e, o2, depth + 1); },
+          xs, o);
     else
       base::showList(xs, o);
   };
@@ -488,7 +491,7 @@ void showFix(int d, const Fix<F>& v, std::string& out) {
       if (&o == &texts)
         places.push_back(Place{o.size(), p, e});
       else
-        showFix(p, e, o);
+        detail::showFix(p, e, o);
     } else {
       base::showsPrec(p, e, o);
     }

@@ -117,7 +117,7 @@ auto unfoldMu(Coalg coalg, S seed) {
   using F = base::Rebind<detail::CoalgLayer<Coalg, S>, base::Hole>;
   return Mu<F>(typename Mu<F>::Run(
       [coalg = std::move(coalg), seed = std::move(seed)](const typename Mu<F>::Algebra& alg) {
-        return refold<std::any>(alg, coalg, seed);
+        return Tarnel::refold<std::any>(alg, coalg, seed);
       }));
 }
 
@@ -140,7 +140,7 @@ struct MuAccess {
       if (layerOf(m)) return std::nullopt;
       return m.unMu(alg);
     };
-    return walkStrict<std::any>(expand, get, alg, make(unused, l), leaf);
+    return detail::walkStrict<std::any>(expand, get, alg, make(unused, l), leaf);
   }
 };
 }  // namespace detail
@@ -186,15 +186,15 @@ Mu<F> wrapMu(const base::Rebind<F, Mu<F>>& layer) {
 template <class L>
   requires std::is_same_v<
       L, base::Rebind<base::Rebind<L, base::Hole>, Mu<base::Rebind<L, base::Hole>>>>
-auto wrapMu(const L& layer) { return wrapMu<base::Rebind<L, base::Hole>>(layer); }
+auto wrapMu(const L& layer) { return Tarnel::wrapMu<base::Rebind<L, base::Hole>>(layer); }
 
 // The top layer: a full fold of the structure.
 template <class F>
 base::Rebind<F, Mu<F>> unwrapMu(const Mu<F>& m) {
   using L = base::Rebind<F, Mu<F>>;
-  return foldMu<L>(
+  return Tarnel::foldMu<L>(
       [](const base::Rebind<F, L>& l) {
-        return base::fmap([](const L& x) { return wrapMu<F>(x); }, l);
+        return base::fmap([](const L& x) { return Tarnel::wrapMu<F>(x); }, l);
       },
       m);
 }
@@ -222,7 +222,7 @@ auto unfoldNu(Coalg coalg, S seed) {
 
 template <class A = void, class F, class Alg>
 auto foldNu(Alg alg, const Nu<F>& nu) {
-  return refold<A>(std::move(alg), nu.step, nu.seed);
+  return Tarnel::refold<A>(std::move(alg), nu.step, nu.seed);
 }
 
 template <class F>
@@ -267,7 +267,7 @@ Nu<F> wrapNu(const base::Rebind<F, Nu<F>>& layer) {
 template <class L>
   requires std::is_same_v<
       L, base::Rebind<base::Rebind<L, base::Hole>, Nu<base::Rebind<L, base::Hole>>>>
-auto wrapNu(const L& layer) { return wrapNu<base::Rebind<L, base::Hole>>(layer); }
+auto wrapNu(const L& layer) { return Tarnel::wrapNu<base::Rebind<L, base::Hole>>(layer); }
 
 template <class G = void, class F, class N>
 auto hoistNu(N n, const Nu<F>& nu) {
@@ -281,11 +281,11 @@ auto hoistNu(N n, const Nu<F>& nu) {
 
 template <class F>
 Fix<F> toFix(const Mu<F>& m) {
-  return foldMu<Fix<F>>([](const LayerOf<F>& l) { return Fix<F>(l); }, m);
+  return Tarnel::foldMu<Fix<F>>([](const LayerOf<F>& l) { return Fix<F>(l); }, m);
 }
 template <class F>
 Fix<F> toFix(const Nu<F>& nu) {
-  return unfoldFix(nu.step, nu.seed);
+  return Tarnel::unfoldFix(nu.step, nu.seed);
 }
 
 namespace detail {
@@ -298,25 +298,25 @@ struct UnFix {
 // The Mu and Nu that unfold a Fix value (what reading their text forms builds).
 template <class F>
 Mu<F> muFromFix(const Fix<F>& v) {
-  return unfoldMu(detail::UnFix<F>{}, v);
+  return Tarnel::unfoldMu(detail::UnFix<F>{}, v);
 }
 template <class F>
 Nu<F> nuFromFix(const Fix<F>& v) {
-  return unfoldNu(detail::UnFix<F>{}, v);
+  return Tarnel::unfoldNu(detail::UnFix<F>{}, v);
 }
 
 template <class F>
   requires base::Eq1Type<LayerOf<F>>
-bool operator==(const Mu<F>& a, const Mu<F>& b) { return toFix(a) == toFix(b); }
+bool operator==(const Mu<F>& a, const Mu<F>& b) { return Tarnel::toFix(a) == Tarnel::toFix(b); }
 template <class F>
   requires base::Ord1Type<LayerOf<F>>
-auto operator<=>(const Mu<F>& a, const Mu<F>& b) { return toFix(a) <=> toFix(b); }
+auto operator<=>(const Mu<F>& a, const Mu<F>& b) { return Tarnel::toFix(a) <=> Tarnel::toFix(b); }
 template <class F>
   requires base::Eq1Type<LayerOf<F>>
-bool operator==(const Nu<F>& a, const Nu<F>& b) { return toFix(a) == toFix(b); }
+bool operator==(const Nu<F>& a, const Nu<F>& b) { return Tarnel::toFix(a) == Tarnel::toFix(b); }
 template <class F>
   requires base::Ord1Type<LayerOf<F>>
-auto operator<=>(const Nu<F>& a, const Nu<F>& b) { return toFix(a) <=> toFix(b); }
+auto operator<=>(const Nu<F>& a, const Nu<F>& b) { return Tarnel::toFix(a) <=> Tarnel::toFix(b); }
 
 // max returns the second argument on a tie, min the first: the given values themselves.
 template <class F>
@@ -338,7 +338,7 @@ void showUnfolded(std::string_view name, int d, const T& v, std::string& out) {
   base::showParen(d > base::appPrec, out, [&](std::string& o) {
     o.append(name);
     o.append(" unFix ");
-    base::showsPrec(base::appPrec1, toFix(v), o);
+    base::showsPrec(base::appPrec1, Tarnel::toFix(v), o);
   });
 }
 template <class T, class F, class Make>

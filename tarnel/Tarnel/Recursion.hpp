@@ -215,7 +215,7 @@ template <class A, class F, class Alg>
 A foldFixLazy(const base::Shared<Alg>& alg, const Fix<F>& v) {
   auto layer = base::fmap(
       [alg](const Fix<F>& c) {
-        return base::Lazy<A>::defer([alg, c] { return foldFixLazy<A>(alg, c); });
+        return base::Lazy<A>::defer([alg, c] { return detail::foldFixLazy<A>(alg, c); });
       },
       v.unFix());
   return (*alg)(std::as_const(layer));
@@ -224,14 +224,17 @@ A foldFixLazy(const base::Shared<Alg>& alg, const Fix<F>& v) {
 template <class F, class S, class Coalg>
 Fix<F> unfoldFrom(const base::Shared<Coalg>& coalg, S seed) {
   return Fix<F>::defer([coalg, seed = std::move(seed)] {
-    return base::fmap([coalg](const S& c) { return unfoldFrom<F>(coalg, c); }, (*coalg)(seed));
+    return base::fmap([coalg](const S& c) { return detail::unfoldFrom<F>(coalg, c); },
+                      (*coalg)(seed));
   });
 }
 
 template <class A, class S, class Alg, class Coalg>
 A refoldLazy(const base::Shared<std::pair<Alg, Coalg>>& fs, const S& seed) {
   auto layer = base::fmap(
-      [fs](const S& c) { return base::Lazy<A>::defer([fs, c] { return refoldLazy<A>(fs, c); }); },
+      [fs](const S& c) {
+        return base::Lazy<A>::defer([fs, c] { return detail::refoldLazy<A>(fs, c); });
+      },
       fs->second(seed));
   return fs->first(std::as_const(layer));
 }
@@ -266,13 +269,14 @@ struct NamedOrConverted<void, N, F> {
 template <class G, class F, class N>
 Fix<G> hoistFrom(const base::Shared<N>& n, const Fix<F>& v) {
   return Fix<G>::defer([n, v] {
-    return (*n)(base::fmap([n](const Fix<F>& c) { return hoistFrom<G>(n, c); }, v.unFix()));
+    return (*n)(base::fmap([n](const Fix<F>& c) { return detail::hoistFrom<G>(n, c); }, v.unFix()));
   });
 }
 template <class G, class F, class N>
 Fix<G> hoistFrom_(const base::Shared<N>& n, const Fix<F>& v) {
   return Fix<G>::defer([n, v] {
-    return base::fmap([n](const Fix<F>& c) { return hoistFrom_<G>(n, c); }, (*n)(v.unFix()));
+    return base::fmap([n](const Fix<F>& c) { return detail::hoistFrom_<G>(n, c); },
+                      (*n)(v.unFix()));
   });
 }
 
@@ -286,7 +290,7 @@ template <class A = void, class F, class Alg>
 auto foldFix(Alg alg, const Fix<F>& v) {
   if constexpr (std::is_void_v<A>) {
     using A2 = typename detail::UnLazy<base::ElementOf<detail::AlgebraLayer<Alg>>>::type;
-    return foldFix<A2>(std::move(alg), v);
+    return Tarnel::foldFix<A2>(std::move(alg), v);
   } else if constexpr (detail::lazyAlgebra<Alg, F, A>) {
     return detail::foldFixLazy<A>(base::makeShared<Alg>(std::move(alg)), v);
   } else {
@@ -308,7 +312,7 @@ auto refold(Alg alg, Coalg coalg, S seed) {
   using F = base::Rebind<detail::CoalgLayer<Coalg, S>, base::Hole>;
   if constexpr (std::is_void_v<A>) {
     using A2 = typename detail::UnLazy<base::ElementOf<detail::AlgebraLayer<Alg>>>::type;
-    return refold<A2>(std::move(alg), std::move(coalg), std::move(seed));
+    return Tarnel::refold<A2>(std::move(alg), std::move(coalg), std::move(seed));
   } else if constexpr (detail::lazyAlgebra<Alg, F, A>) {
     auto fs = base::makeShared<std::pair<Alg, Coalg>>(std::move(alg), std::move(coalg));
     return detail::refoldLazy<A>(fs, seed);
@@ -341,7 +345,8 @@ namespace detail {
 template <class MA, class F, class Alg>
 MA foldFixMGo(const std::shared_ptr<Alg>& alg, const Fix<F>& v) {
   return base::bind(
-      base::traverse([alg](const Fix<F>& c) { return foldFixMGo<MA, F>(alg, c); }, v.unFix()),
+      base::traverse([alg](const Fix<F>& c) { return detail::foldFixMGo<MA, F>(alg, c); },
+                     v.unFix()),
       [alg](const auto& layer) { return (*alg)(layer); });
 }
 template <class F, class S, class Coalg, class MFix>
@@ -349,15 +354,17 @@ MFix unfoldFixMGo(const std::shared_ptr<Coalg>& coalg, const S& seed) {
   return base::bind((*coalg)(seed), [coalg](const base::Rebind<F, S>& layer) {
     return base::fmap(
         [](const LayerOf<F>& l) { return Fix<F>(l); },
-        base::traverse([coalg](const S& c) { return unfoldFixMGo<F, S, Coalg, MFix>(coalg, c); },
-                       layer));
+        base::traverse(
+            [coalg](const S& c) { return detail::unfoldFixMGo<F, S, Coalg, MFix>(coalg, c); },
+            layer));
   });
 }
 template <class MA, class F, class S, class Alg, class Coalg>
 MA refoldMGo(const std::shared_ptr<std::pair<Alg, Coalg>>& fs, const S& seed) {
   return base::bind(fs->second(seed), [fs](const base::Rebind<F, S>& layer) {
-    return base::bind(base::traverse([fs](const S& c) { return refoldMGo<MA, F>(fs, c); }, layer),
-                      [fs](const auto& results) { return fs->first(results); });
+    return base::bind(
+        base::traverse([fs](const S& c) { return detail::refoldMGo<MA, F>(fs, c); }, layer),
+        [fs](const auto& results) { return fs->first(results); });
   });
 }
 }  // namespace detail
@@ -393,27 +400,27 @@ auto refoldM(Alg alg, Coalg coalg, const S& seed) {
 
 template <class A = void, class F, class Alg>
 auto cata(Alg alg, const Fix<F>& v) {
-  return foldFix<A>(std::move(alg), v);
+  return Tarnel::foldFix<A>(std::move(alg), v);
 }
 template <class Coalg, class S>
 auto ana(Coalg coalg, S seed) {
-  return unfoldFix(std::move(coalg), std::move(seed));
+  return Tarnel::unfoldFix(std::move(coalg), std::move(seed));
 }
 template <class A = void, class Alg, class Coalg, class S>
 auto hylo(Alg alg, Coalg coalg, S seed) {
-  return refold<A>(std::move(alg), std::move(coalg), std::move(seed));
+  return Tarnel::refold<A>(std::move(alg), std::move(coalg), std::move(seed));
 }
 template <class F, class Alg>
 auto cataM(Alg alg, const Fix<F>& v) {
-  return foldFixM(std::move(alg), v);
+  return Tarnel::foldFixM(std::move(alg), v);
 }
 template <class Coalg, class S>
 auto anaM(Coalg coalg, const S& seed) {
-  return unfoldFixM(std::move(coalg), seed);
+  return Tarnel::unfoldFixM(std::move(coalg), seed);
 }
 template <class Alg, class Coalg, class S>
 auto hyloM(Alg alg, Coalg coalg, const S& seed) {
-  return refoldM(std::move(alg), std::move(coalg), seed);
+  return Tarnel::refoldM(std::move(alg), std::move(coalg), seed);
 }
 
 }  // namespace Tarnel

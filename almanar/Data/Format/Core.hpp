@@ -63,7 +63,7 @@ const T* settledValue(const base::Lazy<T>& x) {
 template <class B, class A, class F>
 base::Lazy<B> lazyApply(const base::Lazy<A>& x, const F& f) {
   if constexpr (std::is_nothrow_invocable_v<const F&, const A&>) {
-    if (const A* v = settledValue(x)) return base::Lazy<B>(f(*v));
+    if (const A* v = detail::settledValue(x)) return base::Lazy<B>(f(*v));
   }
   return base::Lazy<B>::deferAfter(x, [x, f]() -> B { return f(x.force()); });
 }
@@ -169,8 +169,8 @@ auto pEither(const FA& fa, const FB& fb) {
 // reading, fromEnum on rendering).
 template <base::EnumType E, IsoVariantType FA>
 base::Rebind<FA, E> enumMap(const FA& fa) {
-  return isoMap<E>([](const std::int64_t& n) { return base::toEnum<E>(n); },
-                   [](const E& e) { return base::fromEnum(e); }, fa);
+  return Data::Format::isoMap<E>([](const std::int64_t& n) { return base::toEnum<E>(n); },
+                                 [](const E& e) { return base::fromEnum(e); }, fa);
 }
 
 }  // namespace Data::Format
@@ -357,13 +357,14 @@ auto parseReader(const Reader<T>& reader, std::string_view s) {
 template <class MA = void, class T>
 auto parseReader(const base::read::Parser<T>& reader,
                  std::string_view s) requires(!base::read::detail::IsParser<T>::value) {
-  return parseReader<MA, T>(reader.map([](T&& x) { return base::Lazy<T>(std::move(x)); }), s);
+  return Data::Format::parseReader<MA, T>(
+      reader.map([](T&& x) { return base::Lazy<T>(std::move(x)); }), s);
 }
 
 // parseReader of the description's reader.
 template <class MA = void, class T>
 auto formatParseM(const Format<T>& f, std::string_view s) {
-  return parseReader<MA, T>(f.formatReadP, s);
+  return Data::Format::parseReader<MA, T>(f.formatReadP, s);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -392,7 +393,7 @@ template <class T>
 Format<T> specialCaseFormat(std::pair<T, std::string> vs, const Format<T>& f) {
   Reader<T> special = detail::literalReader(vs.second).map(
       [v = vs.first](base::Lazy<base::Unit>&&) { return base::Lazy<T>(v); });
-  Format<T> shown = specialCaseShowFormat(std::move(vs), f);
+  Format<T> shown = Data::Format::specialCaseShowFormat(std::move(vs), f);
   return Format<T>{std::move(shown.formatShowM),
                    base::read::alt(std::move(special), f.formatReadP)};
 }
@@ -400,7 +401,7 @@ Format<T> specialCaseFormat(std::pair<T, std::string> vs, const Format<T>& f) {
 // v renders as nothing, and reading may read nothing and yield v.
 template <class T>
 Format<T> optionalFormat(T v, const Format<T>& f) {
-  return specialCaseFormat(std::pair<T, std::string>(std::move(v), std::string()), f);
+  return Data::Format::specialCaseFormat(std::pair<T, std::string>(std::move(v), std::string()), f);
 }
 
 // A finite table: a value renders as the text of the first pair with an equal value; reading
@@ -461,7 +462,7 @@ Format<T> filterFormat(Test test, const Format<T>& f) {
 // filterFormat with lo <= x && x <= hi (hi compared only when the first holds).
 template <class T>
 Format<T> clipFormat(std::pair<T, T> limits, const Format<T>& f) {
-  return filterFormat(
+  return Data::Format::filterFormat(
       [limits = std::move(limits)](const T& x) { return limits.first <= x && x <= limits.second; },
       f);
 }

@@ -102,19 +102,19 @@ template <class T>
 Reader<T> numberReader(SignOption signOpt, std::optional<std::int64_t> digits, bool fraction) {
   return base::read::make<base::Lazy<T>>(
       [=](base::read::Input& in, std::size_t pos, int, base::read::Sink<base::Lazy<T>> k) {
-        scanNumber(in.text(), pos, signOpt, digits, fraction, [&](const NumberReading& r) {
+        detail::scanNumber(in.text(), pos, signOpt, digits, fraction, [&](const NumberReading& r) {
           // A short run of digits that the type surely reads is converted at once: the same
           // value the deferred conversion would give, without a cell.
           if (!r.hasFraction) {
-            if (std::optional<T> x = quickNumber<T>(r.text, r.negative)) {
+            if (std::optional<T> x = detail::quickNumber<T>(r.text, r.negative)) {
               k(base::Lazy<T>(std::move(*x)), r.end);
               return;
             }
           }
-          k(base::Lazy<T>::defer(
-                [text = r.shared.get(), length = r.text.size(), negative = r.negative]() -> T {
-                  return convertNumber<T>(std::string_view(*text).substr(0, length), negative);
-                }),
+          k(base::Lazy<T>::defer([text = r.shared.get(), length = r.text.size(),
+                                  negative = r.negative]() -> T {
+              return detail::convertNumber<T>(std::string_view(*text).substr(0, length), negative);
+            }),
             r.end);
         });
       });
@@ -133,14 +133,14 @@ std::optional<std::string> showNumber(SignOption signOpt, std::optional<std::int
 // A number without a fraction.
 template <class T>
 Format<T> integerFormat(SignOption signOpt, std::optional<std::int64_t> digits) {
-  return Format<T>{[=](const T& t) { return showNumber(signOpt, digits, t); },
+  return Format<T>{[=](const T& t) { return Data::Format::showNumber(signOpt, digits, t); },
                    detail::numberReader<T>(signOpt, digits, false)};
 }
 
 // A number that may have a fraction after "." or ",".
 template <class T>
 Format<T> decimalFormat(SignOption signOpt, std::optional<std::int64_t> digits) {
-  return Format<T>{[=](const T& t) { return showNumber(signOpt, digits, t); },
+  return Format<T>{[=](const T& t) { return Data::Format::showNumber(signOpt, digits, t); },
                    detail::numberReader<T>(signOpt, digits, true)};
 }
 
@@ -152,7 +152,7 @@ Format<T> optionalSignFormat() {
   const T zero = base::fromInteger<T>(0);
   const T minusOne = base::negate(one);
   std::vector<std::pair<T, std::string>> table{{one, ""}, {one, "+"}, {zero, ""}, {minusOne, "-"}};
-  Format<T> rendering = casesFormat(std::move(table));
+  Format<T> rendering = Data::Format::casesFormat(std::move(table));
   auto read =
       base::read::make<base::Lazy<T>>([one, minusOne](base::read::Input& in, std::size_t pos, int,
                                                       base::read::Sink<base::Lazy<T>> k) {
@@ -168,7 +168,7 @@ Format<T> optionalSignFormat() {
 template <base::NumType T>
 Format<T> mandatorySignFormat() {
   const T one = base::fromInteger<T>(1);
-  return casesFormat(std::vector<std::pair<T, std::string>>{
+  return Data::Format::casesFormat(std::vector<std::pair<T, std::string>>{
       {one, "+"}, {base::fromInteger<T>(0), "+"}, {base::negate(one), "-"}});
 }
 

@@ -64,40 +64,39 @@ Constants<A> makeConstants() {
     c.toXYZ[i] = base::fromRational<A>(rgb7092xyz3()[i]);
     c.fromXYZ[i] = base::fromRational<A>(xyz2rgb7093()[i]);
   }
-  using base::divide, base::times;
-  c.zero = num<A>(0);
+  c.zero = detail::num<A>(0);
   c.one = base::fromRational<A>(base::Rational(1));
-  c.delta = divide(num<A>(6), num<A>(29));
-  c.deltaSquared = times(c.delta, c.delta);
-  c.threshold = times(c.deltaSquared, c.delta);
-  const A k = divide(num<A>(29), num<A>(3));
-  c.linearL = times(times(k, k), k);
-  c.fSlope = divide(num<A>(841), num<A>(108));
-  c.fOffset = divide(num<A>(4), num<A>(29));
-  c.gOffset = divide(num<A>(16), num<A>(116));
-  c.three = num<A>(3);
-  c.cubeRoot = divide(num<A>(1), num<A>(3));
-  c.n116 = num<A>(116);
-  c.n16 = num<A>(16);
-  c.n500 = num<A>(500);
-  c.n200 = num<A>(200);
+  c.delta = base::divide(detail::num<A>(6), detail::num<A>(29));
+  c.deltaSquared = base::times(c.delta, c.delta);
+  c.threshold = base::times(c.deltaSquared, c.delta);
+  const A k = base::divide(detail::num<A>(29), detail::num<A>(3));
+  c.linearL = base::times(base::times(k, k), k);
+  c.fSlope = base::divide(detail::num<A>(841), detail::num<A>(108));
+  c.fOffset = base::divide(detail::num<A>(4), detail::num<A>(29));
+  c.gOffset = base::divide(detail::num<A>(16), detail::num<A>(116));
+  c.three = detail::num<A>(3);
+  c.cubeRoot = base::divide(detail::num<A>(1), detail::num<A>(3));
+  c.n116 = detail::num<A>(116);
+  c.n16 = detail::num<A>(16);
+  c.n500 = detail::num<A>(500);
+  c.n200 = detail::num<A>(200);
   return c;
 }
 
 template <class A>
 const Constants<A>& constants() {
-  static const Constants<A> c = makeConstants<A>();
+  static const Constants<A> c = detail::makeConstants<A>();
   return c;
 }
 
 template <class A>
 std::array<A, 3> toXYZ(const Colour<A>& c) {
-  return Matrix::mult3(constants<A>().toXYZ, c.red.value, c.green.value, c.blue.value);
+  return Matrix::mult3(detail::constants<A>().toXYZ, c.red.value, c.green.value, c.blue.value);
 }
 
 template <class A>
 Colour<A> fromXYZ(const A& x, const A& y, const A& z) {
-  std::array<A, 3> v = Matrix::mult3(constants<A>().fromXYZ, x, y, z);
+  std::array<A, 3> v = Matrix::mult3(detail::constants<A>().fromXYZ, x, y, z);
   return Internal::colourOf(std::move(v[0]), std::move(v[1]), std::move(v[2]));
 }
 
@@ -106,19 +105,19 @@ template <class A>
 Colour<A> chromaColour(const Ch::Chromaticity<A>& ch, const A& luminance) {
   const A z = Ch::chromaZ(ch);
   const A s = base::divide(luminance, ch.y);
-  return fromXYZ(base::times(s, ch.x), luminance, base::times(s, z));
+  return detail::fromXYZ(base::times(s, ch.x), luminance, base::times(s, z));
 }
 
 // The XYZ of the white point at luminance 1, measured back through both matrices.
 template <class A>
 std::array<A, 3> referenceWhite(const Ch::Chromaticity<A>& w) {
-  return toXYZ(chromaColour(w, constants<A>().one));
+  return detail::toXYZ(detail::chromaColour(w, detail::constants<A>().one));
 }
 
 // L* of a luminance ratio t: 116 × t ** (1/3) - 16 above the threshold, (k³) × t otherwise.
 template <class A>
 A lightnessOf(const A& t) {
-  const Constants<A>& k = constants<A>();
+  const Constants<A>& k = detail::constants<A>();
   if (k.threshold < t) return base::minus(base::times(k.n116, base::pow(t, k.cubeRoot)), k.n16);
   return base::times(k.linearL, t);
 }
@@ -127,7 +126,7 @@ A lightnessOf(const A& t) {
 // ((841/108) × t) + 4/29.
 template <class A>
 A f(const A& t) {
-  const Constants<A>& k = constants<A>();
+  const Constants<A>& k = detail::constants<A>();
   if (k.threshold < t) return base::pow(t, k.cubeRoot);
   return base::plus(base::times(k.fSlope, t), k.fOffset);
 }
@@ -135,7 +134,7 @@ A f(const A& t) {
 // Its inverse: t³ above delta, otherwise ((t - 16/116) × 3) × delta².
 template <class A>
 A g(const A& t) {
-  const Constants<A>& k = constants<A>();
+  const Constants<A>& k = detail::constants<A>();
   if (t > k.delta) return base::times(base::times(t, t), t);
   return base::times(base::times(base::minus(t, k.gOffset), k.three), k.deltaSquared);
 }
@@ -161,7 +160,7 @@ std::tuple<A, A, A> cieXYZView(const Colour<A>& c) {
 }
 template <CIENumber A>
 std::tuple<A, A, A> toCIEXYZ(const Colour<A>& c) {
-  return cieXYZView(c);
+  return CIE::cieXYZView(c);
 }
 
 // Y of a colour.
@@ -180,35 +179,33 @@ Colour<A> chromaColour(const Ch::Chromaticity<A>& ch, const A& y) {
 template <CIEFloating A>
 A lightness(const Ch::Chromaticity<A>& w, const Colour<A>& c) {
   const A yn = detail::referenceWhite(w)[1];
-  return detail::lightnessOf(base::divide(luminance(c), yn));
+  return detail::lightnessOf(base::divide(CIE::luminance(c), yn));
 }
 
 // (L*, a*, b*) of c relative to w: a* = 500 × (f(X/Xn) - f(Y/Yn)),
 // b* = 200 × (f(Y/Yn) - f(Z/Zn)).
 template <CIEFloating A>
 std::tuple<A, A, A> cieLABView(const Ch::Chromaticity<A>& w, const Colour<A>& c) {
-  using base::divide, base::minus, base::times;
   const std::array<A, 3> v = detail::toXYZ(c);
   const std::array<A, 3> n = detail::referenceWhite(w);
   const detail::Constants<A>& k = detail::constants<A>();
-  const A fy = detail::f(divide(v[1], n[1]));
-  A l = detail::lightnessOf(divide(v[1], n[1]));
-  A a = times(k.n500, minus(detail::f(divide(v[0], n[0])), fy));
-  A b = times(k.n200, minus(fy, detail::f(divide(v[2], n[2]))));
+  const A fy = detail::f(base::divide(v[1], n[1]));
+  A l = detail::lightnessOf(base::divide(v[1], n[1]));
+  A a = base::times(k.n500, base::minus(detail::f(base::divide(v[0], n[0])), fy));
+  A b = base::times(k.n200, base::minus(fy, detail::f(base::divide(v[2], n[2]))));
   return {std::move(l), std::move(a), std::move(b)};
 }
 
 // The colour of L*, a*, b* relative to w.
 template <CIEFloating A>
 Colour<A> cieLAB(const Ch::Chromaticity<A>& w, const A& l, const A& a, const A& b) {
-  using base::divide, base::minus, base::plus, base::times;
   const detail::Constants<A>& k = detail::constants<A>();
   const std::array<A, 3> n = detail::referenceWhite(w);
-  const A fy = divide(plus(l, k.n16), k.n116);
-  const A x = times(n[0], detail::g(plus(fy, divide(a, k.n500))));
-  const A y = times(n[1], detail::g(fy));
-  const A z = times(n[2], detail::g(minus(fy, divide(b, k.n200))));
-  return cieXYZ(x, y, z);
+  const A fy = base::divide(base::plus(l, k.n16), k.n116);
+  const A x = base::times(n[0], detail::g(base::plus(fy, base::divide(a, k.n500))));
+  const A y = base::times(n[1], detail::g(fy));
+  const A z = base::times(n[2], detail::g(base::minus(fy, base::divide(b, k.n200))));
+  return CIE::cieXYZ(x, y, z);
 }
 
 }  // namespace Data::Colour::CIE

@@ -78,7 +78,7 @@ Colour<A> black() {
 
 template <base::NumType A>
 AlphaColour<A> transparent() {
-  return AlphaColour<A>{black<A>(), Chan::empty<Alpha, A>()};
+  return AlphaColour<A>{Internal::black<A>(), Chan::empty<Alpha, A>()};
 }
 
 // Every channel becomes s × channel.
@@ -90,19 +90,19 @@ Colour<A> darkenColour(const A& s, const Colour<A>& c) {
 // c with opacity o: each channel becomes o × channel, the alpha is o.
 template <base::NumType A>
 AlphaColour<A> withOpacity(const Colour<A>& c, const A& o) {
-  return AlphaColour<A>{darkenColour(o, c), {o}};
+  return AlphaColour<A>{Internal::darkenColour(o, c), {o}};
 }
 
 // c fully opaque.
 template <base::NumType A>
 AlphaColour<A> opaque(const Colour<A>& c) {
-  return withOpacity(c, Chan::detail::one<A>());
+  return Internal::withOpacity(c, Chan::detail::one<A>());
 }
 
 // The colour darkened by o and the alpha multiplied by o.
 template <base::NumType A>
 AlphaColour<A> dissolve(const A& o, const AlphaColour<A>& x) {
-  return AlphaColour<A>{darkenColour(o, x.colour), Chan::scale(o, x.alpha)};
+  return AlphaColour<A>{Internal::darkenColour(o, x.colour), Chan::scale(o, x.alpha)};
 }
 
 template <base::NumType A>
@@ -115,7 +115,7 @@ A alphaChannel(const AlphaColour<A>& x) {
 // base::ArithmeticError (divide by zero) with exact rationals.
 template <base::FractionalType A>
 Colour<A> colourChannel(const AlphaColour<A>& x) {
-  return darkenColour(base::recip(x.alpha.value), x.colour);
+  return Internal::darkenColour(base::recip(x.alpha.value), x.colour);
 }
 
 // Channel-wise sums of two premultiplied colours and their alphas, x1's channel first.
@@ -148,7 +148,7 @@ struct ColourOps<Colour<A>> {
                      Chan::over(top.colour.green, a0, bottom.green),
                      Chan::over(top.colour.blue, a0, bottom.blue)};
   }
-  static Colour<A> darken(const A& s, const Colour<A>& c) { return darkenColour(s, c); }
+  static Colour<A> darken(const A& s, const Colour<A>& c) { return Internal::darkenColour(s, c); }
 };
 
 template <base::NumType A>
@@ -161,7 +161,7 @@ struct ColourOps<AlphaColour<A>> {
         Chan::over(Chan::Chan<Alpha, A>{top.alpha.value}, top.alpha.value, bottom.alpha)};
   }
   static AlphaColour<A> darken(const A& s, const AlphaColour<A>& x) {
-    return AlphaColour<A>{darkenColour(s, x.colour), x.alpha};
+    return AlphaColour<A>{Internal::darkenColour(s, x.colour), x.alpha};
   }
 };
 
@@ -184,9 +184,9 @@ AlphaColour<A> atop(const AlphaColour<A>& top, const AlphaColour<A>& bottom) {
   auto mix = [&](const A& x0, const A& x1) {
     return base::plus(base::times(a1, x0), base::times(rest, x1));
   };
-  return AlphaColour<A>{colourOf(mix(top.colour.red.value, bottom.colour.red.value),
-                                 mix(top.colour.green.value, bottom.colour.green.value),
-                                 mix(top.colour.blue.value, bottom.colour.blue.value)),
+  return AlphaColour<A>{Internal::colourOf(mix(top.colour.red.value, bottom.colour.red.value),
+                                           mix(top.colour.green.value, bottom.colour.green.value),
+                                           mix(top.colour.blue.value, bottom.colour.blue.value)),
                         bottom.alpha};
 }
 
@@ -213,7 +213,7 @@ A weightSum(const R& pairs) {
 // with add, the accumulator on the left: ((d0 + d1) + d2) + ....
 template <class A, class F, class R, class Scale, class Add>
 F affineFold(const R& pairs, const F& z, Scale scale, Add add) {
-  const A total = weightSum<A>(pairs);
+  const A total = detail::weightSum<A>(pairs);
   F acc = scale(base::minus(Chan::detail::one<A>(), total), z);
   for (const auto& p : pairs) acc = add(acc, scale(p.first, p.second));
   return acc;
@@ -227,7 +227,7 @@ struct AffineSpace<Colour<A>> {
   template <std::ranges::input_range R>
   static Colour<A> affineCombo(const R& pairs, const Colour<A>& z) {
     return detail::affineFold<A>(
-        pairs, z, [](const A& w, const Colour<A>& c) { return darkenColour(w, c); },
+        pairs, z, [](const A& w, const Colour<A>& c) { return Internal::darkenColour(w, c); },
         [](const Colour<A>& x, const Colour<A>& y) {
           return Colour<A>{Chan::add(x.red, y.red), Chan::add(x.green, y.green),
                            Chan::add(x.blue, y.blue)};
@@ -241,8 +241,8 @@ struct AffineSpace<AlphaColour<A>> {
   template <std::ranges::input_range R>
   static AlphaColour<A> affineCombo(const R& pairs, const AlphaColour<A>& z) {
     return detail::affineFold<A>(
-        pairs, z, [](const A& w, const AlphaColour<A>& x) { return dissolve(w, x); },
-        [](const AlphaColour<A>& x, const AlphaColour<A>& y) { return rgbaAdd(x, y); });
+        pairs, z, [](const A& w, const AlphaColour<A>& x) { return Internal::dissolve(w, x); },
+        [](const AlphaColour<A>& x, const AlphaColour<A>& y) { return Internal::rgbaAdd(x, y); });
   }
 };
 
@@ -286,7 +286,7 @@ Colour<B> colourConvert(const Colour<A>& c) {
 
 template <base::FractionalType B, base::RealType A>
 AlphaColour<B> alphaColourConvert(const AlphaColour<A>& x) {
-  return AlphaColour<B>{colourConvert<B>(x.colour), Chan::convert<B>(x.alpha)};
+  return AlphaColour<B>{Internal::colourConvert<B>(x.colour), Chan::convert<B>(x.alpha)};
 }
 
 // ---- Repeated combining ------------------------------------------------------------------------

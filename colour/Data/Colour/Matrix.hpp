@@ -78,26 +78,25 @@ bool cells3(const Matrix<A>& m, std::array<base::Lazy<A>, 9>& out) {
 // (a × ((e × i) - (f × h)) - b × ((d × i) - (f × g))) + c × ((d × h) - (e × g)).
 template <class A, class Get>
 A det3(Get x) {
-  using base::minus, base::plus, base::times;
-  const A t1 = times(x(0), minus(times(x(4), x(8)), times(x(5), x(7))));
-  const A t2 = times(x(1), minus(times(x(3), x(8)), times(x(5), x(6))));
-  const A t3 = times(x(2), minus(times(x(3), x(7)), times(x(4), x(6))));
-  return plus(minus(t1, t2), t3);
+  const A t1 = base::times(x(0), base::minus(base::times(x(4), x(8)), base::times(x(5), x(7))));
+  const A t2 = base::times(x(1), base::minus(base::times(x(3), x(8)), base::times(x(5), x(6))));
+  const A t3 = base::times(x(2), base::minus(base::times(x(3), x(7)), base::times(x(4), x(6))));
+  return base::plus(base::minus(t1, t2), t3);
 }
 
 // Entry k (row-major) of the inverse: the adjugate entry over det, the negated positions
 // negating the whole quotient.
 template <class A, class Get>
 A inverseEntry(std::size_t k, const A& det, Get x) {
-  using base::divide, base::minus, base::negate, base::times;
   // The two products of each cofactor, as element indices: (p × q) - (r × s).
   static constexpr std::size_t cof[9][4] = {
       {4, 8, 5, 7}, {1, 8, 2, 7}, {1, 5, 2, 4}, {3, 8, 5, 6}, {0, 8, 2, 6},
       {0, 5, 2, 3}, {3, 7, 4, 6}, {0, 7, 1, 6}, {0, 4, 1, 3},
   };
   const auto& c = cof[k];
-  const A q = divide(minus(times(x(c[0]), x(c[1])), times(x(c[2]), x(c[3]))), det);
-  return k % 2 == 1 ? negate(q) : q;
+  const A q =
+      base::divide(base::minus(base::times(x(c[0]), x(c[1])), base::times(x(c[2]), x(c[3]))), det);
+  return k % 2 == 1 ? base::negate(q) : q;
 }
 }  // namespace detail
 
@@ -174,10 +173,10 @@ Matrix<A> transpose(const Matrix<A>& m) {
 // checked; ragged rows contribute the elements they have.
 template <base::NumType A>
 Matrix<A> matrixMult(const Matrix<A>& l, const Matrix<A>& m) {
-  const Matrix<A> cols = transpose(m);
+  const Matrix<A> cols = Data::Colour::Matrix::transpose(m);
   std::vector<base::List<A>> products;
-  for (const base::List<A>& col : cols) products.push_back(mult(l, col));
-  return transpose(Matrix<A>::fromVector(products));
+  for (const base::List<A>& col : cols) products.push_back(Data::Colour::Matrix::mult(l, col));
+  return Data::Colour::Matrix::transpose(Matrix<A>::fromVector(products));
 }
 
 // ---- Fixed 3x3 forms ---------------------------------------------------------------------------
@@ -185,12 +184,12 @@ Matrix<A> matrixMult(const Matrix<A>& l, const Matrix<A>& m) {
 // m·(x0, x1, x2), summed as mult does.
 template <base::NumType A>
 std::array<A, 3> mult3(const Mat3<A>& m, const A& x0, const A& x1, const A& x2) {
-  using base::plus, base::times;
   std::array<A, 3> out;
   const A zero = base::fromInteger<A>(base::Integer(0));
   for (std::size_t r = 0; r < 3; ++r)
-    out[r] = plus(plus(plus(zero, times(x0, m[3 * r])), times(x1, m[3 * r + 1])),
-                  times(x2, m[3 * r + 2]));
+    out[r] = base::plus(
+        base::plus(base::plus(zero, base::times(x0, m[3 * r])), base::times(x1, m[3 * r + 1])),
+        base::times(x2, m[3 * r + 2]));
   return out;
 }
 
@@ -212,7 +211,8 @@ Mat3<A> inverse3(const Mat3<A>& m) {
 // A fixed matrix as a Matrix of evaluated rows, and back (the shape must be 3x3).
 template <class A>
 Matrix<A> fromMat3(const Mat3<A>& m) {
-  return fromRows<A>({{m[0], m[1], m[2]}, {m[3], m[4], m[5]}, {m[6], m[7], m[8]}});
+  return Data::Colour::Matrix::fromRows<A>(
+      {{m[0], m[1], m[2]}, {m[3], m[4], m[5]}, {m[6], m[7], m[8]}});
 }
 
 }  // namespace Data::Colour::Matrix

@@ -55,7 +55,7 @@ template <class M>
     using A = std::remove_cvref_t<decltype(std::declval<const C&>().red.value)>;
     const detail::Keyword* k = detail::findKeyword(name);
     if (k == nullptr) return base::fail<M>(detail::unknownColourName(name));
-    return base::pure<M>(keywordColour<A>(*k));
+    return base::pure<M>(Names::keywordColour<A>(*k));
   }
 
 // ---- Constants ----
@@ -749,47 +749,47 @@ Colour<A> yellowgreen() {
 
 template <SRGB::SRGBNumber A>
 Colour<A> cyan() {
-  return aqua<A>();
+  return Names::aqua<A>();
 }
 
 template <SRGB::SRGBNumber A>
 Colour<A> darkgrey() {
-  return darkgray<A>();
+  return Names::darkgray<A>();
 }
 
 template <SRGB::SRGBNumber A>
 Colour<A> darkslategrey() {
-  return darkslategray<A>();
+  return Names::darkslategray<A>();
 }
 
 template <SRGB::SRGBNumber A>
 Colour<A> dimgrey() {
-  return dimgray<A>();
+  return Names::dimgray<A>();
 }
 
 template <SRGB::SRGBNumber A>
 Colour<A> grey() {
-  return gray<A>();
+  return Names::gray<A>();
 }
 
 template <SRGB::SRGBNumber A>
 Colour<A> lightgrey() {
-  return lightgray<A>();
+  return Names::lightgray<A>();
 }
 
 template <SRGB::SRGBNumber A>
 Colour<A> lightslategrey() {
-  return lightslategray<A>();
+  return Names::lightslategray<A>();
 }
 
 template <SRGB::SRGBNumber A>
 Colour<A> magenta() {
-  return fuchsia<A>();
+  return Names::fuchsia<A>();
 }
 
 template <SRGB::SRGBNumber A>
 Colour<A> slategrey() {
-  return slategray<A>();
+  return Names::slategray<A>();
 }
 
 }  // namespace Data::Colour::Names

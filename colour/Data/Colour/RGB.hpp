@@ -137,10 +137,10 @@ A hueOf(const A& r, const A& g, const A& b, const A& mx, const A& mn) {
   if (o == 3) hueNoMaximum();
   const A& y = *seq[o + 1];
   const A& z = *seq[o + 2];
-  using base::divide, base::minus, base::plus, base::times;
-  const A h0 =
-      plus(divide(times(num<A>(60), minus(y, z)), minus(mx, mn)), times(num<A>(120), num<A>(o)));
-  return h0 < num<A>(0) ? plus(h0, num<A>(360)) : h0;
+  const A h0 = base::plus(
+      base::divide(base::times(detail::num<A>(60), base::minus(y, z)), base::minus(mx, mn)),
+      base::times(detail::num<A>(120), detail::num<A>(o)));
+  return h0 < detail::num<A>(0) ? base::plus(h0, detail::num<A>(360)) : h0;
 }
 
 // The largest and the smallest channel of a triple (max2 and min2 over red, green, blue): what
@@ -154,7 +154,7 @@ Extremes<A> extremes(const RGB<A>& t) {
   const A& r = t.channelRed;
   const A& g = t.channelGreen;
   const A& b = t.channelBlue;
-  return {max2(max2(r, g), b), min2(min2(r, g), b)};
+  return {detail::max2(detail::max2(r, g), b), detail::min2(detail::min2(r, g), b)};
 }
 
 // A view that starts from the hue: (0, 0, mx) when all channels are equal (nothing is
@@ -162,9 +162,9 @@ Extremes<A> extremes(const RGB<A>& t) {
 // the hue.
 template <base::FractionalType A, class Rest>
 std::tuple<A, A, A> hueView(const RGB<A>& t, Rest rest) {
-  const auto [mx, mn] = extremes(t);
-  if (mx == mn) return {num<A>(0), num<A>(0), mx};
-  A h = hueOf(t.channelRed, t.channelGreen, t.channelBlue, mx, mn);
+  const auto [mx, mn] = detail::extremes(t);
+  if (mx == mn) return {detail::num<A>(0), detail::num<A>(0), mx};
+  A h = detail::hueOf(t.channelRed, t.channelGreen, t.channelBlue, mx, mn);
   auto [second, third] = rest(mx, mn);
   return {std::move(h), std::move(second), std::move(third)};
 }
@@ -178,7 +178,6 @@ std::tuple<A, A, A> hueView(const RGB<A>& t, Rest rest) {
 template <base::FractionalType A>
 std::tuple<base::Lazy<A>, base::Lazy<A>, base::Lazy<A>, base::Lazy<A>, base::Lazy<A>> hslsv(
     const RGB<A>& t) {
-  using base::divide, base::minus, base::plus;
   const A& r = t.channelRed;
   const A& g = t.channelGreen;
   const A& b = t.channelBlue;
@@ -190,14 +189,14 @@ std::tuple<base::Lazy<A>, base::Lazy<A>, base::Lazy<A>, base::Lazy<A>, base::Laz
     return {base::Lazy<A>(zero), base::Lazy<A>(zero), base::Lazy<A>(mx), base::Lazy<A>(zero),
             base::Lazy<A>(mx)};
   }
-  auto lightness = [mx, mn] { return divide(plus(mx, mn), detail::num<A>(2)); };
+  auto lightness = [mx, mn] { return base::divide(base::plus(mx, mn), detail::num<A>(2)); };
   base::Lazy<A> l = base::defer(lightness);
   base::Lazy<A> s = base::defer([mx, mn, l] {
     const A half = base::fromRational<A>(base::Rational(1, 2));
-    if (l.force() <= half) return divide(minus(mx, mn), plus(mx, mn));
-    return divide(minus(mx, mn), minus(detail::num<A>(2), plus(mx, mn)));
+    if (l.force() <= half) return base::divide(base::minus(mx, mn), base::plus(mx, mn));
+    return base::divide(base::minus(mx, mn), base::minus(detail::num<A>(2), base::plus(mx, mn)));
   });
-  base::Lazy<A> s0 = base::defer([mx, mn] { return divide(minus(mx, mn), mx); });
+  base::Lazy<A> s0 = base::defer([mx, mn] { return base::divide(base::minus(mx, mn), mx); });
   base::Lazy<A> h = base::defer([r, g, b, mx, mn] { return detail::hueOf(r, g, b, mx, mn); });
   return {std::move(h), std::move(s), std::move(l), std::move(s0), base::Lazy<A>(mx)};
 }

@@ -115,7 +115,7 @@ const TransferFunction<A>& transferFunction(const RGBSpace<A>& s) {
 
 template <base::NumType A>
 RGBSpace<A> linearRGBSpace(RGBGamut g) {
-  return RGBSpace<A>{std::move(g), linearTransferFunction<A>()};
+  return RGBSpace<A>{std::move(g), Data::Colour::RGBSpace::linearTransferFunction<A>()};
 }
 
 namespace detail {
@@ -154,7 +154,7 @@ RGB::RGB<A> toRGBUsingGamut(const RGBGamut& g, const Colour<A>& c) {
 // The encoded components of c in the space.
 template <base::FractionalType A>
 RGB::RGB<A> toRGBUsingSpace(const RGBSpace<A>& s, const Colour<A>& c) {
-  const RGB::RGB<A> l = toRGBUsingGamut(s.gamut, c);
+  const RGB::RGB<A> l = Data::Colour::RGBSpace::toRGBUsingGamut(s.gamut, c);
   const TransferFunction<A>& f = s.transferFunction;
   A r = f.transfer(l.channelRed);
   A g = f.transfer(l.channelGreen);
@@ -165,7 +165,7 @@ RGB::RGB<A> toRGBUsingSpace(const RGBSpace<A>& s, const Colour<A>& c) {
 // Whether every linear component of c in the gamut lies in [0, 1] (NaN does not).
 template <base::FractionalType A>
 bool inGamut(const RGBGamut& g, const Colour<A>& c) {
-  const RGB::RGB<A> l = toRGBUsingGamut(g, c);
+  const RGB::RGB<A> l = Data::Colour::RGBSpace::toRGBUsingGamut(g, c);
   const A zero = base::fromInteger<A>(base::Integer(0));
   const A one = base::fromInteger<A>(base::Integer(1));
   auto unit = [&](const A& x) { return zero <= x && x <= one; };

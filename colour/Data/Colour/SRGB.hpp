@@ -66,7 +66,7 @@ Curve<A> makeCurve() {
 
 template <class A>
 const Curve<A>& curve() {
-  static const Curve<A> c = makeCurve<A>();
+  static const Curve<A> c = detail::makeCurve<A>();
   return c;
 }
 
@@ -100,18 +100,18 @@ A invTransferFunction(const A& y) {
 // The encoded channels, red, green, blue.
 template <SRGBNumber A>
 RGB::RGB<A> toSRGB(const Colour<A>& c) {
-  A r = transferFunction(c.red.value);
-  A g = transferFunction(c.green.value);
-  A b = transferFunction(c.blue.value);
+  A r = SRGB::transferFunction(c.red.value);
+  A g = SRGB::transferFunction(c.green.value);
+  A b = SRGB::transferFunction(c.blue.value);
   return RGB::RGB<A>{std::move(r), std::move(g), std::move(b)};
 }
 
 // The colour of encoded components.
 template <SRGBNumber A>
 Colour<A> sRGB(const A& r, const A& g, const A& b) {
-  A lr = invTransferFunction(r);
-  A lg = invTransferFunction(g);
-  A lb = invTransferFunction(b);
+  A lr = SRGB::invTransferFunction(r);
+  A lg = SRGB::invTransferFunction(g);
+  A lb = SRGB::invTransferFunction(b);
   return Internal::colourOf(std::move(lr), std::move(lg), std::move(lb));
 }
 
@@ -119,7 +119,7 @@ Colour<A> sRGB(const A& r, const A& g, const A& b) {
 template <base::IntegralType I, class A>
   requires SRGBNumber<A> && base::RealFracType<A> && base::BoundedType<I> RGB::RGB<I> toSRGBBounded(
       const Colour<A>& c) {
-    const RGB::RGB<A> e = toSRGB(c);
+    const RGB::RGB<A> e = SRGB::toSRGB(c);
     const A m = base::fromInteger<A>(base::toInteger(base::maxBound<I>()));
     I r = Internal::quantize<I>(base::times(m, e.channelRed));
     I g = Internal::quantize<I>(base::times(m, e.channelGreen));
@@ -130,7 +130,7 @@ template <base::IntegralType I, class A>
 template <class A>
   requires SRGBNumber<A> && base::RealFracType<A> RGB::RGB<std::uint8_t> toSRGB24(
       const Colour<A>& c) {
-    return toSRGBBounded<std::uint8_t>(c);
+    return SRGB::toSRGBBounded<std::uint8_t>(c);
   }
 
 // The colour of components of a bounded integer type I: each divided by the greatest value
@@ -144,19 +144,19 @@ template <SRGBNumber A, base::IntegralType I>
     const A sr = scaled(r);
     const A sg = scaled(g);
     const A sb = scaled(b);
-    return sRGB(sr, sg, sb);
+    return SRGB::sRGB(sr, sg, sb);
   }
 
 template <SRGBNumber A>
 Colour<A> sRGB24(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-  return sRGBBounded<A, std::uint8_t>(r, g, b);
+  return SRGB::sRGBBounded<A, std::uint8_t>(r, g, b);
 }
 
 // "#rrggbb" of toSRGB24 (lower case), then the tail.
 template <class A>
   requires SRGBNumber<A> && base::RealFracType<A> std::string sRGB24shows(const Colour<A>& c,
                                                                           std::string_view tail) {
-    const RGB::RGB<std::uint8_t> q = toSRGB24(c);
+    const RGB::RGB<std::uint8_t> q = SRGB::toSRGB24(c);
     std::string out;
     out.reserve(7 + tail.size());
     detail::showHex24(q.channelRed, q.channelGreen, q.channelBlue, out);
@@ -166,7 +166,7 @@ template <class A>
 
 template <class A>
   requires SRGBNumber<A> && base::RealFracType<A> std::string sRGB24show(const Colour<A>& c) {
-    return sRGB24shows(c, {});
+    return SRGB::sRGB24shows(c, {});
   }
 
 // An optional "#" and three pairs of hexadecimal digits (either case) at the very start of s:
@@ -184,7 +184,7 @@ std::vector<std::pair<Colour<A>, std::string_view>> sRGB24reads(std::string_view
     if (!p) return out;
     v[k] = *p;
   }
-  out.emplace_back(sRGB24<A>(v[0], v[1], v[2]), s.substr(i));
+  out.emplace_back(SRGB::sRGB24<A>(v[0], v[1], v[2]), s.substr(i));
   return out;
 }
 
@@ -192,7 +192,7 @@ std::vector<std::pair<Colour<A>, std::string_view>> sRGB24reads(std::string_view
 // ("Data.Colour.SRGB.sRGB24read: no parse").
 template <SRGBNumber A>
 Colour<A> sRGB24read(std::string_view s) {
-  auto parses = sRGB24reads<A>(s);
+  auto parses = SRGB::sRGB24reads<A>(s);
   if (parses.size() != 1 || !parses[0].second.empty()) detail::readNoParse();
   return parses[0].first;
 }
@@ -203,9 +203,10 @@ RGBSpace::RGBSpace<A> sRGBSpace() {
   const A gamma = base::divide(base::fromInteger<A>(base::Integer(1)),
                                base::fromRational<A>(base::Rational(11, 5)));
   return RGBSpace::RGBSpace<A>{
-      sRGBGamut(), RGBSpace::TransferFunction<A>{[](const A& x) { return transferFunction(x); },
-                                                 [](const A& y) { return invTransferFunction(y); },
-                                                 base::Lazy<A>(gamma)}};
+      sRGBGamut(),
+      RGBSpace::TransferFunction<A>{[](const A& x) { return SRGB::transferFunction(x); },
+                                    [](const A& y) { return SRGB::invTransferFunction(y); },
+                                    base::Lazy<A>(gamma)}};
 }
 
 }  // namespace Data::Colour::SRGB

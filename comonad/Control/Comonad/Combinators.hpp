@@ -50,24 +50,26 @@ namespace Control::Comonad {
 
 template <class G, ComonadType WA>
 auto liftW(G g, const WA& w) {
-  return extend([g = std::move(g)](const WA& x) { return std::invoke(g, extract(x)); }, w);
+  return Control::Comonad::extend(
+      [g = std::move(g)](const WA& x) { return std::invoke(g, Control::Comonad::extract(x)); }, w);
 }
 
 template <ComonadType WA, class F>
 auto extendFlipped(const WA& w, F&& f) {
-  return extend(std::forward<F>(f), w);
+  return Control::Comonad::extend(std::forward<F>(f), w);
 }
 
 // w -> g(extend f w)
 template <class F, class G>
 auto coKleisliThen(F f, G g) {
-  return
-      [f = std::move(f), g = std::move(g)](const auto& w) { return std::invoke(g, extend(f, w)); };
+  return [f = std::move(f), g = std::move(g)](const auto& w) {
+    return std::invoke(g, Control::Comonad::extend(f, w));
+  };
 }
 // w -> f(extend g w)
 template <class F, class G>
 auto coKleisliAfter(F f, G g) {
-  return coKleisliThen(std::move(g), std::move(f));
+  return Control::Comonad::coKleisliThen(std::move(g), std::move(f));
 }
 
 template <class G, class WA, class WB>
@@ -79,7 +81,7 @@ auto liftW2(G g, const WA& a, const WB& b) {
         return [g, x](const base::ElementOf<WB>& y) { return std::invoke(g, x, y); };
       },
       a);
-  return coApply(curried, b);
+  return Control::Comonad::coApply(curried, b);
 }
 
 template <class G, class WA, class WB, class WC>
@@ -94,7 +96,7 @@ auto liftW3(G g, const WA& a, const WB& b, const WC& c) {
         };
       },
       a);
-  return coApply(coApply(curried, b), c);
+  return Control::Comonad::coApply(Control::Comonad::coApply(curried, b), c);
 }
 
 template <class WA, class WF>
@@ -103,7 +105,7 @@ auto coApplyFlipped(const WA& a, const WF& b) {
   using X = base::ElementOf<WA>;
   auto feed =
       base::fmap([](const X& x) { return [x](const auto& h) { return std::invoke(h, x); }; }, a);
-  return coApply(feed, b);
+  return Control::Comonad::coApply(feed, b);
 }
 
 namespace detail {
@@ -235,23 +237,23 @@ typename base::ElementOf<WF>::result_type wfix(const WF& w) {
     // may call its function at once. The cell at the focus holds the value computed here:
     // while the function runs, reading it would start this computation again, and is refused.
     auto focus = std::make_shared<std::atomic<const void*>>(nullptr);
-    auto results = extend(
+    auto results = Control::Comonad::extend(
         [focus](const WF& v) {
           return detail::knot<R>([v, focus](const base::Lazy<R>& self) -> R {
             if (self.cell() == focus->load(std::memory_order_acquire))
               detail::ownValueNeeded("wfix");
-            return wfix(v);
+            return Control::Comonad::wfix(v);
           });
         },
         w);
     // Held while the function runs, so that no other cell can take its address.
-    const base::Lazy<R> held = extract(results);
+    const base::Lazy<R> held = Control::Comonad::extract(results);
     focus->store(held.cell(), std::memory_order_release);
     struct Release {
       std::atomic<const void*>& focus;
       ~Release() { focus.store(nullptr, std::memory_order_release); }
     } release{*focus};
-    return extract(w)(results);
+    return Control::Comonad::extract(w)(results);
   } else {
     static_assert(std::is_same_v<P, base::Rebind<WF, R>>,
                   "wfix: the functions take a container of results or of deferred results");
@@ -259,14 +261,14 @@ typename base::ElementOf<WF>::result_type wfix(const WF& w) {
     // Plain results need an extend that calls its function only when a result is read: one
     // that calls it at once would build the nested results without end.
     auto building = std::make_shared<bool>(true);
-    auto results = extend(
+    auto results = Control::Comonad::extend(
         [building](const WF& v) -> R {
           if (*building) detail::resultsComputedAtOnce();
-          return wfix(v);
+          return Control::Comonad::wfix(v);
         },
         w);
     *building = false;
-    return extract(w)(results);
+    return Control::Comonad::extract(w)(results);
   }
 }
 

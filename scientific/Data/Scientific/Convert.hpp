@@ -113,7 +113,7 @@ base::Either<F, F> toBoundedRealFloat(const Scientific& s) {
 // The float on whichever side toBoundedRealFloat lands.
 template <base::RealFloatType F>
 F toRealFloat(const Scientific& s) {
-  const auto r = toBoundedRealFloat<F>(s);
+  const auto r = Data::Scientific::toBoundedRealFloat<F>(s);
   return r.leftValue() ? *r.leftValue() : *r.rightValue();
 }
 
@@ -128,7 +128,7 @@ base::Either<F, I> floatingOrInteger(const Scientific& s) {
   };
   if (s.base10Exponent() >= 0) return integral(s);
   const Scientific n = normalize(s);
-  if (n.base10Exponent() < 0) return R::left(toRealFloat<F>(n));
+  if (n.base10Exponent() < 0) return R::left(Data::Scientific::toRealFloat<F>(n));
   return integral(n);
 }
 
@@ -156,8 +156,8 @@ std::optional<T> toBoundedInteger(const Scientific& s) {
   }
   const Scientific n = normalize(s);
   if (n.base10Exponent() < 0) return std::nullopt;
-  return fromIntegerBounded<T>(n.coefficient() *
-                               Utils::magnitude<base::Integer>(n.base10Exponent()));
+  return Data::Scientific::fromIntegerBounded<T>(
+      n.coefficient() * Utils::magnitude<base::Integer>(n.base10Exponent()));
 }
 
 }  // namespace Data::Scientific

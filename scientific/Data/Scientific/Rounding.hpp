@@ -49,7 +49,7 @@ I rounded(const Scientific& s, Tiny tiny, Divide divide) {
   const std::int64_t e = s.base10Exponent();
   switch (roundPath(c, e)) {
     case RoundPath::Integral:
-      return integralPart<I>(c, e);
+      return detail::integralPart<I>(c, e);
     case RoundPath::Tiny:
       return tiny(c);
     case RoundPath::Divide:

@@ -63,15 +63,15 @@ std::string showPaddedNum(const PadOption& pad, const T& x) {
 }
 template <ShowPaddedType T>
 std::string show2(const T& x) {
-  return showPaddedNum(PadOption(Pad{2, U'0'}), x);
+  return Private::showPaddedNum(PadOption(Pad{2, U'0'}), x);
 }
 template <ShowPaddedType T>
 std::string show3(const T& x) {
-  return showPaddedNum(PadOption(Pad{3, U'0'}), x);
+  return Private::showPaddedNum(PadOption(Pad{3, U'0'}), x);
 }
 template <ShowPaddedType T>
 std::string show4(const T& x) {
-  return showPaddedNum(PadOption(Pad{4, U'0'}), x);
+  return Private::showPaddedNum(PadOption(Pad{4, U'0'}), x);
 }
 
 // Seconds as two-digit text: the rendering with trailing fractional zeros cut, after a "0"

@@ -66,7 +66,7 @@ Z foldl(F&& f, Z z, const Brevetta& t) {
 // The strict left fold (C++ evaluates each step anyway): as foldl.
 template <class F, class Z>
 Z foldl_(F&& f, Z z, const Brevetta& t) {
-  return foldl(std::forward<F>(f), std::move(z), t);
+  return Internal::foldl(std::forward<F>(f), std::move(z), t);
 }
 
 // Left fold seeded with the first character; the empty text is the broken contract
@@ -86,7 +86,7 @@ char32_t foldl1(F&& f, const Brevetta& t) {
 template <class F>
 char32_t foldl1_(F&& f, const Brevetta& t) {
   if (t.size() == 0) detail::emptyFold("foldl1: empty Brevetta", 587);
-  return foldl1(std::forward<F>(f), t);
+  return Internal::foldl1(std::forward<F>(f), t);
 }
 
 namespace detail {
@@ -95,7 +95,8 @@ R foldrFrom(const F& f, const base::Lazy<R>& z, const Brevetta& t, std::size_t o
   const CP c = decodeAt(t, ofs);
   const std::size_t next = ofs + std::min(encodedLength(c), t.size() - ofs);
   if (next >= t.size()) return f(cp2ch(c), z);
-  return f(cp2ch(c), base::Lazy<R>::defer([&f, z, t, next] { return foldrFrom(f, z, t, next); }));
+  return f(cp2ch(c),
+           base::Lazy<R>::defer([&f, z, t, next] { return detail::foldrFrom(f, z, t, next); }));
 }
 }  // namespace detail
 
@@ -114,7 +115,7 @@ template <class F>
 char32_t foldr1(const F& f, const Brevetta& t) {
   if (t.size() == 0) detail::emptyFold("foldr1: empty Brevetta", 634);
   auto [front, last] = *unsnoc(t);
-  return foldr(f, last, front);
+  return Internal::foldr(f, last, front);
 }
 
 // The first character for which p holds.
@@ -129,7 +130,7 @@ std::optional<char32_t> find(P&& p, const Brevetta& t) {
 }
 template <class P>
 bool any(P&& p, const Brevetta& t) {
-  return find(std::forward<P>(p), t).has_value();
+  return Internal::find(std::forward<P>(p), t).has_value();
 }
 template <class P>
 bool all(P&& p, const Brevetta& t) {
@@ -157,15 +158,15 @@ std::pair<Brevetta, Brevetta> span(P&& p, const Brevetta& t) {
 }
 template <class P>
 std::pair<Brevetta, Brevetta> break_(P&& p, const Brevetta& t) {
-  return span([&](char32_t c) { return !p(c); }, t);
+  return Internal::span([&](char32_t c) { return !p(c); }, t);
 }
 template <class P>
 Brevetta takeWhile(P&& p, const Brevetta& t) {
-  return span(std::forward<P>(p), t).first;
+  return Internal::span(std::forward<P>(p), t).first;
 }
 template <class P>
 Brevetta dropWhile(P&& p, const Brevetta& t) {
-  return span(std::forward<P>(p), t).second;
+  return Internal::span(std::forward<P>(p), t).second;
 }
 
 // The rest and the longest suffix whose characters satisfy p.
@@ -175,15 +176,15 @@ std::pair<Brevetta, Brevetta> spanEnd(P&& p, const Brevetta& t) {
 }
 template <class P>
 std::pair<Brevetta, Brevetta> breakEnd(P&& p, const Brevetta& t) {
-  return spanEnd([&](char32_t c) { return !p(c); }, t);
+  return Internal::spanEnd([&](char32_t c) { return !p(c); }, t);
 }
 template <class P>
 Brevetta takeWhileEnd(P&& p, const Brevetta& t) {
-  return spanEnd(std::forward<P>(p), t).second;
+  return Internal::spanEnd(std::forward<P>(p), t).second;
 }
 template <class P>
 Brevetta dropWhileEnd(P&& p, const Brevetta& t) {
-  return spanEnd(std::forward<P>(p), t).first;
+  return Internal::spanEnd(std::forward<P>(p), t).first;
 }
 
 // t without its longest prefix and longest suffix of characters satisfying p; t itself when
@@ -210,7 +211,7 @@ base::List<Brevetta> splitFrom(P p, Brevetta t, std::size_t s) {
   return base::List<Brevetta>::defer([p = std::move(p), t = std::move(t),
                                       s]() -> base::List<Brevetta> {
     std::size_t sepAt = 0, sepLen = 0;
-    const std::size_t o = walkForward(t, s, [&](char32_t c, std::size_t at, std::size_t k) {
+    const std::size_t o = detail::walkForward(t, s, [&](char32_t c, std::size_t at, std::size_t k) {
       if (!p(c)) return true;
       sepAt = at;
       sepLen = k;
@@ -223,7 +224,7 @@ base::List<Brevetta> splitFrom(P p, Brevetta t, std::size_t s) {
           base::List<Brevetta>());
     }
     Brevetta piece = slice(t, static_cast<std::int64_t>(s), static_cast<std::int64_t>(sepAt - s));
-    return base::List<Brevetta>::cons(std::move(piece), splitFrom(p, t, sepAt + sepLen));
+    return base::List<Brevetta>::cons(std::move(piece), detail::splitFrom(p, t, sepAt + sepLen));
   });
 }
 // The text of the bytes [0, o1) followed by every character from o2 on for which p holds.

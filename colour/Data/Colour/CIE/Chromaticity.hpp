@@ -56,7 +56,7 @@ A chromaZ(const Chromaticity<A>& c) {
 // (x, y, z).
 template <base::NumType A>
 std::tuple<A, A, A> chromaCoords(const Chromaticity<A>& c) {
-  return {c.x, c.y, chromaZ(c)};
+  return {c.x, c.y, CIE::Chromaticity::chromaZ(c)};
 }
 
 // Both coordinates in another number type, each through its exact rational, x first.

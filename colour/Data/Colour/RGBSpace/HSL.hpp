@@ -33,10 +33,10 @@ template <base::FractionalType A>
 std::tuple<A, A, A> hslView(const RGB<A>& t) {
   namespace D = Data::Colour::RGB::detail;
   return D::hueView(t, [](const A& mx, const A& mn) {
-    using base::divide, base::minus, base::plus;
-    A l = divide(plus(mx, mn), D::num<A>(2));
-    A s = l <= detail::exactHalf<A>() ? divide(minus(mx, mn), plus(mx, mn))
-                                      : divide(minus(mx, mn), minus(D::num<A>(2), plus(mx, mn)));
+    A l = base::divide(base::plus(mx, mn), D::num<A>(2));
+    A s = l <= detail::exactHalf<A>()
+              ? base::divide(base::minus(mx, mn), base::plus(mx, mn))
+              : base::divide(base::minus(mx, mn), base::minus(D::num<A>(2), base::plus(mx, mn)));
     return std::pair<A, A>{std::move(s), std::move(l)};
   });
 }
@@ -57,24 +57,22 @@ A lightness(const RGB<A>& t) {
 template <class A>
   requires base::RealFracType<A> && base::FractionalType<A> RGB<A> hsl(const A& h, const A& s,
                                                                        const A& l) {
-    using base::divide, base::minus, base::plus, base::times;
-    using detail::num;
-    const A h1 = divide(h, num<A>(360));
-    const A third = divide(num<A>(1), num<A>(3));
-    const A sixth = divide(num<A>(1), num<A>(6));
-    const A twoThirds = divide(num<A>(2), num<A>(3));
-    const A half = divide(num<A>(1), num<A>(2));
-    const A tR = Data::Colour::RGB::mod1(plus(h1, third));
+    const A h1 = base::divide(h, detail::num<A>(360));
+    const A third = base::divide(detail::num<A>(1), detail::num<A>(3));
+    const A sixth = base::divide(detail::num<A>(1), detail::num<A>(6));
+    const A twoThirds = base::divide(detail::num<A>(2), detail::num<A>(3));
+    const A half = base::divide(detail::num<A>(1), detail::num<A>(2));
+    const A tR = Data::Colour::RGB::mod1(base::plus(h1, third));
     const A tG = Data::Colour::RGB::mod1(h1);
-    const A tB = Data::Colour::RGB::mod1(minus(h1, third));
-    const A q =
-        l < detail::exactHalf<A>() ? times(l, plus(num<A>(1), s)) : minus(plus(l, s), times(l, s));
-    const A p = minus(times(num<A>(2), l), q);
-    const A k = times(minus(q, p), num<A>(6));
+    const A tB = Data::Colour::RGB::mod1(base::minus(h1, third));
+    const A q = l < detail::exactHalf<A>() ? base::times(l, base::plus(detail::num<A>(1), s))
+                                           : base::minus(base::plus(l, s), base::times(l, s));
+    const A p = base::minus(base::times(detail::num<A>(2), l), q);
+    const A k = base::times(base::minus(q, p), detail::num<A>(6));
     auto channel = [&](const A& t) {
-      if (t < sixth) return plus(p, times(k, t));
+      if (t < sixth) return base::plus(p, base::times(k, t));
       if (t < half) return q;
-      if (t < twoThirds) return plus(p, times(k, minus(twoThirds, t)));
+      if (t < twoThirds) return base::plus(p, base::times(k, base::minus(twoThirds, t)));
       return p;
     };
     A r = channel(tR);

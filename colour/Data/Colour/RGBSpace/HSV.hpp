@@ -37,14 +37,13 @@ A value(const RGB<A>& t) {
 template <class A>
   requires base::RealFracType<A> && base::FractionalType<A> RGB<A> hsv(const A& h, const A& s,
                                                                        const A& v) {
-    using base::divide, base::minus, base::times;
     const A one = base::fromInteger<A>(base::Integer(1));
-    const A h60 = divide(h, base::fromInteger<A>(base::Integer(60)));
+    const A h60 = base::divide(h, base::fromInteger<A>(base::Integer(60)));
     const base::Integer i = base::floor<base::Integer>(h60).mod(base::Integer(6));
     const A f = Data::Colour::RGB::mod1(h60);
-    const A p = times(v, minus(one, s));
-    const A q = times(v, minus(one, times(f, s)));
-    const A t = times(v, minus(one, times(minus(one, f), s)));
+    const A p = base::times(v, base::minus(one, s));
+    const A q = base::times(v, base::minus(one, base::times(f, s)));
+    const A t = base::times(v, base::minus(one, base::times(base::minus(one, f), s)));
     int sector = 5;
     for (int k = 0; k < 5; ++k)
       if (i == base::Integer(k)) sector = k;

@@ -40,7 +40,7 @@ decltype(auto) ask(const WA& w) {
 }
 template <class G, ComonadEnvType WA>
 auto asks(G&& g, const WA& w) {
-  return std::invoke(std::forward<G>(g), ask(w));
+  return std::invoke(std::forward<G>(g), Class::ask(w));
 }
 
 }  // namespace Control::Comonad::Env::Class

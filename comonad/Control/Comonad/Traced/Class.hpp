@@ -40,7 +40,7 @@ decltype(auto) trace(const M& m, const WA& w) {
 }
 template <class G, ComonadTracedType WA>
 decltype(auto) traces(G&& g, const WA& w) {
-  return trace(std::invoke(std::forward<G>(g), Control::Comonad::extract(w)), w);
+  return Class::trace(std::invoke(std::forward<G>(g), Control::Comonad::extract(w)), w);
 }
 
 }  // namespace Control::Comonad::Traced::Class

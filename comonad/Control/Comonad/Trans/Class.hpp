@@ -28,11 +28,11 @@ decltype(auto) lower(const TWA& w) {
 // reference into it would dangle.
 template <ComonadTransType TWA>
 auto lowerPos(const TWA& w) {
-  return Control::Comonad::Store::Class::pos(lower(w));
+  return Control::Comonad::Store::Class::pos(Class::lower(w));
 }
 template <ComonadTransType TWA, class S>
 auto lowerPeek(const S& s, const TWA& w) {
-  return Control::Comonad::Store::Class::peek(s, lower(w));
+  return Control::Comonad::Store::Class::peek(s, Class::lower(w));
 }
 
 }  // namespace Control::Comonad::Trans::Class

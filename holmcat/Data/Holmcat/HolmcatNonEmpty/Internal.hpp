@@ -129,7 +129,7 @@ HolmcatNonEmpty<A> singleton(A x) {
 
 template <class A>
 HolmcatNonEmpty<A> cons(A x, const HolmcatNonEmpty<A>& n) {
-  return HolmcatNonEmpty<A>(std::move(x), toHolmcat(n));
+  return HolmcatNonEmpty<A>(std::move(x), Internal::toHolmcat(n));
 }
 
 template <class A>
@@ -139,16 +139,17 @@ HolmcatNonEmpty<A> snoc(const HolmcatNonEmpty<A>& n, A x) {
 
 template <class A>
 HolmcatNonEmpty<A> append(const HolmcatNonEmpty<A>& p, const HolmcatNonEmpty<A>& q) {
-  return HolmcatNonEmpty<A>(p.head, H::append(p.tail, toHolmcat(q)));
+  return HolmcatNonEmpty<A>(p.head, H::append(p.tail, Internal::toHolmcat(q)));
 }
 
 // f(b) -> (element, optional next state), called now; the rest unfolds when read.
 template <class A, class B, class F>
 HolmcatNonEmpty<A> unfoldr(F f, B b) {
   std::pair<A, std::optional<B>> r = f(b);
-  if (!r.second) return singleton(std::move(r.first));
-  auto later = base::Lazy<Holmcat<A>>::defer(
-      [f, next = std::move(*r.second)] { return toHolmcat(unfoldr<A>(f, next)); });
+  if (!r.second) return Internal::singleton(std::move(r.first));
+  auto later = base::Lazy<Holmcat<A>>::defer([f, next = std::move(*r.second)] {
+    return Internal::toHolmcat(Internal::unfoldr<A>(f, next));
+  });
   return HolmcatNonEmpty<A>(std::move(r.first), H::deferred(std::move(later)));
 }
 
@@ -185,8 +186,8 @@ auto bind(const HolmcatNonEmpty<A>& m, K k) {
   const base::Lazy<A> h = m.head;
   const auto first = base::Lazy<NB>::deferAfter(h, [fk, h] { return (*fk)(h.force()); });
   auto head = detail::select<B>(first, [](const NB& n) { return n.head; });
-  const Holmcat<B> later =
-      H::fromList(H::toList(m.tail).concatMap([fk](const A& z) { return toList((*fk)(z)); }));
+  const Holmcat<B> later = H::fromList(
+      H::toList(m.tail).concatMap([fk](const A& z) { return Internal::toList((*fk)(z)); }));
   auto tail = base::Lazy<Holmcat<B>>::deferAfter(
       first, [first, later] { return H::append(first.force().tail, later); });
   return HolmcatNonEmpty<B>(std::move(head), H::deferred(std::move(tail)));

@@ -142,7 +142,7 @@ class PieceHandle {
     return h;
   }
   [[gnu::always_inline]] PieceHandle(const PieceHandle& o) noexcept : p_(o.p_) {
-    if (p_) retainPiece(p_);
+    if (p_) detail::retainPiece(p_);
   }
   PieceHandle(PieceHandle&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
   template <class U>
@@ -157,7 +157,7 @@ class PieceHandle {
     return *this;
   }
   ~PieceHandle() {
-    if (p_) releasePiece(p_);
+    if (p_) detail::releasePiece(p_);
   }
 
   void swap(PieceHandle& o) noexcept { std::swap(p_, o.p_); }
@@ -354,7 +354,8 @@ const N& as(const Piece<A>& p) noexcept {
 // The prefix of a run value.
 template <class A>
 const Holmcat<A>& runPrefix(const Piece<A>& p) noexcept {
-  return p.kind == Kind::Run ? as<ValueRun<A>>(p).prefix : as<LazyRunPiece<A>>(p).prefix;
+  return p.kind == Kind::Run ? detail::as<ValueRun<A>>(p).prefix
+                             : detail::as<LazyRunPiece<A>>(p).prefix;
 }
 
 // A new node as a value.
@@ -386,18 +387,18 @@ std::optional<Holmcat<A>> extendInPlace(D&& d, X&& x) {
 template <class A, class S>
 Holmcat<A> startRun(Holmcat<A> d, S x) {
   std::uint32_t cap = firstRun;
-  if (const Piece<A>* p = d.piece().get(); p && isRun(p->kind)) {
-    const std::uint32_t pc =
-        p->kind == Kind::Run ? as<ValueRun<A>>(*p).capacity : as<LazyRunPiece<A>>(*p).capacity;
-    auto& cont =
-        p->kind == Kind::Run ? as<ValueRun<A>>(*p).continued : as<LazyRunPiece<A>>(*p).continued;
+  if (const Piece<A>* p = d.piece().get(); p && detail::isRun(p->kind)) {
+    const std::uint32_t pc = p->kind == Kind::Run ? detail::as<ValueRun<A>>(*p).capacity
+                                                  : detail::as<LazyRunPiece<A>>(*p).capacity;
+    auto& cont = p->kind == Kind::Run ? detail::as<ValueRun<A>>(*p).continued
+                                      : detail::as<LazyRunPiece<A>>(*p).continued;
     if (d.count() == pc && !cont.load(std::memory_order_relaxed) &&
         !cont.exchange(true, std::memory_order_relaxed))
       cap = std::max(pc, std::min(pc * 2, largestRun<S>));
   }
   if (threadPieces.token == 0) makeOwnerToken();
   auto* r = RunPiece<A, S>::make(std::move(d), cap, std::move(x));
-  adoptRun(r);
+  detail::adoptRun(r);
   return Holmcat<A>(PieceRef<A>::adopt(r), 1);
 }
 
@@ -407,12 +408,13 @@ template <class A, class D>
 Holmcat<A> snocValue(D&& d, const A& x) {
   if (const Piece<A>* p = d.piece().get()) {
     if (p->kind == Kind::Run) {
-      if (auto e = extendInPlace<A, A>(std::forward<D>(d), x)) return std::move(*e);
+      if (auto e = detail::extendInPlace<A, A>(std::forward<D>(d), x)) return std::move(*e);
     } else if (p->kind == Kind::LazyRun) {
-      if (auto e = extendInPlace<A, base::Lazy<A>>(std::forward<D>(d), x)) return std::move(*e);
+      if (auto e = detail::extendInPlace<A, base::Lazy<A>>(std::forward<D>(d), x))
+        return std::move(*e);
     }
   }
-  return startRun<A, A>(std::forward<D>(d), x);
+  return detail::startRun<A, A>(std::forward<D>(d), x);
 }
 
 // d followed by the deferred element x, left deferred. Out of line: it keeps snocLazy's path
@@ -420,15 +422,16 @@ Holmcat<A> snocValue(D&& d, const A& x) {
 template <class A, class D>
 [[gnu::noinline]] Holmcat<A> snocDeferred(D&& d, const base::Lazy<A>& x) {
   if (const Piece<A>* p = d.piece().get(); p && p->kind == Kind::LazyRun)
-    if (auto e = extendInPlace<A, base::Lazy<A>>(std::forward<D>(d), x)) return std::move(*e);
-  return startRun<A, base::Lazy<A>>(std::forward<D>(d), base::Lazy<A>(x));
+    if (auto e = detail::extendInPlace<A, base::Lazy<A>>(std::forward<D>(d), x))
+      return std::move(*e);
+  return detail::startRun<A, base::Lazy<A>>(std::forward<D>(d), base::Lazy<A>(x));
 }
 
 // d followed by the element x, which may be deferred (and is then left so).
 template <class A, class D>
 Holmcat<A> snocLazy(D&& d, const base::Lazy<A>& x) {
-  if (const A* v = x.inlineValue()) return snocValue<A>(std::forward<D>(d), *v);
-  return snocDeferred<A>(std::forward<D>(d), x);
+  if (const A* v = x.inlineValue()) return detail::snocValue<A>(std::forward<D>(d), *v);
+  return detail::snocDeferred<A>(std::forward<D>(d), x);
 }
 
 // One entry of the conversion stack: a value to enter, a plain list to yield, the remaining
@@ -472,7 +475,7 @@ template <class A>
 base::List<A> rest(const Stack<A>& st) {
   if (!st) return base::List<A>();
   if (st->kind == FrameKind::Emit && !st->next) return st->list;
-  return run(st);
+  return detail::run(st);
 }
 
 // The slots of a run made into cells at once, this many at a time, in front of the deferred
@@ -482,7 +485,7 @@ inline constexpr std::int64_t cellsPerStep = 64;
 // Slots [from, to) of a run as cells in front of rest.
 template <class A, class S>
 base::List<A> slotCells(const Piece<A>& p, std::int64_t from, std::int64_t to, base::List<A> rest) {
-  const S* s = as<RunPiece<A, S>>(p).slots();
+  const S* s = detail::as<RunPiece<A, S>>(p).slots();
   for (std::int64_t i = to; i-- > from;) rest = base::List<A>::cons(s[i], std::move(rest));
   return rest;
 }
@@ -498,14 +501,14 @@ base::List<A> slotCells(const Piece<A>& p, std::int64_t from, std::int64_t to, b
 // A plain list: followed by the deferred rest, joined by the list's own append.
 template <class A>
 base::List<A> emitFrame(const Frame<A>& fr) {
-  return fr.next ? fr.list.append(rest(fr.next)) : fr.list;
+  return fr.next ? fr.list.append(detail::rest(fr.next)) : fr.list;
 }
 
 // A replicate with fr.left > 0 elements to go: one element in front of the deferred next step.
 template <class A>
 base::List<A> repeatFrame(const Frame<A>& fr) {
-  auto nx = push(FrameKind::Repeat, fr.h, fr.next, fr.left - 1);
-  return base::List<A>::cons(as<ElemPiece<A>>(*fr.h.piece()).x, run(std::move(nx)));
+  auto nx = detail::push(FrameKind::Repeat, fr.h, fr.next, fr.left - 1);
+  return base::List<A>::cons(detail::as<ElemPiece<A>>(*fr.h.piece()).x, detail::run(std::move(nx)));
 }
 
 // The slots of a run from fr.left on: up to cellsPerStep cells at once, then the rest.
@@ -514,9 +517,11 @@ base::List<A> slotsFrame(const Frame<A>& fr) {
   const Piece<A>& p = *fr.h.piece();
   const std::int64_t end = fr.h.count();
   const std::int64_t to = std::min(end, fr.left + cellsPerStep);
-  base::List<A> after = to == end ? rest(fr.next) : run(push(FrameKind::Slots, fr.h, fr.next, to));
-  return p.kind == Kind::Run ? slotCells<A, A>(p, fr.left, to, std::move(after))
-                             : slotCells<A, base::Lazy<A>>(p, fr.left, to, std::move(after));
+  base::List<A> after = to == end ? detail::rest(fr.next)
+                                  : detail::run(detail::push(FrameKind::Slots, fr.h, fr.next, to));
+  return p.kind == Kind::Run
+             ? detail::slotCells<A, A>(p, fr.left, to, std::move(after))
+             : detail::slotCells<A, base::Lazy<A>>(p, fr.left, to, std::move(after));
 }
 
 // The rest of a concat's pieces: the stack to go on with, its first piece entered in front of
@@ -532,7 +537,7 @@ Stack<A> piecesFrame(const Frame<A>& fr) {
     below = std::move(pf);
   }
   const auto& d = c->head.force();
-  return d.piece() ? push(FrameKind::Enter, d, std::move(below)) : below;
+  return d.piece() ? detail::push(FrameKind::Enter, d, std::move(below)) : below;
 }
 
 // Whether a piece leads on into a leftmost part of its own (see leftPart).
@@ -548,17 +553,17 @@ const Holmcat<A>* leftPart(const Holmcat<A>& h, Stack<A>& below) {
   switch (p.kind) {
     case Kind::Run:
     case Kind::LazyRun: {
-      below = push(FrameKind::Slots, h, std::move(below));
-      const Holmcat<A>& pre = runPrefix(p);
+      below = detail::push(FrameKind::Slots, h, std::move(below));
+      const Holmcat<A>& pre = detail::runPrefix(p);
       return pre.piece() ? &pre : nullptr;
     }
     case Kind::Append: {
-      const auto& ap = as<AppendPiece<A>>(p);
-      below = push(FrameKind::Enter, ap.b, std::move(below));
+      const auto& ap = detail::as<AppendPiece<A>>(p);
+      below = detail::push(FrameKind::Enter, ap.b, std::move(below));
       return &ap.a;
     }
     case Kind::Deferred: {
-      const Holmcat<A>& d = as<DeferredPiece<A>>(p).later.force();
+      const Holmcat<A>& d = detail::as<DeferredPiece<A>>(p).later.force();
       return d.piece() ? &d : nullptr;
     }
     default:
@@ -575,21 +580,23 @@ inline bool yieldsAtOnce(Kind k) noexcept {
 template <class A>
 base::List<A> leafCells(const Holmcat<A>& h, Stack<A> below) {
   const Piece<A>& p = *h.piece();
-  if (p.kind == Kind::Raw) return as<RawPiece<A>>(p).f(rest(below));
-  const auto& e = as<ElemPiece<A>>(p);
-  if (p.kind == Kind::Single || !e.a.piece()) return base::List<A>::cons(e.x, rest(below));
-  return base::List<A>::cons(e.x, rest(push(FrameKind::Enter, e.a, std::move(below))));
+  if (p.kind == Kind::Raw) return detail::as<RawPiece<A>>(p).f(detail::rest(below));
+  const auto& e = detail::as<ElemPiece<A>>(p);
+  if (p.kind == Kind::Single || !e.a.piece()) return base::List<A>::cons(e.x, detail::rest(below));
+  return base::List<A>::cons(e.x,
+                             detail::rest(detail::push(FrameKind::Enter, e.a, std::move(below))));
 }
 
 // A plain list, a concat or a replicate in front of `below`: the frame to go on with.
 template <class A>
 Stack<A> leafFrame(const Holmcat<A>& h, Stack<A> below) {
   const Piece<A>& p = *h.piece();
-  if (p.kind == Kind::FromList) return pushList(as<ListPiece<A>>(p).xs, std::move(below));
+  if (p.kind == Kind::FromList)
+    return detail::pushList(detail::as<ListPiece<A>>(p).xs, std::move(below));
   if (p.kind == Kind::Replicate)
-    return push(FrameKind::Repeat, h, std::move(below), as<ElemPiece<A>>(p).n);
+    return detail::push(FrameKind::Repeat, h, std::move(below), detail::as<ElemPiece<A>>(p).n);
   auto pf = Stack<A>::make(FrameKind::Pieces, std::move(below));
-  pf->pieces = as<ConcatPiece<A>>(p).pieces;
+  pf->pieces = detail::as<ConcatPiece<A>>(p).pieces;
   return pf;
 }
 
@@ -603,30 +610,31 @@ base::List<A> step(Stack<A> st) {
     const Frame<A>& fr = *st;
     switch (fr.kind) {
       case FrameKind::Emit:
-        return emitFrame(fr);
+        return detail::emitFrame(fr);
       case FrameKind::Slots:
-        return slotsFrame(fr);
+        return detail::slotsFrame(fr);
       case FrameKind::Repeat:
-        if (fr.left > 0) return repeatFrame(fr);
+        if (fr.left > 0) return detail::repeatFrame(fr);
         st = Stack<A>(fr.next);
         continue;
       case FrameKind::Pieces:
-        st = piecesFrame(fr);
+        st = detail::piecesFrame(fr);
         continue;
       case FrameKind::Enter:
         break;
     }
     const Holmcat<A>* cur = &fr.h;
     Stack<A> below = fr.next;
-    while (cur && hasLeftPart(cur->piece()->kind)) cur = leftPart(*cur, below);
-    if (cur && yieldsAtOnce(cur->piece()->kind)) return leafCells(*cur, std::move(below));
-    st = cur ? leafFrame(*cur, std::move(below)) : std::move(below);
+    while (cur && detail::hasLeftPart(cur->piece()->kind)) cur = detail::leftPart(*cur, below);
+    if (cur && detail::yieldsAtOnce(cur->piece()->kind))
+      return detail::leafCells(*cur, std::move(below));
+    st = cur ? detail::leafFrame(*cur, std::move(below)) : std::move(below);
   }
 }
 
 template <class A>
 base::List<A> run(Stack<A> start) {
-  return base::List<A>::defer([start = std::move(start)] { return step(start); });
+  return base::List<A>::defer([start = std::move(start)] { return detail::step(start); });
 }
 
 // ---- The eager walk ----
@@ -680,10 +688,10 @@ class Walk {
   void runSlots(const Holmcat<A>& h) {
     const Piece<A>& p = *h.piece();
     if (p.kind == Kind::Run) {
-      const A* s = as<ValueRun<A>>(p).slots();
+      const A* s = detail::as<ValueRun<A>>(p).slots();
       slots_(s, s + h.count());
     } else {
-      const base::Lazy<A>* s = as<LazyRunPiece<A>>(p).slots();
+      const base::Lazy<A>* s = detail::as<LazyRunPiece<A>>(p).slots();
       for (std::uint32_t i = 0; i < h.count(); ++i) each_(s[i].force());
     }
   }
@@ -694,37 +702,37 @@ class Walk {
     const Piece<A>& p = *h.piece();
     switch (p.kind) {
       case Kind::Single:
-        each_(as<ElemPiece<A>>(p).x.force());
+        each_(detail::as<ElemPiece<A>>(p).x.force());
         return nullptr;
       case Kind::FromList:
-        for (const A& x : as<ListPiece<A>>(p).xs) each_(x);
+        for (const A& x : detail::as<ListPiece<A>>(p).xs) each_(x);
         return nullptr;
       case Kind::Cons: {
-        const auto& e = as<ElemPiece<A>>(p);
+        const auto& e = detail::as<ElemPiece<A>>(p);
         each_(e.x.force());
         return &e.a;
       }
       case Kind::Run:
       case Kind::LazyRun:
         st_.push_back(WalkItem::make(&h, WalkItem::Slots));
-        return &runPrefix(p);
+        return &detail::runPrefix(p);
       case Kind::Append: {
-        const auto& ap = as<AppendPiece<A>>(p);
+        const auto& ap = detail::as<AppendPiece<A>>(p);
         enter(ap.b);
         return &ap.a;
       }
       case Kind::Concat:
-        st_.push_back(WalkItem::make(&as<ConcatPiece<A>>(p).pieces, WalkItem::Pieces));
+        st_.push_back(WalkItem::make(&detail::as<ConcatPiece<A>>(p).pieces, WalkItem::Pieces));
         return nullptr;
       case Kind::Replicate: {
-        const auto& e = as<ElemPiece<A>>(p);
+        const auto& e = detail::as<ElemPiece<A>>(p);
         for (std::int64_t i = 0; i < e.n; ++i) each_(e.x.force());
         return nullptr;
       }
       case Kind::Deferred:
-        return &as<DeferredPiece<A>>(p).later.force();
+        return &detail::as<DeferredPiece<A>>(p).later.force();
       case Kind::Raw:
-        for (const A& x : as<RawPiece<A>>(p).f(base::List<A>())) each_(x);
+        for (const A& x : detail::as<RawPiece<A>>(p).f(base::List<A>())) each_(x);
         return nullptr;
     }
     return nullptr;
@@ -746,7 +754,8 @@ void walk(const Holmcat<A>& d, Each&& each, Slots&& slots) {
 template <class A>
 std::size_t trailingRunLength(const Holmcat<A>& d) noexcept {
   std::size_t n = 0;
-  for (const Holmcat<A>* h = &d; h->piece() && isRun(h->piece()->kind); h = &runPrefix(*h->piece()))
+  for (const Holmcat<A>* h = &d; h->piece() && detail::isRun(h->piece()->kind);
+       h = &detail::runPrefix(*h->piece()))
     n += h->count();
   return n;
 }
@@ -765,7 +774,7 @@ Holmcat<A> singleton(base::Lazy<A> x) {
 }
 template <class A>
 Holmcat<A> singleton(A x) {
-  return singleton(base::Lazy<A>(std::move(x)));
+  return Internal::singleton(base::Lazy<A>(std::move(x)));
 }
 
 template <class A>
@@ -774,7 +783,7 @@ Holmcat<A> fromList(base::List<A> xs) {
 }
 template <class A>
 Holmcat<A> fromList(std::initializer_list<A> xs) {
-  return fromList(base::List<A>(xs));
+  return Internal::fromList(base::List<A>(xs));
 }
 
 // The raw constructor: f is taken to prepend a fixed sequence to its argument, unchecked.
@@ -789,7 +798,7 @@ Holmcat<A> cons(base::Lazy<A> x, const Holmcat<A>& d) {
 }
 template <class A>
 Holmcat<A> cons(A x, const Holmcat<A>& d) {
-  return cons(base::Lazy<A>(std::move(x)), d);
+  return Internal::cons(base::Lazy<A>(std::move(x)), d);
 }
 
 // In place when d is the newest value of a run with room (see Runs above); a d given as an
@@ -818,8 +827,8 @@ Holmcat<A> appendTo(D&& a, const Holmcat<A>& b) {
   if (!b.piece()) return std::forward<D>(a);
   // A single element is put at the back as snoc does (the element shared as it is).
   if (b.piece()->kind == Kind::Single)
-    return snocLazy<A>(std::forward<D>(a), as<ElemPiece<A>>(*b.piece()).x);
-  return node<A, AppendPiece>(std::forward<D>(a), b);
+    return detail::snocLazy<A>(std::forward<D>(a), detail::as<ElemPiece<A>>(*b.piece()).x);
+  return detail::node<A, AppendPiece>(std::forward<D>(a), b);
 }
 }  // namespace detail
 
@@ -845,7 +854,7 @@ Holmcat<A> replicate(std::int64_t n, base::Lazy<A> x) {
 }
 template <class A>
 Holmcat<A> replicate(std::int64_t n, A x) {
-  return replicate(n, base::Lazy<A>(std::move(x)));
+  return Internal::replicate(n, base::Lazy<A>(std::move(x)));
 }
 
 // A value made from d when it is first entered by a conversion; nothing is read now.
@@ -864,19 +873,19 @@ base::List<A> apply(const Holmcat<A>& d, base::List<A> t) {
   // A plain list needs no walk: it is its own contents (the images of a map, the results of
   // the applicative and monadic combinations).
   if (d.piece()->kind == Kind::FromList)
-    return as<ListPiece<A>>(*d.piece()).xs.append(std::move(t));
-  return run(push(FrameKind::Enter, d, pushList(std::move(t), Stack<A>())));
+    return detail::as<ListPiece<A>>(*d.piece()).xs.append(std::move(t));
+  return detail::run(detail::push(FrameKind::Enter, d, detail::pushList(std::move(t), Stack<A>())));
 }
 
 // The field: the function that prepends the contents.
 template <class A>
 base::Fn<base::List<A>(base::List<A>)> unsafeApplyHolmcat(const Holmcat<A>& d) {
-  return [d](base::List<A> t) { return apply(d, std::move(t)); };
+  return [d](base::List<A> t) { return Internal::apply(d, std::move(t)); };
 }
 
 template <class A>
 base::List<A> toList(const Holmcat<A>& d) {
-  return apply(d, base::List<A>());
+  return Internal::apply(d, base::List<A>());
 }
 
 // Calls f on each element in order (evaluated), walking the pieces with a local stack. A raw
@@ -903,7 +912,7 @@ std::vector<A> toVector(const Holmcat<A> h) {
 
 template <class A>
 A head(const Holmcat<A>& d) {
-  const base::List<A> l = toList(d);
+  const base::List<A> l = Internal::toList(d);
   const auto& c = l.node();
   if (!c) detail::headEmpty();
   return c->head.force();
@@ -912,7 +921,7 @@ A head(const Holmcat<A>& d) {
 // The contents after the first element, as a plain list evaluated to its first cell.
 template <class A>
 base::List<A> tail(const Holmcat<A>& d) {
-  base::List<A> l = toList(d);
+  base::List<A> l = Internal::toList(d);
   const auto& c = l.node();
   if (!c) detail::tailEmpty();
   base::List<A> r = c->tail;
@@ -923,12 +932,12 @@ base::List<A> tail(const Holmcat<A>& d) {
 // The view Nil: the contents are empty.
 template <class A>
 bool Nil(const Holmcat<A>& d) {
-  return !toList(d).node();
+  return !Internal::toList(d).node();
 }
 // The view Cons: the first element and the rest as a plain list.
 template <class A>
 std::optional<std::pair<A, base::List<A>>> Cons(const Holmcat<A>& d) {
-  return toList(d).uncons();
+  return Internal::toList(d).uncons();
 }
 
 // ---- Lazy operations ------------------------------------------------------------------------
@@ -939,13 +948,13 @@ Holmcat<A> unfoldr(F f, B b) {
   std::optional<std::pair<A, B>> r = f(b);
   if (!r) return Holmcat<A>();
   auto later = base::Lazy<Holmcat<A>>::defer(
-      [f, next = std::move(r->second)] { return unfoldr<A>(f, next); });
-  return cons(std::move(r->first), deferred(std::move(later)));
+      [f, next = std::move(r->second)] { return Internal::unfoldr<A>(f, next); });
+  return Internal::cons(std::move(r->first), Internal::deferred(std::move(later)));
 }
 
 template <class A, class B, class F>
 B foldr(F&& f, B z, const Holmcat<A>& d) {
-  return toList(d).foldr(std::forward<F>(f), std::move(z));
+  return Internal::toList(d).foldr(std::forward<F>(f), std::move(z));
 }
 
 // The images of the contents of d, made once for the built value and shared by every
@@ -953,9 +962,9 @@ B foldr(F&& f, B z, const Holmcat<A>& d) {
 template <class A, class F>
 auto map(F f, const Holmcat<A>& d) {
   using B = std::decay_t<std::invoke_result_t<const F&, const A&>>;
-  base::List<A> xs = toList(d);
+  base::List<A> xs = Internal::toList(d);
   if (!xs.node()) return Holmcat<B>();
-  return fromList(xs.map(std::move(f)));
+  return Internal::fromList(xs.map(std::move(f)));
 }
 
 // The pieces with sep between each two neighbours; reads the first cell of ds.
@@ -964,7 +973,9 @@ Holmcat<A> intercalate(const Holmcat<A>& sep, const base::List<Holmcat<A>>& ds) 
   const auto& c = ds.node();
   if (!c) return Holmcat<A>();
   Holmcat<A> first = c->head.force();
-  return append(first, concat(c->tail.map([sep](const Holmcat<A>& d) { return append(sep, d); })));
+  return Internal::append(first, Internal::concat(c->tail.map([sep](const Holmcat<A>& d) {
+                            return Internal::append(sep, d);
+                          })));
 }
 
 }  // namespace Data::Holmcat::Internal

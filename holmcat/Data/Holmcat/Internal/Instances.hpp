@@ -46,11 +46,11 @@ namespace Data::Holmcat::Internal {
 
 template <class A>
 bool operator==(const Holmcat<A>& a, const Holmcat<A>& b) {
-  return toList(a) == toList(b);
+  return Internal::toList(a) == Internal::toList(b);
 }
 template <class A>
 auto operator<=>(const Holmcat<A>& a, const Holmcat<A>& b) {
-  return toList(a) <=> toList(b);
+  return Internal::toList(a) <=> Internal::toList(b);
 }
 
 namespace detail {
@@ -83,7 +83,7 @@ Holmcat<A> mzero() {
 }
 template <class A>
 Holmcat<A> mplus(const Holmcat<A>& a, const Holmcat<A>& b) {
-  return append(a, b);
+  return Internal::append(a, b);
 }
 
 // n copies of d; a negative count is a broken contract.
@@ -91,7 +91,7 @@ template <class A, class N>
 Holmcat<A> stimes(const N& n, const Holmcat<A>& d) {
   if (n < N(0)) detail::stimesNegative();
   Holmcat<A> acc;
-  for (N i = N(0); i < n; i = i + N(1)) acc = append(acc, d);
+  for (N i = N(0); i < n; i = i + N(1)) acc = Internal::append(acc, d);
   return acc;
 }
 
@@ -111,12 +111,12 @@ template <class F, class X, class Y>
 auto pairingsWith(const base::Shared<F>& f, const base::List<X>& xs, const base::List<Y>& ys) {
   using C = std::decay_t<std::invoke_result_t<const F&, const X&, const Y&>>;
   return xs.concatMapLazy([f, ys](const base::Lazy<X>& x) {
-    return ys.mapLazy([f, x](const base::Lazy<Y>& y) { return combine<C>(f, x, y); });
+    return ys.mapLazy([f, x](const base::Lazy<Y>& y) { return detail::combine<C>(f, x, y); });
   });
 }
 template <class F, class X, class Y>
 auto pairings(F&& f, const base::List<X>& xs, const base::List<Y>& ys) {
-  return pairingsWith(base::makeShared<std::decay_t<F>>(std::forward<F>(f)), xs, ys);
+  return detail::pairingsWith(base::makeShared<std::decay_t<F>>(std::forward<F>(f)), xs, ys);
 }
 }  // namespace detail
 
@@ -139,7 +139,7 @@ struct Functor<Data::Holmcat::Internal::Holmcat<A>>
   template <class B>
   static Data::Holmcat::Internal::Holmcat<B> as(const B& b,
                                                 const Data::Holmcat::Internal::Holmcat<A>& d) {
-    return Data::Holmcat::Internal::fromList(Functor<List<A>>::as(b, toList(d)));
+    return Data::Holmcat::Internal::fromList(Functor<List<A>>::as(b, base::toList(d)));
   }
 };
 
@@ -154,25 +154,25 @@ struct Applicative<Data::Holmcat::Internal::Holmcat<A>>
   }
   template <class F, class X, class Y>
   static auto liftA2(F&& f, const H<X>& a, const H<Y>& b) {
-    return fromContents(
-        Data::Holmcat::Internal::detail::pairings(std::forward<F>(f), toList(a), toList(b)));
+    return fromContents(Data::Holmcat::Internal::detail::pairings(
+        std::forward<F>(f), base::toList(a), base::toList(b)));
   }
   // Applied to f and a alone: the operation awaiting b. a is converted once, and its contents
   // are shared by every b.
   template <class F, class X>
   static auto liftA2(F&& f, const H<X>& a) {
     auto fn = base::makeShared<std::decay_t<F>>(std::forward<F>(f));
-    return [fn, xs = toList(a)](const auto& b) {
-      return fromContents(Data::Holmcat::Internal::detail::pairingsWith(fn, xs, toList(b)));
+    return [fn, xs = base::toList(a)](const auto& b) {
+      return fromContents(Data::Holmcat::Internal::detail::pairingsWith(fn, xs, base::toList(b)));
     };
   }
   template <class X, class Y>
   static H<Y> apRight(const H<X>& a, const H<Y>& b) {
-    return fromContents(Applicative<List<X>>::apRight(toList(a), toList(b)));
+    return fromContents(Applicative<List<X>>::apRight(base::toList(a), base::toList(b)));
   }
   template <class X, class Y>
   static H<X> apLeft(const H<X>& a, const H<Y>& b) {
-    return fromContents(Applicative<List<X>>::apLeft(toList(a), toList(b)));
+    return fromContents(Applicative<List<X>>::apLeft(base::toList(a), base::toList(b)));
   }
   // The result: one list shared by every conversion, made as it is read. Nothing of either
   // argument is read when it is built.
@@ -187,7 +187,7 @@ struct Monad<Data::Holmcat::Internal::Holmcat<A>>
     : MonadDefaults<Data::Holmcat::Internal::Holmcat<A>> {
   template <class K>
   static auto bind(const Data::Holmcat::Internal::Holmcat<A>& m, K&& k) {
-    auto xs = toList(m).concatMap(
+    auto xs = base::toList(m).concatMap(
         [k = std::forward<K>(k)](const A& x) { return Data::Holmcat::Internal::toList(k(x)); });
     return Applicative<Data::Holmcat::Internal::Holmcat<A>>::fromContents(std::move(xs));
   }
@@ -254,7 +254,7 @@ struct Traversable<Data::Holmcat::Internal::Holmcat<A>>
     : TraversableDefaults<Data::Holmcat::Internal::Holmcat<A>> {
   template <class F>
   static auto traverse(F&& f, const Data::Holmcat::Internal::Holmcat<A>& d) {
-    auto r = Traversable<List<A>>::traverse(std::forward<F>(f), toList(d));
+    auto r = Traversable<List<A>>::traverse(std::forward<F>(f), base::toList(d));
     using LB = ElementOf<decltype(r)>;
     return base::fmap([](const LB& l) { return Data::Holmcat::Internal::fromList(l); }, r);
   }
@@ -286,7 +286,7 @@ struct Show<Data::Holmcat::Internal::Holmcat<A>>
   static void showsPrec(int d, const Data::Holmcat::Internal::Holmcat<A>& h, std::string& out) {
     if (d > 10) out += '(';
     out += "fromList ";
-    base::showList(toVector(h), out);
+    base::showList(Data::Holmcat::Internal::toVector(h), out);
     if (d > 10) out += ')';
   }
 };

@@ -127,26 +127,27 @@ constexpr std::pair<float, G> nextFloat(G g) noexcept {
 template <SplitMixGenerator G>
 constexpr std::pair<std::uint32_t, G> bitmaskWithRejection32_(std::uint32_t r, G g) noexcept {
   const std::uint32_t mask = ~std::uint32_t{0} >> std::countl_zero(r | 1u);
-  return maskedRejection(mask, r, g, [](G x) { return nextWord32(x); });
+  return detail::maskedRejection(mask, r, g, [](G x) { return nextWord32(x); });
 }
 
 // The broken contract of a bounded draw of G given the bound 0.
 template <SplitMixGenerator G>
 void requireBound(std::uint64_t n, const char* text, int line) {
   if (n == 0) [[unlikely]]
-    emptyBound(text, GeneratorModule<G>::sites.module, GeneratorModule<G>::sites.file, line);
+    detail::emptyBound(text, GeneratorModule<G>::sites.module, GeneratorModule<G>::sites.file,
+                       line);
 }
 
 // Uniform in [0, n); n = 0 is a broken contract.
 template <SplitMixGenerator G>
 std::pair<std::uint64_t, G> bitmaskWithRejection64(std::uint64_t n, G g) {
-  requireBound<G>(n, "bitmaskWithRejection64 0", GeneratorModule<G>::sites.bounded64Line);
+  detail::requireBound<G>(n, "bitmaskWithRejection64 0", GeneratorModule<G>::sites.bounded64Line);
   return bitmaskWithRejection64_(n - 1, g);
 }
 template <SplitMixGenerator G>
 std::pair<std::uint32_t, G> bitmaskWithRejection32(std::uint32_t n, G g) {
-  requireBound<G>(n, "bitmaskWithRejection32 0", GeneratorModule<G>::sites.bounded32Line);
-  return bitmaskWithRejection32_(n - 1, g);
+  detail::requireBound<G>(n, "bitmaskWithRejection32 0", GeneratorModule<G>::sites.bounded32Line);
+  return detail::bitmaskWithRejection32_(n - 1, g);
 }
 
 // One draw of the generator's own width.
@@ -180,7 +181,7 @@ struct SharedCell {
   G split() noexcept {
     const WordOf<G> s =
         seed.fetch_add(static_cast<WordOf<G>>(2 * gamma), std::memory_order_relaxed);
-    return splitSMGen(G{s, gamma}).second;
+    return detail::splitSMGen(G{s, gamma}).second;
   }
 };
 
@@ -199,7 +200,7 @@ template <class G>
 struct RandomGenOf {
   static std::pair<std::uint64_t, G> genWord64(const G& g) noexcept { return nextWord64(g); }
   static std::pair<std::uint32_t, G> genWord32(const G& g) noexcept { return nextWord32(g); }
-  static std::pair<G, G> splitGen(const G& g) noexcept { return splitSMGen(g); }
+  static std::pair<G, G> splitGen(const G& g) noexcept { return detail::splitSMGen(g); }
 };
 
 }  // namespace System::Random::detail

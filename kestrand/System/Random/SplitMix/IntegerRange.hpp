@@ -66,7 +66,7 @@ std::pair<base::Integer, G> integerInRange(const base::Integer& lo, const base::
   const auto order = lo <=> hi;
   if (order == 0) return {lo, g};
   const base::Integer& from = order < 0 ? lo : hi;
-  auto [i, next] = integerUpto<W, G, Next>(order < 0 ? hi - lo : lo - hi, g);
+  auto [i, next] = detail::integerUpto<W, G, Next>(order < 0 ? hi - lo : lo - hi, g);
   return {from + i, next};
 }
 

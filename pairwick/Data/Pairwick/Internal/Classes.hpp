@@ -385,7 +385,7 @@ auto padZipWith(G&& g, const FA& xs, const FB& ys) {
   using P = typename detail::PadPair<base::ElementOf<FA>, base::ElementOf<FB>>::type;
   return base::fmap(
       [g = std::decay_t<G>(std::forward<G>(g))](const P& p) { return g(p.first, p.second); },
-      padZip(xs, ys));
+      Internal::padZip(xs, ys));
 }
 
 }  // namespace Data::Pairwick::Internal

@@ -84,7 +84,7 @@ template <class K, class V>
 inline void prefetchChildren(HMI::Child<K, V> t) noexcept {
   for (const HMI::Child<K, V> c : HMI::asArray(t)->children())
     if (const auto* n = c.node()) {
-      prefetchLine(n);
+      detail::prefetchLine(n);
       prefetchLine(reinterpret_cast<const char*>(n) + sizeof(HMI::LeafNode<K, V>) - 1);
     }
 }
@@ -123,9 +123,9 @@ struct FusedAlign {
   template <bool Left, class V>
   static base::Lazy<T> wrap(const base::Lazy<V>& v) {
     if constexpr (Left)
-      return tagged<T>(v, [](const V& a) { return T(base::This<A>(a)); });
+      return detail::tagged<T>(v, [](const V& a) { return T(base::This<A>(a)); });
     else
-      return tagged<T>(v, [](const V& b) { return T(base::That<B>(b)); });
+      return detail::tagged<T>(v, [](const V& b) { return T(base::That<B>(b)); });
   }
   template <bool Left, class V>
   static NT* tagLeaf(HMI::Child<K, V> t) {
@@ -142,7 +142,7 @@ struct FusedAlign {
       case HMI::Kind::BitmapIndexed:
       case HMI::Kind::Full: {
         const auto* a = HMI::asArray(t);
-        prefetchChildren(t);
+        detail::prefetchChildren(t);
         HMI::ArrayBuilder<K, T> out(a->kind(), a->fullBitmapWord(), a->length());
         std::size_t i = 0;
         for (const auto ch : a->children())
@@ -174,7 +174,7 @@ struct FusedAlign {
   template <bool LeafIsLeft, class VI, class VL>
   static NT* intoInner(HMI::Shift s, HMI::Child<K, VI> in, HMI::Child<K, VL> leaf) {
     const auto* a = HMI::asArray(in);
-    prefetchChildren(in);
+    detail::prefetchChildren(in);
     const HMI::Hash h = hashOf(leaf);
     const HMI::Bitmap b = a->fullBitmapWord();
     const HMI::Bitmap m = HMI::mask(h, s);
@@ -221,8 +221,8 @@ struct FusedAlign {
           // Both evaluated: the combiner's result, These a b, made at once.
           if (x.value.isEvaluated() && y.value.isEvaluated())
             return HMI::LeafNode<K, T>::make(hl, x.key, T(x.value.force(), y.value.force()));
-          auto tx = tagged<T>(x.value, [](const A& a) { return T(base::This<A>(a)); });
-          auto ty = tagged<T>(y.value, [](const B& b) { return T(base::That<B>(b)); });
+          auto tx = detail::tagged<T>(x.value, [](const A& a) { return T(base::This<A>(a)); });
+          auto ty = detail::tagged<T>(y.value, [](const B& b) { return T(base::That<B>(b)); });
           return HMI::LeafNode<K, T>::make(hl, x.key, AlignMerge{}(x.key, tx, ty));
         }
       }
@@ -234,8 +234,8 @@ struct FusedAlign {
     if (leafy(kr)) return intoInner<false>(s, l, r);
     const auto* al = HMI::asArray(l);
     const auto* ar = HMI::asArray(r);
-    prefetchChildren(l);
-    prefetchChildren(r);
+    detail::prefetchChildren(l);
+    detail::prefetchChildren(r);
     const HMI::Bitmap b1 = al->fullBitmapWord();
     const HMI::Bitmap b2 = ar->fullBitmapWord();
     const HMI::Bitmap b = b1 | b2;
@@ -277,12 +277,12 @@ HMI::Node<K, X>* unalignSide(HMI::Child<K, T> t, const Pick& pick) {
     case HMI::Kind::Empty:
       return nullptr;
     case HMI::Kind::Leaf:
-      return unalignLeaf<X>(t, pick);
+      return detail::unalignLeaf<X>(t, pick);
     case HMI::Kind::BitmapIndexed:
     case HMI::Kind::Full: {
       const auto* a = HMI::asArray(t);
       const std::size_t n = a->length();
-      prefetchChildren(t);
+      detail::prefetchChildren(t);
       HMI::Bitmap b = a->fullBitmapWord();
       auto out =
           HMI::NodeRef<K, X>::adopt(HMI::ArrayNode<K, X>::make(HMI::Kind::BitmapIndexed, 0, n));
@@ -293,8 +293,8 @@ HMI::Node<K, X>* unalignSide(HMI::Child<K, T> t, const Pick& pick) {
         if ((bit & b) == 0) continue;
         // Leaves, the most of the children, without another call of the walk.
         const auto ch = a->child(i, bit);
-        if (NX* r = HMI::kindOf(ch) == HMI::Kind::Leaf ? unalignLeaf<X>(ch, pick)
-                                                       : unalignSide<X>(ch, pick))
+        if (NX* r = HMI::kindOf(ch) == HMI::Kind::Leaf ? detail::unalignLeaf<X>(ch, pick)
+                                                       : detail::unalignSide<X>(ch, pick))
           d[j++] = r;
         else
           b &= ~bit;
@@ -347,11 +347,11 @@ template <class M>
 struct HashMapPairwick : PairwickDefaults<M> {
   template <class M2>
   static auto align(const M& a, const M2& b) {
-    return alignHashMap(a, b);
+    return Internal::alignHashMap(a, b);
   }
   template <class G, class M2>
   static auto alignWith(G g, const M& a, const M2& b) {
-    return HashMap::Internal::map(std::move(g), alignHashMap(a, b));
+    return HashMap::Internal::map(std::move(g), Internal::alignHashMap(a, b));
   }
 };
 template <class M>
@@ -427,7 +427,7 @@ template <class M>
 struct HashMapPairwickWithIndex : PairwickWithIndexDefaults<M> {
   template <class G, class M2>
   static auto ialignWith(G g, const M& a, const M2& b) {
-    return HashMap::Internal::mapWithKey(std::move(g), alignHashMap(a, b));
+    return HashMap::Internal::mapWithKey(std::move(g), Internal::alignHashMap(a, b));
   }
 };
 template <class M>

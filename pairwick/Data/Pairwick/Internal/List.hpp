@@ -63,7 +63,7 @@ base::List<These<A, B>> alignList(const base::List<A>& xs, const base::List<B>& 
     if (wait.pending(xs)) return std::nullopt;
     const auto& cx = xs.node();
     if (!cx) return ys.map([](const B& b) { return T(base::That<B>(b)); });
-    return L::cons(bothLazy<T>(cx->head, cy->head), alignList(cx->tail, cy->tail));
+    return L::cons(detail::bothLazy<T>(cx->head, cy->head), detail::alignList(cx->tail, cy->tail));
   });
 }
 
@@ -90,7 +90,7 @@ base::List<Result<G, std::size_t>> positionsMapped(const base::Shared<G>& g, std
   using L = base::List<R>;
   return L::defer([g, k] {
     return L::cons(base::Lazy<R>::defer([g, k] { return (*g)(k); }),
-                   [g, k] { return positionsMapped(g, k + 1); });
+                   [g, k] { return detail::positionsMapped(g, k + 1); });
   });
 }
 
@@ -116,7 +116,8 @@ base::List<std::pair<A, B>> zipFirstFirst(const base::List<A>& xs, const base::L
     if (wait.pending(ys)) return std::nullopt;
     const auto& cy = ys.node();
     if (!cy) return L();
-    return L::cons(bothLazy<P>(cx->head, cy->head), zipFirstFirst(cx->tail, cy->tail));
+    return L::cons(detail::bothLazy<P>(cx->head, cy->head),
+                   detail::zipFirstFirst(cx->tail, cy->tail));
   });
 }
 
@@ -379,13 +380,13 @@ base::Tree<These<A, B>> alignTree(const base::Tree<A>& t, const base::Tree<B>& u
   using T = These<A, B>;
   using TA = base::Tree<A>;
   using TB = base::Tree<B>;
-  auto kids = alignList(t.subForest(), u.subForest()).map([](const These<TA, TB>& c) {
+  auto kids = detail::alignList(t.subForest(), u.subForest()).map([](const These<TA, TB>& c) {
     return c.these(
         [](const TA& s) { return s.map([](const A& a) { return T(base::This<A>(a)); }); },
         [](const TB& v) { return v.map([](const B& b) { return T(base::That<B>(b)); }); },
-        [](const TA& s, const TB& v) { return alignTree(s, v); });
+        [](const TA& s, const TB& v) { return detail::alignTree(s, v); });
   });
-  return base::Tree<T>(bothLazy<T>(t.rootLabelLazy(), u.rootLabelLazy()), std::move(kids));
+  return base::Tree<T>(detail::bothLazy<T>(t.rootLabelLazy(), u.rootLabelLazy()), std::move(kids));
 }
 
 template <class G, class A, class B>
@@ -395,7 +396,7 @@ base::Tree<Result<G, A, B>> zipTree(const base::Shared<G>& g, const base::Tree<A
   const base::Lazy<A> a = t.rootLabelLazy();
   const base::Lazy<B> b = u.rootLabelLazy();
   auto kids = t.subForest().zipWith(
-      [g](const base::Tree<A>& s, const base::Tree<B>& v) { return zipTree(g, s, v); },
+      [g](const base::Tree<A>& s, const base::Tree<B>& v) { return detail::zipTree(g, s, v); },
       u.subForest());
   return base::Tree<C>(
       base::Lazy<C>::deferAfter(a, [g, a, b] { return (*g)(a.force(), b.force()); }),
@@ -413,8 +414,8 @@ unzipTree(const base::Shared<G>& g, const base::Tree<A>& t) {
   using TY = base::Tree<Y>;
   const base::Lazy<A> l = t.rootLabelLazy();
   const auto gl = base::Lazy<P>::deferAfter(l, [g, l] { return (*g)(l.force()); });
-  auto kids =
-      splitList(Same{}, t.subForest().map([g](const base::Tree<A>& c) { return unzipTree(g, c); }));
+  auto kids = detail::splitList(
+      Same{}, t.subForest().map([g](const base::Tree<A>& c) { return detail::unzipTree(g, c); }));
   return std::pair<TX, TY>(
       TX(base::Lazy<X>::deferAfter(gl, [gl] { return gl.force().first; }), std::move(kids.first)),
       TY(base::Lazy<Y>::deferAfter(gl, [gl] { return gl.force().second; }),
@@ -487,7 +488,7 @@ base::List<Result<G, std::optional<A>, B>> lpadStep(const base::Shared<G>& g,
       return (*g)(present, y.force());
     };
     return L::cons(base::Lazy<C>::deferAfter(x, y, std::move(both)),
-                   lpadStep(g, cx->tail, cy->tail));
+                   detail::lpadStep(g, cx->tail, cy->tail));
   });
 }
 }  // namespace detail
@@ -499,17 +500,17 @@ auto lpadZipWith(G g, const base::List<A>& xs, const base::List<B>& ys) {
 template <class A, class B>
 base::List<std::pair<std::optional<A>, B>> lpadZip(const base::List<A>& xs,
                                                    const base::List<B>& ys) {
-  return lpadZipWith(detail::MakePair{}, xs, ys);
+  return Internal::lpadZipWith(detail::MakePair{}, xs, ys);
 }
 template <class G, class A, class B>
 auto rpadZipWith(G g, const base::List<A>& xs, const base::List<B>& ys) {
-  return lpadZipWith(
+  return Internal::lpadZipWith(
       [g = std::move(g)](const std::optional<B>& my, const A& x) { return g(x, my); }, ys, xs);
 }
 template <class A, class B>
 base::List<std::pair<A, std::optional<B>>> rpadZip(const base::List<A>& xs,
                                                    const base::List<B>& ys) {
-  return rpadZipWith(detail::MakePair{}, xs, ys);
+  return Internal::rpadZipWith(detail::MakePair{}, xs, ys);
 }
 
 }  // namespace Data::Pairwick::Internal

@@ -188,7 +188,7 @@ template <class M, class A>
 struct Pairwick<StreamM<M, A>> : PairwickDefaults<StreamM<M, A>> {
   template <class G, class B>
   static auto alignWith(G g, const StreamM<M, A>& a, const StreamM<M, B>& b) {
-    return alignStreamMWith(std::move(g), a, b);
+    return Internal::alignStreamMWith(std::move(g), a, b);
   }
 };
 template <class M, class A>
@@ -202,7 +202,7 @@ template <class M, class A>
 struct Zip<StreamM<M, A>> : ZipDefaults<StreamM<M, A>> {
   template <class G, class B>
   static auto zipWith(G g, const StreamM<M, A>& a, const StreamM<M, B>& b) {
-    return zipStreamMWith(std::move(g), a, b);
+    return Internal::zipStreamMWith(std::move(g), a, b);
   }
 };
 

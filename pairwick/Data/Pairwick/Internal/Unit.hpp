@@ -204,7 +204,7 @@ struct OneValue {
     using Y = typename P::second_type;
     auto pairs = base::Lazy<P>::defer(
         [g = std::decay_t<G>(std::forward<G>(g)), z]() -> P { return g(z.value); });
-    return splitDeferred<W<X>, W<Y>>(
+    return detail::splitDeferred<W<X>, W<Y>>(
         pairs, [](const P& p) { return &p; },
         [](const P* p, auto part) { return W<std::decay_t<decltype(part(*p))>>{part(*p)}; });
   }

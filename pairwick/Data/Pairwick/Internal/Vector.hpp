@@ -336,7 +336,7 @@ template <class G, class A, class B>
 auto alignVectorWith(G g, const base::Vector<A>& va, const base::Vector<B>& vb) {
   using C = detail::AlignResult<G, A, B>;
   const std::size_t n =
-      *larger(SizeHint::exact(va.length()), SizeHint::exact(vb.length())).upperBound();
+      *Internal::larger(SizeHint::exact(va.length()), SizeHint::exact(vb.length())).upperBound();
   return base::Vector<C>::generate(n, [va, vb, g = std::move(g)](std::size_t i) -> C {
     return g(detail::alignedAt(va, vb, i));
   });
@@ -346,7 +346,7 @@ template <class A>
 struct VectorPairwick : PairwickDefaults<base::Vector<A>> {
   template <class G, class B>
   static auto alignWith(G g, const base::Vector<A>& a, const base::Vector<B>& b) {
-    return alignVectorWith(std::move(g), a, b);
+    return Internal::alignVectorWith(std::move(g), a, b);
   }
 };
 template <class A>
@@ -432,7 +432,7 @@ template <class A>
 struct Pairwick<Stream<A>> : PairwickDefaults<Stream<A>> {
   template <class G, class B>
   static auto alignWith(G g, const Stream<A>& a, const Stream<B>& b) {
-    return alignStreamWith(std::move(g), a, b);
+    return Internal::alignStreamWith(std::move(g), a, b);
   }
 };
 template <class A>
@@ -446,7 +446,7 @@ template <class A>
 struct Zip<Stream<A>> : ZipDefaults<Stream<A>> {
   template <class G, class B>
   static auto zipWith(G g, const Stream<A>& a, const Stream<B>& b) {
-    return zipStreamWith(std::move(g), a, b);
+    return Internal::zipStreamWith(std::move(g), a, b);
   }
 };
 template <class A>
@@ -454,7 +454,8 @@ struct Pairwick<Bundle<A>> : PairwickDefaults<Bundle<A>> {
   template <class G, class B>
   static auto alignWith(G g, const Bundle<A>& a, const Bundle<B>& b) {
     using C = detail::AlignResult<G, A, B>;
-    return Bundle<C>{alignStreamWith(std::move(g), a.elements, b.elements), larger(a.size, b.size)};
+    return Bundle<C>{Internal::alignStreamWith(std::move(g), a.elements, b.elements),
+                     Internal::larger(a.size, b.size)};
   }
 };
 template <class A>
@@ -469,7 +470,8 @@ struct Zip<Bundle<A>> : ZipDefaults<Bundle<A>> {
   template <class G, class B>
   static auto zipWith(G g, const Bundle<A>& a, const Bundle<B>& b) {
     using C = std::decay_t<std::invoke_result_t<const G&, const A&, const B&>>;
-    return Bundle<C>{zipStreamWith(std::move(g), a.elements, b.elements), smaller(a.size, b.size)};
+    return Bundle<C>{Internal::zipStreamWith(std::move(g), a.elements, b.elements),
+                     Internal::smaller(a.size, b.size)};
   }
 };
 

@@ -51,8 +51,8 @@ constexpr decltype(auto) applyOrBind(F&& sink, B... bytes) {
 template <class T, std::size_t... I>
 constexpr decltype(auto) feedBytes(auto&& sink, T x, std::index_sequence<I...>) {
   constexpr std::size_t n = sizeof...(I);
-  return applyOrBind(std::forward<decltype(sink)>(sink),
-                     static_cast<std::uint8_t>(x >> (8 * (n - 1 - I)))...);
+  return detail::applyOrBind(std::forward<decltype(sink)>(sink),
+                             static_cast<std::uint8_t>(x >> (8 * (n - 1 - I)))...);
 }
 }  // namespace detail
 

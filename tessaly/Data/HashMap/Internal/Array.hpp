@@ -166,7 +166,8 @@ template <class T>
 inline base::Ref<Storage<T>> slice(const Storage<T>& s, std::size_t off, std::size_t count) {
   assert(off <= s.length() && count <= s.length() - off);
   const base::Lazy<T>* src = s.slots() + off;
-  return build<T>(count, [&](std::size_t i, base::Lazy<T>* p) { new (p) base::Lazy<T>(src[i]); });
+  return detail::build<T>(count,
+                          [&](std::size_t i, base::Lazy<T>* p) { new (p) base::Lazy<T>(src[i]); });
 }
 inline std::size_t checked(std::int64_t i, std::size_t bound) {
   assert(i >= 0 && static_cast<std::size_t>(i) < bound);
@@ -198,7 +199,7 @@ const base::Lazy<T>& indexRaw(const Array<T>& a, std::int64_t i) {
 }
 template <class T>
 base::Lazy<T> indexM(const Array<T>& a, std::int64_t i) {
-  return indexRaw(a, i);
+  return Internal::Array::indexRaw(a, i);
 }
 template <class T>
 base::Lazy<T> read(const MArray<T>& a, std::int64_t i) {
@@ -223,7 +224,7 @@ MArray<T> new_(std::int64_t n, std::type_identity_t<base::Lazy<T>> x) {
 // new_: n slots holding the placeholder.
 template <class T>
 MArray<T> new_(std::int64_t n) {
-  return new_<T>(n, undefinedElem<T>());
+  return Internal::Array::new_<T>(n, Internal::Array::undefinedElem<T>());
 }
 
 template <class T>
@@ -233,7 +234,7 @@ Array<T> singleton(std::type_identity_t<base::Lazy<T>> x) {
 }
 template <class T>
 Array<T> singletonM(std::type_identity_t<base::Lazy<T>> x) {
-  return singleton<T>(std::move(x));
+  return Internal::Array::singleton<T>(std::move(x));
 }
 template <class T>
 Array<T> pair(std::type_identity_t<base::Lazy<T>> x, std::type_identity_t<base::Lazy<T>> y) {
@@ -249,7 +250,7 @@ namespace detail {
 template <class T, bool Evaluate, class R>
 Array<T> fill(std::int64_t n, const R& xs) {
   assert(n >= 0);
-  MArray<T> m = new_<T>(n);
+  MArray<T> m = Internal::Array::new_<T>(n);
   base::Lazy<T>* slot = m.unMArray->slots();
   std::int64_t i = 0;
   const auto put = [&](base::Lazy<T> x) {
@@ -300,7 +301,7 @@ MArray<T> unsafeThaw(Array<T> a) {
 // Runs an action that builds an MArray and freezes its result.
 template <class F>
 auto run(F&& action) {
-  return unsafeFreeze(std::forward<F>(action)());
+  return Internal::Array::unsafeFreeze(std::forward<F>(action)());
 }
 
 // A mutable copy of elements [off, off + count).
@@ -368,8 +369,8 @@ Array<T> update(const Array<T>& a, std::int64_t i, std::type_identity_t<base::La
 // updateWith' : element i becomes f(element i), evaluated before it is stored.
 template <class T, class F>
 Array<T> updateWith_(const Array<T>& a, std::int64_t i, F&& f) {
-  base::Lazy<T> v(T(f(index(a, i))));
-  return update(a, i, std::move(v));
+  base::Lazy<T> v(T(f(Internal::Array::index(a, i))));
+  return Internal::Array::update(a, i, std::move(v));
 }
 // Writes element i of the array the handle refers to. In place when the handle is the
 // storage's only holder; otherwise the handle gets a written copy and every other holder
@@ -380,7 +381,7 @@ void unsafeUpdateM(Array<T>& a, std::int64_t i, std::type_identity_t<base::Lazy<
   if (a.unArray.unique())
     a.unArray->slots()[at] = std::move(x);
   else
-    a = update(a, i, std::move(x));
+    a = Internal::Array::update(a, i, std::move(x));
 }
 
 // x inserted at position i (0 <= i <= length).
@@ -398,11 +399,11 @@ Array<T> insert(const Array<T>& a, std::int64_t i, std::type_identity_t<base::La
 }
 template <class T>
 Array<T> insertM(const Array<T>& a, std::int64_t i, std::type_identity_t<base::Lazy<T>> x) {
-  return insert(a, i, std::move(x));
+  return Internal::Array::insert(a, i, std::move(x));
 }
 template <class T>
 Array<T> snoc(const Array<T>& a, std::type_identity_t<base::Lazy<T>> x) {
-  return insert(a, length(a), std::move(x));
+  return Internal::Array::insert(a, Internal::Array::length(a), std::move(x));
 }
 // The array without element i.
 template <class T>
@@ -527,8 +528,8 @@ struct STA {
     Array<T> operator()(MArray<T> m) const {
       std::int64_t i = first;
       for (auto rest = values.unconsLazy(); rest; rest = rest->second.unconsLazy())
-        write(m, i++, rest->first);
-      return unsafeFreeze(std::move(m));
+        Internal::Array::write(m, i++, rest->first);
+      return Internal::Array::unsafeFreeze(std::move(m));
     }
   };
   Fill _runSTA;
@@ -556,7 +557,10 @@ auto traverseWith(F&& f, const Array<T>& a) {
         effects[i], acc);
   }
   return base::fmap(
-      [n](const STA<B>& s) { return s._runSTA(new_<B>(static_cast<std::int64_t>(n))); }, acc);
+      [n](const STA<B>& s) {
+        return s._runSTA(Internal::Array::new_<B>(static_cast<std::int64_t>(n)));
+      },
+      acc);
 }
 }  // namespace detail
 
@@ -583,7 +587,7 @@ auto traverseST(F&& f, const Array<T>& a) {
 }
 template <class T, class F>
 auto traverseIO(F&& f, const Array<T>& a) {
-  return traverseST(std::forward<F>(f), a);
+  return Internal::Array::traverseST(std::forward<F>(f), a);
 }
 
 // False when the lengths differ (eq not called); otherwise eq on the pairs in order.

@@ -97,19 +97,19 @@ inline bool ptrEq(const T& x, const T& y) noexcept {
 template <class K, class V>
 std::int64_t size(const HashMap<K, V>& m) {
   std::int64_t n = 0;
-  forEachLeafOrCollision(m.root(),
-                         [&](Child<K, V> t) { n += static_cast<std::int64_t>(entryCount(t)); });
+  Internal::forEachLeafOrCollision(
+      m.root(), [&](Child<K, V> t) { n += static_cast<std::int64_t>(Internal::entryCount(t)); });
   return n;
 }
 
 template <class K, class V>
 inline HashMap<K, V> singleton(K k, base::Lazy<V> v) {
-  const Hash h = hash(k);
-  return HashMap<K, V>(newLeaf<K, V>(h, std::move(k), std::move(v)));
+  const Hash h = Internal::hash(k);
+  return HashMap<K, V>(Internal::newLeaf<K, V>(h, std::move(k), std::move(v)));
 }
 template <class K, class V>
 inline HashMap<K, V> singleton(K k, V v) {
-  return singleton<K, V>(std::move(k), base::Lazy<V>(std::move(v)));
+  return Internal::singleton<K, V>(std::move(k), base::Lazy<V>(std::move(v)));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -148,11 +148,11 @@ struct NodeSlot {
     return false;
   }
   void make(E<K, V>* p) const {
-    const auto* l = asLeaf(node);
+    const auto* l = Internal::asLeaf(node);
     new (p) E<K, V>(l->hash(), l->entry);
   }
   void done() const noexcept {
-    if (isEntry()) releaseNode(node);  // taken apart
+    if (isEntry()) Internal::releaseNode(node);  // taken apart
   }
   N<K, V>* pointer() const noexcept { return node; }
 };
@@ -223,9 +223,9 @@ N<K, V>* copyEdit(const ArrayNode<K, V>* a, Kind kind, Bitmap bitmap, std::size_
   const std::size_t skip = (Op != Edit::Insert && !oldEntry) ? 1 : 0;
   for (std::size_t j = 0; j < pi; ++j) __builtin_prefetch(p[j], 1);
   for (std::size_t j = pi + skip; j < np; ++j) __builtin_prefetch(p[j], 1);
-  for (std::size_t j = 0; j < pi; ++j) *q++ = retainNode(p[j]);
+  for (std::size_t j = 0; j < pi; ++j) *q++ = Internal::retainNode(p[j]);
   if (Op != Edit::Remove && !newEntry) *q++ = ns.pointer();
-  for (std::size_t j = pi + skip; j < np; ++j) *q++ = retainNode(p[j]);
+  for (std::size_t j = pi + skip; j < np; ++j) *q++ = Internal::retainNode(p[j]);
   ns.done();
   return r;
 }
@@ -235,7 +235,7 @@ template <Edit Op, class K, class V>
 N<K, V>* copyEditNode(const ArrayNode<K, V>* a, Kind kind, Bitmap bitmap, std::size_t i, Bitmap bit,
                       N<K, V>* c) {
   Owned<K, V> g = Owned<K, V>::adopt(c);
-  N<K, V>* r = copyEdit<Op>(a, kind, bitmap, i, bit, NodeSlot<K, V>{c});
+  N<K, V>* r = detail::copyEdit<Op>(a, kind, bitmap, i, bit, NodeSlot<K, V>{c});
   (void)g.leak();
   return r;
 }
@@ -244,7 +244,7 @@ N<K, V>* copyEditNode(const ArrayNode<K, V>* a, Kind kind, Bitmap bitmap, std::s
 template <class K, class V>
 N<K, V>* arrayOf1(Bitmap b, N<K, V>* c) {
   Owned<K, V> g = Owned<K, V>::adopt(c);
-  if (b <= fullBitmap && (!storesInline<K, V> || kindOf(c) != Kind::Leaf)) {
+  if (b <= fullBitmap && (!storesInline<K, V> || Internal::kindOf(c) != Kind::Leaf)) {
     // A pointer slot: laid out directly.
     ArrayNode<K, V>* a = ArrayNode<K, V>::allocate(
         Kind::BitmapIndexed, static_cast<std::uint32_t>(b), 0, 1, sizeof(N<K, V>*));
@@ -271,7 +271,7 @@ N<K, V>* arrayOf2(Bitmap b, N<K, V>* c1, N<K, V>* c2) {
 template <class K, class V>
 N<K, V>* copyWithChild(const ArrayNode<K, V>* a, std::size_t i, Bitmap bit, N<K, V>* c) {
   assert(i < a->length());
-  return copyEditNode<Edit::Replace>(a, a->kind(), a->bitmap, i, bit, c);
+  return detail::copyEditNode<Edit::Replace>(a, a->kind(), a->bitmap, i, bit, c);
 }
 
 // A copy of a with c (owned) inserted at position i and bit set in the bitmap; Full when
@@ -280,15 +280,15 @@ template <class K, class V>
 N<K, V>* copyInsertChild(const ArrayNode<K, V>* a, std::size_t i, Bitmap bit, N<K, V>* c) {
   assert(i <= a->length());
   const Bitmap b = a->bitmap | bit;
-  return copyEditNode<Edit::Insert>(a, b == fullBitmap ? Kind::Full : Kind::BitmapIndexed, b, i,
-                                    bit, c);
+  return detail::copyEditNode<Edit::Insert>(a, b == fullBitmap ? Kind::Full : Kind::BitmapIndexed,
+                                            b, i, bit, c);
 }
 
 // A sparse copy of a without slot i (fragment bit `bit`), with the given bitmap.
 template <class K, class V>
 N<K, V>* copyRemoveChild(const ArrayNode<K, V>* a, std::size_t i, Bitmap bit, Bitmap b) {
   assert(i < a->length());
-  return copyEdit<Edit::Remove>(a, Kind::BitmapIndexed, b, i, bit, NodeSlot<K, V>{nullptr});
+  return detail::copyEdit<Edit::Remove>(a, Kind::BitmapIndexed, b, i, bit, NodeSlot<K, V>{nullptr});
 }
 
 // Bytes of room an inner node built in place gets: the slots rounded up to 32 bytes (four
@@ -307,8 +307,8 @@ ArrayNode<K, V>* regrow(ArrayNode<K, V>* a, Kind kind, std::uint32_t bitmap, std
   using Ent = E<K, V>;
   const auto ne2 = static_cast<std::size_t>(popCount(m2));
   const std::size_t payload = ArrayNode<K, V>::payloadFor(ne2, n2 - ne2);
-  ArrayNode<K, V>* r =
-      ArrayNode<K, V>::allocate(kind, bitmap, m2, n2, n2 >= 32 ? payload : roomFor<K, V>(payload));
+  ArrayNode<K, V>* r = ArrayNode<K, V>::allocate(
+      kind, bitmap, m2, n2, n2 >= 32 ? payload : detail::roomFor<K, V>(payload));
   const bool newEntry = (m2 & bit) != 0;
   Ent* s = a->entries();
   const std::size_t ne = a->entryCount();
@@ -353,7 +353,7 @@ N<K, V>* growInsertEntry(ArrayNode<K, V>* a, std::size_t i, Bitmap bit, Make&& m
   const std::uint32_t m2 = a->entryMap | static_cast<std::uint32_t>(bit);
   const std::size_t ei = a->entriesBelow(bit);
   if (!a->canGrowEntry()) {
-    ArrayNode<K, V>* r = regrow(a, kind, static_cast<std::uint32_t>(b), m2, n + 1, i, bit);
+    ArrayNode<K, V>* r = detail::regrow(a, kind, static_cast<std::uint32_t>(b), m2, n + 1, i, bit);
     mk(r->entryStorage() + ei);
     return r;
   }
@@ -414,7 +414,7 @@ template <class K, class V>
 void entryToChildInPlace(ArrayNode<K, V>* a, std::size_t i, Bitmap bit, N<K, V>* c) noexcept {
   const std::size_t np = a->pointerCount();
   const std::size_t pi = i - a->entriesBelow(bit);
-  N<K, V>** p = dropEntryInPlace(a, bit);
+  N<K, V>** p = detail::dropEntryInPlace(a, bit);
   std::memmove(static_cast<void*>(p + pi + 1), p + pi, (np - pi) * sizeof(N<K, V>*));
   std::memcpy(static_cast<void*>(p + pi), &c, sizeof c);
   a->entryMap &= ~static_cast<std::uint32_t>(bit);
@@ -429,7 +429,7 @@ void removeSlotInPlace(ArrayNode<K, V>* a, std::size_t i, Bitmap bit, Bitmap b) 
     a->closeSlot(i, bit);
   } else {
     const std::size_t n = a->length();
-    dropEntryInPlace(a, bit);
+    detail::dropEntryInPlace(a, bit);
     a->entryMap &= ~static_cast<std::uint32_t>(bit);
     a->setLengthInPlace(n - 1);
   }
@@ -454,7 +454,7 @@ N<K, V>* growInsertChild(ArrayNode<K, V>* a, std::size_t i, Bitmap bit, N<K, V>*
   }
   Owned<K, V> g = Owned<K, V>::adopt(c);
   ArrayNode<K, V>* r =
-      regrow(a, kind, static_cast<std::uint32_t>(b), a->inlineMap(), n + 1, i, bit);
+      detail::regrow(a, kind, static_cast<std::uint32_t>(b), a->inlineMap(), n + 1, i, bit);
   r->pointers()[i - r->entriesBelow(bit)] = g.leak();
   return r;
 }
@@ -522,7 +522,7 @@ inline Shift firstDifference(Shift s, Hash h1, Hash h2) noexcept {
 // down to s.
 template <class K, class V>
 N<K, V>* wrapDown(Shift s, Shift d, Hash h, N<K, V>* node) {
-  for (d -= bitsPerSubkey; d >= s; d -= bitsPerSubkey) node = arrayOf1(mask(h, d), node);
+  for (d -= bitsPerSubkey; d >= s; d -= bitsPerSubkey) node = detail::arrayOf1(mask(h, d), node);
   return node;
 }
 
@@ -536,7 +536,7 @@ N<K, V>* twoEntries(Shift s, Hash h1, K&& k1, base::Lazy<V>&& x1, Hash h2, const
   const Shift d = firstDifference(s, h1, h2);
   if (d >= 64) {
     assert(h1 != h2 && "two: equal hashes");
-    return collision2(h2, e2, std::move(k1), std::move(x1));
+    return detail::collision2(h2, e2, std::move(k1), std::move(x1));
   }
   const bool newFirst = index(h1, d) < index(h2, d);
   const auto both = static_cast<std::uint32_t>(mask(h1, d) | mask(h2, d));
@@ -556,7 +556,7 @@ N<K, V>* twoEntries(Shift s, Hash h1, K&& k1, base::Lazy<V>&& x1, Hash h2, const
     ArrayNode<K, V>::freeShell(a);
     throw;
   }
-  return wrapDown<K, V>(s, d, h1, a);
+  return detail::wrapDown<K, V>(s, d, h1, a);
 }
 
 // The subtree at shift s that holds a new entry (h1, k1, x1) and the node t2, a Leaf or
@@ -574,13 +574,13 @@ N<K, V>* twoRaw(Shift s, Hash h1, K&& k1, base::Lazy<V>&& x1, Hash h2, N<K, V>* 
   if (d >= 64) {
     assert(h1 != h2 && "two: equal hashes");
     N<K, V>* r;
-    if (kindOf(t2) == Kind::Leaf)
-      r = collision2(h2, asLeaf(t2)->entry, std::move(k1), std::move(x1));
-    else if (kindOf(t2) == Kind::Collision)
-      r = collisionSnoc(asCollision(t2), std::move(k1), std::move(x1));
+    if (Internal::kindOf(t2) == Kind::Leaf)
+      r = detail::collision2(h2, Internal::asLeaf(t2)->entry, std::move(k1), std::move(x1));
+    else if (Internal::kindOf(t2) == Kind::Collision)
+      r = detail::collisionSnoc(Internal::asCollision(t2), std::move(k1), std::move(x1));
     else
       r = LeafNode<K, V>::make(h1, std::move(k1), std::move(x1));  // t2 is Empty
-    releaseNode(t2);
+    Internal::releaseNode(t2);
     return r;
   }
   const bool leafFirst = index(h1, d) < index(h2, d);
@@ -601,13 +601,13 @@ N<K, V>* twoRaw(Shift s, Hash h1, K&& k1, base::Lazy<V>&& x1, Hash h2, N<K, V>* 
     *slot2 = nullptr;
     node = a;
   } else {
-    node = arrayOf2<K, V>(mask(h1, d) | mask(h2, d),
-                          LeafNode<K, V>::make(h1, std::move(k1), std::move(x1)), nullptr);
-    N<K, V>** bottom = asArray(node)->pointers();
+    node = detail::arrayOf2<K, V>(mask(h1, d) | mask(h2, d),
+                                  LeafNode<K, V>::make(h1, std::move(k1), std::move(x1)), nullptr);
+    N<K, V>** bottom = Internal::asArray(node)->pointers();
     if (!leafFirst) std::swap(bottom[0], bottom[1]);
     slot2 = &bottom[leafFirst ? 1 : 0];  // stays null until every node is built
   }
-  node = wrapDown<K, V>(s, d, h1, node);
+  node = detail::wrapDown<K, V>(s, d, h1, node);
   *slot2 = t2;
   return node;
 }
@@ -615,8 +615,8 @@ N<K, V>* twoRaw(Shift s, Hash h1, K&& k1, base::Lazy<V>&& x1, Hash h2, N<K, V>* 
 // twoRaw for a t2 that stays where it is (a shared node): the result holds a new reference.
 template <class K, class V>
 N<K, V>* twoShared(Shift s, Hash h1, K&& k1, base::Lazy<V>&& x1, Hash h2, N<K, V>* t2) {
-  Owned<K, V> extra = Owned<K, V>::adopt(retainNode(t2));  // dropped if twoRaw fails
-  N<K, V>* r = twoRaw(s, h1, std::move(k1), std::move(x1), h2, t2);
+  Owned<K, V> extra = Owned<K, V>::adopt(Internal::retainNode(t2));  // dropped if twoRaw fails
+  N<K, V>* r = detail::twoRaw(s, h1, std::move(k1), std::move(x1), h2, t2);
   (void)extra.leak();
   return r;
 }
@@ -632,7 +632,8 @@ template <class K, class V>
 inline SlotAt slotAt(const ArrayNode<K, V>* a, Hash h, Shift s) noexcept {
   const Bitmap bit = mask(h, s);
   if (a->kind() == Kind::Full) return {static_cast<std::size_t>(index(h, s)), bit, true};
-  return {static_cast<std::size_t>(sparseIndex(a->bitmap, bit)), bit, (a->bitmap & bit) != 0};
+  return {static_cast<std::size_t>(Internal::sparseIndex(a->bitmap, bit)), bit,
+          (a->bitmap & bit) != 0};
 }
 
 // ---------------------------------------------------------------------------------------
@@ -654,7 +655,7 @@ template <class K, class V>
     if (!t) return nullptr;
     const Kind kind = t->kind();
     if (static_cast<unsigned>(kind) & 1u) {
-      const auto* a = asArray(t);
+      const auto* a = Internal::asArray(t);
       const auto fragment = static_cast<std::size_t>(rest & subkeyMask);
       rest >>= bitsPerSubkey;
       const std::uint32_t em = a->inlineMap();
@@ -685,14 +686,14 @@ template <class K, class V>
       continue;
     }
     if (kind == Kind::Leaf) {
-      const auto* l = asLeaf(t);
+      const auto* l = Internal::asLeaf(t);
       if (l->hashMayBe(h) && k == l->entry.key) {
         position = -1;
         return &l->entry;
       }
       return nullptr;
     }
-    const auto* c = asCollision(t);
+    const auto* c = Internal::asCollision(t);
     if (c->hash != h) return nullptr;
     const std::size_t n = c->length();
     for (std::size_t i = 0; i < n; ++i) {
@@ -730,42 +731,43 @@ using NewKeyInsert = InsertRules<false, false, false>;  // insertNewKey
 template <class K, class V>
 N<K, V>* entryWithAnother(const E<K, V>& e, Hash h, K& k, base::Lazy<V>& x, Shift s) {
   const Hash h2 = e.hash();
-  if (h2 == h) return collision2(h, e.entry, std::move(k), std::move(x));
-  return twoEntries(s, h, std::move(k), std::move(x), h2, e.entry);
+  if (h2 == h) return detail::collision2(h, e.entry, std::move(k), std::move(x));
+  return detail::twoEntries(s, h, std::move(k), std::move(x), h2, e.entry);
 }
 
 template <class R, class K, class V, class P>
 N<K, V>* insertPath(N<K, V>* t, Hash h, K& k, base::Lazy<V>& x, P& present, Shift s) {
-  switch (kindOf(t)) {
+  switch (Internal::kindOf(t)) {
     case Kind::Empty:
       return LeafNode<K, V>::make(h, std::move(k), std::move(x));
     case Kind::Leaf: {
-      auto* l = asLeaf(t);
+      auto* l = Internal::asLeaf(t);
       if (l->hash() == h) {
         if (R::compare && l->entry.key == k) {
           auto&& v = present(l->entry.value);
           if (R::leafShortcut && base::identical<base::Lazy<V>>(v, l->entry.value)) return t;
           return LeafNode<K, V>::make(h, std::move(k), std::move(v));
         }
-        return collision2(h, l->entry, std::move(k), std::move(x));
+        return detail::collision2(h, l->entry, std::move(k), std::move(x));
       }
       if constexpr (storesInline<K, V>)
-        return twoEntries(s, h, std::move(k), std::move(x), l->hash(), l->entry);
-      return twoShared(s, h, std::move(k), std::move(x), l->hash(), t);
+        return detail::twoEntries(s, h, std::move(k), std::move(x), l->hash(), l->entry);
+      return detail::twoShared(s, h, std::move(k), std::move(x), l->hash(), t);
     }
     case Kind::BitmapIndexed:
     case Kind::Full: {
-      auto* a = asArray(t);
-      const SlotAt at = slotAt(a, h, s);
+      auto* a = Internal::asArray(t);
+      const SlotAt at = detail::slotAt(a, h, s);
       if (!at.present) {
         if constexpr (storesInline<K, V>) {
           auto mk = [&](E<K, V>* p) { new (p) E<K, V>(h, std::move(k), std::move(x)); };
           const Bitmap b = a->bitmap | at.bit;
-          return copyEdit<Edit::Insert>(a, b == fullBitmap ? Kind::Full : Kind::BitmapIndexed, b,
-                                        at.i, at.bit, entrySlot<K, V>(mk));
+          return detail::copyEdit<Edit::Insert>(a,
+                                                b == fullBitmap ? Kind::Full : Kind::BitmapIndexed,
+                                                b, at.i, at.bit, detail::entrySlot<K, V>(mk));
         } else {
-          return copyInsertChild(a, at.i, at.bit,
-                                 LeafNode<K, V>::make(h, std::move(k), std::move(x)));
+          return detail::copyInsertChild(a, at.i, at.bit,
+                                         LeafNode<K, V>::make(h, std::move(k), std::move(x)));
         }
       }
       if (a->isEntryBit(at.bit)) {
@@ -776,29 +778,32 @@ N<K, V>* insertPath(N<K, V>* t, Hash h, K& k, base::Lazy<V>& x, P& present, Shif
           auto mk = [&](E<K, V>* p) {
             new (p) E<K, V>(h, std::move(k), base::Lazy<V>(std::move(v)));
           };
-          return copyEdit<Edit::Replace>(a, a->kind(), a->bitmap, at.i, at.bit,
-                                         entrySlot<K, V>(mk));
+          return detail::copyEdit<Edit::Replace>(a, a->kind(), a->bitmap, at.i, at.bit,
+                                                 detail::entrySlot<K, V>(mk));
         }
-        return copyEditNode<Edit::Replace>(a, a->kind(), a->bitmap, at.i, at.bit,
-                                           entryWithAnother(e, h, k, x, nextShift(s)));
+        return detail::copyEditNode<Edit::Replace>(
+            a, a->kind(), a->bitmap, at.i, at.bit,
+            detail::entryWithAnother(e, h, k, x, nextShift(s)));
       }
       N<K, V>* c = a->pointers()[at.i - a->entriesBelow(at.bit)];
-      N<K, V>* c2 = insertPath<R>(c, h, k, x, present, nextShift(s));
-      return c2 == c ? t : copyEditNode<Edit::Replace>(a, a->kind(), a->bitmap, at.i, at.bit, c2);
+      N<K, V>* c2 = detail::insertPath<R>(c, h, k, x, present, nextShift(s));
+      return c2 == c
+                 ? t
+                 : detail::copyEditNode<Edit::Replace>(a, a->kind(), a->bitmap, at.i, at.bit, c2);
     }
     case Kind::Collision: {
-      auto* c = asCollision(t);
-      if (c->hash != h) return twoShared(s, h, std::move(k), std::move(x), c->hash, t);
+      auto* c = Internal::asCollision(t);
+      if (c->hash != h) return detail::twoShared(s, h, std::move(k), std::move(x), c->hash, t);
       const std::size_t n = c->length();
       for (std::size_t i = 0; i < n; ++i) {
         const L<K, V>& e = c->entry(i);
         if (R::compare && k == e.key) {
           auto&& v = present(e.value);
           if (R::collisionShortcut && base::identical<base::Lazy<V>>(v, e.value)) return t;
-          return collisionReplace(c, i, std::move(k), base::Lazy<V>(std::move(v)));
+          return detail::collisionReplace(c, i, std::move(k), base::Lazy<V>(std::move(v)));
         }
       }
-      return collisionSnoc(c, std::move(k), std::move(x));
+      return detail::collisionSnoc(c, std::move(k), std::move(x));
     }
   }
   return t;
@@ -821,7 +826,7 @@ N<K, V>* growCollision(CollisionNode<K, V>* c, K&& k, base::Lazy<V>&& v) {
     else
       new (p) Ent(std::move_if_noexcept(old[j]));
   });
-  releaseNode<K, V>(c);
+  Internal::releaseNode<K, V>(c);
   return r;
 }
 
@@ -831,14 +836,14 @@ N<K, V>* growCollision(CollisionNode<K, V>* c, K&& k, base::Lazy<V>&& v) {
 template <class R, class K, class V, class P>
 N<K, V>* insertOwned(N<K, V>* t, Hash h, K& k, base::Lazy<V>& x, P& present, Shift s) {
   if (!t) return LeafNode<K, V>::make(h, std::move(k), std::move(x));
-  if (!uniqueNode(t) || t->wide()) {  // a node built by hand with slots past 31: copied
-    N<K, V>* r = insertPath<R>(t, h, k, x, present, s);
-    if (r != t) releaseNode(t);
+  if (!Internal::uniqueNode(t) || t->wide()) {  // a node built by hand with slots past 31: copied
+    N<K, V>* r = detail::insertPath<R>(t, h, k, x, present, s);
+    if (r != t) Internal::releaseNode(t);
     return r;
   }
   switch (t->kind()) {
     case Kind::Leaf: {
-      auto* l = asLeaf(t);
+      auto* l = Internal::asLeaf(t);
       if (l->hash() == h) {
         if (R::compare && l->entry.key == k) {
           auto&& v = present(l->entry.value);
@@ -849,37 +854,37 @@ N<K, V>* insertOwned(N<K, V>* t, Hash h, K& k, base::Lazy<V>& x, P& present, Shi
             return t;
           } else {
             N<K, V>* r = LeafNode<K, V>::make(h, std::move(k), std::move(v));
-            releaseNode(t);
+            Internal::releaseNode(t);
             return r;
           }
         }
-        N<K, V>* r = collision2(h, l->entry, std::move(k), std::move(x));
-        releaseNode(t);
+        N<K, V>* r = detail::collision2(h, l->entry, std::move(k), std::move(x));
+        Internal::releaseNode(t);
         return r;
       }
       if constexpr (storesInline<K, V>) {
-        N<K, V>* r = twoEntries(s, h, std::move(k), std::move(x), l->hash(), l->entry);
-        releaseNode(t);
+        N<K, V>* r = detail::twoEntries(s, h, std::move(k), std::move(x), l->hash(), l->entry);
+        Internal::releaseNode(t);
         return r;
       }
-      return twoRaw(s, h, std::move(k), std::move(x), l->hash(), t);
+      return detail::twoRaw(s, h, std::move(k), std::move(x), l->hash(), t);
     }
     case Kind::BitmapIndexed:
     case Kind::Full: {
-      auto* a = asArray(t);
-      const SlotAt at = slotAt(a, h, s);
+      auto* a = Internal::asArray(t);
+      const SlotAt at = detail::slotAt(a, h, s);
       if (!at.present) {
         if constexpr (storesInline<K, V> && nothrowEntryMoves<K, V>) {
-          return growInsertEntry(a, at.i, at.bit, [&](E<K, V>* p) noexcept {
+          return detail::growInsertEntry(a, at.i, at.bit, [&](E<K, V>* p) noexcept {
             new (p) E<K, V>(h, std::move(k), std::move(x));
           });
         } else if constexpr (storesInline<K, V>) {
-          N<K, V>* r = insertPath<R>(t, h, k, x, present, s);
-          releaseNode(t);
+          N<K, V>* r = detail::insertPath<R>(t, h, k, x, present, s);
+          Internal::releaseNode(t);
           return r;
         } else {
-          return growInsertChild(a, at.i, at.bit,
-                                 LeafNode<K, V>::make(h, std::move(k), std::move(x)));
+          return detail::growInsertChild(a, at.i, at.bit,
+                                         LeafNode<K, V>::make(h, std::move(k), std::move(x)));
         }
       }
       if (a->isEntryBit(at.bit)) {
@@ -892,21 +897,22 @@ N<K, V>* insertOwned(N<K, V>* t, Hash h, K& k, base::Lazy<V>& x, P& present, Shi
             e.entry.value = std::move(v);
             return t;
           }
-          entryToChildInPlace(a, at.i, at.bit, entryWithAnother(e, h, k, x, nextShift(s)));
+          detail::entryToChildInPlace(a, at.i, at.bit,
+                                      detail::entryWithAnother(e, h, k, x, nextShift(s)));
           return t;
         } else {
-          N<K, V>* r = insertPath<R>(t, h, k, x, present, s);
-          if (r != t) releaseNode(t);
+          N<K, V>* r = detail::insertPath<R>(t, h, k, x, present, s);
+          if (r != t) Internal::releaseNode(t);
           return r;
         }
       }
       N<K, V>*& slot = a->pointers()[at.i - a->entriesBelow(at.bit)];
-      slot = insertOwned<R>(slot, h, k, x, present, nextShift(s));
+      slot = detail::insertOwned<R>(slot, h, k, x, present, nextShift(s));
       return t;
     }
     case Kind::Collision: {
-      auto* c = asCollision(t);
-      if (c->hash != h) return twoRaw(s, h, std::move(k), std::move(x), c->hash, t);
+      auto* c = Internal::asCollision(t);
+      if (c->hash != h) return detail::twoRaw(s, h, std::move(k), std::move(x), c->hash, t);
       const std::size_t n = c->length();
       for (std::size_t i = 0; i < n; ++i) {
         L<K, V>& e = c->slots()[i];
@@ -918,13 +924,13 @@ N<K, V>* insertOwned(N<K, V>* t, Hash h, K& k, base::Lazy<V>& x, P& present, Shi
             e.value = std::move(v);
             return t;
           } else {
-            N<K, V>* r = collisionReplace(c, i, std::move(k), base::Lazy<V>(std::move(v)));
-            releaseNode(t);
+            N<K, V>* r = detail::collisionReplace(c, i, std::move(k), base::Lazy<V>(std::move(v)));
+            Internal::releaseNode(t);
             return r;
           }
         }
       }
-      return growCollision(c, std::move(k), std::move(x));
+      return detail::growCollision(c, std::move(k), std::move(x));
     }
     case Kind::Empty:
       break;
@@ -936,16 +942,16 @@ N<K, V>* insertOwned(N<K, V>* t, Hash h, K& k, base::Lazy<V>& x, P& present, Shi
 // the caller alone.
 template <class R, class K, class V, class P>
 HashMap<K, V> insertPersistent(const HashMap<K, V>& m, Hash h, K& k, base::Lazy<V>& x, P& present) {
-  auto* t = rootOf(m);
-  N<K, V>* r = insertPath<R>(t, h, k, x, present, 0);
+  auto* t = detail::rootOf(m);
+  N<K, V>* r = detail::insertPath<R>(t, h, k, x, present, 0);
   if (r == t) return m;
   return HashMap<K, V>(NodeRef<K, V>::adopt(r));
 }
 template <class R, class K, class V, class P>
 HashMap<K, V> insertConsuming(HashMap<K, V>&& m, Hash h, K& k, base::Lazy<V>& x, P& present) {
-  auto* t = rootOf(m);
-  if (t && !uniqueNode(t)) return insertPersistent<R>(m, h, k, x, present);
-  N<K, V>* r = insertOwned<R>(t, h, k, x, present, 0);
+  auto* t = detail::rootOf(m);
+  if (t && !Internal::uniqueNode(t)) return detail::insertPersistent<R>(m, h, k, x, present);
+  N<K, V>* r = detail::insertOwned<R>(t, h, k, x, present, 0);
   (void)std::move(m).rootRef().leak();  // consumed by the walk
   return HashMap<K, V>(NodeRef<K, V>::adopt(r));
 }
@@ -963,34 +969,35 @@ struct StoreNew {
 template <class K, class V>
 N<K, V>* insertExistingPath(N<K, V>* t, std::int64_t p, Hash h, K& k, base::Lazy<V>& x, Shift s) {
   StoreNew<V> present{x};
-  switch (kindOf(t)) {
+  switch (Internal::kindOf(t)) {
     case Kind::Leaf:
-      return LeafNode<K, V>::make(asLeaf(t)->hash(), std::move(k), std::move(x));
+      return LeafNode<K, V>::make(Internal::asLeaf(t)->hash(), std::move(k), std::move(x));
     case Kind::Collision: {
-      auto* c = asCollision(t);
+      auto* c = Internal::asCollision(t);
       if (p < 0 || static_cast<std::size_t>(p) >= c->length())
-        return insertPath<PlainInsert>(t, h, k, x, present, s);
-      return collisionReplace(c, static_cast<std::size_t>(p), std::move(k), std::move(x));
+        return detail::insertPath<PlainInsert>(t, h, k, x, present, s);
+      return detail::collisionReplace(c, static_cast<std::size_t>(p), std::move(k), std::move(x));
     }
     case Kind::BitmapIndexed:
     case Kind::Full: {
-      auto* a = asArray(t);
-      const SlotAt at = slotAt(a, h, s);
-      if (!at.present) return insertPath<PlainInsert>(t, h, k, x, present, s);
+      auto* a = Internal::asArray(t);
+      const SlotAt at = detail::slotAt(a, h, s);
+      if (!at.present) return detail::insertPath<PlainInsert>(t, h, k, x, present, s);
       if (a->isEntryBit(at.bit)) {
         const E<K, V>& e = a->entries()[a->entriesBelow(at.bit)];
         auto mk = [&](E<K, V>* q) { new (q) E<K, V>(e.hash(), std::move(k), std::move(x)); };
-        return copyEdit<Edit::Replace>(a, a->kind(), a->bitmap, at.i, at.bit, entrySlot<K, V>(mk));
+        return detail::copyEdit<Edit::Replace>(a, a->kind(), a->bitmap, at.i, at.bit,
+                                               detail::entrySlot<K, V>(mk));
       }
-      return copyEditNode<Edit::Replace>(
+      return detail::copyEditNode<Edit::Replace>(
           a, a->kind(), a->bitmap, at.i, at.bit,
-          insertExistingPath(a->pointers()[at.i - a->entriesBelow(at.bit)], p, h, k, x,
-                             nextShift(s)));
+          detail::insertExistingPath(a->pointers()[at.i - a->entriesBelow(at.bit)], p, h, k, x,
+                                     nextShift(s)));
     }
     case Kind::Empty:
       break;
   }
-  return insertPath<PlainInsert>(t, h, k, x, present, s);
+  return detail::insertPath<PlainInsert>(t, h, k, x, present, s);
 }
 
 // At an inner node t: walks the child for h's fragment with step(child) and rebuilds t
@@ -998,8 +1005,8 @@ N<K, V>* insertExistingPath(N<K, V>* t, std::int64_t p, Hash h, K& k, base::Lazy
 // no child there or the child came back unchanged.
 template <class K, class V, class Step, class Rebuild>
 N<K, V>* descend(N<K, V>* t, Hash h, Shift s, Step&& step, Rebuild&& rebuild) {
-  auto* a = asArray(t);
-  const SlotAt at = slotAt(a, h, s);
+  auto* a = Internal::asArray(t);
+  const SlotAt at = detail::slotAt(a, h, s);
   if (!at.present) return t;
   N<K, V>* c = a->pointers()[at.i - a->entriesBelow(at.bit)];
   N<K, V>* c2 = step(c);
@@ -1039,9 +1046,9 @@ Deleted<K, V> collisionWithout(const CollisionNode<K, V>* c, std::size_t i) {
   if (c->length() == 2) {
     const L<K, V>& other = c->entry(i == 0 ? 1 : 0);
     if constexpr (storesInline<K, V>) return {nullptr, &other, c->hash, nullptr};
-    return {leafOf(c->hash, other)};
+    return {detail::leafOf(c->hash, other)};
   }
-  return {collisionRemove(c, i)};
+  return {detail::collisionRemove(c, i)};
 }
 
 // The parent's part once slot i (bit `bit`) of a came back as d (unchanged results are
@@ -1055,13 +1062,14 @@ Deleted<K, V> rebuildAfterDelete(const ArrayNode<K, V>* a, std::size_t i, Bitmap
   const bool full = a->kind() == Kind::Full;
   auto replaceWithEntry = [&] {
     Owned<K, V> g = Owned<K, V>::adopt(d.holder);
-    auto mk = [&](E<K, V>* p) { makeEntry(d, p); };
-    return copyEdit<Edit::Replace>(a, a->kind(), a->bitmap, i, bit, entrySlot<K, V>(mk));
+    auto mk = [&](E<K, V>* p) { detail::makeEntry(d, p); };
+    return detail::copyEdit<Edit::Replace>(a, a->kind(), a->bitmap, i, bit,
+                                           detail::entrySlot<K, V>(mk));
   };
   if (full) {
     if (d.entry) return {replaceWithEntry()};
-    if (!d.node) return {copyRemoveChild(a, i, bit, fullBitmap & ~bit)};
-    return {copyWithChild(a, i, bit, d.node)};
+    if (!d.node) return {detail::copyRemoveChild(a, i, bit, fullBitmap & ~bit)};
+    return {detail::copyWithChild(a, i, bit, d.node)};
   }
   if (d.entry) {
     if (n == 1) return d;  // the node comes down to the entry too
@@ -1077,13 +1085,13 @@ Deleted<K, V> rebuildAfterDelete(const ArrayNode<K, V>* a, std::size_t i, Bitmap
         return {nullptr, &e.entry, e.hash(), nullptr};
       }
       N<K, V>* on = a->pointers()[o - a->entriesBelow(ob)];
-      if (isLeafOrCollision(on)) return {retainNode(on)};
-      return {arrayOf1(a->bitmap & ~bit, retainNode(on))};
+      if (Internal::isLeafOrCollision(on)) return {Internal::retainNode(on)};
+      return {detail::arrayOf1(a->bitmap & ~bit, Internal::retainNode(on))};
     }
-    return {copyRemoveChild(a, i, bit, a->bitmap & ~bit)};
+    return {detail::copyRemoveChild(a, i, bit, a->bitmap & ~bit)};
   }
-  if (n == 1 && isLeafOrCollision(d.node)) return {d.node};
-  return {copyWithChild(a, i, bit, d.node)};
+  if (n == 1 && Internal::isLeafOrCollision(d.node)) return {d.node};
+  return {detail::copyWithChild(a, i, bit, d.node)};
 }
 
 template <class K, class V>
@@ -1098,40 +1106,40 @@ std::optional<std::size_t> indexIn(const K& k, const CollisionNode<K, V>* c) {
 // child walked with step(child).
 template <class K, class V, class Matches, class Step>
 Deleted<K, V> deleteAt(N<K, V>* t, Hash h, Shift s, Matches&& matches, Step&& step) {
-  auto* a = asArray(t);
-  const SlotAt at = slotAt(a, h, s);
+  auto* a = Internal::asArray(t);
+  const SlotAt at = detail::slotAt(a, h, s);
   if (!at.present) return {t};
   const std::size_t before = a->entriesBelow(at.bit);
   if (a->isEntryBit(at.bit)) {
     if (!matches(a->entries()[before])) return {t};
-    return rebuildAfterDelete(a, at.i, at.bit, Deleted<K, V>{});
+    return detail::rebuildAfterDelete(a, at.i, at.bit, Deleted<K, V>{});
   }
   N<K, V>* c = a->pointers()[at.i - before];
   const Deleted<K, V> d = step(c);
   if (d.node == c && !d.entry) return {t};
-  return rebuildAfterDelete(a, at.i, at.bit, d);
+  return detail::rebuildAfterDelete(a, at.i, at.bit, d);
 }
 
 template <class K, class V>
 Deleted<K, V> deletePath(N<K, V>* t, Hash h, const K& k, Shift s) {
-  switch (kindOf(t)) {
+  switch (Internal::kindOf(t)) {
     case Kind::Empty:
       return {t};
     case Kind::Leaf: {
-      auto* l = asLeaf(t);
+      auto* l = Internal::asLeaf(t);
       return {l->hashMayBe(h) && l->entry.key == k ? nullptr : t};
     }
     case Kind::Collision: {
-      auto* c = asCollision(t);
+      auto* c = Internal::asCollision(t);
       if (c->hash != h) return {t};
-      const auto i = indexIn(k, c);
-      return i ? collisionWithout(c, *i) : Deleted<K, V>{t};
+      const auto i = detail::indexIn(k, c);
+      return i ? detail::collisionWithout(c, *i) : Deleted<K, V>{t};
     }
     case Kind::BitmapIndexed:
     case Kind::Full:
-      return deleteAt(
+      return detail::deleteAt(
           t, h, s, [&](const E<K, V>& e) { return e.hashMayBe(h) && e.entry.key == k; },
-          [&](N<K, V>* c) { return deletePath(c, h, k, nextShift(s)); });
+          [&](N<K, V>* c) { return detail::deletePath(c, h, k, nextShift(s)); });
   }
   return {t};
 }
@@ -1140,21 +1148,22 @@ Deleted<K, V> deletePath(N<K, V>* t, Hash h, const K& k, Shift s) {
 // the map does not match (a broken precondition) it falls back to deleting by equality.
 template <class K, class V>
 Deleted<K, V> deleteExistingPath(N<K, V>* t, std::int64_t p, Hash h, const K& k, Shift s) {
-  switch (kindOf(t)) {
+  switch (Internal::kindOf(t)) {
     case Kind::Empty:
       return {t};
     case Kind::Leaf:
       return {};
     case Kind::Collision: {
-      auto* c = asCollision(t);
-      if (p < 0 || static_cast<std::size_t>(p) >= c->length()) return deletePath(t, h, k, s);
-      return collisionWithout(c, static_cast<std::size_t>(p));
+      auto* c = Internal::asCollision(t);
+      if (p < 0 || static_cast<std::size_t>(p) >= c->length())
+        return detail::deletePath(t, h, k, s);
+      return detail::collisionWithout(c, static_cast<std::size_t>(p));
     }
     case Kind::BitmapIndexed:
     case Kind::Full:
-      return deleteAt(
+      return detail::deleteAt(
           t, h, s, [](const E<K, V>&) { return true; },
-          [&](N<K, V>* c) { return deleteExistingPath(c, p, h, k, nextShift(s)); });
+          [&](N<K, V>* c) { return detail::deleteExistingPath(c, p, h, k, nextShift(s)); });
   }
   return {t};
 }
@@ -1174,21 +1183,21 @@ Deleted<K, V> deleteExistingPath(N<K, V>* t, std::int64_t p, Hash h, const K& k,
 template <class K, class V>
 Deleted<K, V> deleteOwned(N<K, V>* t, Hash h, const K& k, Shift s) {
   if (!t) return {t};
-  if (!uniqueNode(t) || t->wide()) {  // a node built by hand with slots past 31: copied
-    const Deleted<K, V> r = deletePath(t, h, k, s);
-    if (r.entry) return {nullptr, r.entry, r.hash, t};  // the entry lives in (or below) t
-    if (r.node != t && r.node) releaseNode(t);          // replaced (null: t stays linked)
+  if (!Internal::uniqueNode(t) || t->wide()) {  // a node built by hand with slots past 31: copied
+    const Deleted<K, V> r = detail::deletePath(t, h, k, s);
+    if (r.entry) return {nullptr, r.entry, r.hash, t};    // the entry lives in (or below) t
+    if (r.node != t && r.node) Internal::releaseNode(t);  // replaced (null: t stays linked)
     return r;
   }
   switch (t->kind()) {
     case Kind::Leaf: {
-      auto* l = asLeaf(t);
+      auto* l = Internal::asLeaf(t);
       return {l->hashMayBe(h) && l->entry.key == k ? nullptr : t};  // gone: released by the caller
     }
     case Kind::Collision: {
-      auto* c = asCollision(t);
+      auto* c = Internal::asCollision(t);
       if (c->hash != h) return {t};
-      const auto i = indexIn(k, c);
+      const auto i = detail::indexIn(k, c);
       if (!i) return {t};
       if constexpr (nothrowEntryMoves<K, V>) {
         if (c->length() > 2) {
@@ -1196,29 +1205,29 @@ Deleted<K, V> deleteOwned(N<K, V>* t, Hash h, const K& k, Shift s) {
           return {t};
         }
       }
-      Deleted<K, V> r = collisionWithout(c, *i);
+      Deleted<K, V> r = detail::collisionWithout(c, *i);
       if (r.entry) {
         r.holder = t;
         return r;
       }
-      releaseNode(t);
+      Internal::releaseNode(t);
       return r;
     }
     case Kind::BitmapIndexed:
     case Kind::Full: {
-      auto* a = asArray(t);
+      auto* a = Internal::asArray(t);
       const bool full = a->kind() == Kind::Full;
-      const SlotAt at = slotAt(a, h, s);
+      const SlotAt at = detail::slotAt(a, h, s);
       if (!at.present) return {t};
       const std::size_t n = a->length();
       const std::size_t before = a->entriesBelow(at.bit);
       const Bitmap rest = (full ? fullBitmap : a->bitmap) & ~at.bit;
       if constexpr (!nothrowEntryMoves<K, V>) {
         if (a->inlineMap() != 0) {  // entries cannot move in place: the persistent walk
-          const Deleted<K, V> r = deletePath(t, h, k, s);
+          const Deleted<K, V> r = detail::deletePath(t, h, k, s);
           if (r.node == t && !r.entry) return r;
           if (r.entry) return {nullptr, r.entry, r.hash, t};
-          if (r.node) releaseNode(t);
+          if (r.node) Internal::releaseNode(t);
           return r;
         }
       }
@@ -1229,21 +1238,21 @@ Deleted<K, V> deleteOwned(N<K, V>* t, Hash h, const K& k, Shift s) {
       } else {
         slot = &a->pointers()[at.i - before];
         N<K, V>* c = *slot;
-        const Deleted<K, V> d = deleteOwned(c, h, k, nextShift(s));
+        const Deleted<K, V> d = detail::deleteOwned(c, h, k, nextShift(s));
         if (d.node == c && !d.entry) return {t};
         if (d.entry) {
           // The child came down to one entry; the child (its holder) stays in the slot
           // until t is released.
           assert(d.holder == c);
           if (!full && n == 1) return {nullptr, d.entry, d.hash, t};
-          const Deleted<K, V> r =
-              rebuildAfterDelete(a, at.i, at.bit, Deleted<K, V>{nullptr, d.entry, d.hash, nullptr});
-          releaseNode(t);
+          const Deleted<K, V> r = detail::rebuildAfterDelete(
+              a, at.i, at.bit, Deleted<K, V>{nullptr, d.entry, d.hash, nullptr});
+          Internal::releaseNode(t);
           return r;
         }
         if (d.node) {
           *slot = d.node;
-          if (!full && n == 1 && isLeafOrCollision(d.node)) {
+          if (!full && n == 1 && Internal::isLeafOrCollision(d.node)) {
             ArrayNode<K, V>::freeShell(a);
             return {d.node};
           }
@@ -1261,18 +1270,18 @@ Deleted<K, V> deleteOwned(N<K, V>* t, Hash h, const K& k, Shift s) {
           return {nullptr, &e.entry, e.hash(), t};
         }
         N<K, V>*& on = a->pointers()[o - a->entriesBelow(ob)];
-        if (isLeafOrCollision(on)) {
+        if (Internal::isLeafOrCollision(on)) {
           N<K, V>* r = on;
           on = nullptr;
-          releaseNode(t);  // with the emptied child still in its slot
+          Internal::releaseNode(t);  // with the emptied child still in its slot
           return {r};
         }
       }
       if (slot) {
-        releaseNode(*slot);
+        Internal::releaseNode(*slot);
         *slot = nullptr;
       }
-      removeSlotInPlace(a, at.i, at.bit, rest);
+      detail::removeSlotInPlace(a, at.i, at.bit, rest);
       return {t};
     }
     case Kind::Empty:
@@ -1291,7 +1300,7 @@ inline HashMap<K, V> rootResult(const HashMap<K, V>& m, N<K, V>* r) {
 template <class K, class V>
 inline HashMap<K, V> rootResult(const HashMap<K, V>& m, const Deleted<K, V>& d) {
   assert(!d.holder);
-  if (!d.entry) return rootResult(m, d.node);
+  if (!d.entry) return detail::rootResult(m, d.node);
   return HashMap<K, V>(
       NodeRef<K, V>::adopt(LeafNode<K, V>::make(d.hash, d.entry->key, d.entry->value)));
 }
@@ -1351,7 +1360,7 @@ inline NodeRef<K, V> collision(Hash h, const L<K, V>& e1, const L<K, V>& e2) {
 // Absent (null) or the stored value, without allocating.
 template <class K, class V>
 inline const base::Lazy<V>* lookupRaw(const std::type_identity_t<K>& k, const HashMap<K, V>& m) {
-  const Hash h = hash(k);
+  const Hash h = Internal::hash(k);
   std::int64_t pos;
   const L<K, V>* e = detail::findEntry(h, k, m.root(), pos);
   return e ? &e->value : nullptr;
@@ -1360,32 +1369,32 @@ inline const base::Lazy<V>* lookupRaw(const std::type_identity_t<K>& k, const Ha
 template <class K, class V>
 inline std::optional<base::Lazy<V>> lookup(const std::type_identity_t<K>& k,
                                            const HashMap<K, V>& m) {
-  if (const auto* v = lookupRaw(k, m)) return *v;
+  if (const auto* v = Internal::lookupRaw(k, m)) return *v;
   return std::nullopt;
 }
 
 template <class K, class V>
 inline bool member(const std::type_identity_t<K>& k, const HashMap<K, V>& m) {
-  return lookupRaw(k, m) != nullptr;
+  return Internal::lookupRaw(k, m) != nullptr;
 }
 
 // m !? k
 template <class K, class V>
 inline std::optional<base::Lazy<V>> find(const HashMap<K, V>& m, const std::type_identity_t<K>& k) {
-  return lookup(k, m);
+  return Internal::lookup(k, m);
 }
 
 // The stored value, evaluated; the default when k is absent.
 template <class K, class V>
 inline V findWithDefault(const std::type_identity_t<V>& d, const std::type_identity_t<K>& k,
                          const HashMap<K, V>& m) {
-  if (const auto* v = lookupRaw(k, m)) return v->force();
+  if (const auto* v = Internal::lookupRaw(k, m)) return v->force();
   return d;
 }
 template <class K, class V>
 inline V lookupDefault(const std::type_identity_t<V>& d, const std::type_identity_t<K>& k,
                        const HashMap<K, V>& m) {
-  return findWithDefault(d, k, m);
+  return Internal::findWithDefault(d, k, m);
 }
 
 // m ! k: the stored value, evaluated; fails with "Data.HashMap.Internal.(!): key not found"
@@ -1393,7 +1402,7 @@ inline V lookupDefault(const std::type_identity_t<V>& d, const std::type_identit
 template <class K, class V>
 inline const V& at(const HashMap<K, V>& m, const std::type_identity_t<K>& k,
                    const std::source_location& caller = std::source_location::current()) {
-  if (const auto* v = lookupRaw(k, m)) return v->force();
+  if (const auto* v = Internal::lookupRaw(k, m)) return v->force();
   detail::keyNotFound(caller);
 }
 
@@ -1408,13 +1417,13 @@ inline LookupHit<V> lookupRecordCollisionRaw(Hash h, const std::type_identity_t<
 template <class K, class V>
 inline LookupRes<V> lookupRecordCollision(Hash h, const std::type_identity_t<K>& k,
                                           const HashMap<K, V>& m) {
-  if (auto r = lookupRecordCollisionRaw(h, k, m)) return Present<V>{*r.value, r.position};
+  if (auto r = Internal::lookupRecordCollisionRaw(h, k, m)) return Present<V>{*r.value, r.position};
   return Absent{};
 }
 template <class K, class V>
 inline std::optional<base::Lazy<V>> lookup_(Hash h, const std::type_identity_t<K>& k,
                                             const HashMap<K, V>& m) {
-  if (auto r = lookupRecordCollisionRaw(h, k, m)) return *r.value;
+  if (auto r = Internal::lookupRecordCollisionRaw(h, k, m)) return *r.value;
   return std::nullopt;
 }
 
@@ -1442,14 +1451,14 @@ HashMap<K, V> insert_(Hash h, std::type_identity_t<K> k, std::type_identity_t<ba
 template <class K, class V>
 HashMap<K, V> insert(std::type_identity_t<K> k, std::type_identity_t<base::Lazy<V>> v,
                      const HashMap<K, V>& m) {
-  const Hash h = hash(k);
-  return insert_(h, std::move(k), std::move(v), m);
+  const Hash h = Internal::hash(k);
+  return Internal::insert_(h, std::move(k), std::move(v), m);
 }
 template <class K, class V>
 HashMap<K, V> insert(std::type_identity_t<K> k, std::type_identity_t<base::Lazy<V>> v,
                      HashMap<K, V>&& m) {
-  const Hash h = hash(k);
-  return insert_(h, std::move(k), std::move(v), std::move(m));
+  const Hash h = Internal::hash(k);
+  return Internal::insert_(h, std::move(k), std::move(v), std::move(m));
 }
 
 // k is known to be absent from m.
@@ -1480,7 +1489,8 @@ HashMap<K, V> delete_(Hash h, const std::type_identity_t<K>& k, const HashMap<K,
 template <class K, class V>
 HashMap<K, V> delete_(Hash h, const std::type_identity_t<K>& k, HashMap<K, V>&& m) {
   auto* t = detail::rootOf(m);
-  if (t && !uniqueNode(t)) return delete_(h, k, static_cast<const HashMap<K, V>&>(m));
+  if (t && !Internal::uniqueNode(t))
+    return Internal::delete_(h, k, static_cast<const HashMap<K, V>&>(m));
   const detail::Deleted<K, V> d = detail::deleteOwned(t, h, k, 0);
   if (d.entry) {
     // The map came down to one entry: a root Leaf of it (if that fails, m keeps its root,
@@ -1500,11 +1510,11 @@ HashMap<K, V> delete_(Hash h, const std::type_identity_t<K>& k, HashMap<K, V>&& 
 
 template <class K, class V>
 HashMap<K, V> delete_(const std::type_identity_t<K>& k, const HashMap<K, V>& m) {
-  return delete_(hash(k), k, m);
+  return Internal::delete_(Internal::hash(k), k, m);
 }
 template <class K, class V>
 HashMap<K, V> delete_(const std::type_identity_t<K>& k, HashMap<K, V>&& m) {
-  return delete_(hash(k), k, std::move(m));
+  return Internal::delete_(Internal::hash(k), k, std::move(m));
 }
 
 // k is present at position p as lookupRecordCollisionRaw(h, k, m) reported.
@@ -1563,7 +1573,7 @@ NodeRef<K, V> updateOrConcatWithKey(F&& f, const CollisionNode<K, V>& a1,
   std::vector<std::int64_t> at(q);
   std::size_t extra = 0;
   for (std::size_t j = 0; j < q; ++j) {
-    const auto i = indexOf<K, V>(a2.entry(j).key, a1.entries());
+    const auto i = Internal::indexOf<K, V>(a2.entry(j).key, a1.entries());
     at[j] = i ? *i : -1;
     extra += !i;
   }
@@ -1593,7 +1603,8 @@ namespace detail {
 // is full).
 template <class K, class V>
 inline Bitmap bitOf32(const ArrayNode<K, V>& a, std::int64_t i) noexcept {
-  return a.bitmap == fullBitmap ? Bitmap{1} << i : slotBit(a.bitmap, static_cast<std::size_t>(i));
+  return a.bitmap == fullBitmap ? Bitmap{1} << i
+                                : detail::slotBit(a.bitmap, static_cast<std::size_t>(i));
 }
 }  // namespace detail
 
@@ -1606,7 +1617,7 @@ NodeRef<K, V> update32(const ArrayNode<K, V>& a, std::int64_t i, NodeRef<K, V> x
 }
 template <class K, class V>
 NodeRef<K, V> update32M(const ArrayNode<K, V>& a, std::int64_t i, NodeRef<K, V> x) {
-  return update32(a, i, std::move(x));
+  return Internal::update32(a, i, std::move(x));
 }
 // update32With' : child i replaced by g(child i).
 template <class K, class V, class G>
@@ -1620,7 +1631,7 @@ NodeRef<K, V> update32With_(const ArrayNode<K, V>& a, std::int64_t i, G&& g) {
     c = g(static_cast<const Node<K, V>*>(old.share().get()));
   else
     c = g(old.node());
-  return update32(a, i, std::move(c));
+  return Internal::update32(a, i, std::move(c));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1631,7 +1642,7 @@ NodeRef<K, V> update32With_(const ArrayNode<K, V>& a, std::int64_t i, G&& g) {
 template <class K, class V, class G>
 HashMap<K, V> insertModifying(std::type_identity_t<base::Lazy<V>> x, G&& g,
                               std::type_identity_t<K> k, const HashMap<K, V>& m) {
-  const Hash h = hash(k);
+  const Hash h = Internal::hash(k);
   return detail::insertPersistent<detail::ModifyInsert>(m, h, k, x, g);
 }
 
@@ -1643,7 +1654,7 @@ HashMap<K, V> insertWith(F f, std::type_identity_t<K> k, std::type_identity_t<ba
     return base::Lazy<V>::deferAfter(
         old, [f, v, old]() mutable { return detail::applyForced<V>(f, v, old); });
   };
-  const Hash h = hash(k);
+  const Hash h = Internal::hash(k);
   return detail::insertPersistent<detail::CombineInsert>(m, h, k, v, g);
 }
 template <class K, class V, class F>
@@ -1653,7 +1664,7 @@ HashMap<K, V> insertWith(F f, std::type_identity_t<K> k, std::type_identity_t<ba
     return base::Lazy<V>::deferAfter(
         old, [f, v, old]() mutable { return detail::applyForced<V>(f, v, old); });
   };
-  const Hash h = hash(k);
+  const Hash h = Internal::hash(k);
   return detail::insertConsuming<detail::CombineInsert>(std::move(m), h, k, v, g);
 }
 
@@ -1672,53 +1683,54 @@ enum class AdjustCopy {
 template <AdjustCopy Copy, class K, class V, class G>
 N<K, V>* adjustPath(N<K, V>* t, Hash h, K& k, G& g, Shift s) {
   constexpr bool keepSame = Copy == AdjustCopy::WhenChanged;
-  switch (kindOf(t)) {
+  switch (Internal::kindOf(t)) {
     case Kind::Empty:
       return t;
     case Kind::Leaf: {
-      auto* l = asLeaf(t);
+      auto* l = Internal::asLeaf(t);
       if (!l->hashMayBe(h) || !(l->entry.key == k)) return t;
       base::Lazy<V> v = g(static_cast<const base::Lazy<V>&>(l->entry.value));
       if (keepSame && base::identical(v, l->entry.value)) return t;
       return LeafNode<K, V>::make(h, std::move(k), std::move(v));
     }
     case Kind::Collision: {
-      auto* c = asCollision(t);
+      auto* c = Internal::asCollision(t);
       if (c->hash != h) return t;
-      const auto i = indexIn(k, c);
+      const auto i = detail::indexIn(k, c);
       if (!i) {
         if constexpr (keepSame) return t;
         return CollisionNode<K, V>::make(c->hash, c->entries());  // same entries, new node
       }
       base::Lazy<V> v = g(static_cast<const base::Lazy<V>&>(c->entry(*i).value));
       if (keepSame && base::identical(v, c->entry(*i).value)) return t;
-      return collisionReplace(c, *i, std::move(k), std::move(v));
+      return detail::collisionReplace(c, *i, std::move(k), std::move(v));
     }
     case Kind::BitmapIndexed:
     case Kind::Full: {
-      auto* a = asArray(t);
-      const SlotAt at = slotAt(a, h, s);
+      auto* a = Internal::asArray(t);
+      const SlotAt at = detail::slotAt(a, h, s);
       if (!at.present) return t;
       if (a->isEntryBit(at.bit)) {
         const E<K, V>& e = a->entries()[a->entriesBelow(at.bit)];
         if (!e.hashMayBe(h) || !(e.entry.key == k)) {
           if constexpr (keepSame) return t;
           auto same = [&](E<K, V>* p) { new (p) E<K, V>(e); };  // a new node, the same entry
-          return copyEdit<Edit::Replace>(a, a->kind(), a->bitmap, at.i, at.bit,
-                                         entrySlot<K, V>(same));
+          return detail::copyEdit<Edit::Replace>(a, a->kind(), a->bitmap, at.i, at.bit,
+                                                 detail::entrySlot<K, V>(same));
         }
         base::Lazy<V> v = g(static_cast<const base::Lazy<V>&>(e.entry.value));
         if (keepSame && base::identical(v, e.entry.value)) return t;
         auto mk = [&](E<K, V>* p) { new (p) E<K, V>(h, std::move(k), std::move(v)); };
-        return copyEdit<Edit::Replace>(a, a->kind(), a->bitmap, at.i, at.bit, entrySlot<K, V>(mk));
+        return detail::copyEdit<Edit::Replace>(a, a->kind(), a->bitmap, at.i, at.bit,
+                                               detail::entrySlot<K, V>(mk));
       }
       N<K, V>* c = a->pointers()[at.i - a->entriesBelow(at.bit)];
-      N<K, V>* c2 = adjustPath<Copy>(c, h, k, g, nextShift(s));
+      N<K, V>* c2 = detail::adjustPath<Copy>(c, h, k, g, nextShift(s));
       if (c2 == c) {
         if constexpr (keepSame) return t;
-        c2 = retainNode(c);
+        c2 = Internal::retainNode(c);
       }
-      return copyWithChild(a, at.i, at.bit, c2);
+      return detail::copyWithChild(a, at.i, at.bit, c2);
     }
   }
   return t;
@@ -1728,7 +1740,7 @@ N<K, V>* adjustPath(N<K, V>* t, Hash h, K& k, G& g, Shift s) {
 // adjust# : g takes and returns the stored value object.
 template <class K, class V, class G>
 HashMap<K, V> adjustRaw(G&& g, std::type_identity_t<K> k, const HashMap<K, V>& m) {
-  const Hash h = hash(k);
+  const Hash h = Internal::hash(k);
   auto* t = detail::rootOf(m);
   return detail::rootResult(m, detail::adjustPath<detail::AdjustCopy::WhenChanged>(t, h, k, g, 0));
 }
@@ -1740,7 +1752,7 @@ HashMap<K, V> adjust(F f, std::type_identity_t<K> k, const HashMap<K, V>& m) {
     return base::Lazy<V>::deferAfter(old,
                                      [f, old]() mutable { return detail::applyForced<V>(f, old); });
   };
-  return adjustRaw(g, std::move(k), m);
+  return Internal::adjustRaw(g, std::move(k), m);
 }
 
 // f receives the stored value (absent: nothing) and returns the optional new value
@@ -1748,25 +1760,25 @@ HashMap<K, V> adjust(F f, std::type_identity_t<K> k, const HashMap<K, V>& m) {
 // stored value object itself leaves the very same map.
 template <class K, class V, class F>
 HashMap<K, V> alter(F&& f, std::type_identity_t<K> k, const HashMap<K, V>& m) {
-  const Hash h = hash(k);
-  const auto r = lookupRecordCollisionRaw(h, k, m);
+  const Hash h = Internal::hash(k);
+  const auto r = Internal::lookupRecordCollisionRaw(h, k, m);
   if (!r) {
     std::optional<base::Lazy<V>> o = f(std::optional<base::Lazy<V>>());
     if (!o) return m;
-    return insertNewKey(h, std::move(k), std::move(*o), m);
+    return Internal::insertNewKey(h, std::move(k), std::move(*o), m);
   }
   const base::Lazy<V> old = *r.value;
   std::optional<base::Lazy<V>> o = f(std::optional<base::Lazy<V>>(old));
-  if (!o) return deleteKeyExists(r.position, h, k, m);
+  if (!o) return Internal::deleteKeyExists(r.position, h, k, m);
   if (base::identical(*o, old)) return m;
-  return insertKeyExists(r.position, h, std::move(k), std::move(*o), m);
+  return Internal::insertKeyExists(r.position, h, std::move(k), std::move(*o), m);
 }
 
 // f receives the stored value and returns the optional new value; the very same map
 // when k is absent (f is not called) or f returns the stored value object.
 template <class K, class V, class F>
 HashMap<K, V> update(F&& f, std::type_identity_t<K> k, const HashMap<K, V>& m) {
-  return alter(
+  return Internal::alter(
       [&](const std::optional<base::Lazy<V>>& o) -> std::optional<base::Lazy<V>> {
         if (!o) return std::nullopt;
         return f(*o);
@@ -1807,16 +1819,16 @@ class DeferredLookup {
 // replaces it at the recorded place.
 template <class K, class V, class F>
 auto alterFEager(F&& f, std::type_identity_t<K> k, const HashMap<K, V>& m) {
-  const Hash h = hash(k);
-  const auto r = lookupRecordCollisionRaw(h, k, m);
+  const Hash h = Internal::hash(k);
+  const auto r = Internal::lookupRecordCollisionRaw(h, k, m);
   std::optional<base::Lazy<V>> old;
   if (r) old = *r.value;
   auto decide = [m, k, h, old, position = r.position](const auto& res) -> HashMap<K, V> {
     std::optional<base::Lazy<V>> o = res;
-    if (!old) return o ? insertNewKey(h, k, std::move(*o), m) : m;
-    if (!o) return deleteKeyExists(position, h, k, m);
+    if (!old) return o ? Internal::insertNewKey(h, k, std::move(*o), m) : m;
+    if (!o) return Internal::deleteKeyExists(position, h, k, m);
     if (base::identical(*o, *old)) return m;
-    return insertKeyExists(position, h, k, std::move(*o), m);
+    return Internal::insertKeyExists(position, h, k, std::move(*o), m);
   };
   return base::fmap(std::move(decide), f(std::optional<base::Lazy<V>>(old)));
 }
@@ -1824,7 +1836,7 @@ auto alterFEager(F&& f, std::type_identity_t<K> k, const HashMap<K, V>& m) {
 // alterFWeird: two further values of f's result type, never looked at, then as alterFEager.
 template <class K, class V, class FA, class F>
 auto alterFWeird(const FA&, const FA&, F&& f, std::type_identity_t<K> k, const HashMap<K, V>& m) {
-  return alterFEager<K, V>(std::forward<F>(f), std::move(k), m);
+  return Internal::alterFEager<K, V>(std::forward<F>(f), std::move(k), m);
 }
 
 // The general form: f receives the value under k as a DeferredLookup, so a function that
@@ -1832,16 +1844,16 @@ auto alterFWeird(const FA&, const FA&, F&& f, std::type_identity_t<K> k, const H
 // lookup (once) and keeps the very map when k is absent, or deletes k when it is present.
 template <class K, class V, class F>
 auto alterF(F&& f, std::type_identity_t<K> k, const HashMap<K, V>& m) {
-  const Hash h = hash(k);
+  const Hash h = Internal::hash(k);
   using Result = std::optional<base::Lazy<V>>;
   const auto found = base::Lazy<Result>::defer([m, k, h]() -> Result {
-    if (const auto r = lookupRecordCollisionRaw(h, k, m)) return *r.value;
+    if (const auto r = Internal::lookupRecordCollisionRaw(h, k, m)) return *r.value;
     return std::nullopt;
   });
   auto decide = [m, k, h, found](const auto& res) -> HashMap<K, V> {
     std::optional<base::Lazy<V>> o = res;
-    if (o) return insert_(h, k, std::move(*o), m);
-    return found.force() ? delete_(h, k, m) : m;
+    if (o) return Internal::insert_(h, k, std::move(*o), m);
+    return found.force() ? Internal::delete_(h, k, m) : m;
   };
   return base::fmap(std::move(decide), f(DeferredLookup<V>(found)));
 }
@@ -1870,12 +1882,12 @@ template <class T>
 template <class K, class V>
 HashMap<K, V> unsafeInsert(std::type_identity_t<K> k, std::type_identity_t<base::Lazy<V>> v,
                            HashMap<K, V>&& m) {
-  return insert(std::move(k), std::move(v), std::move(m));
+  return Internal::insert(std::move(k), std::move(v), std::move(m));
 }
 template <class K, class V>
 HashMap<K, V> unsafeInsert(std::type_identity_t<K> k, std::type_identity_t<base::Lazy<V>> v,
                            const HashMap<K, V>& m) {
-  return insert(std::move(k), std::move(v), m);
+  return Internal::insert(std::move(k), std::move(v), m);
 }
 
 // As unsafeInsert; a present key's value becomes c(k, v, old) (a base::Lazy<V> stored as
@@ -1886,14 +1898,15 @@ HashMap<K, V> unsafeInsertWithKey(C&& c, std::type_identity_t<K> k,
   auto present = [&](const base::Lazy<V>& old) -> base::Lazy<V> {
     return c(static_cast<const K&>(k), static_cast<const base::Lazy<V>&>(v), old);
   };
-  const Hash h = hash(k);
+  const Hash h = Internal::hash(k);
   return detail::insertConsuming<detail::CombineInsert>(std::move(m), h, k, v, present);
 }
 template <class K, class V, class C>
 HashMap<K, V> unsafeInsertWithKey(C&& c, std::type_identity_t<K> k,
                                   std::type_identity_t<base::Lazy<V>> v, const HashMap<K, V>& m) {
   HashMap<K, V> shared = m;  // a second holder: the insertion copies the path
-  return unsafeInsertWithKey(std::forward<C>(c), std::move(k), std::move(v), std::move(shared));
+  return Internal::unsafeInsertWithKey(std::forward<C>(c), std::move(k), std::move(v),
+                                       std::move(shared));
 }
 
 namespace detail {
@@ -1953,10 +1966,10 @@ class AtOnce {
     added_ = 0;
     Old old;
     NodeRef<K, V> leaf;  // a root Leaf, kept until its entry has moved
-    if (kindOf(into.get()) == Kind::Leaf) {
+    if (Internal::kindOf(into.get()) == Kind::Leaf) {
       leaf = std::move(into);
-      old.entry = &asLeaf(leaf.get())->entry;
-      old.hash = asLeaf(leaf.get())->hash();
+      old.entry = &Internal::asLeaf(leaf.get())->entry;
+      old.hash = Internal::asLeaf(leaf.get())->hash();
     } else {
       old = Old::of(std::move(into));
     }
@@ -1979,13 +1992,14 @@ class AtOnce {
 
     static Old of(NodeRef<K, V> n) {
       Old o;
-      if (kindOf(n.get()) == Kind::Collision) o.hash = asCollision(n.get())->hash;
+      if (Internal::kindOf(n.get()) == Kind::Collision)
+        o.hash = Internal::asCollision(n.get())->hash;
       o.node = std::move(n);
       return o;
     }
     bool empty() const noexcept { return !node && !entry; }
     bool inner() const noexcept {
-      const Kind k = kindOf(node.get());
+      const Kind k = Internal::kindOf(node.get());
       return k == Kind::BitmapIndexed || k == Kind::Full;
     }
   };
@@ -2014,9 +2028,9 @@ class AtOnce {
       o.hash = e.hash();
       return o;
     }
-    const auto i = static_cast<std::size_t>(popCount(a->bitmap & (bit - 1)));
+    const auto i = static_cast<std::size_t>(detail::popCount(a->bitmap & (bit - 1)));
     N<K, V>* c = std::exchange(a->pointers()[i - below], nullptr);
-    assert(kindOf(c) != Kind::Leaf);  // the builder's tries hold their entries inline
+    assert(Internal::kindOf(c) != Kind::Leaf);  // the builder's tries hold their entries inline
     return Old::of(NodeRef<K, V>::adopt(c));
   }
 
@@ -2046,13 +2060,13 @@ class AtOnce {
     ArrayNode<K, V>* a = nullptr;
     if constexpr (Merging) {
       if (old.inner()) {
-        a = asArray(old.node.get());
+        a = Internal::asArray(old.node.get());
         assert(!a->wide());
         ob = a->bitmap;
       } else if (!old.empty()) {
-        ob = std::uint32_t{1} << index(old.hash, s);
+        ob = std::uint32_t{1} << Internal::index(old.hash, s);
       }
-      for (const Item& i : items) ib |= std::uint32_t{1} << index(i.hash, s);
+      for (const Item& i : items) ib |= std::uint32_t{1} << Internal::index(i.hash, s);
     }
     // One part per fragment present: a node (owned until the node is laid out) or an entry.
     struct Part {
@@ -2066,7 +2080,7 @@ class AtOnce {
       Part* parts;
       std::size_t& k;
       ~Release() {
-        for (std::size_t i = 0; i < k; ++i) releaseNode(parts[i].node);
+        for (std::size_t i = 0; i < k; ++i) Internal::releaseNode(parts[i].node);
       }
     } release{parts, k};
     std::uint32_t b = 0, em = 0;
@@ -2079,12 +2093,12 @@ class AtOnce {
         rest &= rest - 1;
       } else {
         if (i == n) break;
-        bit = std::uint32_t{1} << index(items[i].hash, s);
+        bit = std::uint32_t{1} << Internal::index(items[i].hash, s);
       }
       std::size_t j = i;
       if (!Merging || (ib & bit)) {
-        const auto f = index(items[i].hash, s);
-        while (j < n && index(items[j].hash, s) == f) ++j;
+        const auto f = Internal::index(items[i].hash, s);
+        while (j < n && Internal::index(items[j].hash, s) == f) ++j;
       }
       const std::span<Item> group = items.subspan(i, j - i);
       Built r;
@@ -2098,7 +2112,7 @@ class AtOnce {
       ++k;
       i = j;
     }
-    NodeRef<K, V> node = layOut<K, V>(
+    NodeRef<K, V> node = Internal::layOut<K, V>(
         b, em,
         [&](E<K, V>* d, std::uint32_t bit) noexcept {
           const Part& x = parts[popCount(b & (bit - 1))];
@@ -2116,20 +2130,20 @@ class AtOnce {
     if (n <= 32) {  // insertion sort: few items, most already apart
       for (std::size_t i = 1; i < n; ++i) {
         const Item x = items[i];
-        const auto f = index(x.hash, s);
+        const auto f = Internal::index(x.hash, s);
         std::size_t j = i;
-        for (; j > 0 && index(items[j - 1].hash, s) > f; --j) items[j] = items[j - 1];
+        for (; j > 0 && Internal::index(items[j - 1].hash, s) > f; --j) items[j] = items[j - 1];
         items[j] = x;
       }
       return;
     }
     std::size_t next[maxChildren] = {};
-    for (const Item& i : items) ++next[index(i.hash, s)];
+    for (const Item& i : items) ++next[Internal::index(i.hash, s)];
     for (std::size_t f = 0, sum = 0; f < maxChildren; ++f) sum += std::exchange(next[f], sum);
     // One scratch array serves every level: a level's items are copied back before the
     // levels below them are sorted, and the first (largest) sort sizes it.
     if (scratch_.size() < n) scratch_.resize(n);
-    for (const Item& i : items) scratch_[next[index(i.hash, s)]++] = i;
+    for (const Item& i : items) scratch_[next[Internal::index(i.hash, s)]++] = i;
     std::copy_n(scratch_.begin(), n, items.begin());
   }
 
@@ -2142,7 +2156,7 @@ class AtOnce {
     if (old.entry) {
       kept.push_back(old.entry);
     } else if (old.node) {
-      CollisionNode<K, V>* c = asCollision(old.node.get());
+      CollisionNode<K, V>* c = Internal::asCollision(old.node.get());
       kept.reserve(c->length() + 1);
       for (std::size_t p = 0; p < c->length(); ++p) kept.push_back(c->slots() + p);
     } else {
@@ -2230,7 +2244,7 @@ HashMap<K, V> fromListAtOnce(R&& pairs, std::size_t batch) {
   for (auto&& p : pairs) {
     auto&& [k, v] = p;
     staged.push_back(L<K, V>{K(k), base::Lazy<V>(v)});
-    at.push_back({hash(staged.back().key), staged.size() - 1});
+    at.push_back({Internal::hash(staged.back().key), staged.size() - 1});
     if (staged.size() >= limit) flush();
   }
   if (!staged.empty()) flush();
@@ -2245,19 +2259,19 @@ HashMap<K, V> fromList(R&& pairs) {
   if constexpr (storesInline<K, V> && detail::nothrowEntryMoves<K, V>) {
     return detail::fromListAtOnce<K, V>(std::forward<R>(pairs), detail::fromListBatch);
   } else {
-    return detail::buildFrom<K, V>(std::forward<R>(pairs),
-                                   [](HashMap<K, V>&& acc, K k, base::Lazy<V> v) {
-                                     return insert(std::move(k), std::move(v), std::move(acc));
-                                   });
+    return detail::buildFrom<K, V>(
+        std::forward<R>(pairs), [](HashMap<K, V>&& acc, K k, base::Lazy<V> v) {
+          return Internal::insert(std::move(k), std::move(v), std::move(acc));
+        });
   }
 }
 template <std::ranges::input_range R>
 auto fromList(R&& pairs) {
-  return fromList<detail::PairKey<R>, detail::PairValue<R>>(std::forward<R>(pairs));
+  return Internal::fromList<detail::PairKey<R>, detail::PairValue<R>>(std::forward<R>(pairs));
 }
 template <class K, class V>
 HashMap<K, V> fromList(std::initializer_list<std::pair<K, V>> pairs) {
-  return fromList<K, V>(std::span(pairs.begin(), pairs.size()));
+  return Internal::fromList<K, V>(std::span(pairs.begin(), pairs.size()));
 }
 
 namespace detail {
@@ -2268,9 +2282,10 @@ HashMap<K, V> buildCombining(R&& pairs, Defer defer) {
   auto c = [&defer](const K& k, const base::Lazy<V>& v, const base::Lazy<V>& old) {
     return defer(k, v, old);
   };
-  return buildFrom<K, V>(std::forward<R>(pairs), [&c](HashMap<K, V>&& acc, K k, base::Lazy<V> v) {
-    return unsafeInsertWithKey(c, std::move(k), std::move(v), std::move(acc));
-  });
+  return detail::buildFrom<K, V>(
+      std::forward<R>(pairs), [&c](HashMap<K, V>&& acc, K k, base::Lazy<V> v) {
+        return Internal::unsafeInsertWithKey(c, std::move(k), std::move(v), std::move(acc));
+      });
 }
 }  // namespace detail
 
@@ -2286,8 +2301,8 @@ HashMap<K, V> fromListWithKey(F f, R&& pairs) {
 }
 template <class F, std::ranges::input_range R>
 auto fromListWithKey(F f, R&& pairs) {
-  return fromListWithKey<detail::PairKey<R>, detail::PairValue<R>>(std::move(f),
-                                                                   std::forward<R>(pairs));
+  return Internal::fromListWithKey<detail::PairKey<R>, detail::PairValue<R>>(
+      std::move(f), std::forward<R>(pairs));
 }
 
 // For equal keys the later pair's key is kept and the value becomes the deferred
@@ -2302,8 +2317,8 @@ HashMap<K, V> fromListWith(F f, R&& pairs) {
 }
 template <class F, std::ranges::input_range R>
 auto fromListWith(F f, R&& pairs) {
-  return fromListWith<detail::PairKey<R>, detail::PairValue<R>>(std::move(f),
-                                                                std::forward<R>(pairs));
+  return Internal::fromListWith<detail::PairKey<R>, detail::PairValue<R>>(std::move(f),
+                                                                          std::forward<R>(pairs));
 }
 
 // The map under new keys g(k), built anew in the source's trie order (g is called once per
@@ -2313,7 +2328,7 @@ template <class K, class V, class G>
 auto mapKeys(G&& g, const HashMap<K, V>& m) {
   using K2 = std::remove_cvref_t<std::invoke_result_t<G&, const K&>>;
   HashMap<K2, V> acc;
-  for (const L<K, V>& e : m) acc = insert(K2(g(e.key)), e.value, std::move(acc));
+  for (const L<K, V>& e : m) acc = Internal::insert(K2(g(e.key)), e.value, std::move(acc));
   return acc;
 }
 

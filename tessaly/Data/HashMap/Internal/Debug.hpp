@@ -130,7 +130,7 @@ Validity<K> sappend(const Validity<K>& x, const Validity<K>& y) {
 }
 template <class K>
 Validity<K> mappend(const Validity<K>& x, const Validity<K>& y) {
-  return sappend(x, y);
+  return Debug::sappend(x, y);
 }
 template <class K>
 Validity<K> mempty() {
@@ -168,23 +168,24 @@ Validity<K> valid(const HashMap<K, V>& m) {
                                                              path.lengthInBits + bitsPerSubkey}});
       }
     };
-    switch (kindOf(it.node)) {
+    switch (Internal::kindOf(it.node)) {
       case Kind::Empty:
         return fail(INV1_internal_Empty{});
       case Kind::Leaf: {
-        const auto l = asLeaf(it.node);
+        const auto l = Internal::asLeaf(it.node);
         if ((l.hash() & lowmask) != path.partialHash) return fail(INV6_misplaced_hash{l.hash()});
-        if (hash(l.entry.key) != l.hash())
+        if (Internal::hash(l.entry.key) != l.hash())
           return fail(INV7_key_hash_mismatch<K>{l.entry.key, l.hash()});
         break;
       }
       case Kind::Collision: {
-        const auto* c = asCollision(it.node);
+        const auto* c = Internal::asCollision(it.node);
         if ((c->hash & lowmask) != path.partialHash) return fail(INV6_misplaced_hash{c->hash});
         const auto es = c->entries();
         if (es.size() < 2) return fail(INV9_Collision_size{static_cast<std::int64_t>(es.size())});
         for (const auto& e : es)
-          if (hash(e.key) != c->hash) return fail(INV7_key_hash_mismatch<K>{e.key, c->hash});
+          if (Internal::hash(e.key) != c->hash)
+            return fail(INV7_key_hash_mismatch<K>{e.key, c->hash});
         // Pairs of distinct entries only: a key need not equal itself (a NaN does not), and
         // such keys are still pairwise unequal.
         for (std::size_t i = 0; i < es.size(); ++i)
@@ -194,19 +195,19 @@ Validity<K> valid(const HashMap<K, V>& m) {
         break;
       }
       case Kind::BitmapIndexed: {
-        const auto* a = asArray(it.node);
+        const auto* a = Internal::asArray(it.node);
         const Bitmap b = a->fullBitmapWord();
         const auto n = static_cast<std::int64_t>(a->length());
         if (b > fullBitmap) return fail(INV2_Bitmap_unexpected_1_bits{b});
         if (n < 1 || n > 31) return fail(INV3_bad_BitmapIndexed_size{n});
         if (detail::popCount(b) != n) return fail(INV4_bitmap_array_size_mismatch{b, n});
-        if (n == 1 && isLeafOrCollision(a->child(0)))
+        if (n == 1 && Internal::isLeafOrCollision(a->child(0)))
           return fail(INV5_BitmapIndexed_invalid_single_subtree{});
         pushChildren(a, b);
         break;
       }
       case Kind::Full: {
-        const auto* a = asArray(it.node);
+        const auto* a = Internal::asArray(it.node);
         const auto n = static_cast<std::int64_t>(a->length());
         if (n != maxChildren) return fail(INV8_bad_Full_size{n});
         pushChildren(a, fullBitmap);

@@ -49,24 +49,26 @@ template <class K, class V>
 base::List<NodeRef<K, V>> childrenFrom(NodeRef<K, V> a, std::size_t i, Bitmap frags,
                                        base::List<NodeRef<K, V>> acc) {
   if (i == a->length()) return acc;
-  const Child<K, V> c = asArray(a.get())->child(i, frags & (~frags + 1));
-  auto rest = base::List<NodeRef<K, V>>::defer(
-      [a, i, frags, acc]() { return childrenFrom<K, V>(a, i + 1, frags & (frags - 1), acc); });
-  return leavesAndCollisionsFrom<K, V>(c, std::move(rest));
+  const Child<K, V> c = Internal::asArray(a.get())->child(i, frags & (~frags + 1));
+  auto rest = base::List<NodeRef<K, V>>::defer([a, i, frags, acc]() {
+    return detail::childrenFrom<K, V>(a, i + 1, frags & (frags - 1), acc);
+  });
+  return detail::leavesAndCollisionsFrom<K, V>(c, std::move(rest));
 }
 
 template <class K, class V>
 base::List<NodeRef<K, V>> leavesAndCollisionsFrom(Child<K, V> t, base::List<NodeRef<K, V>> acc) {
-  switch (kindOf(t)) {
+  switch (Internal::kindOf(t)) {
     case Kind::Empty:
       return acc;
     case Kind::Leaf:
-      return base::List<NodeRef<K, V>>::cons(asLeaf(t).share(), std::move(acc));
+      return base::List<NodeRef<K, V>>::cons(Internal::asLeaf(t).share(), std::move(acc));
     case Kind::Collision:
       return base::List<NodeRef<K, V>>::cons(t.share(), std::move(acc));
     case Kind::BitmapIndexed:
     case Kind::Full:
-      return childrenFrom<K, V>(t.share(), 0, asArray(t)->fullBitmapWord(), std::move(acc));
+      return detail::childrenFrom<K, V>(t.share(), 0, Internal::asArray(t)->fullBitmapWord(),
+                                        std::move(acc));
   }
   return acc;
 }
@@ -75,7 +77,7 @@ base::List<NodeRef<K, V>> leavesAndCollisionsFrom(Child<K, V> t, base::List<Node
 template <class K, class V>
 base::List<const L<K, V>*> entryList(Child<K, V> c) {
   std::vector<const L<K, V>*> ps;
-  for (const auto& e : asCollision(c)->entries()) ps.push_back(&e);
+  for (const auto& e : Internal::asCollision(c)->entries()) ps.push_back(&e);
   return base::List<const L<K, V>*>::fromVector(ps);
 }
 }  // namespace detail
@@ -95,35 +97,35 @@ namespace detail {
 // 2) compare entries; veq sees the stored base::Lazy objects.
 template <class K, class V1, class V2, class VEq>
 bool equalNodes(Child<K, V1> a, Child<K, V2> b, VEq& veq) {
-  const Kind ka = kindOf(a), kb = kindOf(b);
+  const Kind ka = Internal::kindOf(a), kb = Internal::kindOf(b);
   if (ka != kb) return false;
   switch (ka) {
     case Kind::Empty:
       return true;
     case Kind::Leaf: {
-      const auto x = asLeaf(a);
-      const auto y = asLeaf(b);
+      const auto x = Internal::asLeaf(a);
+      const auto y = Internal::asLeaf(b);
       // Equal keys have equal hashes: a recomputed hash need not be compared.
       return (recomputesHash<K> || x->hash() == y->hash()) && x->entry.key == y->entry.key &&
              veq(x->entry.value, y->entry.value);
     }
     case Kind::BitmapIndexed:
     case Kind::Full: {
-      const auto* x = asArray(a);
-      const auto* y = asArray(b);
+      const auto* x = Internal::asArray(a);
+      const auto* y = Internal::asArray(b);
       if (x->fullBitmapWord() != y->fullBitmapWord() || x->length() != y->length()) return false;
       auto j = y->children().begin();
       for (const Child<K, V1> c : x->children())
-        if (!equalNodes<K>(c, *j++, veq)) return false;
+        if (!detail::equalNodes<K>(c, *j++, veq)) return false;
       return true;
     }
     case Kind::Collision: {
-      if (asCollision(a)->hash != asCollision(b)->hash) return false;
+      if (Internal::asCollision(a)->hash != Internal::asCollision(b)->hash) return false;
       return List::isPermutationBy(
           [&](const L<K, V1>* e1, const L<K, V2>* e2) {
             return e1->key == e2->key && veq(e1->value, e2->value);
           },
-          entryList(a), entryList(b));
+          detail::entryList(a), detail::entryList(b));
     }
   }
   return false;
@@ -139,20 +141,20 @@ bool equalSequences(const HashMap<K1, V1>& m1, const HashMap<K2, V2>& m2, KEq& k
   Child<K2, V2> b = c2.first();
   for (; a && b; a = c1.next(), b = c2.next()) {
     if (a.kind() == Kind::Leaf && b.kind() == Kind::Leaf) {
-      const auto x = asLeaf(a);
-      const auto y = asLeaf(b);
+      const auto x = Internal::asLeaf(a);
+      const auto y = Internal::asLeaf(b);
       if (x->hash() != y->hash() || !keq(x->entry.key, y->entry.key) ||
           !veq(x->entry.value, y->entry.value))
         return false;
     } else if (a.kind() == Kind::Collision && b.kind() == Kind::Collision) {
-      if (asCollision(a)->hash != asCollision(b)->hash ||
-          asCollision(a)->length() != asCollision(b)->length())
+      if (Internal::asCollision(a)->hash != Internal::asCollision(b)->hash ||
+          Internal::asCollision(a)->length() != Internal::asCollision(b)->length())
         return false;
       if (!List::isPermutationBy(
               [&](const L<K1, V1>* e1, const L<K2, V2>* e2) {
                 return keq(e1->key, e2->key) && veq(e1->value, e2->value);
               },
-              entryList(a), entryList(b)))
+              detail::entryList(a), detail::entryList(b)))
         return false;
     } else {
       return false;
@@ -180,7 +182,7 @@ bool equal1(VEq&& veq, const HashMap<K, V1>& a, const HashMap<K, V2>& b) {
 // liftEq: equal1 with the given value predicate.
 template <class K, class V1, class V2, class VEq>
 bool liftEq(VEq&& veq, const HashMap<K, V1>& a, const HashMap<K, V2>& b) {
-  return equal1(veq, a, b);
+  return Internal::equal1(veq, a, b);
 }
 // The same keys; values are never looked at.
 template <class K, class V1, class V2>
@@ -206,7 +208,7 @@ bool liftEq2(KEq&& keq, VEq&& veq, const HashMap<K1, V1>& a, const HashMap<K2, V
 template <class K, class V>
   requires std::equality_comparable<K> && std::equality_comparable<V>
 bool operator==(const HashMap<K, V>& a, const HashMap<K, V>& b) {
-  return equal1([](const V& x, const V& y) { return x == y; }, a, b);
+  return Internal::equal1([](const V& x, const V& y) { return x == y; }, a, b);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -234,16 +236,16 @@ auto cmp(CK&& ck, CV&& cv, const HashMap<K1, V1>& m1, const HashMap<K2, V2>& m2)
     if (!b) return O(std::strong_ordering::greater);
     const Kind ka = a.kind(), kb = b.kind();
     if (ka == Kind::Leaf && kb == Kind::Leaf) {
-      const auto x = asLeaf(a);
-      const auto y = asLeaf(b);
+      const auto x = Internal::asLeaf(a);
+      const auto y = Internal::asLeaf(b);
       if (x->hash() != y->hash()) return O(x->hash() <=> y->hash());
       if (const O o = ck(x->entry.key, y->entry.key); o != 0) return o;
       if (const O o = cv(x->entry.value.force(), y->entry.value.force()); o != 0) return o;
     } else if (ka == Kind::Collision && kb == Kind::Collision) {
-      const Hash h1 = asCollision(a)->hash, h2 = asCollision(b)->hash;
+      const Hash h1 = Internal::asCollision(a)->hash, h2 = Internal::asCollision(b)->hash;
       if (h1 != h2) return O(h1 <=> h2);
-      const auto n1 = static_cast<std::int64_t>(asCollision(a)->length()),
-                 n2 = static_cast<std::int64_t>(asCollision(b)->length());
+      const auto n1 = static_cast<std::int64_t>(Internal::asCollision(a)->length()),
+                 n2 = static_cast<std::int64_t>(Internal::asCollision(b)->length());
       if (n1 != n2) return O(n1 <=> n2);
       const O o = List::unorderedCompare(
           [&](const L<K1, V1>* e1, const L<K2, V2>* e2) -> O {
@@ -265,14 +267,14 @@ auto cmp(CK&& ck, CV&& cv, const HashMap<K1, V1>& m1, const HashMap<K2, V2>& m2)
 // liftCompare: cmp with the key type's <=> and the given value comparator.
 template <class K, class V1, class V2, class CV>
 auto liftCompare(CV&& cv, const HashMap<K, V1>& a, const HashMap<K, V2>& b) {
-  return cmp([](const K& x, const K& y) { return x <=> y; }, cv, a, b);
+  return Internal::cmp([](const K& x, const K& y) { return x <=> y; }, cv, a, b);
 }
 
 template <class K, class V>
   requires std::three_way_comparable<K> && std::three_way_comparable<V>
 auto operator<=>(const HashMap<K, V>& a, const HashMap<K, V>& b) {
-  return cmp([](const K& x, const K& y) { return x <=> y; },
-             [](const V& x, const V& y) { return x <=> y; }, a, b);
+  return Internal::cmp([](const K& x, const K& y) { return x <=> y; },
+                       [](const V& x, const V& y) { return x <=> y; }, a, b);
 }
 
 // The ordering table's max and min: x when x compares greater than y, else y (max); y when
@@ -316,18 +318,18 @@ std::int64_t liftHashWithSalt2(HK&& hk, HV&& hv, std::int64_t s, const HashMap<K
   auto eh = [&](std::int64_t salt, const L<K, V>& e) -> std::int64_t {
     return hv(static_cast<std::int64_t>(hk(salt, e.key)), e.value.force());
   };
-  forEachLeafOrCollision(m.root(), [&](Child<K, V> n) {
+  Internal::forEachLeafOrCollision(m.root(), [&](Child<K, V> n) {
     if (n.kind() == Kind::Leaf)
-      s = eh(s, asLeaf(n).entry);
+      s = eh(s, Internal::asLeaf(n).entry);
     else
-      s = detail::hashCollision(s, asCollision(n), eh);
+      s = detail::hashCollision(s, Internal::asCollision(n), eh);
   });
   return s;
 }
 // liftHashWithSalt2 with the key type's hashWithSalt.
 template <class K, class V, class HV>
 std::int64_t liftHashWithSalt(HV&& hv, std::int64_t s, const HashMap<K, V>& m) {
-  return liftHashWithSalt2(
+  return Internal::liftHashWithSalt2(
       [](std::int64_t salt, const K& k) { return base::hashWithSalt(salt, k); }, hv, s, m);
 }
 
@@ -344,7 +346,7 @@ void liftRnf2(RK&& rk, RV&& rv, const HashMap<K, V>& m) {
 }
 template <class K, class V, class RV>
 void liftRnf(RV&& rv, const HashMap<K, V>& m) {
-  liftRnf2([](const K& k) { base::rnf(k); }, rv, m);
+  Internal::liftRnf2([](const K& k) { base::rnf(k); }, rv, m);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -402,7 +404,7 @@ HashMap<K, V> Empty() {
 }
 template <class K, class V>
 HashMap<K, V> Leaf(Hash h, L<K, V> e) {
-  return HashMap<K, V>(newLeaf<K, V>(h, std::move(e.key), std::move(e.value)));
+  return HashMap<K, V>(Internal::newLeaf<K, V>(h, std::move(e.key), std::move(e.value)));
 }
 template <class K, class V>
 HashMap<K, V> BitmapIndexed(Bitmap b, const Array::Array<HashMap<K, V>>& children) {
@@ -412,8 +414,8 @@ HashMap<K, V> BitmapIndexed(Bitmap b, const Array::Array<HashMap<K, V>>& childre
 }
 template <class K, class V>
 HashMap<K, V> Full(const Array::Array<HashMap<K, V>>& children) {
-  HashMap<K, V> m = BitmapIndexed<K, V>(fullBitmap, children);
-  asArray(const_cast<Node<K, V>*>(m.root()))->becomeKind(Kind::Full);
+  HashMap<K, V> m = Nodes::BitmapIndexed<K, V>(fullBitmap, children);
+  Internal::asArray(const_cast<Node<K, V>*>(m.root()))->becomeKind(Kind::Full);
   return m;
 }
 template <class K, class V>
@@ -589,7 +591,7 @@ struct base::Lift<Data::HashMap::Internal::L<K, V>> {
     out += '}';
   }
   static void typeName(std::string& out) {
-    liftTemplateName<K, V>(out, "Data::HashMap::Internal::L");
+    base::liftTemplateName<K, V>(out, "Data::HashMap::Internal::L");
   }
 };
 
@@ -600,7 +602,7 @@ struct base::Lift<Data::HashMap::Internal::HashMap<K, V>> {
   // their fields in declared order, arrays as Array::fromList_ of a count and the elements.
   static void lift(const M& m, std::string& out) { liftNode(m.root(), out); }
   static void typeName(std::string& out) {
-    liftTemplateName<K, V>(out, "Data::HashMap::Internal::HashMap");
+    base::liftTemplateName<K, V>(out, "Data::HashMap::Internal::HashMap");
   }
 
  private:
@@ -608,7 +610,7 @@ struct base::Lift<Data::HashMap::Internal::HashMap<K, V>> {
   static void con(std::string_view name, std::string& out) {
     out += "Data::HashMap::Internal::Nodes::";
     out += name;
-    liftTemplateName<K, V>(out, "");
+    base::liftTemplateName<K, V>(out, "");
     out += '(';
   }
   template <class T, class Each>
@@ -618,7 +620,7 @@ struct base::Lift<Data::HashMap::Internal::HashMap<K, V>> {
     out += ">(";
     Lift<std::int64_t>::lift(static_cast<std::int64_t>(n), out);
     out += ", ";
-    liftTemplateName<T>(out, "std::vector");
+    base::liftTemplateName<T>(out, "std::vector");
     out += '{';
     for (std::size_t i = 0; i < n; ++i) {
       if (i) out += ", ";

@@ -56,11 +56,11 @@ bool isPermutationBy(F&& f, const base::List<A>& xs0, const base::List<B>& ys0) 
       ys = std::move(yr);
       continue;
     }
-    auto xs2 =
-        deleteBy([&f](const B& yy, const A& xx) { return static_cast<bool>(f(xx, yy)); }, y, xr);
+    auto xs2 = List::deleteBy(
+        [&f](const B& yy, const A& xx) { return static_cast<bool>(f(xx, yy)); }, y, xr);
     if (!xs2) return false;
-    auto ys2 =
-        deleteBy([&f](const A& xx, const B& yy) { return static_cast<bool>(f(xx, yy)); }, x, yr);
+    auto ys2 = List::deleteBy(
+        [&f](const A& xx, const B& yy) { return static_cast<bool>(f(xx, yy)); }, x, yr);
     if (!ys2) return false;
     xs = std::move(*xs2);
     ys = std::move(*ys2);

@@ -107,11 +107,12 @@ using N = Node<K, V>;
 
 template <class K, class V>
 [[gnu::always_inline]] inline Hash leafLikeHash(Child<K, V> t) {
-  return kindOf(t) == Kind::Leaf ? asLeaf(t)->hash() : asCollision(t)->hash;
+  return Internal::kindOf(t) == Kind::Leaf ? Internal::asLeaf(t)->hash()
+                                           : Internal::asCollision(t)->hash;
 }
 template <class K, class V>
 inline Bitmap bitmapOf(Child<K, V> t) noexcept {
-  return kindOf(t) == Kind::Full ? fullBitmap : asArray(t)->bitmap;
+  return Internal::kindOf(t) == Kind::Full ? fullBitmap : Internal::asArray(t)->bitmap;
 }
 
 // ---- Union ----------------------------------------------------------------------------
@@ -176,9 +177,9 @@ NodeRef<K, V> unionArrays(Shift s, Bitmap b1, const ArrayNode<K, V>* a1, Bitmap 
   using Nd = Node<K, V>;
   if (a1->wide() || a2->wide()) [[unlikely]] {
     const Bitmap w1 = a1->fullBitmapWord(), w2 = a2->fullBitmapWord();
-    return rootOf(walk::wideNode<K, V>(w1 | w2, [&](Bitmap bit) {
-      return unionSub(nextShift(s), walk::slotOfWide(a1, w1, bit), walk::slotOfWide(a2, w2, bit),
-                      pol);
+    return merge::rootOf(walk::wideNode<K, V>(w1 | w2, [&](Bitmap bit) {
+      return merge::unionSub(nextShift(s), walk::slotOfWide(a1, w1, bit),
+                             walk::slotOfWide(a2, w2, bit), pol);
     }));
   }
   const auto u1 = static_cast<std::uint32_t>(b1), u2 = static_cast<std::uint32_t>(b2);
@@ -195,8 +196,8 @@ NodeRef<K, V> unionArrays(Shift s, Bitmap b1, const ArrayNode<K, V>* a1, Bitmap 
   SlotResults<K, V> merged;
   for (std::uint32_t rest = u1 & u2; rest != 0; rest &= rest - 1) {
     const std::uint32_t bit = rest & (~rest + 1);
-    const Child<K, V> c1 = slotAtBit(u1, em1, es1, ps1, bit);
-    const Child<K, V> c2 = slotAtBit(u2, em2, es2, ps2, bit);
+    const Child<K, V> c1 = merge::slotAtBit(u1, em1, es1, ps1, bit);
+    const Child<K, V> c2 = merge::slotAtBit(u2, em2, es2, ps2, bit);
     // The common pairs are resolved here as unionSub resolves them, without its dispatch.
     if (const E* e1 = c1.inlineEntry(), *e2 = c2.inlineEntry(); e1 && e2) {
       if constexpr (P::keepsLeft && recomputesHash<K>) {
@@ -209,20 +210,22 @@ NodeRef<K, V> unionArrays(Shift s, Bitmap b1, const ArrayNode<K, V>* a1, Bitmap 
       // Two hashes apart: a node of both. Equal hashes (equal keys among them) are
       // unionSub's.
       if (const Hash h1 = e1->hash(), h2 = e2->hash(); h1 != h2) {
-        merged.putNode(bit, twoSubtrees(nextShift(s), h1, c1, h2, c2).leak());
+        merged.putNode(bit, merge::twoSubtrees(nextShift(s), h1, c1, h2, c2).leak());
         sameAsLeft = false;
         continue;
       }
-    } else if (c1.node() && c2.node() && !isLeafOrCollision(c1.node()) &&
-               !isLeafOrCollision(c2.node())) {
-      const auto* n1 = asArray(c1);
-      const auto* n2 = asArray(c2);
-      Nd* r = unionArrays(nextShift(s), bitmapOf(c1), n1, bitmapOf(c2), n2, pol).leak();
+    } else if (c1.node() && c2.node() && !Internal::isLeafOrCollision(c1.node()) &&
+               !Internal::isLeafOrCollision(c2.node())) {
+      const auto* n1 = Internal::asArray(c1);
+      const auto* n2 = Internal::asArray(c2);
+      Nd* r =
+          merge::unionArrays(nextShift(s), merge::bitmapOf(c1), n1, merge::bitmapOf(c2), n2, pol)
+              .leak();
       if constexpr (P::keepsLeft) sameAsLeft = sameAsLeft && r == c1.node();
       merged.putNode(bit, r);
       continue;
     }
-    Sub<K, V> r = unionSub(nextShift(s), c1, c2, pol);
+    Sub<K, V> r = merge::unionSub(nextShift(s), c1, c2, pol);
     if constexpr (P::keepsLeft)
       sameAsLeft = sameAsLeft && (r.entry ? Child<K, V>(r.entry) : Child<K, V>(r.node.get())) == c1;
     merged.put(bit, std::move(r));
@@ -231,7 +234,7 @@ NodeRef<K, V> unionArrays(Shift s, Bitmap b1, const ArrayNode<K, V>* a1, Bitmap 
 
   const std::uint32_t em = (em1 & only1) | (em2 & only2) | merged.entries;
   // What stays in `merged` are the Leaf nodes taken apart into entries, released with it.
-  return layOut<K, V>(
+  return Internal::layOut<K, V>(
       u1 | u2, em,
       [&](E* d, std::uint32_t bit) {
         if (only1 & bit)
@@ -242,8 +245,8 @@ NodeRef<K, V> unionArrays(Shift s, Bitmap b1, const ArrayNode<K, V>* a1, Bitmap 
           merged.copyEntry(d, bit);
       },
       [&](std::uint32_t bit) -> Nd* {
-        if (only1 & bit) return retainNode(ps1[detail::popCount(u1 & ~em1 & (bit - 1))]);
-        if (only2 & bit) return retainNode(ps2[detail::popCount(u2 & ~em2 & (bit - 1))]);
+        if (only1 & bit) return Internal::retainNode(ps1[detail::popCount(u1 & ~em1 & (bit - 1))]);
+        if (only2 & bit) return Internal::retainNode(ps2[detail::popCount(u2 & ~em2 & (bit - 1))]);
         return merged.takeNode(bit);
       });
 }
@@ -266,7 +269,7 @@ NodeRef<K, V> withLeftChild(const ArrayNode<K, V>* a, std::size_t i, Bitmap bit,
                             Sub<K, V> c) {
   if (!a->wide() && (c.entry ? Child<K, V>(c.entry) == was : Child<K, V>(c.node.get()) == was))
     return NodeRef<K, V>::share(const_cast<ArrayNode<K, V>*>(a));
-  return withChild(a, i, bit, std::move(c));
+  return merge::withChild(a, i, bit, std::move(c));
 }
 // A copy of the sparse node a with the leaf-like t inserted at position i, bit m (Full when
 // all 32 bits end up set).
@@ -280,66 +283,69 @@ NodeRef<K, V> withInserted(const ArrayNode<K, V>* a, std::size_t i, Bitmap m, Ch
         detail::entrySlot<K, V>(mk)));
   }
   return NodeRef<K, V>::adopt(
-      detail::copyInsertChild(a, i, m, retainNode(const_cast<Node<K, V>*>(t.node()))));
+      detail::copyInsertChild(a, i, m, Internal::retainNode(const_cast<Node<K, V>*>(t.node()))));
 }
 
 // The union of the subtrees t1 and t2 at shift s, for a parent to hold.
 template <class K, class V, class P>
 Sub<K, V> unionSub(Shift s, Child<K, V> t1, Child<K, V> t2, const P& pol) {
-  if (!t2) return kept(t1);
-  if (!t1) return kept(t2);
-  const Kind k1 = kindOf(t1), k2 = kindOf(t2);
+  if (!t2) return merge::kept(t1);
+  if (!t1) return merge::kept(t2);
+  const Kind k1 = Internal::kindOf(t1), k2 = Internal::kindOf(t2);
   const bool leafLike1 = k1 == Kind::Leaf || k1 == Kind::Collision;
   const bool leafLike2 = k2 == Kind::Leaf || k2 == Kind::Collision;
   if (leafLike1 && leafLike2) {
     const bool leaves = k1 == Kind::Leaf && k2 == Kind::Leaf;
     const auto sameKey = [&]() -> Sub<K, V> {
       if constexpr (P::keepsLeft) {
-        return kept(t1);
+        return merge::kept(t1);
       } else {
-        const L<K, V>& e1 = asLeaf(t1)->entry;
-        return {newLeaf<K, V>(asLeaf(t1)->hash(), e1.key,
-                              pol.combine(e1.key, e1.value, asLeaf(t2)->entry.value))};
+        const L<K, V>& e1 = Internal::asLeaf(t1)->entry;
+        return {Internal::newLeaf<K, V>(
+            Internal::asLeaf(t1)->hash(), e1.key,
+            pol.combine(e1.key, e1.value, Internal::asLeaf(t2)->entry.value))};
       }
     };
     // Equal keys hash alike: keys whose hash is recomputed are compared before it is.
     if constexpr (recomputesHash<K>)
-      if (leaves && asLeaf(t1)->entry.key == asLeaf(t2)->entry.key) return sameKey();
-    const Hash h1 = leafLikeHash(t1), h2 = leafLikeHash(t2);
-    if (h1 != h2) return {twoSubtrees(s, h1, t1, h2, t2)};
+      if (leaves && Internal::asLeaf(t1)->entry.key == Internal::asLeaf(t2)->entry.key)
+        return sameKey();
+    const Hash h1 = merge::leafLikeHash(t1), h2 = merge::leafLikeHash(t2);
+    if (h1 != h2) return {merge::twoSubtrees(s, h1, t1, h2, t2)};
     if (leaves) {
-      const L<K, V>& e1 = asLeaf(t1)->entry;
-      const L<K, V>& e2 = asLeaf(t2)->entry;
+      const L<K, V>& e1 = Internal::asLeaf(t1)->entry;
+      const L<K, V>& e2 = Internal::asLeaf(t2)->entry;
       if (!recomputesHash<K> && e1.key == e2.key) return sameKey();
-      return {collision(h1, e1, e2)};
+      return {Internal::collision(h1, e1, e2)};
     }
     if (k1 == Kind::Leaf) {
-      const L<K, V>& e1 = asLeaf(t1)->entry;
-      return {updateOrSnocWithKey<K, V>(
+      const L<K, V>& e1 = Internal::asLeaf(t1)->entry;
+      return {Internal::updateOrSnocWithKey<K, V>(
           [&pol](const K& k, const base::Lazy<V>& x, const base::Lazy<V>& y) -> base::Lazy<V> {
             return pol.combine(k, x, y);
           },
-          e1.key, e1.value, *asCollision(t2))};
+          e1.key, e1.value, *Internal::asCollision(t2))};
     }
     if (k2 == Kind::Leaf) {
-      const L<K, V>& e2 = asLeaf(t2)->entry;
-      return {updateOrSnocWithKey<K, V>(
+      const L<K, V>& e2 = Internal::asLeaf(t2)->entry;
+      return {Internal::updateOrSnocWithKey<K, V>(
           [&pol](const K& k, const base::Lazy<V>& y, const base::Lazy<V>& x) -> base::Lazy<V> {
             return pol.combine(k, x, y);
           },
-          e2.key, e2.value, *asCollision(t1))};
+          e2.key, e2.value, *Internal::asCollision(t1))};
     }
-    return {updateOrConcatWithKey<K, V>(
+    return {Internal::updateOrConcatWithKey<K, V>(
         [&pol](const K& k, const base::Lazy<V>& x, const base::Lazy<V>& y) -> base::Lazy<V> {
           return pol.combine(k, x, y);
         },
-        *asCollision(t1), *asCollision(t2))};
+        *Internal::asCollision(t1), *Internal::asCollision(t2))};
   }
   if (!leafLike1 && !leafLike2)
-    return {unionArrays(s, bitmapOf(t1), asArray(t1), bitmapOf(t2), asArray(t2), pol)};
+    return {merge::unionArrays(s, merge::bitmapOf(t1), Internal::asArray(t1), merge::bitmapOf(t2),
+                               Internal::asArray(t2), pol)};
   if (!leafLike1) {  // inner node and leaf-like t2
-    const auto* a = asArray(t1);
-    const Hash h2 = leafLikeHash(t2);
+    const auto* a = Internal::asArray(t1);
+    const Hash h2 = merge::leafLikeHash(t2);
     const Bitmap m = mask(h2, s);
     const auto with = [&](std::size_t i) -> NodeRef<K, V> {
       const Child<K, V> c1 = a->child(i, m);
@@ -351,26 +357,26 @@ Sub<K, V> unionSub(Shift s, Child<K, V> t1, Child<K, V> t2, const P& pol) {
           return NodeRef<K, V>::share(const_cast<ArrayNode<K, V>*>(a));
       }
       if constexpr (P::keepsLeft)
-        return withLeftChild(a, i, m, c1, unionSub(nextShift(s), c1, t2, pol));
+        return merge::withLeftChild(a, i, m, c1, merge::unionSub(nextShift(s), c1, t2, pol));
       else
-        return withChild(a, i, m, unionSub(nextShift(s), c1, t2, pol));
+        return merge::withChild(a, i, m, merge::unionSub(nextShift(s), c1, t2, pol));
     };
     if (k1 == Kind::Full) return {with(static_cast<std::size_t>(index(h2, s)))};
-    const auto i = static_cast<std::size_t>(sparseIndex(a->bitmap, m));
-    if ((a->bitmap & m) == 0) return {withInserted(a, i, m, t2)};
+    const auto i = static_cast<std::size_t>(Internal::sparseIndex(a->bitmap, m));
+    if ((a->bitmap & m) == 0) return {merge::withInserted(a, i, m, t2)};
     return {with(i)};
   }
   // leaf-like t1 and inner node t2; t1 stays the left operand
-  const auto* a = asArray(t2);
-  const Hash h1 = leafLikeHash(t1);
+  const auto* a = Internal::asArray(t2);
+  const Hash h1 = merge::leafLikeHash(t1);
   const Bitmap m = mask(h1, s);
   if (k2 == Kind::Full) {
     const auto i = static_cast<std::size_t>(index(h1, s));
-    return {withChild(a, i, m, unionSub(nextShift(s), t1, a->child(i, m), pol))};
+    return {merge::withChild(a, i, m, merge::unionSub(nextShift(s), t1, a->child(i, m), pol))};
   }
-  const auto i = static_cast<std::size_t>(sparseIndex(a->bitmap, m));
-  if ((a->bitmap & m) == 0) return {withInserted(a, i, m, t1)};
-  return {withChild(a, i, m, unionSub(nextShift(s), t1, a->child(i, m), pol))};
+  const auto i = static_cast<std::size_t>(Internal::sparseIndex(a->bitmap, m));
+  if ((a->bitmap & m) == 0) return {merge::withInserted(a, i, m, t1)};
+  return {merge::withChild(a, i, m, merge::unionSub(nextShift(s), t1, a->child(i, m), pol))};
 }
 
 template <class K, class V>
@@ -380,14 +386,14 @@ NodeRef<K, V> differenceRoot(Sub<K, V> r, const Node<K, V>* t1);
 // alone becomes a Leaf node).
 template <class K, class V, class P>
 NodeRef<K, V> unionWalk(Shift s, Child<K, V> t1, Child<K, V> t2, const P& pol) {
-  Sub<K, V> r = unionSub(s, t1, t2, pol);
+  Sub<K, V> r = merge::unionSub(s, t1, t2, pol);
   // An inner node of the left map that comes back whole from a union with a map (the
   // right map's entries all in it) is copied: the root of such a union is a new node, as
   // it always was. Inner nodes below it are shared.
   if constexpr (P::keepsLeft)
-    if (t2 && r.node && r.node.get() == t1.node() && !isLeafOrCollision(t1.node()))
-      return differenceRoot(std::move(r), t1.node());
-  return rootOf(std::move(r));
+    if (t2 && r.node && r.node.get() == t1.node() && !Internal::isLeafOrCollision(t1.node()))
+      return merge::differenceRoot(std::move(r), t1.node());
+  return merge::rootOf(std::move(r));
 }
 
 // ---- Intersection ---------------------------------------------------------------------
@@ -397,27 +403,27 @@ NodeRef<K, V> unionWalk(Shift s, Child<K, V> t1, Child<K, V> t2, const P& pol) {
 template <class K, class V>
 const L<K, V>* findEntryFrom(Hash h, const K& k, Child<K, V> t, Shift s) {
   for (;;) {
-    switch (kindOf(t)) {
+    switch (Internal::kindOf(t)) {
       case Kind::Empty:
         return nullptr;
       case Kind::Leaf: {
-        const auto l = asLeaf(t);
+        const auto l = Internal::asLeaf(t);
         return l->hashMayBe(h) && k == l->entry.key ? &l->entry : nullptr;
       }
       case Kind::BitmapIndexed: {
-        const auto* a = asArray(t);
+        const auto* a = Internal::asArray(t);
         const Bitmap m = mask(h, s);
         if ((a->bitmap & m) == 0) return nullptr;
-        t = a->child(static_cast<std::size_t>(sparseIndex(a->bitmap, m)), m);
+        t = a->child(static_cast<std::size_t>(Internal::sparseIndex(a->bitmap, m)), m);
         s = nextShift(s);
         break;
       }
       case Kind::Full:
-        t = asArray(t)->child(static_cast<std::size_t>(index(h, s)), mask(h, s));
+        t = Internal::asArray(t)->child(static_cast<std::size_t>(index(h, s)), mask(h, s));
         s = nextShift(s);
         break;
       case Kind::Collision: {
-        const auto* c = asCollision(t);
+        const auto* c = Internal::asCollision(t);
         if (c->hash != h) return nullptr;
         for (const auto& e : c->entries())
           if (k == e.key) return &e;
@@ -433,12 +439,12 @@ const L<K, V>* findEntryFrom(Hash h, const K& k, Child<K, V> t, Shift s) {
 template <class K, class V1, class V2>
 const L<K, V2>* findEntryOfLeaf(LeafView<K, V1> l, Child<K, V2> t, Shift s) {
   if constexpr (recomputesHash<K>) {
-    if (kindOf(t) == Kind::Leaf) {
-      const auto r = asLeaf(t);
+    if (Internal::kindOf(t) == Kind::Leaf) {
+      const auto r = Internal::asLeaf(t);
       return l->entry.key == r->entry.key ? &r->entry : nullptr;
     }
   }
-  return findEntryFrom(l->hash(), l->entry.key, t, s);
+  return merge::findEntryFrom(l->hash(), l->entry.key, t, s);
 }
 
 template <class K, class V1, class V2, class V3, class P>
@@ -470,8 +476,8 @@ NodeRef<K, V3> intersectCollisions(Hash h, const CollisionNode<K, V1>* c1,
     }
   }
   if (r.empty()) return NodeRef<K, V3>();
-  if (r.size() == 1) return newLeaf<K, V3>(h, std::move(r[0].key), std::move(r[0].value));
-  return newCollision<K, V3>(h, std::span<const L<K, V3>>(r));
+  if (r.size() == 1) return Internal::newLeaf<K, V3>(h, std::move(r[0].key), std::move(r[0].value));
+  return Internal::newCollision<K, V3>(h, std::span<const L<K, V3>>(r));
 }
 
 // The intersection of two inner nodes (bitmaps b1, b2): the pairs merged in bit order (the
@@ -484,8 +490,8 @@ Sub<K, V3> intersectArrays(Shift s, Bitmap b1, const ArrayNode<K, V1>* a1, Bitma
   if (a1->wide() || a2->wide()) [[unlikely]] {
     const Bitmap w1 = a1->fullBitmapWord(), w2 = a2->fullBitmapWord();
     return walk::wideNode<K, V3>(w1 & w2, [&](Bitmap bit) {
-      return intersectSub<K, V1, V2, V3>(nextShift(s), walk::slotOfWide(a1, w1, bit),
-                                         walk::slotOfWide(a2, w2, bit), pol);
+      return merge::intersectSub<K, V1, V2, V3>(nextShift(s), walk::slotOfWide(a1, w1, bit),
+                                                walk::slotOfWide(a2, w2, bit), pol);
     });
   }
   const auto u1 = static_cast<std::uint32_t>(b1), u2 = static_cast<std::uint32_t>(b2);
@@ -500,14 +506,15 @@ Sub<K, V3> intersectArrays(Shift s, Bitmap b1, const ArrayNode<K, V1>* a1, Bitma
   SlotResults<K, V3> r;
   for (std::uint32_t rest = pairs; rest != 0; rest &= rest - 1) {
     const std::uint32_t bit = rest & (~rest + 1);
-    r.put(bit, intersectSub<K, V1, V2, V3>(nextShift(s), slotAtBit(u1, em1, es1, ps1, bit),
-                                           slotAtBit(u2, em2, es2, ps2, bit), pol));
+    r.put(bit,
+          merge::intersectSub<K, V1, V2, V3>(nextShift(s), merge::slotAtBit(u1, em1, es1, ps1, bit),
+                                             merge::slotAtBit(u2, em2, es2, ps2, bit), pol));
   }
   const std::uint32_t b = r.present;
   if (b == 0) return {};
   if ((b & (b - 1)) == 0 && r.leafLike(b)) return r.take(b);
   // What stays in `r` are the Leaf nodes taken apart into entries, released with it.
-  return {layOut<K, V3>(
+  return {Internal::layOut<K, V3>(
       b, r.entries, [&r](InlineEntry<K, V3>* d, std::uint32_t bit) { r.copyEntry(d, bit); },
       [&r](std::uint32_t bit) { return r.takeNode(bit); })};
 }
@@ -517,61 +524,63 @@ Sub<K, V3> intersectArrays(Shift s, Bitmap b1, const ArrayNode<K, V1>* a1, Bitma
 template <class K, class V1, class V2, class V3, class P>
 Sub<K, V3> intersectSub(Shift s, Child<K, V1> t1, Child<K, V2> t2, const P& pol) {
   if (!t2 || !t1) return {};
-  const Kind k1 = kindOf(t1), k2 = kindOf(t2);
+  const Kind k1 = Internal::kindOf(t1), k2 = Internal::kindOf(t2);
   if (k1 == Kind::Leaf) {
-    const auto l = asLeaf(t1);
-    const L<K, V2>* found = findEntryOfLeaf(l, t2, s);
+    const auto l = Internal::asLeaf(t1);
+    const L<K, V2>* found = merge::findEntryOfLeaf(l, t2, s);
     if (!found) return {};
     if constexpr (P::keepsLeft && std::is_same_v<V1, V3>)
-      return kept<K, V3>(t1);
+      return merge::kept<K, V3>(t1);
     else
-      return {newLeaf<K, V3>(l->hash(), l->entry.key,
-                             pol.combine(l->entry.key, l->entry.value, found->value))};
+      return {Internal::newLeaf<K, V3>(l->hash(), l->entry.key,
+                                       pol.combine(l->entry.key, l->entry.value, found->value))};
   }
   if (k2 == Kind::Leaf) {
-    const auto l = asLeaf(t2);
-    const L<K, V1>* found = findEntryOfLeaf(l, t1, s);
+    const auto l = Internal::asLeaf(t2);
+    const L<K, V1>* found = merge::findEntryOfLeaf(l, t1, s);
     if (!found) return {};
-    return {newLeaf<K, V3>(l->hash(), l->entry.key,
-                           pol.combine(l->entry.key, found->value, l->entry.value))};
+    return {Internal::newLeaf<K, V3>(l->hash(), l->entry.key,
+                                     pol.combine(l->entry.key, found->value, l->entry.value))};
   }
   if (k1 == Kind::Collision && k2 == Kind::Collision) {
-    const auto* c1 = asCollision(t1);
-    const auto* c2 = asCollision(t2);
+    const auto* c1 = Internal::asCollision(t1);
+    const auto* c2 = Internal::asCollision(t2);
     if (c1->hash != c2->hash) return {};
-    return {intersectCollisions<K, V1, V2, V3>(c1->hash, c1, c2, pol)};
+    return {merge::intersectCollisions<K, V1, V2, V3>(c1->hash, c1, c2, pol)};
   }
   if (k1 == Kind::Collision) {  // against an inner node: descend to the one child
-    const Hash h = asCollision(t1)->hash;
-    const auto* a = asArray(t2);
+    const Hash h = Internal::asCollision(t1)->hash;
+    const auto* a = Internal::asArray(t2);
     const Bitmap m = mask(h, s);
     if (k2 == Kind::Full)
-      return intersectSub<K, V1, V2, V3>(nextShift(s), t1,
-                                         a->child(static_cast<std::size_t>(index(h, s)), m), pol);
+      return merge::intersectSub<K, V1, V2, V3>(
+          nextShift(s), t1, a->child(static_cast<std::size_t>(index(h, s)), m), pol);
     if ((a->bitmap & m) == 0) return {};
-    return intersectSub<K, V1, V2, V3>(
-        nextShift(s), t1, a->child(static_cast<std::size_t>(sparseIndex(a->bitmap, m)), m), pol);
+    return merge::intersectSub<K, V1, V2, V3>(
+        nextShift(s), t1,
+        a->child(static_cast<std::size_t>(Internal::sparseIndex(a->bitmap, m)), m), pol);
   }
   if (k2 == Kind::Collision) {
-    const Hash h = asCollision(t2)->hash;
-    const auto* a = asArray(t1);
+    const Hash h = Internal::asCollision(t2)->hash;
+    const auto* a = Internal::asArray(t1);
     const Bitmap m = mask(h, s);
     if (k1 == Kind::Full)
-      return intersectSub<K, V1, V2, V3>(
+      return merge::intersectSub<K, V1, V2, V3>(
           nextShift(s), a->child(static_cast<std::size_t>(index(h, s)), m), t2, pol);
     if ((a->bitmap & m) == 0) return {};
-    return intersectSub<K, V1, V2, V3>(
-        nextShift(s), a->child(static_cast<std::size_t>(sparseIndex(a->bitmap, m)), m), t2, pol);
+    return merge::intersectSub<K, V1, V2, V3>(
+        nextShift(s), a->child(static_cast<std::size_t>(Internal::sparseIndex(a->bitmap, m)), m),
+        t2, pol);
   }
-  return intersectArrays<K, V1, V2, V3>(s, bitmapOf(t1), asArray(t1), bitmapOf(t2), asArray(t2),
-                                        pol);
+  return merge::intersectArrays<K, V1, V2, V3>(s, merge::bitmapOf(t1), Internal::asArray(t1),
+                                               merge::bitmapOf(t2), Internal::asArray(t2), pol);
 }
 
 // The intersection of the subtrees t1 and t2 at shift s as a node (an entry that comes back
 // alone becomes a Leaf node).
 template <class K, class V1, class V2, class V3, class P>
 NodeRef<K, V3> intersectWalk(Shift s, Child<K, V1> t1, Child<K, V2> t2, const P& pol) {
-  return rootOf(intersectSub<K, V1, V2, V3>(s, t1, t2, pol));
+  return merge::rootOf(merge::intersectSub<K, V1, V2, V3>(s, t1, t2, pol));
 }
 
 // ---- Difference ------------------------------------------------------------------------
@@ -609,12 +618,12 @@ Sub<K, V> differenceSub(Shift s, Child<K, V> t1, Child<K, W> t2, const P& pol);
 // shift s) and kept, given a new value, or dropped; c itself when every entry stays as it is.
 template <class K, class V, class W, class P>
 Sub<K, V> differenceCollision(Shift s, Child<K, V> c, Child<K, W> t2, const P& pol) {
-  const auto* c1 = asCollision(c);
+  const auto* c1 = Internal::asCollision(c);
   const Hash h = c1->hash;
   std::vector<L<K, V>> r;
   bool changed = false;
   for (const L<K, V>& e : c1->entries()) {
-    const L<K, W>* found = findEntryFrom(h, e.key, t2, s);
+    const L<K, W>* found = merge::findEntryFrom(h, e.key, t2, s);
     if (!found) {
       r.push_back(e);
       continue;
@@ -622,10 +631,11 @@ Sub<K, V> differenceCollision(Shift s, Child<K, V> c, Child<K, W> t2, const P& p
     changed = true;
     if (auto v = pol.both(e, found->value)) r.push_back(L<K, V>{e.key, std::move(*v)});
   }
-  if (!changed) return kept(c);
+  if (!changed) return merge::kept(c);
   if (r.empty()) return {};
-  if (r.size() == 1) return {newLeaf<K, V>(h, std::move(r[0].key), std::move(r[0].value))};
-  return {newCollision<K, V>(h, std::span<const L<K, V>>(r))};
+  if (r.size() == 1)
+    return {Internal::newLeaf<K, V>(h, std::move(r[0].key), std::move(r[0].value))};
+  return {Internal::newCollision<K, V>(h, std::span<const L<K, V>>(r))};
 }
 
 // The difference of the inner node t1 (bitmap b1) and the subtrees right(bit) of the
@@ -638,7 +648,7 @@ Sub<K, V> differenceArray(Shift s, Child<K, V> t1, Bitmap b1, std::uint32_t pair
                           const P& pol) {
   using E = InlineEntry<K, V>;
   using Nd = Node<K, V>;
-  const auto* a1 = asArray(t1);
+  const auto* a1 = Internal::asArray(t1);
   const auto u1 = static_cast<std::uint32_t>(b1);
   const std::uint32_t em1 = a1->inlineMap();
   const E* const es1 = a1->entries();
@@ -648,24 +658,25 @@ Sub<K, V> differenceArray(Shift s, Child<K, V> t1, Bitmap b1, std::uint32_t pair
   bool changed = false;
   for (std::uint32_t rest = pairs; rest != 0; rest &= rest - 1) {
     const std::uint32_t bit = rest & (~rest + 1);
-    const Child<K, V> c1 = slotAtBit(u1, em1, es1, ps1, bit);
-    Sub<K, V> x = differenceSub<K, V, W>(nextShift(s), c1, right(bit), pol);
-    changed = changed || !isKept(x, c1);
+    const Child<K, V> c1 = merge::slotAtBit(u1, em1, es1, ps1, bit);
+    Sub<K, V> x = merge::differenceSub<K, V, W>(nextShift(s), c1, right(bit), pol);
+    changed = changed || !merge::isKept(x, c1);
     r.put(bit, std::move(x));
   }
-  if (!changed) return kept(t1);
+  if (!changed) return merge::kept(t1);
   const std::uint32_t alone = u1 & ~pairs;
   const std::uint32_t b = alone | r.present;
   if (b == 0) return {};
   if ((b & (b - 1)) == 0) {
     if (r.present) {
       if (r.leafLike(b)) return r.take(b);
-    } else if (const Child<K, V> c = slotAtBit(u1, em1, es1, ps1, b); isLeafOrCollision(c)) {
-      return kept(c);
+    } else if (const Child<K, V> c = merge::slotAtBit(u1, em1, es1, ps1, b);
+               Internal::isLeafOrCollision(c)) {
+      return merge::kept(c);
     }
   }
   // What stays in `r` are the Leaf nodes taken apart into entries, released with it.
-  return {layOut<K, V>(
+  return {Internal::layOut<K, V>(
       b, (em1 & alone) | r.entries,
       [&](E* d, std::uint32_t bit) {
         if (alone & bit)
@@ -674,7 +685,7 @@ Sub<K, V> differenceArray(Shift s, Child<K, V> t1, Bitmap b1, std::uint32_t pair
           r.copyEntry(d, bit);
       },
       [&](std::uint32_t bit) -> Nd* {
-        if (alone & bit) return retainNode(ps1[detail::popCount(u1 & ~em1 & (bit - 1))]);
+        if (alone & bit) return Internal::retainNode(ps1[detail::popCount(u1 & ~em1 & (bit - 1))]);
         return r.takeNode(bit);
       })};
 }
@@ -686,46 +697,48 @@ Sub<K, V> differenceArray(Shift s, Child<K, V> t1, Bitmap b1, std::uint32_t pair
 template <class K, class V, class W, class P>
 Sub<K, V> differenceSub(Shift s, Child<K, V> t1, Child<K, W> t2, const P& pol) {
   if (!t1) return {};
-  if (!t2) return kept(t1);
-  const Kind k1 = kindOf(t1), k2 = kindOf(t2);
+  if (!t2) return merge::kept(t1);
+  const Kind k1 = Internal::kindOf(t1), k2 = Internal::kindOf(t2);
   if (k1 == Kind::Leaf) {
-    const auto l = asLeaf(t1);
-    const L<K, W>* found = findEntryOfLeaf(l, t2, s);
-    if (!found) return kept(t1);
+    const auto l = Internal::asLeaf(t1);
+    const L<K, W>* found = merge::findEntryOfLeaf(l, t2, s);
+    if (!found) return merge::kept(t1);
     auto v = pol.both(l->entry, found->value);
     if (!v) return {};
-    return {newLeaf<K, V>(l->hash(), l->entry.key, std::move(*v))};
+    return {Internal::newLeaf<K, V>(l->hash(), l->entry.key, std::move(*v))};
   }
-  if (k1 == Kind::Collision) return differenceCollision(s, t1, t2, pol);
+  if (k1 == Kind::Collision) return merge::differenceCollision(s, t1, t2, pol);
   const bool leafLike2 = k2 == Kind::Leaf || k2 == Kind::Collision;
-  if (asArray(t1)->wide() || (!leafLike2 && asArray(t2)->wide())) [[unlikely]] {
-    const auto* a1 = asArray(t1);
+  if (Internal::asArray(t1)->wide() || (!leafLike2 && Internal::asArray(t2)->wide())) [[unlikely]] {
+    const auto* a1 = Internal::asArray(t1);
     const Bitmap w1 = a1->fullBitmapWord();
-    const Bitmap w2 = leafLike2 ? mask(leafLikeHash(t2), s) : asArray(t2)->fullBitmapWord();
+    const Bitmap w2 = leafLike2 ? Internal::mask(merge::leafLikeHash(t2), s)
+                                : Internal::asArray(t2)->fullBitmapWord();
     return walk::wideNode<K, V>(w1, [&](Bitmap bit) {
       const Child<K, V> c1 = walk::slotOfWide(a1, w1, bit);
-      if ((w2 & bit) == 0) return kept(c1);
-      return differenceSub<K, V, W>(nextShift(s), c1,
-                                    leafLike2 ? t2 : walk::slotOfWide(asArray(t2), w2, bit), pol);
+      if ((w2 & bit) == 0) return merge::kept(c1);
+      return merge::differenceSub<K, V, W>(
+          nextShift(s), c1, leafLike2 ? t2 : walk::slotOfWide(Internal::asArray(t2), w2, bit), pol);
     });
   }
-  const Bitmap b1 = bitmapOf(t1);
+  const Bitmap b1 = merge::bitmapOf(t1);
   if (leafLike2) {
     // The right subtree meets the one slot of its hash's fragment.
-    const Bitmap m = mask(leafLikeHash(t2), s);
-    if ((b1 & m) == 0) return kept(t1);
-    return differenceArray<K, V, W>(
+    const Bitmap m = Internal::mask(merge::leafLikeHash(t2), s);
+    if ((b1 & m) == 0) return merge::kept(t1);
+    return merge::differenceArray<K, V, W>(
         s, t1, b1, static_cast<std::uint32_t>(m), [t2](std::uint32_t) { return t2; }, pol);
   }
-  const auto* a2 = asArray(t2);
-  const auto u2 = static_cast<std::uint32_t>(bitmapOf(t2));
+  const auto* a2 = Internal::asArray(t2);
+  const auto u2 = static_cast<std::uint32_t>(merge::bitmapOf(t2));
   const std::uint32_t em2 = a2->inlineMap();
   const InlineEntry<K, W>* const es2 = a2->entries();
   Node<K, W>* const* const ps2 = a2->pointers();
   const std::uint32_t pairs = static_cast<std::uint32_t>(b1) & u2;
-  if (pairs == 0) return kept(t1);
-  return differenceArray<K, V, W>(
-      s, t1, b1, pairs, [=](std::uint32_t bit) { return slotAtBit(u2, em2, es2, ps2, bit); }, pol);
+  if (pairs == 0) return merge::kept(t1);
+  return merge::differenceArray<K, V, W>(
+      s, t1, b1, pairs, [=](std::uint32_t bit) { return merge::slotAtBit(u2, em2, es2, ps2, bit); },
+      pol);
 }
 
 // The map of the difference's result r of the root t1: a new root where r is t1 itself (the
@@ -733,25 +746,26 @@ Sub<K, V> differenceSub(Shift s, Child<K, V> t1, Child<K, W> t2, const P& pol) {
 // copied, its entries copied and its children shared).
 template <class K, class V>
 NodeRef<K, V> differenceRoot(Sub<K, V> r, const Node<K, V>* t1) {
-  if (!r.node || r.node.get() != t1) return rootOf(std::move(r));
+  if (!r.node || r.node.get() != t1) return merge::rootOf(std::move(r));
   switch (t1->kind()) {
     case Kind::Leaf: {
-      const auto l = asLeaf(Child<K, V>(t1));
-      return newLeaf<K, V>(l->hash(), l->entry.key, l->entry.value);
+      const auto l = Internal::asLeaf(Child<K, V>(t1));
+      return Internal::newLeaf<K, V>(l->hash(), l->entry.key, l->entry.value);
     }
     case Kind::Collision:
-      return newCollision<K, V>(asCollision(t1)->hash, asCollision(t1)->entries());
+      return Internal::newCollision<K, V>(Internal::asCollision(t1)->hash,
+                                          Internal::asCollision(t1)->entries());
     default: {
-      const auto* a = asArray(t1);
-      const auto u = static_cast<std::uint32_t>(bitmapOf(Child<K, V>(t1)));
+      const auto* a = Internal::asArray(t1);
+      const auto u = static_cast<std::uint32_t>(merge::bitmapOf(Child<K, V>(t1)));
       const std::uint32_t em = a->inlineMap();
-      return layOut<K, V>(
+      return Internal::layOut<K, V>(
           u, em,
           [a, em](InlineEntry<K, V>* d, std::uint32_t bit) {
             detail::copyEntries(d, a->entries() + detail::popCount(em & (bit - 1)), 1);
           },
           [a, u, em](std::uint32_t bit) {
-            return retainNode(a->pointers()[detail::popCount(u & ~em & (bit - 1))]);
+            return Internal::retainNode(a->pointers()[detail::popCount(u & ~em & (bit - 1))]);
           });
     }
   }
@@ -778,17 +792,19 @@ template <class K, class V, class P>
 // leaves, the left Leaf node itself).
 template <class K, class V>
 HashMap<K, V> union_(const HashMap<K, V>& m1, const HashMap<K, V>& m2) {
-  return unionWithPolicy(merge::KeepLeft{}, m1, m2);
+  return Internal::unionWithPolicy(merge::KeepLeft{}, m1, m2);
 }
 // For a key both maps hold, a deferred f(k, left value, right value).
 template <class K, class V, class F>
 HashMap<K, V> unionWithKey(F f, const HashMap<K, V>& m1, const HashMap<K, V>& m2) {
-  return unionWithPolicy(merge::DeferWithKey<V, F>{base::makeShared<F>(std::move(f))}, m1, m2);
+  return Internal::unionWithPolicy(merge::DeferWithKey<V, F>{base::makeShared<F>(std::move(f))}, m1,
+                                   m2);
 }
 // For a key both maps hold, a deferred f(left value, right value).
 template <class K, class V, class F>
 HashMap<K, V> unionWith(F f, const HashMap<K, V>& m1, const HashMap<K, V>& m2) {
-  return unionWithPolicy(merge::DeferWith<V, F>{base::makeShared<F>(std::move(f))}, m1, m2);
+  return Internal::unionWithPolicy(merge::DeferWith<V, F>{base::makeShared<F>(std::move(f))}, m1,
+                                   m2);
 }
 
 // The children of bitmaps b1 and b2 merged in bit order: g(x, y) for a bit both hold
@@ -817,20 +833,20 @@ Array::Array<T> unionArrayBy(G&& g, Bitmap b1, Bitmap b2, const Array::Array<T>&
 template <class K, class V, class R>
 HashMap<K, V> unionsOf(const R& maps) {
   HashMap<K, V> acc;
-  for (const HashMap<K, V>& m : maps) acc = union_(acc, m);
+  for (const HashMap<K, V>& m : maps) acc = Internal::union_(acc, m);
   return acc;
 }
 template <std::ranges::input_range R>
 auto unions(const R& maps) {
   using M = std::remove_cvref_t<std::ranges::range_value_t<R>>;
-  return unionsOf<typename M::key_type, typename M::mapped_type>(maps);
+  return Internal::unionsOf<typename M::key_type, typename M::mapped_type>(maps);
 }
 
 namespace merge {
 // x1 <> (x2 <> (... <> xn)) computed from the end in a loop.
 template <class K, class V>
 HashMap<K, V> unionFromRight(const std::vector<const HashMap<K, V>*>& ms, HashMap<K, V> acc) {
-  for (std::size_t i = ms.size(); i-- > 0;) acc = union_(*ms[i], acc);
+  for (std::size_t i = ms.size(); i-- > 0;) acc = Internal::union_(*ms[i], acc);
   return acc;
 }
 }  // namespace merge
@@ -847,7 +863,7 @@ template <class K, class V1, class V2, class V3, class P>
 // The keys both maps hold, with the left value; right values are never evaluated.
 template <class K, class V, class W>
 HashMap<K, V> intersection(const HashMap<K, V>& m1, const HashMap<K, W>& m2) {
-  return intersectionWithPolicy<K, V, W, V>(merge::KeepLeft{}, m1, m2);
+  return Internal::intersectionWithPolicy<K, V, W, V>(merge::KeepLeft{}, m1, m2);
 }
 // intersectionWithKey# : f(k, x, y) on the stored base::Lazy values, called during the
 // walk; its result (a V3 or a base::Lazy<V3>) is stored as it is.
@@ -856,20 +872,20 @@ auto intersectionWithKeyRaw(F f, const HashMap<K, V1>& m1, const HashMap<K, V2>&
   using R = std::decay_t<
       std::invoke_result_t<F&, const K&, const base::Lazy<V1>&, const base::Lazy<V2>&>>;
   using V3 = typename detail::UnLazy<R>::type;
-  return intersectionWithPolicy<K, V1, V2, V3>(merge::CallNowWithKey<V3, F>{&f}, m1, m2);
+  return Internal::intersectionWithPolicy<K, V1, V2, V3>(merge::CallNowWithKey<V3, F>{&f}, m1, m2);
 }
 // A deferred f(k, x, y) for every key both maps hold.
 template <class K, class V1, class V2, class F>
 auto intersectionWithKey(F f, const HashMap<K, V1>& m1, const HashMap<K, V2>& m2) {
   using V3 = std::decay_t<std::invoke_result_t<F&, const K&, const V1&, const V2&>>;
-  return intersectionWithPolicy<K, V1, V2, V3>(
+  return Internal::intersectionWithPolicy<K, V1, V2, V3>(
       merge::DeferWithKey<V3, F>{base::makeShared<F>(std::move(f))}, m1, m2);
 }
 // A deferred f(x, y) for every key both maps hold.
 template <class K, class V1, class V2, class F>
 auto intersectionWith(F f, const HashMap<K, V1>& m1, const HashMap<K, V2>& m2) {
   using V3 = std::decay_t<std::invoke_result_t<F&, const V1&, const V2&>>;
-  return intersectionWithPolicy<K, V1, V2, V3>(
+  return Internal::intersectionWithPolicy<K, V1, V2, V3>(
       merge::DeferWith<V3, F>{base::makeShared<F>(std::move(f))}, m1, m2);
 }
 
@@ -900,13 +916,13 @@ HashMap<K, V> differenceWith(F f, const HashMap<K, V>& m1, const HashMap<K, W>& 
 template <class B, class C, class A>
 HashMap<A, C> compose(const HashMap<B, C>& bc, const HashMap<A, B>& ab) {
   if (!bc.root()) return HashMap<A, C>();
-  return filterMapAux<C>(
+  return Internal::filterMapAux<C>(
       [&bc](LeafView<A, B> l) {
-        const base::Lazy<C>* c = lookupRaw<B, C>(l.entry.value.force(), bc);
-        return c ? newLeaf<A, C>(l.hash(), l.entry.key, *c) : NodeRef<A, C>();
+        const base::Lazy<C>* c = Internal::lookupRaw<B, C>(l.entry.value.force(), bc);
+        return c ? Internal::newLeaf<A, C>(l.hash(), l.entry.key, *c) : NodeRef<A, C>();
       },
       [&bc](const L<A, B>& e) -> std::optional<L<A, C>> {
-        const base::Lazy<C>* c = lookupRaw<B, C>(e.value.force(), bc);
+        const base::Lazy<C>* c = Internal::lookupRaw<B, C>(e.value.force(), bc);
         if (!c) return std::nullopt;
         return L<A, C>{e.key, *c};
       },
@@ -960,41 +976,47 @@ template <class K, class V1, class V2, class Pred>
 bool submapNode(Shift s, Child<K, V1> t1, Child<K, V2> t2, Pred& p) {
   if (!t1) return true;
   if (!t2) return false;
-  auto next = [&](Child<K, V1> c1, Child<K, V2> c2) { return submapNode(nextShift(s), c1, c2, p); };
-  switch (kindOf(t1)) {
+  auto next = [&](Child<K, V1> c1, Child<K, V2> c2) {
+    return merge::submapNode(nextShift(s), c1, c2, p);
+  };
+  switch (Internal::kindOf(t1)) {
     case Kind::Leaf: {
-      const auto l = asLeaf(t1);
-      const L<K, V2>* e = findEntryOfLeaf(l, t2, s);
+      const auto l = Internal::asLeaf(t1);
+      const L<K, V2>* e = merge::findEntryOfLeaf(l, t2, s);
       // Full hashes are compared before keys where they are stored, as the lookup does.
       return e && p(l->entry.value.force(), e->value.force());
     }
     case Kind::Collision: {
-      const auto* c = asCollision(t1);
-      switch (kindOf(t2)) {
+      const auto* c = Internal::asCollision(t1);
+      switch (Internal::kindOf(t2)) {
         case Kind::Collision: {
-          const auto* c2 = asCollision(t2);
-          return c->hash == c2->hash && subsetArray<K, V1, V2>(p, c->entries(), c2->entries());
+          const auto* c2 = Internal::asCollision(t2);
+          return c->hash == c2->hash &&
+                 Internal::subsetArray<K, V1, V2>(p, c->entries(), c2->entries());
         }
         case Kind::BitmapIndexed: {
-          const auto* a = asArray(t2);
-          const Bitmap m = mask(c->hash, s);
+          const auto* a = Internal::asArray(t2);
+          const Bitmap m = Internal::mask(c->hash, s);
           if ((a->bitmap & m) == 0) return false;
-          return next(t1, a->child(static_cast<std::size_t>(sparseIndex(a->bitmap, m)), m));
+          return next(t1,
+                      a->child(static_cast<std::size_t>(Internal::sparseIndex(a->bitmap, m)), m));
         }
         case Kind::Full:
-          return next(t1, asArray(t2)->child(static_cast<std::size_t>(index(c->hash, s)),
-                                             mask(c->hash, s)));
+          return next(t1, Internal::asArray(t2)->child(
+                              static_cast<std::size_t>(Internal::index(c->hash, s)),
+                              Internal::mask(c->hash, s)));
         default:
           return false;
       }
     }
     case Kind::BitmapIndexed:
     case Kind::Full: {
-      const Kind k2 = kindOf(t2);
+      const Kind k2 = Internal::kindOf(t2);
       if (k2 != Kind::BitmapIndexed && k2 != Kind::Full) return false;
-      if (kindOf(t1) == Kind::Full && k2 != Kind::Full) return false;
-      return submapBitmapIndexed(next, bitmapOf(t1), asArray(t1)->children(), bitmapOf(t2),
-                                 asArray(t2)->children());
+      if (Internal::kindOf(t1) == Kind::Full && k2 != Kind::Full) return false;
+      return Internal::submapBitmapIndexed(next, merge::bitmapOf(t1),
+                                           Internal::asArray(t1)->children(), merge::bitmapOf(t2),
+                                           Internal::asArray(t2)->children());
     }
     case Kind::Empty:
       break;
@@ -1010,7 +1032,8 @@ bool isSubmapOfBy(Pred p, const HashMap<K, V1>& m1, const HashMap<K, V2>& m2) {
 }
 template <class K, class V>
 bool isSubmapOf(const HashMap<K, V>& m1, const HashMap<K, V>& m2) {
-  return isSubmapOfBy([](const V& x, const V& y) { return static_cast<bool>(x == y); }, m1, m2);
+  return Internal::isSubmapOfBy([](const V& x, const V& y) { return static_cast<bool>(x == y); },
+                                m1, m2);
 }
 
 }  // namespace Data::HashMap::Internal

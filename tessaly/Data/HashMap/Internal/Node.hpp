@@ -255,7 +255,8 @@ inline bool dropRef(Node<K, V>* n) noexcept {
 // Drops one reference; frees the node when it was the last.
 template <class K, class V>
 inline void releaseNode(Node<K, V>* n) noexcept {
-  if (n && dropRef(n)) base::detail::destroyIteratively(n, &base::detail::destroyNode<Node<K, V>>);
+  if (n && Internal::dropRef(n))
+    base::detail::destroyIteratively(n, &base::detail::destroyNode<Node<K, V>>);
 }
 template <class K, class V>
 inline Node<K, V>* retainNode(Node<K, V>* n) noexcept {
@@ -657,7 +658,7 @@ class ArrayNode final : public Node<K, V> {
     N*& p = pointers()[i - entriesBelow(bit)];
     N* old = p;
     p = c.leak();
-    releaseNode(old);
+    Internal::releaseNode(old);
   }
 
   // A fresh node of n null child pointers and no entries (with storage for at least `room`
@@ -964,7 +965,7 @@ class LeafView {
 template <class K, class V>
 inline LeafView<K, V> asLeaf(Child<K, V> c) noexcept {
   if (c.inlineEntry()) return LeafView<K, V>(c.inlineEntry());
-  return LeafView<K, V>(asLeaf(c.node()));
+  return LeafView<K, V>(Internal::asLeaf(c.node()));
 }
 template <class K, class V>
 NodeRef<K, V> Child<K, V>::share() const {
@@ -974,11 +975,11 @@ NodeRef<K, V> Child<K, V>::share() const {
 }
 template <class K, class V>
 inline const ArrayNode<K, V>* asArray(Child<K, V> c) noexcept {
-  return asArray(c.node());
+  return Internal::asArray(c.node());
 }
 template <class K, class V>
 inline const CollisionNode<K, V>* asCollision(Child<K, V> c) noexcept {
-  return asCollision(c.node());
+  return Internal::asCollision(c.node());
 }
 
 // Builds a fresh inner node of n slots, each set once (a node taken over, or what a slot of
@@ -1004,7 +1005,7 @@ class ArrayBuilder {
   ArrayBuilder& operator=(const ArrayBuilder&) = delete;
   ~ArrayBuilder() {
     Pending* p = pending();
-    for (std::size_t i = 0; i < n_; ++i) releaseNode(p[i].node);
+    for (std::size_t i = 0; i < n_; ++i) Internal::releaseNode(p[i].node);
   }
 
   std::size_t size() const noexcept { return n_; }
@@ -1021,7 +1022,7 @@ class ArrayBuilder {
     if (c.inlineEntry())
       pending()[i].entry = c.inlineEntry();
     else
-      pending()[i].node = retainNode(const_cast<N*>(c.node()));
+      pending()[i].node = Internal::retainNode(const_cast<N*>(c.node()));
   }
   // Slots to .. to+n-1 hold what slots from .. from+n-1 of a hold (shared). The children's
   // counts are fetched first, so that the cache misses of scattered children overlap
@@ -1081,7 +1082,7 @@ class ArrayBuilder {
     N** ps = a->pointerStorage(ne);
     for (std::size_t i = 0; i < n_; ++i) {
       if (i < 32 && (slots >> i & 1u)) {
-        releaseNode(p[i].node);  // a Leaf node taken apart (null for a shared entry)
+        Internal::releaseNode(p[i].node);  // a Leaf node taken apart (null for a shared entry)
       } else {
         new (ps++) N*(p[i].node);
       }
@@ -1160,15 +1161,15 @@ void Node<K, V>::destroyTree(Node* n, unsigned depth) noexcept {
   switch (n->kind()) {
     case Kind::BitmapIndexed:
     case Kind::Full: {
-      auto* a = asArray(n);
+      auto* a = Internal::asArray(n);
       std::destroy_n(a->entries(), a->entryCount());
       // The children are scattered: fetch all their counts before the atomic decrements.
       const std::span<Node* const> cs(a->pointers(), a->pointerCount());
       for (Node* c : cs) __builtin_prefetch(c, 1);
       for (Node* c : cs) {
-        if (!c || !dropRef(c)) continue;
+        if (!c || !Internal::dropRef(c)) continue;
         if (c->kind() == Kind::Leaf)
-          LeafNode<K, V>::free(asLeaf(c));
+          LeafNode<K, V>::free(Internal::asLeaf(c));
         else if (depth < 16)
           destroyTree(c, depth + 1);
         else
@@ -1178,10 +1179,10 @@ void Node<K, V>::destroyTree(Node* n, unsigned depth) noexcept {
       return;
     }
     case Kind::Leaf:
-      LeafNode<K, V>::free(asLeaf(n));
+      LeafNode<K, V>::free(Internal::asLeaf(n));
       return;
     case Kind::Collision:
-      CollisionNode<K, V>::free(asCollision(n));
+      CollisionNode<K, V>::free(Internal::asCollision(n));
       return;
     case Kind::Empty:
       return;
@@ -1191,7 +1192,7 @@ void Node<K, V>::destroyTree(Node* n, unsigned depth) noexcept {
 // True for Leaf and Collision nodes.
 template <class K, class V>
 inline bool isLeafOrCollision(const Node<K, V>* n) noexcept {
-  const Kind k = kindOf(n);
+  const Kind k = Internal::kindOf(n);
   return k == Kind::Leaf || k == Kind::Collision;
 }
 template <class K, class V>
@@ -1239,10 +1240,10 @@ class TrieCursor {
 
   TrieCursor() = default;
   explicit TrieCursor(const N* root) {
-    if (isLeafOrCollision(root))
+    if (Internal::isLeafOrCollision(root))
       root_ = root;
     else if (root)
-      push(asArray(root));
+      push(Internal::asArray(root));
   }
 
   // The current Leaf or Collision, or Empty at the end. Advance with next().
@@ -1302,9 +1303,9 @@ class TrieCursor {
       pop();
       return C();
     }
-    const Kind k = kindOf(n);
+    const Kind k = Internal::kindOf(n);
     if (k == Kind::BitmapIndexed || k == Kind::Full) {
-      push(asArray(n));
+      push(Internal::asArray(n));
       return C();
     }
     return C(n);
@@ -1373,7 +1374,7 @@ void forEachLeafOrCollision(const Node<K, V>* root, F&& fn) {
 // The number of entries of a Leaf (1) or a Collision.
 template <class K, class V>
 inline std::size_t entryCount(Child<K, V> c) noexcept {
-  return c.kind() == Kind::Leaf ? 1 : asCollision(c)->length();
+  return c.kind() == Kind::Leaf ? 1 : Internal::asCollision(c)->length();
 }
 
 // Forward iterator over the entries of a map in trie order. It allocates nothing for a
@@ -1390,7 +1391,7 @@ class EntryIterator {
 
   EntryIterator() = default;
   explicit EntryIterator(const Node<K, V>* root) : cursor_(root) {
-    if (!isLeafOrCollision(root) || !settle(cursor_.first())) advance();
+    if (!Internal::isLeafOrCollision(root) || !settle(cursor_.first())) advance();
   }
 
   reference operator*() const noexcept { return *entry_; }
@@ -1444,10 +1445,10 @@ class EntryIterator {
     }
     const Node<K, V>* node = n.node();
     if (node->kind() == Kind::Leaf) {
-      entry_ = &asLeaf(node)->entry;
+      entry_ = &Internal::asLeaf(node)->entry;
       return true;
     }
-    const auto* c = asCollision(node);
+    const auto* c = Internal::asCollision(node);
     if (c->length() == 0) return false;  // an empty collision array holds no entry
     coll_ = c;
     pos_ = 0;

@@ -84,7 +84,7 @@ inline decltype(auto) forced(const X& x) {
 template <class F, class... A>
 inline decltype(auto) callWith(F& f, const A&... args) {
   if constexpr (std::is_invocable_v<F&, decltype(forced(args))...>)
-    return f(forced(args)...);
+    return f(detail::forced(args)...);
   else
     return f(args...);
 }
@@ -93,7 +93,7 @@ inline decltype(auto) callWith(F& f, const A&... args) {
 template <class V, class R>
 inline base::Lazy<V> toStored(R&& r) {
   if constexpr (IsLazy<std::remove_cvref_t<R>>::value)
-    return evaluated<V>(r);
+    return detail::evaluated<V>(r);
   else
     return base::Lazy<V>(V(std::forward<R>(r)));
 }
@@ -101,14 +101,14 @@ inline base::Lazy<V> toStored(R&& r) {
 // f(args...) evaluated, as a stored value.
 template <class V, class F, class... A>
 inline base::Lazy<V> applyStrict(F& f, const A&... args) {
-  return toStored<V>(callWith(f, args...));
+  return detail::toStored<V>(detail::callWith(f, args...));
 }
 
 // An optional result (of V or base::Lazy<V>) as an optional evaluated stored value.
 template <class V, class O>
 inline std::optional<base::Lazy<V>> toStoredMaybe(O&& o) {
   if (!o) return std::nullopt;
-  return toStored<V>(*std::forward<O>(o));
+  return detail::toStored<V>(*std::forward<O>(o));
 }
 
 }  // namespace detail
@@ -149,8 +149,8 @@ NodeRef<K, V> updateOrSnocWithKey(F&& f, std::type_identity_t<K> k,
 template <class K, class V>
 HashMap<K, V> singleton(K k, std::type_identity_t<base::Lazy<V>> v) {
   base::Lazy<V> x = detail::evaluated(v);
-  const Hash h = hash(k);
-  return HashMap<K, V>(newLeaf<K, V>(h, std::move(k), std::move(x)));
+  const Hash h = Internal::hash(k);
+  return HashMap<K, V>(Internal::newLeaf<K, V>(h, std::move(k), std::move(x)));
 }
 
 // The value is evaluated before the key is hashed; an equal key whose stored value is the
@@ -173,7 +173,7 @@ HashMap<K, V> insert(std::type_identity_t<K> k, std::type_identity_t<base::Lazy<
 template <class K, class V, class F>
 HashMap<K, V> insertWith(F f, std::type_identity_t<K> k, std::type_identity_t<base::Lazy<V>> v,
                          const HashMap<K, V>& m) {
-  const Hash h = hash(k);
+  const Hash h = Internal::hash(k);
   base::Lazy<V> x = detail::evaluated(v);
   auto present = [&](const base::Lazy<V>& old) { return detail::applyStrict<V>(f, x, old); };
   return Internal::detail::insertPersistent<Internal::detail::CombineInsert>(m, h, k, x, present);
@@ -185,7 +185,7 @@ HashMap<K, V> insertWith(F f, std::type_identity_t<K> k, std::type_identity_t<ba
 template <class K, class V, class C>
 HashMap<K, V> unsafeInsertWithKey(C&& c, std::type_identity_t<K> k,
                                   std::type_identity_t<base::Lazy<V>> v, HashMap<K, V>&& m) {
-  const Hash h = hash(k);
+  const Hash h = Internal::hash(k);
   base::Lazy<V> x = detail::evaluated(v);
   auto present = [&](const base::Lazy<V>& old) {
     return detail::applyStrict<V>(c, static_cast<const K&>(k), x, old);
@@ -205,7 +205,7 @@ HashMap<K, V> unsafeInsertWithKey(C&& c, std::type_identity_t<K> k,
 // content (the very same map when the key's place is empty).
 template <class K, class V, class F>
 HashMap<K, V> adjust(F f, std::type_identity_t<K> k, const HashMap<K, V>& m) {
-  const Hash h = hash(k);
+  const Hash h = Internal::hash(k);
   auto* t = Internal::detail::rootOf(m);
   auto g = [&](const base::Lazy<V>& old) { return detail::applyStrict<V>(f, old); };
   return Internal::detail::rootResult(
@@ -217,18 +217,18 @@ HashMap<K, V> adjust(F f, std::type_identity_t<K> k, const HashMap<K, V>& m) {
 // stored object the map is unchanged.
 template <class K, class V, class F>
 HashMap<K, V> alter(F&& f, std::type_identity_t<K> k, const HashMap<K, V>& m) {
-  const Hash h = hash(k);
-  const auto r = lookupRecordCollisionRaw(h, k, m);
+  const Hash h = Internal::hash(k);
+  const auto r = Internal::lookupRecordCollisionRaw(h, k, m);
   if (!r) {
     auto o = detail::toStoredMaybe<V>(f(std::optional<base::Lazy<V>>()));
     if (!o) return m;
-    return insertNewKey(h, std::move(k), std::move(*o), m);
+    return Internal::insertNewKey(h, std::move(k), std::move(*o), m);
   }
   const base::Lazy<V> old = *r.value;
   auto o = detail::toStoredMaybe<V>(f(std::optional<base::Lazy<V>>(old)));
-  if (!o) return deleteKeyExists(r.position, h, k, m);
+  if (!o) return Internal::deleteKeyExists(r.position, h, k, m);
   if (base::identical(*o, old)) return m;
-  return insertKeyExists(r.position, h, std::move(k), std::move(*o), m);
+  return Internal::insertKeyExists(r.position, h, std::move(k), std::move(*o), m);
 }
 
 // f receives the stored value (evaluated when it accepts a const V&) and returns an optional
@@ -255,14 +255,14 @@ struct Rebuilder {
 
   template <class O>
   HashMap<K, V> operator()(const O& r) const {
-    auto o = toStoredMaybe<V>(r);
+    auto o = detail::toStoredMaybe<V>(r);
     if (!old) {
       if (!o) return m;
-      return insertNewKey(h, k, std::move(*o), m);
+      return Internal::insertNewKey(h, k, std::move(*o), m);
     }
-    if (!o) return deleteKeyExists(position, h, k, m);
+    if (!o) return Internal::deleteKeyExists(position, h, k, m);
     if (base::identical(*o, *old)) return m;
-    return insertKeyExists(position, h, k, std::move(*o), m);
+    return Internal::insertKeyExists(position, h, k, std::move(*o), m);
   }
 };
 }  // namespace detail
@@ -272,8 +272,8 @@ struct Rebuilder {
 // evaluates a new value when the context applies it. The key is hashed and looked up once.
 template <class K, class V, class F>
 auto alterFEager(F&& f, std::type_identity_t<K> k, const HashMap<K, V>& m) {
-  const Hash h = hash(k);
-  const auto r = lookupRecordCollisionRaw(h, k, m);
+  const Hash h = Internal::hash(k);
+  const auto r = Internal::lookupRecordCollisionRaw(h, k, m);
   detail::Rebuilder<K, V> g{m, std::move(k), h, std::nullopt, r.position};
   if (r) g.old = *r.value;
   auto arg = g.old;
@@ -294,18 +294,18 @@ auto alterFWeird(const FA&, const FA&, F&& f, std::type_identity_t<K> k, const H
 // value is evaluated and inserted with insert'.
 template <class K, class V, class F>
 auto alterF(F&& f, std::type_identity_t<K> k, const HashMap<K, V>& m) {
-  const Hash h = hash(k);
+  const Hash h = Internal::hash(k);
   using Found = std::optional<base::Lazy<V>>;
   const auto found = base::Lazy<Found>::defer([m, k, h]() -> Found {
-    if (const auto r = lookupRecordCollisionRaw(h, k, m)) return *r.value;
+    if (const auto r = Internal::lookupRecordCollisionRaw(h, k, m)) return *r.value;
     return std::nullopt;
   });
   const auto removed = base::Lazy<HashMap<K, V>>::defer(
-      [m, k, h, found]() { return found.force() ? delete_(h, k, m) : m; });
+      [m, k, h, found]() { return found.force() ? Internal::delete_(h, k, m) : m; });
   auto g = [m, k, h, removed](const auto& res) -> HashMap<K, V> {
     auto o = detail::toStoredMaybe<V>(res);
     if (!o) return removed.force();
-    return insert_(h, k, std::move(*o), m);
+    return Internal::insert_(h, k, std::move(*o), m);
   };
   const DeferredLookup<V> arg(found);
   auto fa = f(arg);
@@ -375,7 +375,7 @@ template <class K, class V, class W, class F>
 HashMap<K, V> differenceWith(F f, const HashMap<K, V>& left, const HashMap<K, W>& right) {
   HashMap<K, V> acc;
   for (const L<K, V>& e : left) {
-    const base::Lazy<W>* w = lookupRaw(e.key, right);
+    const base::Lazy<W>* w = Internal::lookupRaw(e.key, right);
     if (!w) {
       acc = Internal::insert(e.key, detail::evaluated(e.value), std::move(acc));
       continue;
@@ -394,8 +394,8 @@ namespace detail {
 // The full hash of a Leaf or Collision node.
 template <class K, class V>
 inline Hash leafHash(Child<K, V> t) {
-  if (kindOf(t) == Kind::Leaf) return asLeaf(t)->hash();
-  if (kindOf(t) == Kind::Collision) return asCollision(t)->hash;
+  if (Internal::kindOf(t) == Kind::Leaf) return Internal::asLeaf(t)->hash();
+  if (Internal::kindOf(t) == Kind::Collision) return Internal::asCollision(t)->hash;
   leafHashCode();
 }
 
@@ -409,7 +409,7 @@ N<K, V>* mergeDifferentHashes(Shift s, Hash h1, Hash h2, N<K, V>* t1, N<K, V>* t
   if (m1 == m2) {
     if (s >= 64) leafHashCode();  // equal hashes: a broken precondition
     return Internal::detail::arrayOf1<K, V>(
-        m1, mergeDifferentHashes<K, V>(nextShift(s), h1, h2, g1.leak(), g2.leak()));
+        m1, detail::mergeDifferentHashes<K, V>(nextShift(s), h1, h2, g1.leak(), g2.leak()));
   }
   if (m1 < m2) return Internal::detail::arrayOf2<K, V>(m1 | m2, g1.leak(), g2.leak());
   return Internal::detail::arrayOf2<K, V>(m1 | m2, g2.leak(), g1.leak());
@@ -419,25 +419,23 @@ N<K, V>* mergeDifferentHashes(Shift s, Hash h1, Hash h2, N<K, V>* t1, N<K, V>* t
 // an owned node (a new reference to an input subtree where one side is empty).
 template <class K, class V, class C>
 N<K, V>* unionPath(Shift s, Child<K, V> l, Child<K, V> r, C& c) {
-  using Internal::detail::copyInsertChild;
-  using Internal::detail::copyWithChild;
-  const Kind kl = kindOf(l), kr = kindOf(r);
+  const Kind kl = Internal::kindOf(l), kr = Internal::kindOf(r);
   if (kr == Kind::Empty) return l.share().leak();
   if (kl == Kind::Empty) return r.share().leak();
   const bool lLeafy = kl == Kind::Leaf || kl == Kind::Collision;
   const bool rLeafy = kr == Kind::Leaf || kr == Kind::Collision;
   if (lLeafy && rLeafy) {
-    const Hash hl = leafHash(l), hr = leafHash(r);
+    const Hash hl = detail::leafHash(l), hr = detail::leafHash(r);
     if (hl != hr) {
       // One side at a time: sharing an entry held inline makes a Leaf node (which may
       // throw), and the first side's must be owned while the second's is made.
       Owned<K, V> tl = l.share();
       N<K, V>* tr = r.share().leak();
-      return mergeDifferentHashes<K, V>(s, hl, hr, tl.leak(), tr);
+      return detail::mergeDifferentHashes<K, V>(s, hl, hr, tl.leak(), tr);
     }
     if (kl == Kind::Leaf && kr == Kind::Leaf) {
-      const L<K, V>& a = asLeaf(l)->entry;
-      const L<K, V>& b = asLeaf(r)->entry;
+      const L<K, V>& a = Internal::asLeaf(l)->entry;
+      const L<K, V>& b = Internal::asLeaf(r)->entry;
       if (a.key == b.key) {
         base::Lazy<V> v = c(a.key, a.value, b.value);
         return LeafNode<K, V>::make(hl, a.key, std::move(v));
@@ -447,45 +445,52 @@ N<K, V>* unionPath(Shift s, Child<K, V> l, Child<K, V> r, C& c) {
       return Internal::detail::collision2(hl, a, std::move(k), std::move(v));
     }
     if (kl == Kind::Leaf) {
-      const L<K, V>& a = asLeaf(l)->entry;
-      return Strict::updateOrSnocWithKey<K, V>(c, a.key, a.value, *asCollision(r)).leak();
+      const L<K, V>& a = Internal::asLeaf(l)->entry;
+      return Strict::updateOrSnocWithKey<K, V>(c, a.key, a.value, *Internal::asCollision(r)).leak();
     }
     if (kr == Kind::Leaf) {
-      const L<K, V>& b = asLeaf(r)->entry;
+      const L<K, V>& b = Internal::asLeaf(r)->entry;
       auto flipped = [&c](const K& k, const base::Lazy<V>& x, const base::Lazy<V>& y) {
         return c(k, y, x);
       };
-      return Strict::updateOrSnocWithKey<K, V>(flipped, b.key, b.value, *asCollision(l)).leak();
+      return Strict::updateOrSnocWithKey<K, V>(flipped, b.key, b.value, *Internal::asCollision(l))
+          .leak();
     }
-    return Internal::updateOrConcatWithKey<K, V>(c, *asCollision(l), *asCollision(r)).leak();
+    return Internal::updateOrConcatWithKey<K, V>(c, *Internal::asCollision(l),
+                                                 *Internal::asCollision(r))
+        .leak();
   }
   if (lLeafy) {  // r is BitmapIndexed or Full
-    const auto* a = asArray(r);
-    const Hash h = leafHash(l);
+    const auto* a = Internal::asArray(r);
+    const Hash h = detail::leafHash(l);
     const Bitmap m = mask(h, s);
     if (kr == Kind::Full) {
       const auto i = static_cast<std::size_t>(index(h, s));
-      return copyWithChild(a, i, m, unionPath<K, V>(nextShift(s), l, a->child(i, m), c));
+      return Internal::detail::copyWithChild(
+          a, i, m, detail::unionPath<K, V>(nextShift(s), l, a->child(i, m), c));
     }
-    const auto i = static_cast<std::size_t>(sparseIndex(a->bitmap, m));
-    if (!(a->bitmap & m)) return copyInsertChild(a, i, m, l.share().leak());
-    return copyWithChild(a, i, m, unionPath<K, V>(nextShift(s), l, a->child(i, m), c));
+    const auto i = static_cast<std::size_t>(Internal::sparseIndex(a->bitmap, m));
+    if (!(a->bitmap & m)) return Internal::detail::copyInsertChild(a, i, m, l.share().leak());
+    return Internal::detail::copyWithChild(
+        a, i, m, detail::unionPath<K, V>(nextShift(s), l, a->child(i, m), c));
   }
   if (rLeafy) {  // l is BitmapIndexed or Full
-    const auto* a = asArray(l);
-    const Hash h = leafHash(r);
+    const auto* a = Internal::asArray(l);
+    const Hash h = detail::leafHash(r);
     const Bitmap m = mask(h, s);
     if (kl == Kind::Full) {
       const auto i = static_cast<std::size_t>(index(h, s));
-      return copyWithChild(a, i, m, unionPath<K, V>(nextShift(s), a->child(i, m), r, c));
+      return Internal::detail::copyWithChild(
+          a, i, m, detail::unionPath<K, V>(nextShift(s), a->child(i, m), r, c));
     }
-    const auto i = static_cast<std::size_t>(sparseIndex(a->bitmap, m));
-    if (!(a->bitmap & m)) return copyInsertChild(a, i, m, r.share().leak());
-    return copyWithChild(a, i, m, unionPath<K, V>(nextShift(s), a->child(i, m), r, c));
+    const auto i = static_cast<std::size_t>(Internal::sparseIndex(a->bitmap, m));
+    if (!(a->bitmap & m)) return Internal::detail::copyInsertChild(a, i, m, r.share().leak());
+    return Internal::detail::copyWithChild(
+        a, i, m, detail::unionPath<K, V>(nextShift(s), a->child(i, m), r, c));
   }
   // Two inner nodes: merge the child arrays over the union of the bitmaps.
-  const auto* al = asArray(l);
-  const auto* ar = asArray(r);
+  const auto* al = Internal::asArray(l);
+  const auto* ar = Internal::asArray(r);
   const Bitmap b1 = al->fullBitmapWord();
   const Bitmap b2 = ar->fullBitmapWord();
   const Bitmap b = b1 | b2;
@@ -495,8 +500,8 @@ N<K, V>* unionPath(Shift s, Child<K, V> l, Child<K, V> r, C& c) {
   for (Bitmap rest = b; rest != 0; rest &= rest - 1, ++i) {
     const Bitmap m = rest & (~rest + 1);
     if ((b1 & m) && (b2 & m))
-      out.set(i, Owned<K, V>::adopt(
-                     unionPath<K, V>(nextShift(s), al->child(i1++, m), ar->child(i2++, m), c)));
+      out.set(i, Owned<K, V>::adopt(detail::unionPath<K, V>(nextShift(s), al->child(i1++, m),
+                                                            ar->child(i2++, m), c)));
     else if (b1 & m)
       out.share(i, al->child(i1++, m));
     else
@@ -564,11 +569,11 @@ auto mapMaybeWithKey(F f, const HashMap<K, V>& m) {
   using O = std::decay_t<decltype(detail::callWith(f, std::declval<const K&>(),
                                                    std::declval<const base::Lazy<V>&>()))>;
   using V2 = typename Internal::detail::UnLazy<typename O::value_type>::type;
-  return filterMapAux<V2>(
+  return Internal::filterMapAux<V2>(
       [&f](LeafView<K, V> l) {
         auto r = detail::toStoredMaybe<V2>(detail::callWith(f, l.entry.key, l.entry.value));
         if (!r) return NodeRef<K, V2>();
-        return newLeaf<K, V2>(l.hash(), l.entry.key, std::move(*r));
+        return Internal::newLeaf<K, V2>(l.hash(), l.entry.key, std::move(*r));
       },
       [&f](const L<K, V>& e) -> std::optional<L<K, V2>> {
         auto r = detail::toStoredMaybe<V2>(detail::callWith(f, e.key, e.value));
@@ -597,11 +602,11 @@ struct StoreEvaluated {
   using Value = typename Internal::detail::UnLazy<X>::type;
   template <class F, class K, class V>
   static decltype(auto) call(F& f, const K& k, const base::Lazy<V>& v) {
-    return callWith(f, k, v);
+    return detail::callWith(f, k, v);
   }
   template <class V2, class X>
   static base::Lazy<V2> store(const X& x) {
-    return toStored<V2>(x);
+    return detail::toStored<V2>(x);
   }
 };
 }  // namespace detail
@@ -626,7 +631,7 @@ auto intersectionWithKey(F f, const HashMap<K, V1>& m1, const HashMap<K, V2>& m2
                                                    std::declval<const base::Lazy<V1>&>(),
                                                    std::declval<const base::Lazy<V2>&>()))>;
   using V3 = typename Internal::detail::UnLazy<R>::type;
-  return intersectionWithKeyRaw(
+  return Internal::intersectionWithKeyRaw(
       [&f](const K& k, const base::Lazy<V1>& a, const base::Lazy<V2>& b) {
         return detail::applyStrict<V3>(f, k, a, b);
       },

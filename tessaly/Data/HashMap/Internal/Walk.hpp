@@ -58,13 +58,13 @@ base::List<T> listFrom(base::Shared<F> f, Position<K, V> p) {
   base::Lazy<T> head = (*f)(e);
   ++p.it;
   return base::List<T>::cons(
-      head, base::List<T>::defer([f, p = std::move(p)] { return listFrom<T>(f, p); }));
+      head, base::List<T>::defer([f, p = std::move(p)] { return walk::listFrom<T>(f, p); }));
 }
 
 template <class T, class K, class V, class F>
 base::List<T> list(const HashMap<K, V>& m, F f) {
   Position<K, V> p{m.rootRef(), m.begin()};
-  return listFrom<T>(base::makeShared<F>(std::move(f)), std::move(p));
+  return walk::listFrom<T>(base::makeShared<F>(std::move(f)), std::move(p));
 }
 
 template <class K, class V, class B, class F>
@@ -79,29 +79,31 @@ B foldrFrom(const base::Shared<FoldState<K, V, B, F>>& st, Position<K, V> p) {
   const L<K, V>& e = *p.it;
   Position<K, V> next = p;
   ++next.it;
-  return st->f(e.key, e.value.force(),
-               base::Lazy<B>::defer([st, next = std::move(next)] { return foldrFrom(st, next); }));
+  return st->f(e.key, e.value.force(), base::Lazy<B>::defer([st, next = std::move(next)] {
+                 return walk::foldrFrom(st, next);
+               }));
 }
 
 // Strict right fold: children and entries from the last to the first. The recursion is
 // bounded by the trie's depth.
 template <class K, class V, class B, class F>
 void foldrStrict(Child<K, V> t, B& acc, F& f) {
-  switch (kindOf(t)) {
+  switch (Internal::kindOf(t)) {
     case Kind::Empty:
       return;
     case Kind::Leaf: {
-      const auto& e = asLeaf(t)->entry;
+      const auto& e = Internal::asLeaf(t)->entry;
       acc = f(e.key, e.value.force(), std::move(acc));
       return;
     }
     case Kind::BitmapIndexed:
     case Kind::Full: {
-      for (const Child<K, V> c : asArray(t)->children().reversed()) foldrStrict(c, acc, f);
+      for (const Child<K, V> c : Internal::asArray(t)->children().reversed())
+        walk::foldrStrict(c, acc, f);
       return;
     }
     case Kind::Collision: {
-      auto es = asCollision(t)->entries();
+      auto es = Internal::asCollision(t)->entries();
       for (std::size_t i = es.size(); i-- > 0;)
         acc = f(es[i].key, es[i].value.force(), std::move(acc));
       return;
@@ -111,19 +113,20 @@ void foldrStrict(Child<K, V> t, B& acc, F& f) {
 
 template <class M, class K, class V, class F>
 M foldMapNode(Child<K, V> t, F& f) {
-  switch (kindOf(t)) {
+  switch (Internal::kindOf(t)) {
     case Kind::Empty:
       return base::Monoid<M>::mempty();
     case Kind::Leaf: {
-      const auto& e = asLeaf(t)->entry;
+      const auto& e = Internal::asLeaf(t)->entry;
       return f(e.key, e.value.force());
     }
     case Kind::BitmapIndexed:
     case Kind::Full: {
       // The pieces in trie order, then combined right-nested: c0 <> (c1 <> (... <> cn)).
       std::vector<M> parts;
-      parts.reserve(asArray(t)->length());
-      for (Child<K, V> c : asArray(t)->children()) parts.push_back(foldMapNode<M>(c, f));
+      parts.reserve(Internal::asArray(t)->length());
+      for (Child<K, V> c : Internal::asArray(t)->children())
+        parts.push_back(walk::foldMapNode<M>(c, f));
       if (parts.empty()) return base::Monoid<M>::mempty();
       M acc = std::move(parts.back());
       for (std::size_t i = parts.size() - 1; i-- > 0;)
@@ -132,7 +135,8 @@ M foldMapNode(Child<K, V> t, F& f) {
     }
     case Kind::Collision: {
       std::vector<M> parts;
-      for (const auto& e : asCollision(t)->entries()) parts.push_back(f(e.key, e.value.force()));
+      for (const auto& e : Internal::asCollision(t)->entries())
+        parts.push_back(f(e.key, e.value.force()));
       if (parts.empty()) return base::Monoid<M>::mempty();
       M acc = std::move(parts.back());
       for (std::size_t i = parts.size() - 1; i-- > 0;)
@@ -147,23 +151,23 @@ M foldMapNode(Child<K, V> t, F& f) {
 // value(key, stored value) (a base::Lazy<V2>).
 template <class V2, class K, class V, class G>
 NodeRef<K, V2> mapNode(Child<K, V> t, G& value) {
-  switch (kindOf(t)) {
+  switch (Internal::kindOf(t)) {
     case Kind::Empty:
       return NodeRef<K, V2>();
     case Kind::Leaf: {
-      const auto l = asLeaf(t);
-      return newLeaf<K, V2>(l.hash(), l.entry.key, value(l.entry.key, l.entry.value));
+      const auto l = Internal::asLeaf(t);
+      return Internal::newLeaf<K, V2>(l.hash(), l.entry.key, value(l.entry.key, l.entry.value));
     }
     case Kind::BitmapIndexed:
     case Kind::Full: {
-      const auto* a = asArray(t);
+      const auto* a = Internal::asArray(t);
       ArrayBuilder<K, V2> r(a->kind(), a->fullBitmapWord(), a->length());
       std::size_t i = 0;
-      for (Child<K, V> c : a->children()) r.set(i++, mapNode<V2>(c, value));
+      for (Child<K, V> c : a->children()) r.set(i++, walk::mapNode<V2>(c, value));
       return std::move(r).finish();
     }
     case Kind::Collision: {
-      const auto* c = asCollision(t);
+      const auto* c = Internal::asCollision(t);
       return NodeRef<K, V2>::adopt(
           CollisionNode<K, V2>::build(c->hash, c->length(), [&](std::size_t i, L<K, V2>* p) {
             const auto& e = c->entry(i);
@@ -215,7 +219,7 @@ class SlotResults {
   SlotResults& operator=(const SlotResults&) = delete;
   ~SlotResults() {
     for (std::uint32_t o = owned_; o != 0; o &= o - 1)
-      releaseNode(slots_[std::countr_zero(o)].node);
+      Internal::releaseNode(slots_[std::countr_zero(o)].node);
   }
 
   std::uint32_t present = 0;
@@ -253,7 +257,7 @@ class SlotResults {
   // The result of bit `bit` is a Leaf or a Collision (no inner node).
   bool leafLike(std::uint32_t bit) const noexcept {
     const Slot& x = slots_[std::countr_zero(bit)];
-    return x.entry || isLeafOrCollision(x.node);
+    return x.entry || Internal::isLeafOrCollision(x.node);
   }
   // Constructs the entry of bit `bit` (one of `entries`) at d: copied from where it is
   // (may throw).
@@ -262,7 +266,7 @@ class SlotResults {
     if (x.entry) {
       detail::copyEntries(d, x.entry, 1);
     } else {
-      const auto* l = asLeaf(x.node);
+      const auto* l = Internal::asLeaf(x.node);
       new (d) E(l->hash(), l->entry);
     }
   }
@@ -325,7 +329,7 @@ Sub<K, V> wideNode(Bitmap bits, Slot&& slot) {
     if (x.entry || x.node) r.emplace_back(bit, std::move(x));
   }
   if (r.empty()) return {};
-  if (r.size() == 1 && (r[0].second.entry || isLeafOrCollision(r[0].second.node.get())))
+  if (r.size() == 1 && (r[0].second.entry || Internal::isLeafOrCollision(r[0].second.node.get())))
     return std::move(r[0].second);
   Bitmap b = 0;
   for (const auto& x : r) b |= x.first;
@@ -334,7 +338,7 @@ Sub<K, V> wideNode(Bitmap bits, Slot&& slot) {
     if (r[i].second.entry && r[i].first <= fullBitmap)
       a.share(i, Child<K, V>(r[i].second.entry));
     else  // a slot past 31 holds a pointer: an entry there becomes a Leaf node
-      a.set(i, rootOf(std::move(r[i].second)));
+      a.set(i, walk::rootOf(std::move(r[i].second)));
   }
   return {std::move(a).finish()};
 }
@@ -347,11 +351,11 @@ Sub<K, V> wideNode(Bitmap bits, Slot&& slot) {
 // a Sub (a kept entry held inline handed on as a view).
 template <class V2, class K, class V, class OnLeaf, class OnColl>
 Sub<K, V2> filterSub(Child<K, V> t, OnLeaf& onLeaf, OnColl& onColl) {
-  switch (kindOf(t)) {
+  switch (Internal::kindOf(t)) {
     case Kind::Empty:
       return {};
     case Kind::Leaf: {
-      auto r = onLeaf(asLeaf(t));
+      auto r = onLeaf(Internal::asLeaf(t));
       if constexpr (std::is_same_v<decltype(r), Sub<K, V2>>)
         return r;
       else
@@ -359,11 +363,12 @@ Sub<K, V2> filterSub(Child<K, V> t, OnLeaf& onLeaf, OnColl& onColl) {
     }
     case Kind::BitmapIndexed:
     case Kind::Full: {
-      const auto* a = asArray(t);
+      const auto* a = Internal::asArray(t);
       if (a->wide()) [[unlikely]] {
         const Bitmap w = a->fullBitmapWord();
-        return wideNode<K, V2>(
-            w, [&](Bitmap bit) { return filterSub<V2>(slotOfWide(a, w, bit), onLeaf, onColl); });
+        return walk::wideNode<K, V2>(w, [&](Bitmap bit) {
+          return walk::filterSub<V2>(walk::slotOfWide(a, w, bit), onLeaf, onColl);
+        });
       }
       const auto u = static_cast<std::uint32_t>(a->kind() == Kind::Full ? fullBitmap : a->bitmap);
       const std::uint32_t em = a->inlineMap();
@@ -372,26 +377,27 @@ Sub<K, V2> filterSub(Child<K, V> t, OnLeaf& onLeaf, OnColl& onColl) {
       SlotResults<K, V2> r;
       for (std::uint32_t rest = u; rest != 0; rest &= rest - 1) {
         const std::uint32_t bit = rest & (~rest + 1);
-        r.put(bit, filterSub<V2>(slotAtBit(u, em, es, ps, bit), onLeaf, onColl));
+        r.put(bit, walk::filterSub<V2>(walk::slotAtBit(u, em, es, ps, bit), onLeaf, onColl));
       }
       const std::uint32_t b = r.present;
       if (b == 0) return {};
       if ((b & (b - 1)) == 0 && r.leafLike(b)) return r.take(b);
       // What stays in `r` are the Leaf nodes taken apart into entries, released with it.
-      return {layOut<K, V2>(
+      return {Internal::layOut<K, V2>(
           b, r.entries, [&r](InlineEntry<K, V2>* d, std::uint32_t bit) { r.copyEntry(d, bit); },
           [&r](std::uint32_t bit) { return r.takeNode(bit); })};
     }
     case Kind::Collision: {
-      const auto* c = asCollision(t);
+      const auto* c = Internal::asCollision(t);
       std::vector<L<K, V2>> kept;
       kept.reserve(c->length());
       for (const auto& e : c->entries())
         if (std::optional<L<K, V2>> r = onColl(e)) kept.push_back(std::move(*r));
       if (kept.empty()) return {};
       if (kept.size() == 1)
-        return {newLeaf<K, V2>(c->hash, std::move(kept[0].key), std::move(kept[0].value))};
-      return {newCollision<K, V2>(c->hash, std::span<const L<K, V2>>(kept))};
+        return {
+            Internal::newLeaf<K, V2>(c->hash, std::move(kept[0].key), std::move(kept[0].value))};
+      return {Internal::newCollision<K, V2>(c->hash, std::span<const L<K, V2>>(kept))};
     }
   }
   return {};
@@ -444,21 +450,23 @@ auto traverseNode(Child<K, V> t, F& f) {
   using V2 = typename Store::template Value<X>;
   using R = NodeRef<K, V2>;
   using GR = WithElem<GB, R>;
-  switch (kindOf(t)) {
+  switch (Internal::kindOf(t)) {
     case Kind::Leaf: {
-      const auto l = asLeaf(t);
+      const auto l = Internal::asLeaf(t);
       Hash h = l.hash();
       K k = l.entry.key;
       return base::Functor<GB>::fmap(
-          [h, k](const X& x) { return newLeaf<K, V2>(h, k, Store::template store<V2>(x)); },
+          [h, k](const X& x) {
+            return Internal::newLeaf<K, V2>(h, k, Store::template store<V2>(x));
+          },
           Store::call(f, l.entry.key, l.entry.value));
     }
     case Kind::BitmapIndexed:
     case Kind::Full: {
-      const auto* a = asArray(t);
+      const auto* a = Internal::asArray(t);
       std::vector<GR> parts;
       parts.reserve(a->length());
-      for (Child<K, V> c : a->children()) parts.push_back(traverseNode<GB, Store>(c, f));
+      for (Child<K, V> c : a->children()) parts.push_back(walk::traverseNode<GB, Store>(c, f));
       using Fill = base::List<R>;
       using GF = WithElem<GB, Fill>;
       GF acc = base::Applicative<GF>::pure(Fill());
@@ -478,7 +486,7 @@ auto traverseNode(Child<K, V> t, F& f) {
           acc);
     }
     case Kind::Collision: {
-      const auto* c = asCollision(t);
+      const auto* c = Internal::asCollision(t);
       using E = L<K, V2>;
       using Fill = base::List<E>;
       using GE = WithElem<GB, E>;
@@ -501,7 +509,7 @@ auto traverseNode(Child<K, V> t, F& f) {
           [h](const Fill& es) {
             std::vector<E> v;
             for (const E& e : es) v.push_back(e);
-            return newCollision<K, V2>(h, std::span<const E>(v));
+            return Internal::newCollision<K, V2>(h, std::span<const E>(v));
           },
           acc);
     }
@@ -520,7 +528,7 @@ auto traverseMap(F& f, const HashMap<K, V>& m) {
   using GR = base::Rebind<GB, NodeRef<K, V2>>;
   if (!m.root()) return base::Applicative<GB>::pure(HashMap<K, V2>());
   return base::Functor<GR>::fmap([](const NodeRef<K, V2>& r) { return HashMap<K, V2>(r); },
-                                 traverseNode<GB, Store>(Child(m.root()), f));
+                                 walk::traverseNode<GB, Store>(Child(m.root()), f));
 }
 
 }  // namespace walk
@@ -588,7 +596,7 @@ B foldrWithKey(F f, B z, const HashMap<K, V>& m) {
 }
 template <class K, class V, class B, class F>
 B foldr(F f, B z, const HashMap<K, V>& m) {
-  return foldrWithKey(
+  return Internal::foldrWithKey(
       [f = std::move(f)](const K&, const V& v, const base::Lazy<B>& rest) { return f(v, rest); },
       std::move(z), m);
 }
@@ -614,7 +622,7 @@ B foldlWithKey(F f, B z, const HashMap<K, V>& m) {
 }
 template <class K, class V, class B, class F>
 B foldl(F f, B z, const HashMap<K, V>& m) {
-  return foldlWithKey(
+  return Internal::foldlWithKey(
       [f = std::move(f)](const base::Lazy<B>& acc, const K&, const V& v) { return f(acc, v); },
       std::move(z), m);
 }
@@ -655,18 +663,19 @@ auto foldMapWithKey(F f, const HashMap<K, V>& m) {
 template <class K, class V, class F, class G>
 auto bifoldMap(F f, G g, const HashMap<K, V>& m) {
   using M = std::decay_t<std::invoke_result_t<F&, const K&>>;
-  return foldMapWithKey(
+  return Internal::foldMapWithKey(
       [&](const K& k, const V& v) { return base::Monoid<M>::mappend(f(k), g(v)); }, m);
 }
 template <class K, class V>
 auto bifold(const HashMap<K, V>& m) {
-  return foldMapWithKey([](const K& k, const V& v) { return base::Monoid<K>::mappend(k, v); }, m);
+  return Internal::foldMapWithKey(
+      [](const K& k, const V& v) { return base::Monoid<K>::mappend(k, v); }, m);
 }
 // f(key, g(value, rest)) for each entry; the inner part is deferred.
 template <class K, class V, class B, class F, class G>
 B bifoldr(F f, G g, B z, const HashMap<K, V>& m) {
   auto gp = base::makeShared<G>(std::move(g));
-  return foldrWithKey(
+  return Internal::foldrWithKey(
       [f = std::move(f), gp](const K& k, const V& v, const base::Lazy<B>& rest) {
         return B(f(k, base::Lazy<B>::defer([gp, v, rest] { return B((*gp)(v, rest)); })));
       },
@@ -676,7 +685,7 @@ B bifoldr(F f, G g, B z, const HashMap<K, V>& m) {
 template <class K, class V, class B, class F, class G>
 B bifoldl(F f, G g, B z, const HashMap<K, V>& m) {
   auto fp = base::makeShared<F>(std::move(f));
-  return foldlWithKey(
+  return Internal::foldlWithKey(
       [fp, g = std::move(g)](const base::Lazy<B>& acc, const K& k, const V& v) {
         return B(g(base::Lazy<B>::defer([fp, acc, k] { return B((*fp)(acc, k)); }), v));
       },
@@ -706,7 +715,7 @@ HashMap<K, V2> filterMapAux(OnLeaf onLeaf, OnColl onColl, const HashMap<K, V>& m
 
 template <class K, class V, class P>
 HashMap<K, V> filterWithKey(P p, const HashMap<K, V>& m) {
-  return filterMapAux<V>(
+  return Internal::filterMapAux<V>(
       [&p](LeafView<K, V> l) {
         return p(l.entry.key, l.entry.value.force()) ? walk::kept(l.child()) : walk::Sub<K, V>{};
       },
@@ -718,7 +727,7 @@ HashMap<K, V> filterWithKey(P p, const HashMap<K, V>& m) {
 }
 template <class K, class V, class P>
 HashMap<K, V> filter(P p, const HashMap<K, V>& m) {
-  return filterWithKey([&p](const K&, const V& v) { return static_cast<bool>(p(v)); }, m);
+  return Internal::filterWithKey([&p](const K&, const V& v) { return static_cast<bool>(p(v)); }, m);
 }
 
 // f(key, value) gives an optional new value (std::optional<V2> or
@@ -727,11 +736,11 @@ template <class K, class V, class F>
 auto mapMaybeWithKey(F f, const HashMap<K, V>& m) {
   using O = std::decay_t<std::invoke_result_t<F&, const K&, const V&>>;
   using V2 = typename detail::UnLazy<typename O::value_type>::type;
-  return filterMapAux<V2>(
+  return Internal::filterMapAux<V2>(
       [&f](LeafView<K, V> l) {
         auto r = f(l.entry.key, l.entry.value.force());
         if (!r) return NodeRef<K, V2>();
-        return newLeaf<K, V2>(l.hash(), l.entry.key, base::Lazy<V2>(std::move(*r)));
+        return Internal::newLeaf<K, V2>(l.hash(), l.entry.key, base::Lazy<V2>(std::move(*r)));
       },
       [&f](const L<K, V>& e) -> std::optional<L<K, V2>> {
         auto r = f(e.key, e.value.force());
@@ -742,7 +751,7 @@ auto mapMaybeWithKey(F f, const HashMap<K, V>& m) {
 }
 template <class K, class V, class F>
 auto mapMaybe(F f, const HashMap<K, V>& m) {
-  return mapMaybeWithKey([&f](const K&, const V& v) { return f(v); }, m);
+  return Internal::mapMaybeWithKey([&f](const K&, const V& v) { return f(v); }, m);
 }
 
 }  // namespace Data::HashMap::Internal
@@ -792,7 +801,8 @@ struct base::Foldable<Data::HashMap::Internal::HashMap<K, V>>
   static bool null(const Map& m) { return m.root() == nullptr; }
   static std::size_t length(const Map& m) {
     std::size_t n = 0;
-    Data::HashMap::Internal::forEachLeafOrCollision(m.root(), [&](auto t) { n += entryCount(t); });
+    Data::HashMap::Internal::forEachLeafOrCollision(
+        m.root(), [&](auto t) { n += Data::HashMap::Internal::entryCount(t); });
     return n;
   }
 };

@@ -42,7 +42,7 @@ M rightNested(const base::Shared<Part>& part, std::size_t i, std::size_t n) {
   if (i == n) return base::Monoid<M>::mempty();
   M x = (*part)(i);
   return base::mappendLazy(
-      x, base::Lazy<M>::defer([part, i, n] { return rightNested<M>(part, i + 1, n); }));
+      x, base::Lazy<M>::defer([part, i, n] { return detail::rightNested<M>(part, i + 1, n); }));
 }
 
 template <class M, class K, class V, class F>
@@ -57,13 +57,15 @@ M ifoldMapNode(const base::Shared<F>& f, const HM::NodeRef<K, V>& keep, HM::Chil
     case HM::Kind::BitmapIndexed:
     case HM::Kind::Full: {
       auto cs = HM::asArray(t)->children();
-      auto part = [f, keep, cs](std::size_t j) { return ifoldMapNode<M>(f, keep, cs[j]); };
-      return rightNested<M>(base::makeShared<decltype(part)>(std::move(part)), 0, cs.size());
+      auto part = [f, keep, cs](std::size_t j) { return detail::ifoldMapNode<M>(f, keep, cs[j]); };
+      return detail::rightNested<M>(base::makeShared<decltype(part)>(std::move(part)), 0,
+                                    cs.size());
     }
     case HM::Kind::Collision: {
       auto es = HM::asCollision(t)->entries();
       auto part = [f, keep, es](std::size_t j) { return (*f)(es[j].key, es[j].value.force()); };
-      return rightNested<M>(base::makeShared<decltype(part)>(std::move(part)), 0, es.size());
+      return detail::rightNested<M>(base::makeShared<decltype(part)>(std::move(part)), 0,
+                                    es.size());
     }
   }
   return base::Monoid<M>::mempty();
@@ -91,9 +93,9 @@ void walkEntries(HM::Child<K, V> t, B& acc, Step& step) {
       // The children are read one after another: ask for them all before the first.
       for (const HM::Child<K, V> c : cs) __builtin_prefetch(c.node());
       if constexpr (backward) {
-        for (const HM::Child<K, V> c : cs.reversed()) walkEntries<backward>(c, acc, step);
+        for (const HM::Child<K, V> c : cs.reversed()) detail::walkEntries<backward>(c, acc, step);
       } else {
-        for (const HM::Child<K, V> c : cs) walkEntries<backward>(c, acc, step);
+        for (const HM::Child<K, V> c : cs) detail::walkEntries<backward>(c, acc, step);
       }
       return;
     }

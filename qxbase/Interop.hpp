@@ -11,6 +11,8 @@
 // A text type (base::Text, a Brevetta) also sets base::interopCharacters: both spellings then
 // write its characters (UTF-8, as for a std::string) instead of the quoted text form, and a
 // precision cuts them to that many characters ("{:.2}" of "abc" is "ab"), as for a string.
+// Among the elements of a range that fmt formats (fmt/ranges.h), only a text is quoted, as a
+// std::string is: a std::vector of numbers prints as [1, -23], never as ["1", "-23"].
 // A type opts in beside its definition by setting base::enableInterop:
 //   template <> inline constexpr bool base::enableInterop<My::Type> = true;
 //   template <class A> inline constexpr bool base::enableInterop<My::Box<A>> = true;
@@ -109,7 +111,7 @@ template <class Context>
 typename Context::iterator formatAsString(const fmt::formatter<fmt::string_view, char>& spec,
                                           std::string_view text, Context& ctx) {
   if constexpr (std::is_same_v<Context, fmt::format_context>)
-    return formatText(spec, text, ctx);
+    return detail::formatText(spec, text, ctx);
   else
     return spec.format(fmt::string_view(text.data(), text.size()), ctx);
 }
@@ -131,26 +133,41 @@ struct is_range<T, char> {
   static constexpr const bool value = false;
 };
 
-// The text form (a text type's characters), written as a string argument is: fmt's string
-// formatter parses the format options and pads the text. parse is constexpr, so a precision
-// on a type that is not text fails the compilation of fmt::format("{:.2}", x) with the message
-// below, and throws fmt::format_error under fmt::runtime.
+// The text form of a value that is not text, written as a string argument is: a string's
+// formatter parses the format options and pads the text. It is held, not inherited, so that
+// its set_debug_format is out of reach: fmt's range formatter calls that on the formatter of
+// its elements to quote strings, and a number or a list inside a std::vector prints as it
+// stands ([1, -23], never ["1", "-23"]). parse is constexpr, so a precision fails the
+// compilation of fmt::format("{:.2}", x) with the message below, and throws fmt::format_error
+// under fmt::runtime.
 template <base::InteropShow T>
-struct formatter<T, char> : formatter<string_view, char> {
+struct formatter<T, char> {
   template <class ParseContext>
   constexpr typename ParseContext::iterator parse(ParseContext& ctx) {
-    if constexpr (!base::InteropCharacters<T>) {
-      if (base::detail::hasPrecision(ctx.begin(), ctx.end()))
-        ctx.on_error("precision is for text only: it would cut this value's text form short");
-    }
-    return formatter<string_view, char>::parse(ctx);
+    if (base::detail::hasPrecision(ctx.begin(), ctx.end()))
+      ctx.on_error("precision is for text only: it would cut this value's text form short");
+    return spec_.parse(ctx);
   }
   template <class Context>
   typename Context::iterator format(const T& x, Context& ctx) const {
-    if constexpr (base::InteropCharacters<T>)
-      return base::detail::formatAsString(*this, x.view(), ctx);
-    else
-      return base::detail::formatAsString(*this, base::show(x), ctx);
+    return base::detail::formatAsString(spec_, base::show(x), ctx);
+  }
+
+ private:
+  formatter<string_view, char> spec_;
+};
+
+// A text type's characters, written as a string argument is, precision included. This one is
+// a string's formatter, set_debug_format too, so that fmt quotes and escapes a text inside a
+// std::vector (or another range) exactly as it does a std::string: ["x"]. fmt 9.1 writes the
+// elements of a std::pair or std::tuple (a std::map's keys and values too) through a
+// formatter it neither parses nor sets to quoting, which no formatter can tell from
+// fmt::to_string: there a text is its characters, where a std::string is quoted.
+template <base::InteropCharacters T>
+struct formatter<T, char> : formatter<string_view, char> {
+  template <class Context>
+  typename Context::iterator format(const T& x, Context& ctx) const {
+    return base::detail::formatAsString(*this, x.view(), ctx);
   }
 };
 FMT_END_NAMESPACE

@@ -9,17 +9,22 @@
 #include <cfloat>
 #include <cstdlib>
 #include <limits>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "base/TextSupport.hpp"
 #include "qxbase/ByteString.hpp"
 #include "qxbase/Integer.hpp"
 #include "qxbase/Interop.hpp"
+#include "qxbase/List.hpp"
+#include "qxbase/Map.hpp"
 #include "qxbase/NonEmpty.hpp"
 #include "qxbase/Rational.hpp"
 #include "qxbase/Text.hpp"
@@ -465,6 +470,64 @@ TEST(Interop, TextPrintsAndFormatsItsCharacters) {
   EXPECT_EQ(streamed(ts), "[\"\\233\"]");
   EXPECT_EQ(fmt::format("{}", ts), streamed(ts));
   EXPECT_THROW((void)fmt::format(fmt::runtime("{:.1}"), ts), fmt::format_error);
+}
+
+// Inside a range or tuple that fmt formats (fmt/ranges.h), a value prints its text form as it
+// stands, as at the top level and as a number does: fmt quotes the strings among the elements,
+// and a number, a rational, a list or a map is not one. A text is quoted and escaped there
+// exactly as a std::string is; options given for the elements ("{::>4}") apply to each.
+TEST(Interop, FormatInsideStdContainersQuotesOnlyText) {
+  using base::Integer;
+  using base::Text;
+  const base::Rational r(Integer(-1), Integer(3));
+  const base::List<Text> ts{Text("x")};
+  const auto m = base::Map<int, Text>::singleton(1, Text("a"));
+  const Text odd("a\"\n\xC3\xA9");
+  const std::string oddString = "a\"\n\xC3\xA9";
+  struct Case {
+    std::string formatted, expected;
+  };
+  const std::vector<Case> cases{
+      {fmt::format("{}", std::vector<Integer>{1, -23}), "[1, -23]"},
+      {fmt::format("{}", std::vector<Integer>{1, -23}),
+       fmt::format("{}", std::vector<long>{1, -23})},
+      {fmt::format("{}", std::vector<base::Rational>{r, r}), "[(-1) % 3, (-1) % 3]"},
+      {fmt::format("{}", std::vector<base::List<Text>>{ts}), "[[\"x\"]]"},
+      {fmt::format("{}", std::vector<base::Map<int, Text>>{m}), "[fromList [(1,\"a\")]]"},
+      {fmt::format("{}", std::vector<std::vector<Integer>>{{1}, {-2, 3}}), "[[1], [-2, 3]]"},
+      {fmt::format("{}", std::set<Integer>{2, -1}), "{-1, 2}"},
+      {fmt::format("{}", std::map<Integer, base::List<Text>>{{7, ts}}), "{7: [\"x\"]}"},
+      {fmt::format("{}", std::map<int, base::Rational>{{1, r}}), "{1: (-1) % 3}"},
+      {fmt::format("{}", std::pair<Integer, base::Rational>{-4, r}), "(-4, (-1) % 3)"},
+      {fmt::format("{}", std::tuple<Integer, base::List<Text>, std::string>{5, ts, "s"}),
+       "(5, [\"x\"], \"s\")"},
+      {fmt::format("{}", std::vector<std::pair<Integer, base::Map<int, Text>>>{{0, m}}),
+       "[(0, fromList [(1,\"a\")])]"},
+      // Texts, quoted and escaped as std::strings are.
+      {fmt::format("{}", std::vector<Text>{Text("x"), odd}), "[\"x\", \"a\\\"\\n\xC3\xA9\"]"},
+      {fmt::format("{}", std::vector<Text>{Text("x"), odd}),
+       fmt::format("{}", std::vector<std::string>{"x", oddString})},
+      {fmt::format("{}", std::set<Text>{Text("b"), Text("a")}), "{\"a\", \"b\"}"},
+      {fmt::format("{}", std::vector<std::vector<Text>>{{odd}}),
+       fmt::format("{}", std::vector<std::vector<std::string>>{{oddString}})},
+      // Options for the elements: padded, never quoted, as for std::string and long.
+      {fmt::format("{::>4}", std::vector<Integer>{1, -23}), "[   1,  -23]"},
+      {fmt::format("{::>4}", std::vector<Integer>{1, -23}),
+       fmt::format("{::>4}", std::vector<long>{1, -23})},
+      {fmt::format("{::*<3}", std::vector<Text>{Text("x")}), "[x**]"},
+      {fmt::format("{::.1}", std::vector<Text>{Text("xy"), odd}), "[x, a]"},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(cases[i].formatted, cases[i].expected) << "case " << i;
+  // fmt 9.1 writes the elements of a std::pair or std::tuple, and so a std::map's keys and
+  // values, with a formatter it neither parses nor sets to quoting, as it writes fmt::to_string:
+  // a text is its characters there, a std::string is quoted.
+  EXPECT_EQ(fmt::format("{}", std::map<Text, Integer>{{Text("k"), 1}}), "{k: 1}");
+  EXPECT_EQ(fmt::format("{}", std::map<std::string, long>{{"k", 1}}), "{\"k\": 1}");
+  EXPECT_EQ(fmt::to_string(odd), oddString);
+  // The elements of a value that is not text still refuse a precision.
+  EXPECT_THROW((void)fmt::format(fmt::runtime("{::.1}"), std::vector<Integer>{12}),
+               fmt::format_error);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // Equality, ordering, hashing, combining, text forms, formatting and the partial accessors.
 #include <gtest/gtest.h>
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Data/Brevetta.hpp"
 #include "Data/Brevetta/Partial.hpp"
@@ -103,6 +105,29 @@ TEST(BrevettaFormat, WritesTheCharacters) {
   std::ostringstream os;
   os << t << '|' << Brevetta();
   EXPECT_EQ(os.str(), "a\xC3\xA9|");
+}
+
+// Inside a range fmt formats, a text is quoted and escaped exactly as a std::string is; options
+// for the elements pad and cut its characters. A list of texts prints its own text form.
+TEST(BrevettaFormat, QuotedInsideRangesAsAString) {
+  const Brevetta t = textOf({0x61, 0x22, 0x0A, 0xC3, 0xA9});
+  const std::string s = "a\"\n\xC3\xA9";
+  const Brevetta b = textOf({0x62});
+  struct Case {
+    std::string formatted, expected;
+  };
+  const std::vector<Case> cases{
+      {fmt::format("{}", std::vector<Brevetta>{t, Brevetta()}), "[\"a\\\"\\n\xC3\xA9\", \"\"]"},
+      {fmt::format("{}", std::vector<Brevetta>{t, Brevetta()}),
+       fmt::format("{}", std::vector<std::string>{s, ""})},
+      {fmt::format("{}", std::vector<std::vector<Brevetta>>{{t}}),
+       fmt::format("{}", std::vector<std::vector<std::string>>{{s}})},
+      {fmt::format("{::>3}", std::vector<Brevetta>{b}), "[  b]"},
+      {fmt::format("{::.1}", std::vector<Brevetta>{t}), "[a]"},
+      {fmt::format("{}", std::vector<base::List<Brevetta>>{{b}}), "[[\"b\"]]"},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(cases[i].formatted, cases[i].expected) << "case " << i;
 }
 
 template <class F>

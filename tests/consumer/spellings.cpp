@@ -98,10 +98,19 @@ struct Registered {
   static inline const bool value = (checks().push_back({&typeName<T>, &disagreement<T>}), true);
 };
 
+// Whether fmt's range formatter quotes T among its elements, as it does a std::string: it
+// calls set_debug_format on the element's formatter when there is one.
+template <class T>
+concept QuotedInRanges = requires(fmt::formatter<T>& f) {
+  f.set_debug_format();
+};
+
 template <class T>
 struct Printed {
   static_assert(Streams<T>, "a type with a text form must print through operator<<");
   static_assert(fmt::is_formattable<T>::value, "a type with a text form must print through fmt");
+  static_assert(QuotedInRanges<T> == text<T>,
+                "only a text type is quoted inside a range, a number or a list never is");
   static constexpr std::string (*format)(const T&) = &padded<T>;
   static constexpr const bool* registered = &Registered<T>::value;
   static constexpr bool value = format != nullptr && registered != nullptr;

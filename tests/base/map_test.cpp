@@ -23,32 +23,33 @@ namespace {
 using base::Lazy;
 using base::Map;
 using testsupport::Key;
-using IMap = Map<std::int64_t, int>;
+using Int64Map = Map<std::int64_t, int>;
 using KMap = Map<Key, int>;
 
-std::vector<std::pair<std::int64_t, int>> entries(const IMap& m) {
+std::vector<std::pair<std::int64_t, int>> entries(const Int64Map& m) {
   std::vector<std::pair<std::int64_t, int>> out;
   for (const auto& e : m) out.emplace_back(e.key, e.get());
   return out;
 }
 
 TEST(Map, BuildLookupAndDelete) {
-  const IMap m = IMap::fromList({{5, 50}, {1, 10}, {3, 30}, {1, 11}});
+  const Int64Map m = Int64Map::fromList({{5, 50}, {1, 10}, {3, 30}, {1, 11}});
   EXPECT_EQ(entries(m), (std::vector<std::pair<std::int64_t, int>>{{1, 11}, {3, 30}, {5, 50}}));
   ASSERT_NE(m.lookup(3), nullptr);
   EXPECT_EQ(*m.lookup(3), 30);
   EXPECT_EQ(m.lookup(4), nullptr);
   EXPECT_TRUE(m.member(5));
-  const IMap d = m.erase(3);
+  const Int64Map d = m.erase(3);
   EXPECT_EQ(entries(d), (std::vector<std::pair<std::int64_t, int>>{{1, 11}, {5, 50}}));
   EXPECT_EQ(m.size(), 3u);                 // the old version stays
   EXPECT_EQ(m.erase(4).root(), m.root());  // nothing to delete: the same tree
-  EXPECT_TRUE(IMap::empty().null());
-  EXPECT_EQ(entries(IMap::singleton(7, 70)), (std::vector<std::pair<std::int64_t, int>>{{7, 70}}));
+  EXPECT_TRUE(Int64Map::empty().null());
+  EXPECT_EQ(entries(Int64Map::singleton(7, 70)),
+            (std::vector<std::pair<std::int64_t, int>>{{7, 70}}));
 }
 
 TEST(Map, SplitAndLinkTable) {
-  const IMap m = IMap::fromList({{1, 1}, {3, 3}, {5, 5}, {7, 7}});
+  const Int64Map m = Int64Map::fromList({{1, 1}, {3, 3}, {5, 5}, {7, 7}});
   struct Case {
     std::int64_t at;
     std::size_t below, above;
@@ -60,9 +61,9 @@ TEST(Map, SplitAndLinkTable) {
     EXPECT_EQ(lo.size(), c.below) << c.at;
     EXPECT_EQ(hi.size(), c.above) << c.at;
     EXPECT_EQ(f ? std::optional<int>(*f) : std::nullopt, c.found) << c.at;
-    EXPECT_EQ(IMap::join(lo, hi).size(), m.size() - (c.found ? 1 : 0));
+    EXPECT_EQ(Int64Map::join(lo, hi).size(), m.size() - (c.found ? 1 : 0));
     if (!c.found) {
-      const IMap linked = IMap::link(c.at, -1, lo, hi);
+      const Int64Map linked = Int64Map::link(c.at, -1, lo, hi);
       EXPECT_FALSE(base::brokenInvariant(linked));
       EXPECT_EQ(*linked.lookup(c.at), -1);
     }
@@ -73,18 +74,18 @@ TEST(Map, SplitAndLinkTable) {
 TEST(Map, JoinOfUnevenSizesStaysBalanced) {
   std::vector<std::pair<std::int64_t, int>> big;
   for (int i = 0; i < 5000; ++i) big.emplace_back(i, i);
-  const IMap b = IMap::fromList(big);
+  const Int64Map b = Int64Map::fromList(big);
   for (std::int64_t small : {0, 1, 2, 17}) {
     std::vector<std::pair<std::int64_t, int>> s;
     for (std::int64_t i = 0; i < small; ++i) s.emplace_back(10000 + i, 0);
-    const IMap sm = IMap::fromList(s);
-    EXPECT_FALSE(base::brokenInvariant(IMap::join(b, sm)));
+    const Int64Map sm = Int64Map::fromList(s);
+    EXPECT_FALSE(base::brokenInvariant(Int64Map::join(b, sm)));
     EXPECT_FALSE(base::brokenInvariant(
-        IMap::join(sm.map([](int x) { return x; }).filter([](int) { return false; }), b)));
-    EXPECT_FALSE(base::brokenInvariant(IMap::link(9999, 1, b, sm)));
+        Int64Map::join(sm.map([](int x) { return x; }).filter([](int) { return false; }), b)));
+    EXPECT_FALSE(base::brokenInvariant(Int64Map::link(9999, 1, b, sm)));
     std::vector<std::pair<std::int64_t, int>> neg;
     for (std::int64_t i = 0; i < small; ++i) neg.emplace_back(-100 - i, 0);
-    EXPECT_FALSE(base::brokenInvariant(IMap::link(-1, 1, IMap::fromList(neg), b)));
+    EXPECT_FALSE(base::brokenInvariant(Int64Map::link(-1, 1, Int64Map::fromList(neg), b)));
   }
 }
 
@@ -155,7 +156,7 @@ TEST(Map, MergeAsAlignmentDefersTheCombiningFunction) {
 // Mapping and combining defer the function until a value is read; filtering evaluates.
 TEST(Map, MappingAndCombiningAreDeferred) {
   int calls = 0;
-  const IMap m = IMap::fromList({{1, 1}, {2, 2}, {3, 3}});
+  const Int64Map m = Int64Map::fromList({{1, 1}, {2, 2}, {3, 3}});
   const auto mapped = m.mapWithKey([&calls](const std::int64_t& k, int x) {
     ++calls;
     return k * 100 + x;
@@ -175,9 +176,9 @@ TEST(Map, MappingAndCombiningAreDeferred) {
     ++calls;
     return x + y;
   };
-  const IMap u = IMap::unionWith(f, m, m);
-  const IMap w = m.insertWith(f, 2, 5);
-  const auto i = IMap::intersectionWithKey(
+  const Int64Map u = Int64Map::unionWith(f, m, m);
+  const Int64Map w = m.insertWith(f, 2, 5);
+  const auto i = Int64Map::intersectionWithKey(
       [&calls](const std::int64_t&, int x, int y) {
         ++calls;
         return x * y;
@@ -190,15 +191,15 @@ TEST(Map, MappingAndCombiningAreDeferred) {
   EXPECT_EQ(calls, 3);
 
   // A failing value survives structure operations until it is read.
-  const IMap bad = m.insertLazy(9, testsupport::failing());
-  const IMap moved = bad.erase(1).insert(0, 0);
+  const Int64Map bad = m.insertLazy(9, testsupport::failing());
+  const Int64Map moved = bad.erase(1).insert(0, 0);
   EXPECT_EQ(moved.size(), 4u);
   EXPECT_THROW(moved.lookup(9), testsupport::Boom);
   EXPECT_THROW(bad.filter([](int) { return true; }), testsupport::Boom);
 }
 
 TEST(Map, FoldsAndListsInKeyOrder) {
-  const IMap m = IMap::fromList({{3, 30}, {-1, -10}, {2, 20}});
+  const Int64Map m = Int64Map::fromList({{3, 30}, {-1, -10}, {2, 20}});
   using P = std::pair<std::int64_t, int>;
   EXPECT_EQ(m.toList().toVector(), (std::vector<P>{{-1, -10}, {2, 20}, {3, 30}}));
   EXPECT_EQ(m.keys().toVector(), (std::vector<std::int64_t>{-1, 2, 3}));
@@ -224,7 +225,7 @@ TEST(Map, MillionEntries) {
   std::vector<std::pair<std::int64_t, int>> ps;
   ps.reserve(n);
   for (int i = 0; i < n; ++i) ps.emplace_back(i, i);
-  IMap m = IMap::fromList(ps);
+  Int64Map m = Int64Map::fromList(ps);
   EXPECT_EQ(m.size(), static_cast<std::size_t>(n));
   int visited = 0;
   const int firstThree = m.foldrWithKey(
@@ -235,7 +236,7 @@ TEST(Map, MillionEntries) {
       0);
   EXPECT_EQ(firstThree, 3);
   EXPECT_EQ(visited, 3);
-  IMap grown;
+  Int64Map grown;
   for (int i = 0; i < 100'000; ++i) grown = grown.insert((i * 7919) % 100'003, i);
   EXPECT_FALSE(base::brokenInvariant(grown));
   const auto mapped = m.mapWithKey([](const std::int64_t& k, int v) { return k + v; });
@@ -243,8 +244,8 @@ TEST(Map, MillionEntries) {
                 [](std::int64_t acc, const std::int64_t&, std::int64_t v) { return acc + v; },
                 std::int64_t{0}),
             std::int64_t{n} * (n - 1));
-  EXPECT_EQ(IMap::union_(m, grown).size(), static_cast<std::size_t>(n));
-  m = IMap();
+  EXPECT_EQ(Int64Map::union_(m, grown).size(), static_cast<std::size_t>(n));
+  m = Int64Map();
 }
 
 }  // namespace

@@ -18,16 +18,16 @@
 
 namespace {
 
-const auto shift = [](int x) { return x * 3 - 1; };
+const auto affine = [](int x) { return x * 3 - 1; };
 
 TEST(WithIndex, LawsPerInstance) {
   using testsupport::checkIndexedLaws;
-  checkIndexedLaws(indexedgen::vectors(), shift);
-  checkIndexedLaws(indexedgen::lists(), shift);
-  checkIndexedLaws(indexedgen::nonEmpties(), shift);
-  checkIndexedLaws(indexedgen::optionals(), shift);
-  checkIndexedLaws(indexedgen::identities(), shift);
-  checkIndexedLaws(rc::gen::just(base::Proxy<int>{}), shift);
+  checkIndexedLaws(indexedgen::vectors(), affine);
+  checkIndexedLaws(indexedgen::lists(), affine);
+  checkIndexedLaws(indexedgen::nonEmpties(), affine);
+  checkIndexedLaws(indexedgen::optionals(), affine);
+  checkIndexedLaws(indexedgen::identities(), affine);
+  checkIndexedLaws(rc::gen::just(base::Proxy<int>{}), affine);
 }
 
 }  // namespace

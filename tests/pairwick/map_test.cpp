@@ -21,12 +21,13 @@ using base::Map;
 using base::That;
 using base::These;
 using base::This;
-using M = Map<int, std::string>;
+using OM = Map<int, std::string>;
 using IM = IntMap<std::string>;
 using TS = These<std::string, std::string>;
 
-static_assert(P::ZipWithIndexType<M> && P::UnzipType<M> && P::UnalignType<M> && P::AlignType<M>);
-static_assert(!P::RepeatType<M>);
+static_assert(P::ZipWithIndexType<OM> && P::UnzipType<OM> && P::UnalignType<OM> &&
+              P::AlignType<OM>);
+static_assert(!P::RepeatType<OM>);
 static_assert(P::ZipWithIndexType<IM> && P::UnzipType<IM> && P::UnalignType<IM> &&
               P::AlignType<IM>);
 static_assert(!P::RepeatType<IM>);
@@ -78,7 +79,7 @@ void checkTables() {
 }
 
 TEST(PairwickMap, Tables) {
-  checkTables<M>();
+  checkTables<OM>();
   checkTables<IM>();
 }
 
@@ -88,8 +89,8 @@ TEST(PairwickMap, GRunsOnlyWhenAValueIsRead) {
     ++calls;
     throw std::runtime_error("g");
   };
-  const M a = M::fromList({{1, "a"}, {2, "b"}});
-  const M b = M::fromList({{3, "c"}});
+  const OM a = OM::fromList({{1, "a"}, {2, "b"}});
+  const OM b = OM::fromList({{3, "c"}});
   auto r = P::alignWith(fail, a, b);
   EXPECT_EQ(r.size(), 3u);
   EXPECT_TRUE(r.member(3));

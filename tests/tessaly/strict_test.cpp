@@ -467,7 +467,7 @@ TEST(StrictFailures, TextsAndSites) {
 
 using Model = std::unordered_map<std::int64_t, int>;
 
-void expectMatches(const Map& m, const Model& model, const Keys& keys) {
+void expectStrictMatches(const Map& m, const Model& model, const Keys& keys) {
   RC_ASSERT(D::valid(m).isValid());
   RC_ASSERT(allEvaluated(m));
   RC_ASSERT(HM::size(m) == static_cast<std::int64_t>(model.size()));
@@ -562,7 +562,7 @@ QX_PROPERTY(StrictModel, SingleKeyOperationsAgreeWithUnorderedMap) {
         model.erase(id);
         break;
     }
-    expectMatches(m, model, keys);
+    expectStrictMatches(m, model, keys);
   }
 }
 
@@ -584,14 +584,15 @@ QX_PROPERTY(StrictModel, BuildingUnionAndDifferenceAgreeWithUnorderedMap) {
     const auto it = mf.find(id);
     mf[id] = it == mf.end() ? v : v - it->second;
   }
-  expectMatches(SM::fromListWith<Key, int>([](int n, int o) { return n - o; }, kvs), mf, keys);
+  expectStrictMatches(SM::fromListWith<Key, int>([](int n, int o) { return n - o; }, kvs), mf,
+                      keys);
   // unionWith: left value times 1000 plus the right one.
   Model mu = my;
   for (const auto& [id, v] : mx) {
     const auto it = my.find(id);
     mu[id] = it == my.end() ? v : v * 1000 + it->second;
   }
-  expectMatches(SM::unionWith([](int l, int r) { return l * 1000 + r; }, a, b), mu, keys);
+  expectStrictMatches(SM::unionWith([](int l, int r) { return l * 1000 + r; }, a, b), mu, keys);
   // differenceWith: keys both hold keep the sum when it is even.
   Model md;
   for (const auto& [id, v] : mx) {
@@ -601,16 +602,16 @@ QX_PROPERTY(StrictModel, BuildingUnionAndDifferenceAgreeWithUnorderedMap) {
     else if ((v + it->second) % 2 == 0)
       md[id] = v + it->second;
   }
-  expectMatches(SM::differenceWith(
-                    [](int l, int r) -> std::optional<int> {
-                      if ((l + r) % 2) return std::nullopt;
-                      return l + r;
-                    },
-                    a, b),
-                md, keys);
+  expectStrictMatches(SM::differenceWith(
+                          [](int l, int r) -> std::optional<int> {
+                            if ((l + r) % 2) return std::nullopt;
+                            return l + r;
+                          },
+                          a, b),
+                      md, keys);
   // The inputs are untouched.
-  expectMatches(a, mx, keys);
-  expectMatches(b, my, keys);
+  expectStrictMatches(a, mx, keys);
+  expectStrictMatches(b, my, keys);
 }
 
 }  // namespace

@@ -277,35 +277,35 @@ TEST(ValueMaps, FullNodeStaysFull) {
 // A state-like applicative: a function from the log so far to (new log, value). liftA2 runs
 // its left operand first.
 template <class A>
-struct Recorder {
+struct WalkRecorder {
   std::function<std::pair<std::vector<std::int64_t>, A>(std::vector<std::int64_t>)> run;
 };
 
 }  // namespace
 
 template <class A>
-struct base::Functor<Recorder<A>> : base::FunctorDefaults<Recorder<A>> {
+struct base::Functor<WalkRecorder<A>> : base::FunctorDefaults<WalkRecorder<A>> {
   template <class F>
-  static auto fmap(F f, const Recorder<A>& x) {
+  static auto fmap(F f, const WalkRecorder<A>& x) {
     using B = std::decay_t<std::invoke_result_t<F&, const A&>>;
-    return Recorder<B>{[f, x](std::vector<std::int64_t> s) {
+    return WalkRecorder<B>{[f, x](std::vector<std::int64_t> s) {
       auto [s2, a] = x.run(std::move(s));
       return std::pair<std::vector<std::int64_t>, B>(std::move(s2), f(a));
     }};
   }
 };
 template <class A>
-struct base::Applicative<Recorder<A>> : base::ApplicativeDefaults<Recorder<A>> {
+struct base::Applicative<WalkRecorder<A>> : base::ApplicativeDefaults<WalkRecorder<A>> {
   template <class X>
-  static Recorder<X> pure(X x) {
-    return Recorder<X>{[x](std::vector<std::int64_t> s) {
+  static WalkRecorder<X> pure(X x) {
+    return WalkRecorder<X>{[x](std::vector<std::int64_t> s) {
       return std::pair<std::vector<std::int64_t>, X>(std::move(s), x);
     }};
   }
   template <class F, class X, class Y>
-  static auto liftA2(F f, const Recorder<X>& a, const Recorder<Y>& b) {
+  static auto liftA2(F f, const WalkRecorder<X>& a, const WalkRecorder<Y>& b) {
     using C = std::decay_t<std::invoke_result_t<F&, const X&, const Y&>>;
-    return Recorder<C>{[f, a, b](std::vector<std::int64_t> s) {
+    return WalkRecorder<C>{[f, a, b](std::vector<std::int64_t> s) {
       auto [s1, x] = a.run(std::move(s));
       auto [s2, y] = b.run(std::move(s1));
       return std::pair<std::vector<std::int64_t>, C>(std::move(s2), f(x, y));
@@ -315,8 +315,8 @@ struct base::Applicative<Recorder<A>> : base::ApplicativeDefaults<Recorder<A>> {
 
 namespace {
 
-Recorder<int> record(std::int64_t id, int v) {
-  return Recorder<int>{[id, v](std::vector<std::int64_t> s) {
+WalkRecorder<int> record(std::int64_t id, int v) {
+  return WalkRecorder<int>{[id, v](std::vector<std::int64_t> s) {
     s.push_back(id);
     return std::pair<std::vector<std::int64_t>, int>(std::move(s), v);
   }};

@@ -27,7 +27,12 @@ DETAIL_RE = re.compile(r'\bnamespace\s+(\w+::)*detail\s*$')
 # place it without that library's headers, and it is explained in prose where it is given.
 FOREIGN_RE = re.compile(r'\b(struct|class)\s+(::)?(fmt|std)::')
 NAMESPACE_RE = re.compile(r'\bnamespace\s+([\w:]+)\s*$')
-USING_RE = re.compile(r'^\s*using\s+(namespace\s+)?(::)?((?:\w+::)*\w+)\s*;\s*(//.*)?$')
+# A using line: the name it brings in is a plain name or a literal operator (the namespace of a
+# library's literals holds nothing else: `operator""_brevetta`), qualified by the namespaces it
+# comes from. Other operators are left out: `using base::operator<<;` only lets the stream
+# operator be found beside a namespace's own types, and is no name the namespace offers.
+USING_RE = re.compile(r'^\s*using\s+(namespace\s+)?(::)?'
+                      r'((?:\w+::)*(?:operator\s*""\s*\w+|\w+))\s*;\s*(//.*)?$')
 
 
 def escape_text(text):

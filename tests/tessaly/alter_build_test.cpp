@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
+#include <ostream>
 #include <ranges>
 #include <sstream>
 #include <stdexcept>
@@ -583,6 +586,163 @@ TEST(FromList, RangesReadOnce) {
   const std::vector<std::int64_t> xs{1, 2, 3, 4, 5, 6};
   auto even = xs | std::views::filter([](std::int64_t x) { return x % 2 == 0; });
   expectSet(HSI::fromList<std::int64_t>(even), SetModel<std::int64_t>{2, 4, 6}, "filter view");
+}
+
+// The set forms over the elements that `xs()` hands out, against the model of them.
+template <class K, class Xs>
+void checkSetForms(Xs xs, const std::string& what) {
+  SetModel<K> model;
+  for (const auto& x : xs()) model.insert(K(x));
+  expectSet(HSI::fromList<K>(xs()), model, what + ": fromList");
+  expectSet(HSI::fromListN<K>(static_cast<std::int64_t>(model.size()), xs()), model,
+            what + ": fromListN");
+}
+
+// Containers handed over as the caller has them: a const lvalue, a const rvalue, an lvalue,
+// an rvalue (of vectors, std::array, initializer lists), a built-in array, a braced list.
+// Every form builds what the model of its elements holds, and none changes the container.
+TEST(FromList, ContainersInEveryValueCategory) {
+  using I = std::int64_t;
+  const std::vector<I> held{3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 80, -7};
+  std::vector<I> writable = held;
+  const std::array<I, 4> fixed{8, 8, 0, -1};
+  const I builtIn[] = {4, 2, 4};
+  checkSetForms<I>([&]() -> const std::vector<I>& { return held; }, "const lvalue");
+  checkSetForms<I>([&]() -> const std::vector<I> { return held; }, "const rvalue");
+  checkSetForms<I>([&]() -> std::vector<I>& { return writable; }, "lvalue");
+  checkSetForms<I>([&] { return held; }, "rvalue");
+  checkSetForms<I>([&]() -> const std::array<I, 4> { return fixed; }, "const rvalue array");
+  checkSetForms<I>([&]() -> const I(&)[3] { return builtIn; }, "built-in array");
+  const std::initializer_list<I> list{7, 7, 1};
+  checkSetForms<I>([&]() -> const std::initializer_list<I>& { return list; },
+                   "initializer_list lvalue");
+  checkSetForms<I>([&] { return list; }, "initializer_list rvalue");
+  expectSet(HSI::fromList<I>({3, 1, 4, 1, 5}), SetModel<I>{1, 3, 4, 5}, "braced list");
+
+  using P = std::pair<I, I>;
+  const std::vector<P> pairs{{3, 0}, {1, 1}, {4, 2}, {1, 3}, {5, 4}, {9, 5}, {3, 6}, {-2, 7}};
+  std::vector<P> writablePairs = pairs;
+  const std::vector<std::pair<std::string, I>> named{{"a", 1}, {"b", 2}, {"a", 3}, {"", 4}};
+  checkMapForms<I>([&]() -> const std::vector<P>& { return pairs; }, "const lvalue");
+  checkMapForms<I>([&]() -> const std::vector<P> { return pairs; }, "const rvalue");
+  checkMapForms<I>([&]() -> std::vector<P>& { return writablePairs; }, "lvalue");
+  checkMapForms<I>([&] { return pairs; }, "rvalue");
+  checkMapForms<std::string>(
+      [&]() -> const std::vector<std::pair<std::string, I>> { return named; },
+      "const rvalue, string keys");
+  checkMapForms<std::string>([&] { return named; }, "rvalue, string keys");
+  // The key and value types taken from the pairs.
+  const MapModel<I> last{{3, 6}, {1, 3}, {4, 2}, {5, 4}, {9, 5}, {-2, 7}};
+  const auto constCopy = [&]() -> const std::vector<P> { return pairs; };
+  expectMap(HMI::fromList(constCopy()), last, "const rvalue, deduced fromList");
+  expectMap(HMI::Strict::fromList(constCopy()), last, "const rvalue, deduced strict fromList");
+  const auto keepLater = [](I later, I) { return later; };
+  expectMap(HMI::fromListWith(keepLater, constCopy()), last, "const rvalue, deduced fromListWith");
+  expectMap(HMI::Strict::fromListWith(keepLater, constCopy()), last,
+            "const rvalue, deduced strict fromListWith");
+  const auto keepLaterOfKey = [](I, I later, I) { return later; };
+  expectMap(HMI::fromListWithKey(keepLaterOfKey, constCopy()), last,
+            "const rvalue, deduced fromListWithKey");
+  expectMap(HMI::Strict::fromListWithKey(keepLaterOfKey, constCopy()), last,
+            "const rvalue, deduced strict fromListWithKey");
+  expectMap(HMI::fromList<I, I>({{1, 2}, {1, 3}, {0, 0}}), MapModel<I>{{1, 3}, {0, 0}},
+            "braced list");
+  expectMap(HMI::Strict::fromList<I, I>({{1, 2}, {1, 3}, {0, 0}}), MapModel<I>{{1, 3}, {0, 0}},
+            "strict braced list");
+
+  EXPECT_EQ(writable, held);
+  EXPECT_EQ(writablePairs, pairs);
+}
+
+// A key that counts its copies (its moves are free).
+struct Counted {
+  std::int64_t v = 0;
+  static inline int copies = 0;
+
+  explicit Counted(std::int64_t x) : v(x) {}
+  Counted(const Counted& o) : v(o.v) { ++copies; }
+  Counted(Counted&& o) noexcept : v(o.v) {}
+  Counted& operator=(const Counted& o) {
+    v = o.v;
+    ++copies;
+    return *this;
+  }
+  Counted& operator=(Counted&& o) noexcept {
+    v = o.v;
+    return *this;
+  }
+  friend bool operator==(const Counted& a, const Counted& b) { return a.v == b.v; }
+  friend std::ostream& operator<<(std::ostream& os, const Counted& c) { return os << c.v; }
+};
+
+}  // namespace from_list_test
+
+template <>
+struct base::Hashable<from_list_test::Counted> {
+  static std::int64_t hashWithSalt(std::int64_t s, const from_list_test::Counted& c) noexcept {
+    return base::hashWithSalt(s, c.v);
+  }
+};
+
+namespace from_list_test {
+
+// A container is read where it is, in every form it comes in: each element read is copied
+// once, into the set or map (repeated ones too, as the later element replaces the earlier),
+// and the container itself is never copied.
+TEST(FromList, ContainersAreReadInPlace) {
+  const std::vector<std::int64_t> ids{5, 3, 5, 8, 1, 3, 13, 2};
+  const auto n = static_cast<int>(ids.size());
+  const auto elements = [&] {
+    std::vector<Counted> xs;
+    xs.reserve(ids.size());
+    for (const std::int64_t i : ids) xs.emplace_back(i);
+    return xs;
+  };
+  const auto pairs = [&] {
+    std::vector<std::pair<Counted, std::int64_t>> ps;
+    ps.reserve(ids.size());
+    for (const std::int64_t i : ids) ps.emplace_back(Counted(i), i);
+    return ps;
+  };
+  const std::vector<Counted> heldElements = elements();
+  std::vector<Counted> writableElements = elements();
+  const auto heldPairs = pairs();
+  auto writablePairs = pairs();
+  const auto constElements = [&]() -> const std::vector<Counted> { return elements(); };
+  const auto constPairs = [&]() -> const std::vector<std::pair<Counted, std::int64_t>> {
+    return pairs();
+  };
+  using C = Counted;
+  using I = std::int64_t;
+  const auto keepLater = [](I later, I) { return later; };
+  const auto keepLaterOfKey = [](const C&, I later, I) { return later; };
+  // Each form builds and gives the size of what it built.
+  const std::vector<std::pair<std::string, std::function<I()>>> forms{
+      {"set, const lvalue", [&] { return HSI::size(HSI::fromList<C>(heldElements)); }},
+      {"set, const rvalue", [&] { return HSI::size(HSI::fromList<C>(constElements())); }},
+      {"set, lvalue", [&] { return HSI::size(HSI::fromList<C>(writableElements)); }},
+      {"set, rvalue", [&] { return HSI::size(HSI::fromList<C>(elements())); }},
+      {"set fromListN, const rvalue",
+       [&] { return HSI::size(HSI::fromListN<C>(n, constElements())); }},
+      {"map, const lvalue", [&] { return HMI::size(HMI::fromList<C, I>(heldPairs)); }},
+      {"map, const rvalue", [&] { return HMI::size(HMI::fromList<C, I>(constPairs())); }},
+      {"map, lvalue", [&] { return HMI::size(HMI::fromList<C, I>(writablePairs)); }},
+      {"map, rvalue", [&] { return HMI::size(HMI::fromList<C, I>(pairs())); }},
+      {"strict map, const rvalue",
+       [&] { return HMI::size(HMI::Strict::fromList<C, I>(constPairs())); }},
+      {"map fromListWith, const rvalue",
+       [&] { return HMI::size(HMI::fromListWith<C, I>(keepLater, constPairs())); }},
+      {"strict map fromListWithKey, const rvalue",
+       [&] { return HMI::size(HMI::Strict::fromListWithKey<C, I>(keepLaterOfKey, constPairs())); }},
+  };
+  for (const auto& [what, build] : forms) {
+    SCOPED_TRACE(what);
+    Counted::copies = 0;
+    EXPECT_EQ(build(), 6);  // distinct ids
+    EXPECT_EQ(Counted::copies, n);
+  }
+  EXPECT_EQ(writableElements, heldElements);
+  EXPECT_EQ(writablePairs, heldPairs);
 }
 
 }  // namespace from_list_test

@@ -169,7 +169,7 @@ template <std::ranges::input_range R>
 auto unions(const R& sets) {
   using S = std::remove_cvref_t<std::ranges::range_value_t<R>>;
   S acc;
-  for (const S& s : sets) acc = union_(acc, s);
+  for (const S& s : sets) acc = Internal::union_(acc, s);
   return acc;
 }
 // The elements of s1 that s2 lacks.
@@ -238,7 +238,11 @@ HashSet<A> filter(P p, const HashSet<A>& s) {
 // computes them, std::vector<bool>).
 template <class A, std::ranges::input_range R>
 HashSet<A> fromList(R&& xs) {
-  auto all = std::views::all(std::forward<R>(xs));
+  // xs outlives the build whatever its value category (an argument lives until the call
+  // returns), so it is read in place through a reference: a container, const or not, lvalue
+  // or rvalue, is neither moved nor copied, and a view that cannot be read through const (a
+  // filter, a stream) is read as it is.
+  std::ranges::ref_view<std::remove_reference_t<R>> all(xs);
   using Ref = std::ranges::range_reference_t<decltype(all)>;
   // An element the range holds goes to the map by reference; one it makes lives only until
   // the read that made it returns, so the pair that carries it holds it (made an A when it
@@ -252,12 +256,12 @@ HashSet<A> fromList(R&& xs) {
 }
 template <class A>
 HashSet<A> fromList(std::initializer_list<A> xs) {
-  return fromList<A, const std::initializer_list<A>&>(xs);
+  return Internal::fromList<A, const std::initializer_list<A>&>(xs);
 }
 // fromList with a length hint, which is ignored.
 template <class A, class R>
 HashSet<A> fromListN(std::int64_t, R&& xs) {
-  return fromList<A>(std::forward<R>(xs));
+  return Internal::fromList<A>(std::forward<R>(xs));
 }
 
 // The set of f(x) for every x of s, inserted in the trie order of s (eagerly: the images
@@ -266,7 +270,7 @@ template <class A, class F>
 auto map(F f, const HashSet<A>& s) {
   using B = std::remove_cvref_t<std::invoke_result_t<F&, const A&>>;
   HashSet<B> acc;
-  for (const A& x : s) acc = insert<B>(f(x), std::move(acc));
+  for (const A& x : s) acc = Internal::insert<B>(f(x), std::move(acc));
   return acc;
 }
 
@@ -292,7 +296,7 @@ auto liftCompare(Cmp&& c, const HashSet<A>& a, const HashSet<B>& b) {
 template <class A>
   requires std::three_way_comparable<A>
 auto operator<=>(const HashSet<A>& a, const HashSet<A>& b) {
-  return liftCompare([](const A& x, const A& y) { return x <=> y; }, a, b);
+  return Internal::liftCompare([](const A& x, const A& y) { return x <=> y; }, a, b);
 }
 
 // The ordering table's max and min, as for maps: of two sets that compare equal, max gives
@@ -331,7 +335,7 @@ template <class A, class SL>
 void showsSet(const SL& showElems, int d, const HashSet<A>& s, std::string& out) {
   base::showParen(d > base::appPrec, out, [&](std::string& o) {
     o += "fromList ";
-    showElems(toList(s), o);
+    showElems(Internal::toList(s), o);
   });
 }
 }  // namespace detail
@@ -534,7 +538,7 @@ struct base::Lift<Data::HashSet::Internal::HashSet<A>> {
     out += ')';
   }
   static void typeName(std::string& out) {
-    liftTemplateName<A>(out, "Data::HashSet::Internal::HashSet");
+    base::liftTemplateName<A>(out, "Data::HashSet::Internal::HashSet");
   }
 };
 

@@ -64,7 +64,7 @@ Brevetta operator""_brevetta() noexcept {
   if constexpr (L.size == 0) {
     return Brevetta();
   } else {
-    return fromShortByteStringUnsafe(detail::literalBlock<L>.share());
+    return Internal::fromShortByteStringUnsafe(detail::literalBlock<L>.share());
   }
 }
 

@@ -15,8 +15,10 @@
 // type, and generic ones taking anything, as a caller's utilities do (a forwarding template
 // is an exact match for any argument, so it wins over the library's own const& overloads
 // for non-const and temporary arguments, and ties with the rest). Names that the standard
-// library itself looks up by argument (swap, begin, end, size, empty, data, get) have only
-// exact decoys: a generic one would be the caller's own fault, for std::ranges too.
+// library itself looks up by argument (size, empty, data) have only exact decoys: a generic
+// one would be the caller's own fault, for std::ranges too. swap, begin, end and get have
+// none: they are the standard's customisation points, where a type's own function is meant
+// to answer (std::reverse swaps through the type's swap).
 //
 // decoy::item(id) makes one; decoy::items(n) makes ids 0 .. n-1.
 #pragma once
@@ -39,9 +41,7 @@ struct Item {
   friend bool operator==(const Item&, const Item&) = default;
   friend std::strong_ordering operator<=>(const Item&, const Item&) = default;
 };
-inline std::ostream& operator<<(std::ostream& os, const Item& x) {
-  return os << "Item " << x.id;
-}
+inline std::ostream& operator<<(std::ostream& os, const Item& x) { return os << "Item " << x.id; }
 
 inline Item item(std::int64_t id) { return Item{id}; }
 inline std::vector<Item> items(std::int64_t n) {
@@ -62,7 +62,6 @@ inline void showsPrec(int, const Item&, std::string& out) { out += "decoy"; }
 inline int compare(const Item&, const Item&) { return 0; }
 inline std::size_t size(const Item&) { return 0; }
 inline bool empty(const Item&) { return true; }
-inline void swap(Item&, Item&) {}
 inline Wrong rnf(const Item&) { return {}; }
 
 // The caller's generic utilities: they take anything.

@@ -39,7 +39,8 @@ ALLOWED = {
 }
 
 LOCATION = re.compile(
-    r"(?:(/[^\s:<>,]+|[A-Za-z0-9_+-][A-Za-z0-9_./+-]*\.(?:hpp|h|cpp)|<scratch space>|<built-in>)"
+    r"(?:((?:\./)*[A-Za-z0-9_+-][A-Za-z0-9_./+-]*\.(?:hpp|h|cpp)|/[^\s:<>,]+|<scratch space>"
+    r"|<built-in>)"
     r":(\d+):(\d+)|line:(\d+):(\d+)|col:(\d+))")
 QUOTED = re.compile(r"'[^']*'")
 ADL_CALL = re.compile(r"UnresolvedLookupExpr 0x[0-9a-f]+ .*\(ADL\) = '([^']*)'")

@@ -36,61 +36,34 @@
 #include "qxbase/Tree.hpp"
 #include "qxbase/Vector.hpp"
 #include "qxbase/WithIndex.hpp"
+#include "support/DecoyModels.hpp"
 #include "support/Decoys.hpp"
 
 namespace base_decoy_elements {
 
 using decoy::Item;
 using decoy::item;
-using Items = std::vector<Item>;
+
+// The models and the check of the tables that the decoy tests share.
+using decoymodels::afterN;
+using decoymodels::backwards;
+using decoymodels::bump;
+using decoymodels::eachOf;
+using decoymodels::eachWithIndex;
+using decoymodels::evenId;
+using decoymodels::expectTables;
+using decoymodels::firstN;
+using decoymodels::Items;
+using decoymodels::itemText;
+using decoymodels::joined;
+using decoymodels::keptBy;
+using decoymodels::listText;
+using decoymodels::others;
+using decoymodels::pairUp;
+using decoymodels::scattered;
 
 // ---- Models --------------------------------------------------------------------------------
 
-// n ids in no order, negative ones among them; distinct for n <= 53.
-Items scattered(int n) {
-  Items out;
-  for (int i = 0; i < n; ++i) out.push_back(item((i * 37 + 11) % 53 - 5));
-  return out;
-}
-
-Items joined(Items a, const Items& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-Items firstN(const Items& v, std::size_t k) {
-  return Items(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(std::min(k, v.size())));
-}
-Items afterN(const Items& v, std::size_t k) {
-  return Items(v.begin() + static_cast<std::ptrdiff_t>(std::min(k, v.size())), v.end());
-}
-Items backwards(const Items& v) { return Items(v.rbegin(), v.rend()); }
-template <class F>
-Items eachOf(const Items& v, F f) {
-  Items out;
-  for (std::size_t i = 0; i < v.size(); ++i) out.push_back(f(i, v[i]));
-  return out;
-}
-template <class P>
-Items keptBy(const Items& v, P p) {
-  Items out;
-  for (const Item& x : v)
-    if (p(x)) out.push_back(x);
-  return out;
-}
-
-Item bump(const Item& x) { return item(x.id * 10 + 1); }
-bool evenId(const Item& x) { return x.id % 2 == 0; }
-Item pairUp(const Item& a, const Item& b) { return item(a.id * 100 + b.id); }
-
-// The text of an Item at precedence 0, as its Show table writes it.
-std::string itemText(const Item& x) {
-  return x.id < 0 ? "Item (" + std::to_string(x.id) + ")" : "Item " + std::to_string(x.id);
-}
-std::string listText(const Items& xs) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < xs.size(); ++i) out += (i ? "," : "") + itemText(xs[i]);
-  return out + "]";
-}
 // A sequence hashes its elements in order, then its length; an Item hashes as its id.
 std::int64_t sequenceHash(const Items& xs) {
   std::vector<std::int64_t> ids;
@@ -99,75 +72,6 @@ std::int64_t sequenceHash(const Items& xs) {
 }
 
 // ---- Checks shared by the containers -------------------------------------------------------
-
-// The Functor, Foldable and Traversable tables of c, whose elements are want in order.
-template <class C>
-void expectTables(const C& c, const Items& want) {
-  using LazyItems = base::Lazy<Items>;
-  EXPECT_EQ(base::toList(c).toVector(), want);
-  EXPECT_EQ(base::length(c), want.size());
-  EXPECT_EQ(base::null(c), want.empty());
-  const auto prepend = [](const Item& x, const LazyItems& rest) {
-    return joined(Items{x}, rest.force());
-  };
-  EXPECT_EQ(base::foldr(prepend, Items(), c), want);
-  EXPECT_EQ(
-      base::foldr_([](const Item& x, Items acc) { return joined(Items{x}, acc); }, Items(), c),
-      want);
-  EXPECT_EQ(
-      base::foldl([](const LazyItems& acc, const Item& x) { return joined(acc.force(), {x}); },
-                  Items(), c),
-      want);
-  EXPECT_EQ(base::foldl_([](Items acc, const Item& x) { return joined(std::move(acc), {x}); },
-                         Items(), c),
-            want);
-  EXPECT_EQ(base::foldMap([](const Item& x) { return Items{x}; }, c), want);
-  for (const Item& x : want) EXPECT_TRUE(base::elem(x, c)) << x;
-  EXPECT_FALSE(base::elem(item(100000), c));
-  if (!want.empty()) {
-    EXPECT_EQ(base::maximum(c), *std::max_element(want.begin(), want.end()));
-    EXPECT_EQ(base::minimum(c), *std::min_element(want.begin(), want.end()));
-    // x1 - (x2 - (... - xn)) and ((x1 - x2) - ...) - xn on the ids.
-    std::int64_t right = want.back().id, left = want.front().id;
-    for (std::size_t i = want.size() - 1; i-- > 0;) right = want[i].id - right;
-    for (std::size_t i = 1; i < want.size(); ++i) left -= want[i].id;
-    EXPECT_EQ(
-        base::foldr1(
-            [](const Item& x, const base::Lazy<Item>& r) { return item(x.id - r.force().id); }, c),
-        item(right));
-    EXPECT_EQ(
-        base::foldl1(
-            [](const base::Lazy<Item>& l, const Item& x) { return item(l.force().id - x.id); }, c),
-        item(left));
-  }
-
-  const auto bumped = eachOf(want, [](std::size_t, const Item& x) { return bump(x); });
-  const auto bumpOne = [](const Item& x) { return bump(x); };
-  EXPECT_EQ(base::toList(base::fmap(bumpOne, c)).toVector(), bumped);
-  EXPECT_EQ(base::toList(base::as(item(8), c)).toVector(), Items(want.size(), item(8)));
-
-  Items visited;
-  const auto t = base::traverse(
-      [&visited](const Item& x) {
-        visited.push_back(x);
-        return std::optional<Item>(bump(x));
-      },
-      c);
-  EXPECT_EQ(visited, want);
-  ASSERT_TRUE(t.has_value());
-  EXPECT_EQ(base::toList(*t).toVector(), bumped);
-  const auto s =
-      base::sequenceA(base::fmap([](const Item& x) { return std::optional<Item>(bump(x)); }, c));
-  ASSERT_TRUE(s.has_value());
-  EXPECT_EQ(base::toList(*s).toVector(), bumped);
-  if (!want.empty()) {
-    const Item last = want.back();
-    EXPECT_FALSE(
-        base::traverse(
-            [last](const Item& x) { return x == last ? std::nullopt : std::optional<Item>(x); }, c)
-            .has_value());
-  }
-}
 
 // The text form at precedence 0 and 11, the output operator, the hash and deep evaluation.
 template <class C>
@@ -222,8 +126,6 @@ void expectCases(const std::vector<Case<C>>& cases, const std::string& prefix, B
   }
 }
 
-const Items others{item(7), item(-1), item(7)};
-
 // ---- Values of one constructor --------------------------------------------------------------
 
 // The text forms that apply a constructor to an Item render it through its table, at
@@ -267,7 +169,7 @@ TEST(DecoyElements, List) {
         {"take", xs.take(3), firstN(v, 3)},
         {"drop", xs.drop(3), afterN(v, 3)},
         {"filter", xs.filter(evenId), keptBy(v, evenId)},
-        {"map", xs.map(bump), eachOf(v, [](std::size_t, const Item& x) { return bump(x); })},
+        {"map", xs.map(bump), eachOf(v, bump)},
         {"reverse", xs.reverse(), backwards(v)},
         {"concatMap", xs.concatMap([](const Item& x) {
            return L{x, bump(x)};
@@ -278,8 +180,8 @@ TEST(DecoyElements, List) {
            return out;
          }()},
         {"zipWith", xs.zipWith(pairUp, ys),
-         eachOf(firstN(v, others.size()),
-                [](std::size_t i, const Item& x) { return pairUp(x, others[i]); })},
+         eachWithIndex(firstN(v, others.size()),
+                       [](std::size_t i, const Item& x) { return pairUp(x, others[i]); })},
         {"concat", L::concat(base::List<L>{xs, L(), ys}), joined(v, others)},
         {"sappend", base::sappend(ys, xs), joined(others, v)},
         {"mconcat", base::mconcat(base::List<L>{xs, ys, xs}), joined(joined(v, others), v)},
@@ -312,12 +214,12 @@ TEST(DecoyElements, Vector) {
          n > 2 ? firstN(afterN(v, 1), v.size() - 2) : Items()},
         {"take", xs.take(3), firstN(v, 3)},
         {"drop", xs.drop(3), afterN(v, 3)},
-        {"map", xs.map(bump), eachOf(v, [](std::size_t, const Item& x) { return bump(x); })},
-        {"imap", xs.imap(indexed), eachOf(v, indexed)},
-        {"base::imap", base::imap(indexed, xs), eachOf(v, indexed)},
+        {"map", xs.map(bump), eachOf(v, bump)},
+        {"imap", xs.imap(indexed), eachWithIndex(v, indexed)},
+        {"base::imap", base::imap(indexed, xs), eachWithIndex(v, indexed)},
         {"zipWith", xs.zipWith(pairUp, ys),
-         eachOf(firstN(v, others.size()),
-                [](std::size_t i, const Item& x) { return pairUp(x, others[i]); })},
+         eachWithIndex(firstN(v, others.size()),
+                       [](std::size_t i, const Item& x) { return pairUp(x, others[i]); })},
     };
     for (const auto& c : cases) {
       ASSERT_EQ(c.got.length(), c.want.size()) << c.name;
@@ -330,7 +232,7 @@ TEST(DecoyElements, Vector) {
       EXPECT_EQ(base::ifoldl_([&](std::size_t i, Items acc,
                                   const Item& x) { return joined(acc, {indexed(i, x)}); },
                               Items(), c.got),
-                eachOf(c.want, indexed))
+                eachWithIndex(c.want, indexed))
           << c.name;
     }
     expectCases(cases, "fromList ", [](const Items& w) { return V::fromRange(w); });
@@ -366,16 +268,16 @@ TEST(DecoyElements, Seq) {
         {"adjust", xs.adjust(bump, at), adjusted},
         {"update", xs.update(at, item(77)), updated},
         {"reverse", xs.reverse(), backwards(v)},
-        {"map", xs.map(bump), eachOf(v, [](std::size_t, const Item& x) { return bump(x); })},
+        {"map", xs.map(bump), eachOf(v, bump)},
         {"mapWithIndex", xs.mapWithIndex(indexed),
-         eachOf(v, [&](std::size_t i,
-                       const Item& x) { return indexed(static_cast<std::int64_t>(i), x); })},
+         eachWithIndex(v, [&](std::size_t i,
+                              const Item& x) { return indexed(static_cast<std::int64_t>(i), x); })},
         {"base::imap", base::imap(indexed, xs),
-         eachOf(v, [&](std::size_t i,
-                       const Item& x) { return indexed(static_cast<std::int64_t>(i), x); })},
+         eachWithIndex(v, [&](std::size_t i,
+                              const Item& x) { return indexed(static_cast<std::int64_t>(i), x); })},
         {"zipWith", xs.zipWith(pairUp, ys),
-         eachOf(firstN(v, others.size()),
-                [](std::size_t i, const Item& x) { return pairUp(x, others[i]); })},
+         eachWithIndex(firstN(v, others.size()),
+                       [](std::size_t i, const Item& x) { return pairUp(x, others[i]); })},
         {"sappend", base::sappend(ys, xs), joined(others, v)},
         {"mconcat", base::mconcat(base::List<S>{xs, ys}), joined(v, others)},
     };
@@ -391,12 +293,13 @@ TEST(DecoyElements, Seq) {
       }
       EXPECT_EQ(c.got.lookup(-1), std::nullopt) << c.name;
       EXPECT_EQ(c.got.lookup(k), std::nullopt) << c.name;
-      EXPECT_EQ(
-          base::ifoldl_([&](std::int64_t i, Items acc,
-                            const Item& x) { return joined(acc, {indexed(i, x)}); },
-                        Items(), c.got),
-          eachOf(c.want, [&](std::size_t i,
-                             const Item& x) { return indexed(static_cast<std::int64_t>(i), x); }))
+      EXPECT_EQ(base::ifoldl_([&](std::int64_t i, Items acc,
+                                  const Item& x) { return joined(acc, {indexed(i, x)}); },
+                              Items(), c.got),
+                eachWithIndex(c.want,
+                              [&](std::size_t i, const Item& x) {
+                                return indexed(static_cast<std::int64_t>(i), x);
+                              }))
           << c.name;
     }
     expectCases(cases, "fromList ", [](const Items& w) { return S::fromRange(w); });

@@ -30,6 +30,7 @@
 #include "qxbase/Semigroup.hpp"
 #include "qxbase/Show.hpp"
 #include "qxbase/Traversable.hpp"
+#include "support/DecoyModels.hpp"
 #include "support/Decoys.hpp"
 
 namespace holmcat_decoy_elements {
@@ -38,102 +39,31 @@ namespace H = Data::Holmcat;
 namespace NE = Data::Holmcat::HolmcatNonEmpty;
 using decoy::Item;
 using decoy::item;
-using Items = std::vector<Item>;
+
+// The models and the check of the tables that the decoy tests share.
+using decoymodels::afterN;
+using decoymodels::bump;
+using decoymodels::eachOf;
+using decoymodels::everyPair;
+using decoymodels::expectFunctorAndFoldable;
+using decoymodels::expectTables;
+using decoymodels::Items;
+using decoymodels::itemText;
+using decoymodels::joined;
+using decoymodels::listText;
+using decoymodels::others;
+using decoymodels::pairUp;
+using decoymodels::scattered;
+
 using D = H::Holmcat<Item>;
 using N = NE::HolmcatNonEmpty<Item>;
 
 // ---- Models --------------------------------------------------------------------------------
 
-// n ids in no order, negative ones among them.
-Items scattered(int n) {
-  Items out;
-  for (int i = 0; i < n; ++i) out.push_back(item((i * 37 + 11) % 53 - 5));
-  return out;
-}
-Items joined(Items a, const Items& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-Items afterN(const Items& v, std::size_t k) {
-  return Items(v.begin() + static_cast<std::ptrdiff_t>(std::min(k, v.size())), v.end());
-}
-template <class F>
-Items eachOf(const Items& v, F f) {
-  Items out;
-  for (const Item& x : v) out.push_back(f(x));
-  return out;
-}
-// f(x, y) for every x of xs with every y of ys, xs outer.
-template <class F>
-Items everyPair(const Items& xs, const Items& ys, F f) {
-  Items out;
-  for (const Item& x : xs)
-    for (const Item& y : ys) out.push_back(f(x, y));
-  return out;
-}
-
-Item bump(const Item& x) { return item(x.id * 10 + 1); }
-Item pairUp(const Item& a, const Item& b) { return item(a.id * 100 + b.id); }
-
-std::string itemText(const Item& x) {
-  return x.id < 0 ? "Item (" + std::to_string(x.id) + ")" : "Item " + std::to_string(x.id);
-}
-std::string listText(const Items& xs) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < xs.size(); ++i) out += (i ? "," : "") + itemText(xs[i]);
-  return out + "]";
-}
-
-const Items others{item(7), item(-1), item(7)};
-
 base::List<Item> listOf(const Items& v) { return base::List<Item>::fromVector(v); }
 D built(const Items& v) { return H::fromList(listOf(v)); }
 
 // ---- Shared checks -------------------------------------------------------------------------
-
-// The Functor, Foldable and Traversable tables of c, whose elements are want in order.
-template <class C>
-void expectTables(const C& c, const Items& want) {
-  using LazyItems = base::Lazy<Items>;
-  EXPECT_EQ(base::toList(c).toVector(), want);
-  EXPECT_EQ(base::length(c), want.size());
-  EXPECT_EQ(base::null(c), want.empty());
-  EXPECT_EQ(
-      base::foldr([](const Item& x, const LazyItems& rest) { return joined({x}, rest.force()); },
-                  Items(), c),
-      want);
-  EXPECT_EQ(base::foldr_([](const Item& x, Items acc) { return joined({x}, acc); }, Items(), c),
-            want);
-  EXPECT_EQ(
-      base::foldl([](const LazyItems& acc, const Item& x) { return joined(acc.force(), {x}); },
-                  Items(), c),
-      want);
-  EXPECT_EQ(base::foldl_([](Items acc, const Item& x) { return joined(std::move(acc), {x}); },
-                         Items(), c),
-            want);
-  EXPECT_EQ(base::foldMap([](const Item& x) { return Items{x}; }, c), want);
-  for (const Item& x : want) EXPECT_TRUE(base::elem(x, c)) << x;
-  EXPECT_FALSE(base::elem(item(100000), c));
-  if (!want.empty()) {
-    EXPECT_EQ(base::maximum(c), *std::max_element(want.begin(), want.end()));
-    EXPECT_EQ(base::minimum(c), *std::min_element(want.begin(), want.end()));
-  }
-  const Items bumped = eachOf(want, bump);
-  EXPECT_EQ(base::toList(base::fmap(bump, c)).toVector(), bumped);
-  EXPECT_EQ(base::toList(base::as(item(8), c)).toVector(), Items(want.size(), item(8)));
-  if constexpr (base::TraversableType<C>) {
-    Items visited;
-    const auto t = base::traverse(
-        [&visited](const Item& x) {
-          visited.push_back(x);
-          return std::optional<Item>(bump(x));
-        },
-        c);
-    EXPECT_EQ(visited, want);
-    ASSERT_TRUE(t.has_value());
-    EXPECT_EQ(base::toList(*t).toVector(), bumped);
-  }
-}
 
 // The text form at precedence 0 and 11, the output operator, deep evaluation.
 template <class C>
@@ -301,7 +231,9 @@ TEST(HolmcatDecoyElements, NonEmptyBuildersAndTables) {
       EXPECT_EQ(H::toList(NE::toHolmcat(got)).toVector(), want);
       const base::NonEmpty<Item> asNonEmpty = NE::toNonEmpty(got);
       EXPECT_EQ(asNonEmpty.toList().toVector(), want);
-      expectTables(got, want);
+      // The non-empty difference list has no Traversable table.
+      static_assert(!base::TraversableType<N>);
+      expectFunctorAndFoldable(got, want);
       expectText(got,
                  "fromNonEmpty " + itemText(want.front()) + " :| " + listText(afterN(want, 1)));
       const auto& next = cases[(i + 1) % cases.size()].second;

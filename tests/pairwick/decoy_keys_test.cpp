@@ -1,10 +1,10 @@
 // Alignment, zipping and crosswalk of hash maps, lists and vectors whose keys and elements are a
-// caller's types: decoy::Item, and Clash, an Item of this file's namespace whose hash gives four
-// ids one hash (Collision nodes). Both namespaces hold functions named like the libraries'
-// helpers (support/Decoys.hpp, and below, the names and parameter lists of the alignment walks'
-// own helpers). Every operation is checked against a std::map or std::vector model, over maps
-// of up to hundreds of keys (Full and BitmapIndexed nodes), and the entries in the trie order
-// of the keys' own hashing tables.
+// caller's types: decoy::Item, and Clash (support/DecoyModels.hpp), an Item tagged with a type
+// of this file's namespace, whose hash gives four ids one hash (Collision nodes). Both namespaces
+// hold functions named like the libraries' helpers (support/Decoys.hpp, and below, the names and
+// parameter lists of the alignment walks' own helpers). Every operation is checked against a
+// std::map or std::vector model, over maps of up to hundreds of keys (Full and BitmapIndexed
+// nodes), and the entries in the trie order of the keys' own hashing tables.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
 
@@ -23,36 +23,18 @@
 #include "Data/Crosswalk.hpp"
 #include "Data/HashMap/Internal/Debug.hpp"
 #include "Data/Pairwick.hpp"
+#include "support/DecoyModels.hpp"
 #include "support/Decoys.hpp"
 #include "support/Draws.hpp"
 #include "support/Property.hpp"
 
 namespace pairwick_decoy_test {
 
-// An Item whose hash is that of id / 4: ids 4n .. 4n+3 share one hash. The associated
-// namespaces of a container of Clash are this one and decoy (of the base class).
-struct Clash : decoy::Item {};
+// A caller's key: a Clash (support/DecoyModels.hpp) tagged with a type of this namespace, so
+// that the associated namespaces of a container of Clash are this one and decoy.
+struct Caller {};
+using Clash = decoymodels::Clash<Caller>;
 inline Clash clash(std::int64_t id) { return Clash{{id}}; }
-
-}  // namespace pairwick_decoy_test
-
-template <>
-struct base::Hashable<pairwick_decoy_test::Clash> {
-  static std::int64_t hashWithSalt(std::int64_t s, const pairwick_decoy_test::Clash& x) noexcept {
-    return base::hashWithSalt(s, x.id / 4);
-  }
-};
-template <>
-struct base::Show<pairwick_decoy_test::Clash> : base::ShowDefaults<pairwick_decoy_test::Clash> {
-  static void showsPrec(int d, const pairwick_decoy_test::Clash& x, std::string& out) {
-    base::showCon(d, out, "Clash", x.id);
-  }
-};
-template <>
-struct base::NFData<pairwick_decoy_test::Clash> : base::NFDataNothing<pairwick_decoy_test::Clash> {
-};
-
-namespace pairwick_decoy_test {
 
 namespace HM = Data::HashMap::Internal;
 
@@ -97,20 +79,13 @@ using base::That;
 using base::These;
 using base::This;
 
-template <class K>
-K keyOf(std::int64_t id) {
-  if constexpr (std::is_same_v<K, Clash>)
-    return clash(id);
-  else
-    return decoy::item(id);
-}
-template <class V>
-V valueOf(std::int64_t n) {
-  if constexpr (std::is_same_v<V, int>)
-    return static_cast<int>(n);
-  else
-    return keyOf<V>(n);
-}
+// The keys, values, hashes and trie order that the hash map decoy tests share.
+using decoymodels::hashOf;
+using decoymodels::idsFrom;
+using decoymodels::keyOf;
+using decoymodels::trieBefore;
+using decoymodels::valueOf;
+
 // The number a value stands for.
 template <class V>
 std::int64_t codeOf(const V& v) {
@@ -118,21 +93,6 @@ std::int64_t codeOf(const V& v) {
     return v;
   else
     return v.id;
-}
-
-// The key's hash as the map takes it: its hashing table's, with the default salt.
-template <class K>
-std::uint64_t hashOf(const K& k) {
-  return static_cast<std::uint64_t>(base::hash(k));
-}
-// Whether a key of hash a comes before one of hash b in a walk of the trie: the 5-bit
-// fragments from the least significant bits, the smaller fragment first.
-bool trieBefore(std::uint64_t a, std::uint64_t b) {
-  for (int s = 0; s < 64; s += 5) {
-    const std::uint64_t fa = (a >> s) & 31, fb = (b >> s) & 31;
-    if (fa != fb) return fa < fb;
-  }
-  return false;
 }
 
 template <class K, class V>
@@ -181,12 +141,6 @@ std::set<HM::Kind> kindsIn(const HM::HashMap<K, V>& m) {
     if (k == HM::Kind::BitmapIndexed || k == HM::Kind::Full)
       for (const HM::Child<K, V> ch : HM::asArray(c)->children()) todo.push_back(ch);
   }
-  return out;
-}
-
-std::vector<std::int64_t> idsFrom(std::int64_t from, std::int64_t to, std::int64_t step) {
-  std::vector<std::int64_t> out;
-  for (std::int64_t i = from; i < to; i += step) out.push_back(i);
   return out;
 }
 

@@ -28,6 +28,7 @@
 #include "qxbase/Semigroup.hpp"
 #include "qxbase/Show.hpp"
 #include "qxbase/Traversable.hpp"
+#include "support/DecoyModels.hpp"
 #include "support/Decoys.hpp"
 
 // The caller's own helpers for its lists of items, exact in their types: a library template
@@ -44,41 +45,27 @@ namespace rigget_decoy_elements {
 
 using decoy::Item;
 using decoy::item;
-using Items = std::vector<Item>;
+
+// The models and the check of the tables that the decoy tests share.
+using decoymodels::afterN;
+using decoymodels::backwards;
+using decoymodels::bump;
+using decoymodels::eachOf;
+using decoymodels::evenId;
+using decoymodels::everyPair;
+using decoymodels::expectTables;
+using decoymodels::firstN;
+using decoymodels::Items;
+using decoymodels::joined;
+using decoymodels::keptBy;
+using decoymodels::others;
+using decoymodels::pairUp;
+using decoymodels::scattered;
+
 using L = Rigget::List<Item>;
 
 // ---- Models --------------------------------------------------------------------------------
 
-// n ids in no order, negative ones among them.
-Items scattered(int n) {
-  Items out;
-  for (int i = 0; i < n; ++i) out.push_back(item((i * 37 + 11) % 53 - 5));
-  return out;
-}
-Items joined(Items a, const Items& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-Items firstN(const Items& v, std::size_t k) {
-  return Items(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(std::min(k, v.size())));
-}
-Items afterN(const Items& v, std::size_t k) {
-  return Items(v.begin() + static_cast<std::ptrdiff_t>(std::min(k, v.size())), v.end());
-}
-Items backwards(const Items& v) { return Items(v.rbegin(), v.rend()); }
-template <class F>
-Items eachOf(const Items& v, F f) {
-  Items out;
-  for (const Item& x : v) out.push_back(f(x));
-  return out;
-}
-template <class P>
-Items keptBy(const Items& v, P p) {
-  Items out;
-  for (const Item& x : v)
-    if (p(x)) out.push_back(x);
-  return out;
-}
 // The length of the longest prefix on which p holds.
 template <class P>
 std::size_t prefixRun(const Items& v, P p) {
@@ -93,18 +80,7 @@ std::size_t suffixRun(const Items& v, P p) {
   while (k > 0 && p(v[k - 1])) --k;
   return k;
 }
-template <class F>
-Items everyPair(const Items& xs, const Items& ys, F f) {
-  Items out;
-  for (const Item& x : xs)
-    for (const Item& y : ys) out.push_back(f(x, y));
-  return out;
-}
-
-Item bump(const Item& x) { return item(x.id * 10 + 1); }
-bool evenId(const Item& x) { return x.id % 2 == 0; }
 bool nonNegative(const Item& x) { return x.id >= 0; }
-Item pairUp(const Item& a, const Item& b) { return item(a.id * 100 + b.id); }
 
 // A function held in a list: scales an id.
 struct Scale {
@@ -134,57 +110,12 @@ std::strong_ordering consOrder(const Items& a, const Items& b) {
   return b.size() <=> a.size();
 }
 
-const Items others{item(7), item(-1), item(7)};
-
 L consed(const Items& v) {
   L out = Rigget::Nil;
   for (auto it = v.rbegin(); it != v.rend(); ++it) out = Rigget::Cons(*it, out);
   return out;
 }
 Items elementsOf(const L& l) { return Items(l.begin(), l.end()); }
-
-// The Functor, Foldable and Traversable tables of l, whose elements are want in order.
-void expectTables(const L& l, const Items& want) {
-  using LazyItems = base::Lazy<Items>;
-  EXPECT_EQ(base::toList(l).toVector(), want);
-  EXPECT_EQ(base::length(l), want.size());
-  EXPECT_EQ(base::null(l), want.empty());
-  EXPECT_EQ(
-      base::foldr([](const Item& x, const LazyItems& rest) { return joined({x}, rest.force()); },
-                  Items(), l),
-      want);
-  EXPECT_EQ(base::foldr_([](const Item& x, Items acc) { return joined({x}, acc); }, Items(), l),
-            want);
-  EXPECT_EQ(
-      base::foldl([](const LazyItems& acc, const Item& x) { return joined(acc.force(), {x}); },
-                  Items(), l),
-      want);
-  EXPECT_EQ(base::foldl_([](Items acc, const Item& x) { return joined(std::move(acc), {x}); },
-                         Items(), l),
-            want);
-  EXPECT_EQ(base::foldMap([](const Item& x) { return Items{x}; }, l), want);
-  for (const Item& x : want) EXPECT_TRUE(base::elem(x, l)) << x;
-  EXPECT_FALSE(base::elem(item(100000), l));
-  if (!want.empty()) {
-    EXPECT_EQ(base::maximum(l), *std::max_element(want.begin(), want.end()));
-    EXPECT_EQ(base::minimum(l), *std::min_element(want.begin(), want.end()));
-  }
-  const Items bumped = eachOf(want, bump);
-  EXPECT_EQ(elementsOf(base::fmap(bump, l)), bumped);
-  EXPECT_EQ(elementsOf(base::as(item(8), l)), Items(want.size(), item(8)));
-  Items visited;
-  const auto t = base::traverse(
-      [&visited](const Item& x) {
-        visited.push_back(x);
-        return std::optional<Item>(bump(x));
-      },
-      l);
-  EXPECT_EQ(visited, want);
-  ASSERT_TRUE(t.has_value());
-  EXPECT_EQ(elementsOf(*t), bumped);
-  base::liftRnf([](const Item&) {}, l);
-  base::rnf(l);
-}
 
 TEST(RiggetDecoyElements, OperationsTablesAndValueForms) {
   for (int n : {0, 1, 2, 5, 40}) {
@@ -318,7 +249,11 @@ TEST(RiggetDecoyElements, OperationsTablesAndValueForms) {
                     std::size_t{0},
                     [](const Item&, const L& rest) { return 1 + base::length(rest); }, got),
                 want.size());
-      expectTables(got, want);
+      // The tables, reading the lists they return through their own iteration; then the deep
+      // evaluation, of the elements and of the list.
+      expectTables(got, want, elementsOf);
+      base::liftRnf([](const Item&) {}, got);
+      base::rnf(got);
 
       const std::string text = consText(want, 0, false);
       EXPECT_EQ(base::show(got), text);

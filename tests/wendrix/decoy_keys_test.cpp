@@ -1,10 +1,11 @@
 // The indexed tables of hash maps and vectors whose keys and elements are a caller's types:
-// decoy::Item, and Clash, an Item of this file's namespace whose hash gives four ids one hash
-// (Collision nodes). Both namespaces hold functions named like the libraries' helpers
-// (support/Decoys.hpp, and below, the names and parameter lists of the indexed walks' own
-// helpers). Every walk is checked against a model: the entries of a std::map in the trie order
-// of the keys' own hashing tables (a collision's entries in the order they were inserted), over
-// maps of up to hundreds of keys; the vectors against their positions.
+// decoy::Item, and Clash (support/DecoyModels.hpp), an Item tagged with a type of this file's
+// namespace, whose hash gives four ids one hash (Collision nodes). Both namespaces hold
+// functions named like the libraries' helpers (support/Decoys.hpp, and below, the names and
+// parameter lists of the indexed walks' own helpers). Every walk is checked against a model:
+// the entries of a std::map in the trie order of the keys' own hashing tables (a collision's
+// entries in the order they were inserted), over maps of up to hundreds of keys; the vectors
+// against their positions.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
 
@@ -21,6 +22,7 @@
 
 #include "Data/Functor/WithIndex/Instances.hpp"
 #include "Data/HashMap/Internal/Debug.hpp"
+#include "support/DecoyModels.hpp"
 #include "support/Decoys.hpp"
 #include "support/Draws.hpp"
 #include "support/IndexedLaws.hpp"
@@ -28,9 +30,10 @@
 
 namespace wendrix_decoy_test {
 
-// An Item whose hash is that of id / 4: ids 4n .. 4n+3 share one hash. The associated
-// namespaces of a map keyed by Clash are this one and decoy (of the base class).
-struct Clash : decoy::Item {};
+// A caller's key: a Clash (support/DecoyModels.hpp) tagged with a type of this namespace, so
+// that the associated namespaces of a map keyed by Clash are this one and decoy.
+struct Caller {};
+using Clash = decoymodels::Clash<Caller>;
 inline Clash clash(std::int64_t id) { return Clash{{id}}; }
 
 // Records how ifoldMap groups: mempty is "e", a <> b is "(a b)".
@@ -54,21 +57,6 @@ struct base::Monoid<wendrix_decoy_test::Grouping>
   static wendrix_decoy_test::Grouping mempty() { return {"e"}; }
 };
 
-template <>
-struct base::Hashable<wendrix_decoy_test::Clash> {
-  static std::int64_t hashWithSalt(std::int64_t s, const wendrix_decoy_test::Clash& x) noexcept {
-    return base::hashWithSalt(s, x.id / 4);
-  }
-};
-template <>
-struct base::Show<wendrix_decoy_test::Clash> : base::ShowDefaults<wendrix_decoy_test::Clash> {
-  static void showsPrec(int d, const wendrix_decoy_test::Clash& x, std::string& out) {
-    base::showCon(d, out, "Clash", x.id);
-  }
-};
-template <>
-struct base::NFData<wendrix_decoy_test::Clash> : base::NFDataNothing<wendrix_decoy_test::Clash> {};
-
 namespace wendrix_decoy_test {
 
 namespace HM = Data::HashMap::Internal;
@@ -83,35 +71,12 @@ void walkEntries(HM::Child<K, V> t, B& acc, Step& step);
 
 namespace {
 
-template <class K>
-K keyOf(std::int64_t id) {
-  if constexpr (std::is_same_v<K, Clash>)
-    return clash(id);
-  else
-    return decoy::item(id);
-}
-template <class V>
-V valueOf(std::int64_t n) {
-  if constexpr (std::is_same_v<V, int>)
-    return static_cast<int>(n);
-  else
-    return keyOf<V>(n);
-}
-
-// The key's hash as the map takes it: its hashing table's, with the default salt.
-template <class K>
-std::uint64_t hashOf(const K& k) {
-  return static_cast<std::uint64_t>(base::hash(k));
-}
-// Whether a key of hash a comes before one of hash b in a walk of the trie: the 5-bit
-// fragments from the least significant bits, the smaller fragment first.
-bool trieBefore(std::uint64_t a, std::uint64_t b) {
-  for (int s = 0; s < 64; s += 5) {
-    const std::uint64_t fa = (a >> s) & 31, fb = (b >> s) & 31;
-    if (fa != fb) return fa < fb;
-  }
-  return false;
-}
+// The keys, values, hashes and trie order that the hash map decoy tests share.
+using decoymodels::hashOf;
+using decoymodels::idsFrom;
+using decoymodels::keyOf;
+using decoymodels::trieBefore;
+using decoymodels::valueOf;
 
 // The map of the model's entries, inserted in increasing key order.
 template <class K, class V>
@@ -140,12 +105,6 @@ template <class K, class V>
 std::map<K, V> modelOf(const std::vector<std::int64_t>& ids) {
   std::map<K, V> out;
   for (const std::int64_t id : ids) out.insert_or_assign(keyOf<K>(id), valueOf<V>(5 * id - 3));
-  return out;
-}
-
-std::vector<std::int64_t> idsFrom(std::int64_t from, std::int64_t to, std::int64_t step) {
-  std::vector<std::int64_t> out;
-  for (std::int64_t i = from; i < to; i += step) out.push_back(i);
   return out;
 }
 

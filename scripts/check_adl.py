@@ -25,9 +25,9 @@ import sys
 import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-LIBRARIES = ["qxbase", "tessaly", "ostrel", "scientific", "ardentine", "colour", "brevetta",
-             "quorvid", "kestrand", "holmcat", "rigget", "almanar", "pivolt", "tamberly",
-             "wendrix", "tarnel", "pairwick", "comonad"]
+# qxbase and every deliverable the top-level CMakeLists.txt declares.
+with open(os.path.join(ROOT, "CMakeLists.txt"), encoding="utf-8") as cmake:
+    LIBRARIES = ["qxbase"] + re.findall(r"^qx_deliverable\((\w+)", cmake.read(), re.MULTILINE)
 
 # Calls that are looked up by argument on purpose, with the reason. (file, function name).
 ALLOWED = {

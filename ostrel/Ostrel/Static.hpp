@@ -64,9 +64,9 @@ consteval grammar::UriSpans literalSpans() {
       Text.view());
   if (!spans) {
     if constexpr (Rule == LiteralRule::uri) {
-      detail::uriLiteralRejected<joinLiteral("Invalid URI: ", Text)>();
+      detail::uriLiteralRejected<detail::joinLiteral("Invalid URI: ", Text)>();
     } else {
-      detail::uriLiteralRejected<joinLiteral("Invalid relative reference: ", Text)>();
+      detail::uriLiteralRejected<detail::joinLiteral("Invalid relative reference: ", Text)>();
     }
   }
   return spans.value_or(grammar::UriSpans{});

@@ -80,7 +80,6 @@ using base::These;
 using base::This;
 
 // The keys, values, hashes and trie order that the hash map decoy tests share.
-using decoymodels::hashOf;
 using decoymodels::idsFrom;
 using decoymodels::keyOf;
 using decoymodels::trieBefore;
@@ -113,7 +112,7 @@ std::string problemWith(const HM::HashMap<K, V>& m, const std::map<K, V>& want) 
   std::map<K, V> got;
   std::optional<std::uint64_t> previous;
   for (const auto& e : m) {
-    const std::uint64_t h = hashOf(e.key);
+    const std::uint64_t h = decoymodels::hashOf(e.key);
     if (previous && trieBefore(h, *previous)) return "out of trie order: " + base::show(e.key);
     previous = h;
     if (!got.emplace(e.key, e.value.force()).second) return "twice: " + base::show(e.key);

@@ -64,13 +64,24 @@ inline std::size_t size(const Item&) { return 0; }
 inline bool empty(const Item&) { return true; }
 inline Wrong rnf(const Item&) { return {}; }
 
-// The caller's generic utilities: they take anything.
-#define QX_DECOY_RETURNING(result, value, name) \
-  template <class... A>                         \
-  result name(A&&...) {                         \
-    return value;                               \
+// The caller's generic utilities, three of each name: one taking an Item exactly (it wins
+// over any template of the library's), one taking anything by const reference (as exact as a
+// library template of one const& parameter, so the call is ambiguous), and one forwarding
+// anything (an exact match for non-const and temporary arguments, where the library's
+// const& overloads need a conversion).
+#define QX_DECOY_GENERIC(result, value, name) \
+  template <class T>                          \
+  result name(const T&) {                     \
+    return value;                             \
+  }                                           \
+  template <class... A>                       \
+  result name(A&&...) {                       \
+    return value;                             \
   }
-#define QX_DECOY(name) QX_DECOY_RETURNING(Wrong, Wrong{}, name)
+#define QX_DECOY_RETURNING(result, value, name) QX_DECOY_GENERIC(result, value, name)
+#define QX_DECOY(name)                          \
+  inline Wrong name(const Item&) { return {}; } \
+  QX_DECOY_GENERIC(Wrong, Wrong{}, name)
 QX_DECOY_RETURNING(std::int64_t, 0, hash)
 QX_DECOY_RETURNING(std::int64_t, 0, hashWithSalt)
 QX_DECOY_RETURNING(std::string, "decoy", show)
@@ -148,8 +159,13 @@ QX_DECOY(itraverse)
 QX_DECOY(extract)
 QX_DECOY(duplicate)
 QX_DECOY(extend)
+
+// ---- generated decoys: every other function the libraries' templates call by a dependent
+// name (scripts/check_adl.py --write-decoys keeps the list current).
+#include "DecoyNames.hpp"
 #undef QX_DECOY
 #undef QX_DECOY_RETURNING
+#undef QX_DECOY_GENERIC
 
 }  // namespace decoy
 

@@ -72,7 +72,6 @@ void walkEntries(HM::Child<K, V> t, B& acc, Step& step);
 namespace {
 
 // The keys, values, hashes and trie order that the hash map decoy tests share.
-using decoymodels::hashOf;
 using decoymodels::idsFrom;
 using decoymodels::keyOf;
 using decoymodels::trieBefore;
@@ -93,7 +92,7 @@ std::vector<std::pair<K, V>> walkOrderOf(const std::map<K, V>& model) {
   std::vector<std::int64_t> ids;
   for (const auto& [k, v] : model) ids.push_back(k.id);
   std::stable_sort(ids.begin(), ids.end(), [](std::int64_t x, std::int64_t y) {
-    return trieBefore(hashOf(keyOf<K>(x)), hashOf(keyOf<K>(y)));
+    return trieBefore(decoymodels::hashOf(keyOf<K>(x)), decoymodels::hashOf(keyOf<K>(y)));
   });
   std::vector<std::pair<K, V>> out;
   for (const std::int64_t id : ids) out.emplace_back(keyOf<K>(id), model.at(keyOf<K>(id)));
@@ -283,13 +282,15 @@ TEST(WendrixDecoyKeys, IfoldMapGroupsByNode) {
   std::map<Clash, int> model;
   for (const std::int64_t id : {8, 9, 10}) model.emplace(clash(id), 0);
   std::int64_t other = 0;
-  while ((hashOf(clash(other)) & 31) == (hashOf(clash(8)) & 31)) other += 4;
+  while ((decoymodels::hashOf(clash(other)) & 31) == (decoymodels::hashOf(clash(8)) & 31))
+    other += 4;
   model.emplace(clash(other), 0);
   const auto m = mapOf(model);
   ASSERT_EQ(HM::kindOf(m.root()), HM::Kind::BitmapIndexed);
   const auto part = [](const Clash& k, int) { return Grouping{std::to_string(k.id)}; };
   const std::string collision = "(8 (9 (10 e)))", leaf = std::to_string(other);
-  const bool collisionFirst = (hashOf(clash(8)) & 31) < (hashOf(clash(other)) & 31);
+  const bool collisionFirst =
+      (decoymodels::hashOf(clash(8)) & 31) < (decoymodels::hashOf(clash(other)) & 31);
   EXPECT_EQ(base::ifoldMap(part, m).s, collisionFirst ? "(" + collision + " (" + leaf + " e))"
                                                       : "(" + leaf + " (" + collision + " e))");
   EXPECT_EQ(base::ifoldMap_(part, m).s,

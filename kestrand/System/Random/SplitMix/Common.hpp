@@ -104,21 +104,21 @@ constexpr std::pair<G, G> splitSMGen(G g) noexcept {
 
 template <SplitMixGenerator G>
 constexpr std::pair<std::int64_t, G> nextInt(G g) noexcept {
-  auto [w, next] = nextWord64(g);
+  auto [w, next] = nextWord64(g);  // adl-allowed(nextWord64): G is one of our generators
   return {std::bit_cast<std::int64_t>(w), next};
 }
 
 // In [0, 1): the top 53 bits of nextWord64 times 2^-53.
 template <SplitMixGenerator G>
 constexpr std::pair<double, G> nextDouble(G g) noexcept {
-  auto [w, next] = nextWord64(g);
+  auto [w, next] = nextWord64(g);  // adl-allowed(nextWord64): G is one of our generators
   return {static_cast<double>(w >> 11) * 0x1.0p-53, next};
 }
 
 // In [0, 1): the top 24 bits of nextWord32 times 2^-24, in single precision.
 template <SplitMixGenerator G>
 constexpr std::pair<float, G> nextFloat(G g) noexcept {
-  auto [w, next] = nextWord32(g);
+  auto [w, next] = nextWord32(g);  // adl-allowed(nextWord32): G is one of our generators
   return {static_cast<float>(w >> 8) * 0x1.0p-24f, next};
 }
 
@@ -127,7 +127,9 @@ constexpr std::pair<float, G> nextFloat(G g) noexcept {
 template <SplitMixGenerator G>
 constexpr std::pair<std::uint32_t, G> bitmaskWithRejection32_(std::uint32_t r, G g) noexcept {
   const std::uint32_t mask = ~std::uint32_t{0} >> std::countl_zero(r | 1u);
-  return detail::maskedRejection(mask, r, g, [](G x) { return nextWord32(x); });
+  return detail::maskedRejection(mask, r, g, [](G x) {
+    return nextWord32(x);  // adl-allowed(nextWord32): G is one of our generators
+  });
 }
 
 // The broken contract of a bounded draw of G given the bound 0.
@@ -142,7 +144,7 @@ void requireBound(std::uint64_t n, const char* text, int line) {
 template <SplitMixGenerator G>
 std::pair<std::uint64_t, G> bitmaskWithRejection64(std::uint64_t n, G g) {
   detail::requireBound<G>(n, "bitmaskWithRejection64 0", GeneratorModule<G>::sites.bounded64Line);
-  return bitmaskWithRejection64_(n - 1, g);
+  return bitmaskWithRejection64_(n - 1, g);  // adl-allowed(bitmaskWithRejection64_): G is ours
 }
 template <SplitMixGenerator G>
 std::pair<std::uint32_t, G> bitmaskWithRejection32(std::uint32_t n, G g) {
@@ -154,9 +156,9 @@ std::pair<std::uint32_t, G> bitmaskWithRejection32(std::uint32_t n, G g) {
 template <SplitMixGenerator G>
 constexpr std::pair<WordOf<G>, G> nextNativeWord(G g) noexcept {
   if constexpr (sizeof(WordOf<G>) == 8) {
-    return nextWord64(g);
+    return nextWord64(g);  // adl-allowed(nextWord64): G is one of our generators
   } else {
-    return nextWord32(g);
+    return nextWord32(g);  // adl-allowed(nextWord32): G is one of our generators
   }
 }
 
@@ -198,8 +200,12 @@ G splitShared() noexcept(noexcept(Init())) {
 // operations are found in G's own namespace.
 template <class G>
 struct RandomGenOf {
-  static std::pair<std::uint64_t, G> genWord64(const G& g) noexcept { return nextWord64(g); }
-  static std::pair<std::uint32_t, G> genWord32(const G& g) noexcept { return nextWord32(g); }
+  static std::pair<std::uint64_t, G> genWord64(const G& g) noexcept {
+    return nextWord64(g);  // adl-allowed(nextWord64): G is one of our generators
+  }
+  static std::pair<std::uint32_t, G> genWord32(const G& g) noexcept {
+    return nextWord32(g);  // adl-allowed(nextWord32): G is one of our generators
+  }
   static std::pair<G, G> splitGen(const G& g) noexcept { return detail::splitSMGen(g); }
 };
 

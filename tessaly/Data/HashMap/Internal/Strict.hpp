@@ -83,7 +83,7 @@ inline decltype(auto) forced(const X& x) {
 // as they are (stored base::Lazy objects).
 template <class F, class... A>
 inline decltype(auto) callWith(F& f, const A&... args) {
-  if constexpr (std::is_invocable_v<F&, decltype(forced(args))...>)
+  if constexpr (std::is_invocable_v<F&, decltype(detail::forced(args))...>)
     return f(detail::forced(args)...);
   else
     return f(args...);

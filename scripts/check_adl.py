@@ -185,7 +185,8 @@ def check(calls, dirs):
 
 
 def library_sources():
-    listed = subprocess.run(["git", "ls-files", "--", *[f"{lib}/*.hpp" for lib in LIBRARIES]],
+    patterns = [f"{lib}/*.{ext}" for lib in LIBRARIES for ext in ("hpp", "h")]
+    listed = subprocess.run(["git", "ls-files", "--", *patterns],
                             cwd=ROOT, check=True, capture_output=True, text=True).stdout.split()
     includes = ["."] + [lib for lib in LIBRARIES if lib != "qxbase"]
     return listed, includes

@@ -122,14 +122,16 @@ struct Hashable<std::u32string> {
   }
 };
 
-template <class A, class B>
+// The std types below have a table only where each part has one, so that HashableType
+// answers for the whole type (std::optional<T> of a T without a table has none either).
+template <HashableType A, HashableType B>
 struct Hashable<std::pair<A, B>> {
   static std::int64_t hashWithSalt(std::int64_t s, const std::pair<A, B>& x) {
     return base::hashWithSalt(base::hashWithSalt(s, x.first), x.second);
   }
 };
 
-template <class... Ts>
+template <HashableType... Ts>
 struct Hashable<std::tuple<Ts...>> {
   static std::int64_t hashWithSalt(std::int64_t s, const std::tuple<Ts...>& x) {
     std::apply([&](const auto&... e) { ((s = base::hashWithSalt(s, e)), ...); }, x);
@@ -138,14 +140,14 @@ struct Hashable<std::tuple<Ts...>> {
 };
 
 // Nothing mixes 0; a present value mixes 1 and then the value.
-template <class T>
+template <HashableType T>
 struct Hashable<std::optional<T>> {
   static std::int64_t hashWithSalt(std::int64_t s, const std::optional<T>& x) {
     return x ? base::hashWithSalt(mixWord(s, 1), *x) : mixWord(s, 0);
   }
 };
 
-template <class T, class A>
+template <HashableType T, class A>
 struct Hashable<std::vector<T, A>> {
   static std::int64_t hashWithSalt(std::int64_t s, const std::vector<T, A>& xs) {
     if constexpr (std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::byte> ||

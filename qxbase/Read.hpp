@@ -851,7 +851,8 @@ struct Read2<std::pair<A, B>> {
         read::punc(')'))));
   }
 };
-template <class A, class B>
+// Lifted over the second component; the first reads with its own table.
+template <ReadType A, class B>
 struct Read1<std::pair<A, B>> {
   static read::Parser<std::pair<A, B>> liftReadPrec(read::Parser<B> rp,
                                                     read::Parser<std::vector<B>> rl) {

@@ -358,13 +358,15 @@ struct Binary<Integer> {
   static Integer get(Get& g);
 };
 
-template <class T>
+// The std types below have a table only where each part has one, so that BinaryType answers
+// for the whole type.
+template <BinaryType T>
 struct Binary<std::vector<T>> {
   static void put(Put& p, const std::vector<T>& xs) { base::putList(p, xs); }
   static std::vector<T> get(Get& g) { return base::getList<T>(g); }
 };
 
-template <class A, class B>
+template <BinaryType A, BinaryType B>
 struct Binary<std::pair<A, B>> {
   static void put(Put& p, const std::pair<A, B>& x) {
     p.put(x.first);
@@ -377,7 +379,7 @@ struct Binary<std::pair<A, B>> {
   }
 };
 
-template <class T>
+template <BinaryType T>
 struct Binary<std::optional<T>> {
   static void put(Put& p, const std::optional<T>& x) {
     p.word8(x ? 1 : 0);

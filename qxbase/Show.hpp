@@ -367,7 +367,8 @@ struct Show2<std::pair<A, B>> {
     out.push_back(')');
   }
 };
-template <class A, class B>
+// Lifted over the second component; the first renders with its own table.
+template <ShowType A, class B>
 struct Show1<std::pair<A, B>> {
   template <class SP, class SL>
   static void liftShowsPrec(const SP& sp, const SL& sl, int d, const std::pair<A, B>& x,

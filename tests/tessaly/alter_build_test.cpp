@@ -11,9 +11,11 @@
 #include <optional>
 #include <ostream>
 #include <ranges>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -22,6 +24,7 @@
 #include "Data/HashMap/Internal.hpp"
 #include "Data/HashMap/Internal/Debug.hpp"
 #include "Data/HashMap/Internal/Strict.hpp"
+#include "Data/HashSet.hpp"
 #include "Data/HashSet/Internal.hpp"
 #include "support/HashMapFixtures.hpp"
 #include "support/Property.hpp"
@@ -652,6 +655,47 @@ TEST(FromList, ContainersInEveryValueCategory) {
 
   EXPECT_EQ(writable, held);
   EXPECT_EQ(writablePairs, pairs);
+}
+
+// The set forms without the element type, over the elements that `xs()` hands out: the set
+// of the range's value type K, the same set as the forms given K build.
+template <class K, class Xs>
+void checkDeducedSetForms(Xs xs, const std::string& what) {
+  static_assert(std::is_same_v<decltype(Data::HashSet::fromList(xs())), HSI::HashSet<K>>);
+  static_assert(std::is_same_v<decltype(HSI::fromListN(0, xs())), HSI::HashSet<K>>);
+  SetModel<K> model;
+  for (const auto& x : xs()) model.insert(K(x));
+  const HSI::HashSet<K> given = HSI::fromList<K>(xs());
+  const HSI::HashSet<K> deduced = Data::HashSet::fromList(xs());
+  expectSet(deduced, model, what + ": deduced fromList");
+  EXPECT_EQ(deduced, given) << what;
+  const auto n = static_cast<std::int64_t>(model.size());
+  const HSI::HashSet<K> deducedN = HSI::fromListN(n, xs());
+  expectSet(deducedN, model, what + ": deduced fromListN");
+  EXPECT_EQ(deducedN, HSI::fromListN<K>(n, xs())) << what;
+}
+
+TEST(FromList, ElementTypeTakenFromTheRange) {
+  using I = std::int64_t;
+  const std::vector<I> held{3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 80, -7};
+  const std::array<I, 4> fixed{8, 8, 0, -1};
+  const I builtIn[] = {4, 2, 4};
+  const std::set<std::string> names{"b", "a", "", "ab"};
+  auto even = held | std::views::filter([](I x) { return x % 2 == 0; });
+  checkDeducedSetForms<I>([&] { return held; }, "vector by value");
+  checkDeducedSetForms<I>([&]() -> const std::vector<I>& { return held; }, "const lvalue vector");
+  checkDeducedSetForms<I>([&]() -> const std::array<I, 4> { return fixed; }, "const rvalue array");
+  checkDeducedSetForms<I>([&]() -> const I(&)[3] { return builtIn; }, "built-in array");
+  checkDeducedSetForms<std::string>([&]() -> const std::set<std::string>& { return names; },
+                                    "std::set of strings");
+  checkDeducedSetForms<I>([&]() -> decltype(even)& { return even; }, "filter view lvalue");
+  checkDeducedSetForms<I>([&] { return held | std::views::filter([](I x) { return x < 4; }); },
+                          "filter view rvalue");
+  // The element type is the value type, not the type the range hands out.
+  const std::vector<bool> bits{true, true, false, true};
+  checkDeducedSetForms<bool>([&]() -> const std::vector<bool>& { return bits; },
+                             "const vector<bool>");
+  checkDeducedSetForms<I>([&] { return std::views::iota(I{0}, I{5}); }, "iota");
 }
 
 // A key that counts its copies (its moves are free).

@@ -254,6 +254,12 @@ HashSet<A> fromList(R&& xs) {
         return std::pair<Elem, const base::Lazy<base::Unit>&>(std::forward<Ref>(x), unitValue());
       })));
 }
+// The element type taken from the range: its value type (fromList(ids()) is
+// fromList<std::ranges::range_value_t<R>>(ids())).
+template <std::ranges::input_range R>
+HashSet<std::ranges::range_value_t<R>> fromList(R&& xs) {
+  return Internal::fromList<std::ranges::range_value_t<R>, R>(std::forward<R>(xs));
+}
 template <class A>
 HashSet<A> fromList(std::initializer_list<A> xs) {
   return Internal::fromList<A, const std::initializer_list<A>&>(xs);
@@ -262,6 +268,10 @@ HashSet<A> fromList(std::initializer_list<A> xs) {
 template <class A, class R>
 HashSet<A> fromListN(std::int64_t, R&& xs) {
   return Internal::fromList<A>(std::forward<R>(xs));
+}
+template <std::ranges::input_range R>
+HashSet<std::ranges::range_value_t<R>> fromListN(std::int64_t, R&& xs) {
+  return Internal::fromList<std::ranges::range_value_t<R>, R>(std::forward<R>(xs));
 }
 
 // The set of f(x) for every x of s, inserted in the trie order of s (eagerly: the images

@@ -13,7 +13,7 @@ clang-query (clang 16) parses every public header of the libraries in one transl
 matches every UnresolvedLookupExpr: the name of a call that a template leaves to be looked up
 when it is instantiated. The matcher walks the whole syntax tree, the expressions held inside
 types included (`decltype(f(x))` in a template argument or an if-constexpr condition, a
-`noexcept(...)` specification, a trailing return type, `sizeof(decltype(...))`), which clang's
+`noexcept(...)` clause, a trailing return type, `sizeof(decltype(...))`), which clang's
 textual dump leaves out. A call marked (ADL) there is unqualified and dependent; each one that
 stands in a file of the libraries (whatever the file's extension; a call written through a
 macro counts where the macro is used) is reported, except:

@@ -39,7 +39,7 @@ decltype(auto) callWith(F& f, const A&... args) {
     return 1;
 }
 
-// A noexcept specification and a trailing return type.
+// A noexcept clause and a trailing return type.
 template <class T>
 auto spec(const T& t) noexcept(noexcept(h(t)))  // reported: h
     -> decltype(h(t)) {                         // reported: h

@@ -1,10 +1,10 @@
 // Behaviour under allocation pressure: dropping values never allocates (so it cannot fail
 // inside a destructor), decoders reserve no more memory than their input can fill, and
 // copying a function handle allocates nothing, and integer operations release what they made
-// when a later allocation fails. This binary replaces the global allocation functions with
-// ones that can be made to fail on the calling thread (all of them, or from the n-th on), that
-// count the allocations and releases of the calling thread and that record the largest single
-// request.
+// when a later allocation fails. The test programs' global allocation functions
+// (support/Faults.hpp) can be made to fail on the calling thread (all of them, or from the
+// n-th on), count the allocations and releases of the calling thread and record the largest
+// single request.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -24,48 +24,14 @@
 #include "qxbase/Lazy.hpp"
 #include "qxbase/List.hpp"
 #include "qxbase/Serialize.hpp"
+#include "support/Faults.hpp"
 
 namespace {
-thread_local bool allocationsFail = false;
-thread_local std::size_t allocationsBeforeFailure = SIZE_MAX;
-thread_local std::size_t allocationCount = 0;
-thread_local std::size_t releaseCount = 0;
-std::atomic<std::size_t> largestRequest{0};
+using faults::FailingAfter;
+using faults::FailingAllocations;
 
-void* allocate(std::size_t n) {
-  if (allocationsFail) throw std::bad_alloc();
-  if (allocationsBeforeFailure != SIZE_MAX) {
-    if (allocationsBeforeFailure == 0) throw std::bad_alloc();
-    --allocationsBeforeFailure;
-  }
-  ++allocationCount;
-  std::size_t seen = largestRequest.load(std::memory_order_relaxed);
-  while (n > seen && !largestRequest.compare_exchange_weak(seen, n, std::memory_order_relaxed)) {
-  }
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-
-// Every allocation on this thread fails while one of these lives.
-struct FailingAllocations {
-  FailingAllocations() { allocationsFail = true; }
-  ~FailingAllocations() { allocationsFail = false; }
-  FailingAllocations(const FailingAllocations&) = delete;
-  FailingAllocations& operator=(const FailingAllocations&) = delete;
-};
-
-// While one of these lives, the first n allocations on this thread succeed and the rest fail.
-struct FailingAfter {
-  explicit FailingAfter(std::size_t n) { allocationsBeforeFailure = n; }
-  ~FailingAfter() { allocationsBeforeFailure = SIZE_MAX; }
-  FailingAfter(const FailingAfter&) = delete;
-  FailingAfter& operator=(const FailingAfter&) = delete;
-};
-
-void release(void* p) noexcept {
-  if (p) ++releaseCount;
-  std::free(p);
-}
+std::size_t allocationCount() { return faults::allocationCounts().allocations; }
+std::size_t releaseCount() { return faults::allocationCounts().releases; }
 
 // Runs f on a fresh thread, so that no per-thread storage left by earlier tests helps it.
 template <class F>
@@ -74,10 +40,6 @@ void onFreshThread(F f) {
   t.join();
 }
 }  // namespace
-
-void* testAllocate(std::size_t n) { return allocate(n); }
-void testRelease(void* p) noexcept { release(p); }
-#include "support/ReplacedAllocation.hpp"
 
 // ---------------------------------------------------------------------------------------
 // Releasing never allocates.
@@ -161,11 +123,11 @@ base::ByteString forgedList(std::uint64_t count, std::size_t zeros) {
 template <class T>
 void expectBoundedFailure(std::size_t zeros, std::size_t factor = 2) {
   const base::ByteString input = forgedList(std::uint64_t{1} << 62, zeros);
-  largestRequest = 0;
+  faults::resetLargestRequest();
   auto got = base::decode<std::vector<T>>(input);
   ASSERT_FALSE(got.ok());
   EXPECT_EQ(got.error(), base::notEnoughBytes);
-  EXPECT_LE(largestRequest.load(), factor * input.size() + 4096) << zeros << " bytes of zeros";
+  EXPECT_LE(faults::largestRequest(), factor * input.size() + 4096) << zeros << " bytes of zeros";
 }
 }  // namespace
 
@@ -199,7 +161,7 @@ TEST(FnAllocation, CopyingAllocatesNothing) {
   const std::string big(1000, 'x');
   const base::Fn<std::size_t(int)> f(
       [big, a = 1, b = 2.0](int x) { return big.size() + a + x + b; });
-  const std::size_t before = allocationCount;
+  const std::size_t before = allocationCount();
   {
     std::vector<base::Fn<std::size_t(int)>> copies(100, f);  // the vector's buffer: one
     base::Fn<std::size_t(int)> moved = std::move(copies.back());
@@ -207,11 +169,11 @@ TEST(FnAllocation, CopyingAllocatesNothing) {
     assigned = moved;
     EXPECT_EQ(assigned(1), 1004u);
   }
-  EXPECT_EQ(allocationCount - before, 1u) << "only the vector's own buffer";
+  EXPECT_EQ(allocationCount() - before, 1u) << "only the vector's own buffer";
   // Mapping over a handle makes one new node and shares the old one.
-  const std::size_t beforeMap = allocationCount;
+  const std::size_t beforeMap = allocationCount();
   const auto g = base::fmap([](std::size_t n) { return n * 2; }, f);
-  EXPECT_EQ(allocationCount - beforeMap, 1u);
+  EXPECT_EQ(allocationCount() - beforeMap, 1u);
   EXPECT_EQ(g(0), 2006u);
 }
 
@@ -259,7 +221,7 @@ TEST(IntegerAllocation, AFailureAtEveryPointReleasesWhatWasMade) {
     const Integer expected = c.op();
     std::size_t n = 0;
     for (;; ++n) {
-      const std::size_t made = allocationCount, freed = releaseCount;
+      const std::size_t made = allocationCount(), freed = releaseCount();
       bool completed = false;
       try {
         std::optional<Integer> got;
@@ -271,7 +233,7 @@ TEST(IntegerAllocation, AFailureAtEveryPointReleasesWhatWasMade) {
         completed = true;
       } catch (const std::bad_alloc&) {
       }
-      EXPECT_EQ(allocationCount - made, releaseCount - freed)
+      EXPECT_EQ(allocationCount() - made, releaseCount() - freed)
           << c.name << " with allocation " << n << " failing";
       if (completed) break;
     }

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -24,31 +22,8 @@
 #include "Data/HashMap/Internal.hpp"
 #include "Data/HashMap/Internal/Debug.hpp"
 #include "Data/HashSet/Internal.hpp"
+#include "support/Faults.hpp"
 #include "support/HashMapFixtures.hpp"
-
-// Counts this thread's allocations through the global operator new (every unaligned form is
-// replaced, so that each allocation is freed by its own family), and the bytes they hold:
-// those allocated less those freed on this thread, and the most of that since it was last
-// reset.
-namespace {
-thread_local std::size_t allocationCount = 0;
-thread_local std::int64_t liveBytes = 0;
-thread_local std::int64_t peakLiveBytes = 0;
-}  // namespace
-void* testAllocate(std::size_t n) {
-  ++allocationCount;
-  if (void* p = std::malloc(n ? n : 1)) {
-    liveBytes += static_cast<std::int64_t>(malloc_usable_size(p));
-    peakLiveBytes = std::max(peakLiveBytes, liveBytes);
-    return p;
-  }
-  throw std::bad_alloc();
-}
-void testRelease(void* p) noexcept {
-  if (p) liveBytes -= static_cast<std::int64_t>(malloc_usable_size(p));
-  std::free(p);
-}
-#include "support/ReplacedAllocation.hpp"
 #include "support/Property.hpp"
 
 namespace {
@@ -419,7 +394,7 @@ TEST(Allocations, LookupsAllocateNothing) {
   std::int64_t sum = 0;
   keyLog().equalities.reserve(100000);
   keyLog().clear();
-  const std::size_t before = allocationCount;
+  const std::size_t before = faults::allocationCounts().allocations;
   for (int i = 0; i < 6000; ++i) {
     const Key k = key(i, static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ULL % 9000);
     if (const auto* v = HM::lookupRaw(k, m)) sum += v->force();
@@ -427,7 +402,7 @@ TEST(Allocations, LookupsAllocateNothing) {
     if (const auto r = HM::lookupRecordCollisionRaw(HM::hash(k), k, m)) sum += r.position;
     if (const auto o = HM::lookup(k, m)) sum += o->force();
   }
-  EXPECT_EQ(allocationCount, before);
+  EXPECT_EQ(faults::allocationCounts().allocations, before);
   EXPECT_NE(sum, 0);
 }
 
@@ -440,13 +415,13 @@ TEST(Allocations, NoOpInsertAndDeleteAllocateNothing) {
   m = HM::insert(key(1000, 1000), stored, std::move(m));  // a leaf
   keyLog().equalities.reserve(100000);
   keyLog().clear();
-  const std::size_t before = allocationCount;
+  const std::size_t before = faults::allocationCounts().allocations;
   ObjMap same = HM::insert(key(1000, 1000), stored, m);
   for (int i = 3000; i < 3200; ++i)
     same = HM::delete_(key(i, static_cast<std::uint64_t>(i) % 2500 + 1), same);
   same = HM::delete_(key(4000, 7), same);  // a collision of keys 7 and 2507 that lacks it
   same = HM::adjust([](const Obj& o) { return o; }, key(5000, 12), same);
-  EXPECT_EQ(allocationCount, before);
+  EXPECT_EQ(faults::allocationCounts().allocations, before);
   EXPECT_TRUE(base::identical(same, m));
 }
 
@@ -499,10 +474,10 @@ TEST(Allocations, FromListHoldsNoMoreForMorePairsOverTheSameKeys) {
   constexpr std::int64_t n = std::int64_t{1} << 16;  // a full first batch
   for (const Case& c : cases) {
     const auto peak = [&](std::int64_t count) {
-      const std::int64_t before = liveBytes;
-      peakLiveBytes = before;
+      const std::int64_t before = faults::allocationCounts().liveBytes;
+      faults::allocationCounts().peakLiveBytes = before;
       c.build(count);
-      return peakLiveBytes - before;
+      return faults::allocationCounts().peakLiveBytes - before;
     };
     const std::int64_t once = peak(n), eightfold = peak(8 * n);
     EXPECT_LE(eightfold, once + once / 4) << c.name << ": " << once << " bytes at " << n

@@ -92,8 +92,8 @@ struct Read<Arg<E, A>> : ReadDefaults<Arg<E, A>> {
     return p;
   }
 };
-// The tag alone, as equality sees it.
-template <class E, class A>
+// The tag alone, as equality sees it: the table exists wherever the tag's does.
+template <HashableType E, class A>
 struct Hashable<Arg<E, A>> {
   static std::int64_t hashWithSalt(std::int64_t s, const Arg<E, A>& x) {
     return base::hashWithSalt(s, x.tag);

@@ -100,7 +100,8 @@ struct Show2<Either<A, B>> {
       base::showsUnaryWith(sp2, "Right", d, *x.rightValue(), out);
   }
 };
-template <class A, class B>
+// Lifted over the second component; the first renders with its own table.
+template <ShowType A, class B>
 struct Show1<Either<A, B>> {
   template <class SP, class SL>
   static void liftShowsPrec(const SP& sp, const SL& sl, int d, const Either<A, B>& x,
@@ -128,7 +129,8 @@ struct Read2<Either<A, B>> {
                          "Right", [](B&& b) { return E(Right<B>(std::move(b))); }, std::move(rp2)));
   }
 };
-template <class A, class B>
+// Lifted over the second component; the first reads with its own table.
+template <ReadType A, class B>
 struct Read1<Either<A, B>> {
   static read::Parser<Either<A, B>> liftReadPrec(read::Parser<B> rp,
                                                  read::Parser<std::vector<B>> rl) {

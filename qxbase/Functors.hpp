@@ -14,7 +14,11 @@
 // The wrappers add no storage. Ordering is by the held values, in field order; Sum orders
 // every InL before every InR. Hashing: Proxy mixes 0 like the unit value; Tagged, Compose and
 // Solo hash as the value they hold; Product mixes its two parts in order; Sum mixes 0 (InL)
-// or 1 (InR) and then its part.
+// or 1 (InR) and then its part. Each table of a wrapper (hashing, deep evaluation, text form,
+// reading, and the lifted and container tables) exists only where every part it holds has
+// that table: Tagged<Tag, A> and Solo<A> where A has it, Compose<F, G, A> where its inner
+// container F<G<A>> (and, for the lifted and container tables, G<A>) has it, Product and Sum
+// where both F<A> and G<A> have it. Proxy holds nothing and has its tables for any A.
 //
 // Mapping, folding, traversal and reading the text forms are in qxbase/FunctorsInstances.hpp.
 #pragma once
@@ -174,32 +178,35 @@ template <class A>
 struct Hashable<Proxy<A>> {
   static std::int64_t hashWithSalt(std::int64_t s, Proxy<A>) noexcept { return mixWord(s, 0); }
 };
-template <class Tag, class A>
+template <class Tag, HashableType A>
 struct Hashable<Tagged<Tag, A>> {
   static std::int64_t hashWithSalt(std::int64_t s, const Tagged<Tag, A>& x) {
     return base::hashWithSalt(s, x.value);
   }
 };
 template <class F, class G, class A>
+  requires HashableType<typename Compose<F, G, A>::Inner>
 struct Hashable<Compose<F, G, A>> {
   static std::int64_t hashWithSalt(std::int64_t s, const Compose<F, G, A>& x) {
     return base::hashWithSalt(s, x.value);
   }
 };
 template <class F, class G, class A>
+  requires HashableType<Rebind<F, A>> && HashableType<Rebind<G, A>>
 struct Hashable<Product<F, G, A>> {
   static std::int64_t hashWithSalt(std::int64_t s, const Product<F, G, A>& x) {
     return base::hashWithSalt(base::hashWithSalt(s, x.first), x.second);
   }
 };
 template <class F, class G, class A>
+  requires HashableType<Rebind<F, A>> && HashableType<Rebind<G, A>>
 struct Hashable<Sum<F, G, A>> {
   static std::int64_t hashWithSalt(std::int64_t s, const Sum<F, G, A>& x) {
     return x.match([&](const auto& l) { return base::hashWithSalt(mixWord(s, 0), l); },
                    [&](const auto& r) { return base::hashWithSalt(mixWord(s, 1), r); });
   }
 };
-template <class A>
+template <HashableType A>
 struct Hashable<Solo<A>> {
   static std::int64_t hashWithSalt(std::int64_t s, const Solo<A>& x) {
     return base::hashWithSalt(s, x.value);
@@ -210,15 +217,17 @@ struct Hashable<Void> {
   static std::int64_t hashWithSalt(std::int64_t, const Void& v) { return absurd<std::int64_t>(v); }
 };
 
-template <class Tag, class A>
+template <class Tag, NFDataType A>
 struct NFData<Tagged<Tag, A>> {
   static void rnf(const Tagged<Tag, A>& x) { base::rnf(x.value); }
 };
 template <class F, class G, class A>
+  requires NFDataType<typename Compose<F, G, A>::Inner>
 struct NFData<Compose<F, G, A>> {
   static void rnf(const Compose<F, G, A>& x) { base::rnf(x.value); }
 };
 template <class F, class G, class A>
+  requires NFDataType<Rebind<F, A>> && NFDataType<Rebind<G, A>>
 struct NFData<Product<F, G, A>> {
   static void rnf(const Product<F, G, A>& x) {
     base::rnf(x.first);
@@ -226,12 +235,13 @@ struct NFData<Product<F, G, A>> {
   }
 };
 template <class F, class G, class A>
+  requires NFDataType<Rebind<F, A>> && NFDataType<Rebind<G, A>>
 struct NFData<Sum<F, G, A>> {
   static void rnf(const Sum<F, G, A>& x) {
     x.match([](const auto& l) { base::rnf(l); }, [](const auto& r) { base::rnf(r); });
   }
 };
-template <class A>
+template <NFDataType A>
 struct NFData<Solo<A>> {
   static void rnf(const Solo<A>& x) { base::rnf(x.value); }
 };
@@ -297,6 +307,7 @@ auto liftedShowList(const SP& sp, const SL& sl) {
 }  // namespace detail
 
 template <class F, class G, class A>
+  requires detail::HasShow1<Rebind<F, Rebind<G, A>>> && detail::HasShow1<Rebind<G, A>>
 struct Show1<Compose<F, G, A>> {
   template <class SP, class SL>
   static void liftShowsPrec(const SP& sp, const SL& sl, int d, const Compose<F, G, A>& x,
@@ -316,6 +327,7 @@ struct Show<Compose<F, G, A>> : ShowDefaults<Compose<F, G, A>> {
 };
 
 template <class F, class G, class A>
+  requires detail::HasShow1<Rebind<F, A>> && detail::HasShow1<Rebind<G, A>>
 struct Show1<Product<F, G, A>> {
   template <class SP, class SL>
   static void liftShowsPrec(const SP& sp, const SL& sl, int d, const Product<F, G, A>& x,
@@ -334,6 +346,7 @@ struct Show<Product<F, G, A>> : ShowDefaults<Product<F, G, A>> {
 };
 
 template <class F, class G, class A>
+  requires detail::HasShow1<Rebind<F, A>> && detail::HasShow1<Rebind<G, A>>
 struct Show1<Sum<F, G, A>> {
   template <class SP, class SL>
   static void liftShowsPrec(const SP& sp, const SL& sl, int d, const Sum<F, G, A>& x,

@@ -6,6 +6,7 @@
 // and traverses the inner containers inside the outer one (outer order first, then inner);
 // Product has the elements of its first part, then those of its second, and traverses the
 // first part's effects before the second's; Sum has the elements of the side it holds.
+// Compose, Product and Sum have each of these tables only where their container kinds have it.
 //
 // Reading of the text forms (rendered beside the types, in qxbase/Functors.hpp): the same
 // forms with any extra parentheses and white space. Void never reads. The lifted form (Read1)
@@ -65,6 +66,7 @@ struct Functor<Solo<A>> : FunctorDefaults<Solo<A>> {
 
 // The outer mapping keeps the function (a copy of f) for lazy containers that call it later.
 template <class F, class G, class A>
+  requires FunctorType<Rebind<F, Rebind<G, A>>> && FunctorType<Rebind<G, A>>
 struct Functor<Compose<F, G, A>> : FunctorDefaults<Compose<F, G, A>> {
   template <class Fn>
   static auto fmap(Fn&& f, const Compose<F, G, A>& x) {
@@ -76,6 +78,7 @@ struct Functor<Compose<F, G, A>> : FunctorDefaults<Compose<F, G, A>> {
 };
 
 template <class F, class G, class A>
+  requires FunctorType<Rebind<F, A>> && FunctorType<Rebind<G, A>>
 struct Functor<Product<F, G, A>> : FunctorDefaults<Product<F, G, A>> {
   template <class Fn>
   static auto fmap(Fn&& f, const Product<F, G, A>& x) {
@@ -85,6 +88,7 @@ struct Functor<Product<F, G, A>> : FunctorDefaults<Product<F, G, A>> {
 };
 
 template <class F, class G, class A>
+  requires FunctorType<Rebind<F, A>> && FunctorType<Rebind<G, A>>
 struct Functor<Sum<F, G, A>> : FunctorDefaults<Sum<F, G, A>> {
   template <class Fn>
   static auto fmap(Fn&& f, const Sum<F, G, A>& x) {
@@ -143,6 +147,7 @@ struct Foldable<Solo<A>> : detail::SingleFoldable<Solo<A>, Foldable<Solo<A>>> {
 // The lazy folds go through toList, the elements of the inner containers one after another,
 // made on demand; the strict ones nest the inner strict folds in the outer one.
 template <class F, class G, class A>
+  requires FoldableType<Rebind<F, Rebind<G, A>>> && FoldableType<Rebind<G, A>>
 struct Foldable<Compose<F, G, A>> : FoldableDefaults<Compose<F, G, A>> {
   using GA = Rebind<G, A>;
   using C = Compose<F, G, A>;
@@ -166,6 +171,7 @@ struct Foldable<Compose<F, G, A>> : FoldableDefaults<Compose<F, G, A>> {
 };
 
 template <class F, class G, class A>
+  requires FoldableType<Rebind<F, A>> && FoldableType<Rebind<G, A>>
 struct Foldable<Product<F, G, A>> : FoldableDefaults<Product<F, G, A>> {
   using P = Product<F, G, A>;
   static List<A> toList(const P& x) {
@@ -184,6 +190,7 @@ struct Foldable<Product<F, G, A>> : FoldableDefaults<Product<F, G, A>> {
 };
 
 template <class F, class G, class A>
+  requires FoldableType<Rebind<F, A>> && FoldableType<Rebind<G, A>>
 struct Foldable<Sum<F, G, A>> : FoldableDefaults<Sum<F, G, A>> {
   using S = Sum<F, G, A>;
   static List<A> toList(const S& x) {
@@ -244,6 +251,7 @@ struct Traversable<Solo<A>> : detail::SingleTraversable<Solo<A>> {};
 // The outer traversal over the inner traversals: f is called on every element while the
 // traversal runs.
 template <class F, class G, class A>
+  requires TraversableType<Rebind<F, Rebind<G, A>>> && TraversableType<Rebind<G, A>>
 struct Traversable<Compose<F, G, A>> : TraversableDefaults<Compose<F, G, A>> {
   template <class Fn>
   static auto traverse(Fn&& f, const Compose<F, G, A>& x) {
@@ -256,6 +264,7 @@ struct Traversable<Compose<F, G, A>> : TraversableDefaults<Compose<F, G, A>> {
 };
 
 template <class F, class G, class A>
+  requires TraversableType<Rebind<F, A>> && TraversableType<Rebind<G, A>>
 struct Traversable<Product<F, G, A>> : TraversableDefaults<Product<F, G, A>> {
   template <class Fn>
   static auto traverse(Fn&& f, const Product<F, G, A>& x) {
@@ -272,6 +281,7 @@ struct Traversable<Product<F, G, A>> : TraversableDefaults<Product<F, G, A>> {
 };
 
 template <class F, class G, class A>
+  requires TraversableType<Rebind<F, A>> && TraversableType<Rebind<G, A>>
 struct Traversable<Sum<F, G, A>> : TraversableDefaults<Sum<F, G, A>> {
   template <class Fn>
   static auto traverse(Fn&& f, const Sum<F, G, A>& x) {
@@ -365,6 +375,7 @@ read::Parser<Sum<F, G, A>> sumParser(read::Parser<Rebind<F, A>> l, read::Parser<
 }  // namespace detail
 
 template <class F, class G, class A>
+  requires detail::HasRead1<Rebind<F, Rebind<G, A>>> && detail::HasRead1<Rebind<G, A>>
 struct Read1<Compose<F, G, A>> {
   static read::Parser<Compose<F, G, A>> liftReadPrec(read::Parser<A> rp,
                                                      read::Parser<std::vector<A>> rl) {
@@ -384,6 +395,7 @@ struct Read<Compose<F, G, A>> : ReadDefaults<Compose<F, G, A>> {
 };
 
 template <class F, class G, class A>
+  requires detail::HasRead1<Rebind<F, A>> && detail::HasRead1<Rebind<G, A>>
 struct Read1<Product<F, G, A>> {
   static read::Parser<Product<F, G, A>> liftReadPrec(read::Parser<A> rp,
                                                      read::Parser<std::vector<A>> rl) {
@@ -402,6 +414,7 @@ struct Read<Product<F, G, A>> : ReadDefaults<Product<F, G, A>> {
 };
 
 template <class F, class G, class A>
+  requires detail::HasRead1<Rebind<F, A>> && detail::HasRead1<Rebind<G, A>>
 struct Read1<Sum<F, G, A>> {
   static read::Parser<Sum<F, G, A>> liftReadPrec(read::Parser<A> rp,
                                                  read::Parser<std::vector<A>> rl) {

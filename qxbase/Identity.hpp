@@ -1,6 +1,7 @@
 // Two one-field wrappers that add no storage: base::Identity<A> holds an A and nothing else;
 // base::Const<C, A> holds a C and only names an element type A that it never holds. Both
-// compare, order, hash and deep-evaluate as the value they hold.
+// compare, order, hash and deep-evaluate as the value they hold, so each of those tables
+// exists only where the held type has its own.
 #pragma once
 
 #include <compare>
@@ -36,13 +37,13 @@ struct Const {
   friend auto operator<=>(const Const&, const Const&) = default;
 };
 
-template <class A>
+template <HashableType A>
 struct Hashable<Identity<A>> {
   static std::int64_t hashWithSalt(std::int64_t s, const Identity<A>& x) {
     return base::hashWithSalt(s, x.value);
   }
 };
-template <class C, class A>
+template <HashableType C, class A>
 struct Hashable<Const<C, A>> {
   static std::int64_t hashWithSalt(std::int64_t s, const Const<C, A>& x) {
     return base::hashWithSalt(s, x.value);
@@ -53,7 +54,7 @@ template <NFDataType A>
 struct NFData<Identity<A>> {
   static void rnf(const Identity<A>& x) { base::rnf(x.value); }
 };
-template <class C, class A>
+template <NFDataType C, class A>
 struct NFData<Const<C, A>> {
   static void rnf(const Const<C, A>& x) { base::rnf(x.value); }
 };

@@ -213,6 +213,7 @@ struct Read<IdentityT<W, A>> : ReadDefaults<IdentityT<W, A>> {
   }
 };
 template <class W, class A>
+  requires HashableType<Rebind<W, A>>
 struct Hashable<IdentityT<W, A>> {
   static std::int64_t hashWithSalt(std::int64_t s, const IdentityT<W, A>& x) {
     return base::hashWithSalt(s, x.value);

@@ -437,8 +437,10 @@ template <class A>
 struct NFData1<Solo<A>> : detail::SingleLifted<Solo<A>> {};
 
 // ---- base::Compose: the outer lifted operation over the inner one --------------------------
+// (The lifted tables of Compose, Product and Sum exist where those of their parts do.)
 
 template <class F, class G, class A>
+  requires Eq1Type<Rebind<F, Rebind<G, A>>> && Eq1Type<Rebind<G, A>>
 struct Eq1<Compose<F, G, A>> : Eq1Defaults<Compose<F, G, A>> {
   template <class Eq, class B>
   static bool liftEq(Eq& eq, const Compose<F, G, A>& a, const Compose<F, G, B>& b) {
@@ -447,6 +449,7 @@ struct Eq1<Compose<F, G, A>> : Eq1Defaults<Compose<F, G, A>> {
   }
 };
 template <class F, class G, class A>
+  requires Ord1Type<Rebind<F, Rebind<G, A>>> && Ord1Type<Rebind<G, A>>
 struct Ord1<Compose<F, G, A>> : Ord1Defaults<Compose<F, G, A>> {
   template <class Cmp, class B>
   static auto liftCompare(Cmp& cmp, const Compose<F, G, A>& a, const Compose<F, G, B>& b) {
@@ -455,6 +458,7 @@ struct Ord1<Compose<F, G, A>> : Ord1Defaults<Compose<F, G, A>> {
   }
 };
 template <class F, class G, class A>
+  requires Hashable1Type<Rebind<F, Rebind<G, A>>> && Hashable1Type<Rebind<G, A>>
 struct Hashable1<Compose<F, G, A>> : Hashable1Defaults<Compose<F, G, A>> {
   template <class H>
   static std::int64_t liftHashWithSalt(H& h, std::int64_t s, const Compose<F, G, A>& x) {
@@ -463,6 +467,7 @@ struct Hashable1<Compose<F, G, A>> : Hashable1Defaults<Compose<F, G, A>> {
   }
 };
 template <class F, class G, class A>
+  requires NFData1Type<Rebind<F, Rebind<G, A>>> && NFData1Type<Rebind<G, A>>
 struct NFData1<Compose<F, G, A>> : NFData1Defaults<Compose<F, G, A>> {
   template <class R>
   static void liftRnf(R& r, const Compose<F, G, A>& x) {
@@ -474,6 +479,7 @@ struct NFData1<Compose<F, G, A>> : NFData1Defaults<Compose<F, G, A>> {
 // ---- base::Product: the first part, then the second ----------------------------------------
 
 template <class F, class G, class A>
+  requires Eq1Type<Rebind<F, A>> && Eq1Type<Rebind<G, A>>
 struct Eq1<Product<F, G, A>> : Eq1Defaults<Product<F, G, A>> {
   template <class Eq, class B>
   static bool liftEq(Eq& eq, const Product<F, G, A>& a, const Product<F, G, B>& b) {
@@ -482,6 +488,7 @@ struct Eq1<Product<F, G, A>> : Eq1Defaults<Product<F, G, A>> {
   }
 };
 template <class F, class G, class A>
+  requires Ord1Type<Rebind<F, A>> && Ord1Type<Rebind<G, A>>
 struct Ord1<Product<F, G, A>> : Ord1Defaults<Product<F, G, A>> {
   template <class Cmp, class B>
   static auto liftCompare(Cmp& cmp, const Product<F, G, A>& a, const Product<F, G, B>& b) {
@@ -491,6 +498,7 @@ struct Ord1<Product<F, G, A>> : Ord1Defaults<Product<F, G, A>> {
   }
 };
 template <class F, class G, class A>
+  requires Hashable1Type<Rebind<F, A>> && Hashable1Type<Rebind<G, A>>
 struct Hashable1<Product<F, G, A>> : Hashable1Defaults<Product<F, G, A>> {
   template <class H>
   static std::int64_t liftHashWithSalt(H& h, std::int64_t s, const Product<F, G, A>& x) {
@@ -499,6 +507,7 @@ struct Hashable1<Product<F, G, A>> : Hashable1Defaults<Product<F, G, A>> {
   }
 };
 template <class F, class G, class A>
+  requires NFData1Type<Rebind<F, A>> && NFData1Type<Rebind<G, A>>
 struct NFData1<Product<F, G, A>> : NFData1Defaults<Product<F, G, A>> {
   template <class R>
   static void liftRnf(R& r, const Product<F, G, A>& x) {
@@ -510,6 +519,7 @@ struct NFData1<Product<F, G, A>> : NFData1Defaults<Product<F, G, A>> {
 // ---- base::Sum: InL before InR, then the part ----------------------------------------------
 
 template <class F, class G, class A>
+  requires Eq1Type<Rebind<F, A>> && Eq1Type<Rebind<G, A>>
 struct Eq1<Sum<F, G, A>> : Eq1Defaults<Sum<F, G, A>> {
   template <class Eq, class B>
   static bool liftEq(Eq& eq, const Sum<F, G, A>& a, const Sum<F, G, B>& b) {
@@ -519,6 +529,7 @@ struct Eq1<Sum<F, G, A>> : Eq1Defaults<Sum<F, G, A>> {
   }
 };
 template <class F, class G, class A>
+  requires Ord1Type<Rebind<F, A>> && Ord1Type<Rebind<G, A>>
 struct Ord1<Sum<F, G, A>> : Ord1Defaults<Sum<F, G, A>> {
   template <class Cmp, class B>
   static auto liftCompare(Cmp& cmp, const Sum<F, G, A>& a, const Sum<F, G, B>& b) {
@@ -529,6 +540,7 @@ struct Ord1<Sum<F, G, A>> : Ord1Defaults<Sum<F, G, A>> {
   }
 };
 template <class F, class G, class A>
+  requires Hashable1Type<Rebind<F, A>> && Hashable1Type<Rebind<G, A>>
 struct Hashable1<Sum<F, G, A>> : Hashable1Defaults<Sum<F, G, A>> {
   template <class H>
   static std::int64_t liftHashWithSalt(H& h, std::int64_t s, const Sum<F, G, A>& x) {
@@ -538,6 +550,7 @@ struct Hashable1<Sum<F, G, A>> : Hashable1Defaults<Sum<F, G, A>> {
   }
 };
 template <class F, class G, class A>
+  requires NFData1Type<Rebind<F, A>> && NFData1Type<Rebind<G, A>>
 struct NFData1<Sum<F, G, A>> : NFData1Defaults<Sum<F, G, A>> {
   template <class R>
   static void liftRnf(R& r, const Sum<F, G, A>& x) {

@@ -11,7 +11,10 @@
 // over a lazy list stops at the first deciding element.
 // Each compares, orders, hashes and deep-evaluates as its value, and renders as a record:
 // "Any {getAny = True}", "First {getFirst = Just 1}", "Additive {getAdditive = 3}"; reading
-// accepts the same form.
+// accepts the same form. Each of those tables exists only where the value's type has it (for
+// First and Last, the optional value's). The combining tables of Additive<A> and
+// Multiplicative<A> exist only where A adds (multiplies) to an A, and their identities only
+// where an A is made from the number 0 (1).
 #pragma once
 
 #include <compare>
@@ -19,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "qxbase/Hash.hpp"
 #include "qxbase/Interop.hpp"
@@ -111,6 +115,19 @@ template <class A>
 bool firstDecides(const First<A>& a) {
   return a.value.has_value();
 }
+
+// The element operations of Additive<A> and Multiplicative<A>: the sum (product) of two As as
+// an A, and the identity A(0) (A(1)) made from a number.
+template <class A>
+concept Adds = requires(const A& a) {
+  A(a + a);
+};
+template <class A>
+concept Multiplies = requires(const A& a) {
+  A(a * a);
+};
+template <class A>
+concept FromNumber = std::is_constructible_v<A, int>;
 }  // namespace detail
 
 template <>
@@ -150,24 +167,26 @@ struct Monoid<Last<A>> : MonoidDefaults<Last<A>> {
   static Last<A> mempty() { return Last<A>{}; }
 };
 
-template <class A>
+template <detail::Adds A>
 struct Semigroup<Additive<A>> : SemigroupDefaults<Additive<A>> {
   static Additive<A> sappend(const Additive<A>& a, const Additive<A>& b) {
     return Additive<A>{A(a.value + b.value)};
   }
 };
 template <class A>
+  requires detail::Adds<A> && detail::FromNumber<A>
 struct Monoid<Additive<A>> : MonoidDefaults<Additive<A>> {
   static Additive<A> mempty() { return Additive<A>{A(0)}; }
 };
 
-template <class A>
+template <detail::Multiplies A>
 struct Semigroup<Multiplicative<A>> : SemigroupDefaults<Multiplicative<A>> {
   static Multiplicative<A> sappend(const Multiplicative<A>& a, const Multiplicative<A>& b) {
     return Multiplicative<A>{A(a.value * b.value)};
   }
 };
 template <class A>
+  requires detail::Multiplies<A> && detail::FromNumber<A>
 struct Monoid<Multiplicative<A>> : MonoidDefaults<Multiplicative<A>> {
   static Multiplicative<A> mempty() { return Multiplicative<A>{A(1)}; }
 };
@@ -192,13 +211,14 @@ struct Read<W, std::enable_if_t<detail::isMonoidWrapper<W> && ReadType<typename 
   }
 };
 template <class W>
-struct Hashable<W, std::enable_if_t<detail::isMonoidWrapper<W>>> {
+struct Hashable<W,
+                std::enable_if_t<detail::isMonoidWrapper<W> && HashableType<typename W::Inner>>> {
   static std::int64_t hashWithSalt(std::int64_t s, const W& w) {
     return base::hashWithSalt(s, w.value);
   }
 };
 template <class W>
-struct NFData<W, std::enable_if_t<detail::isMonoidWrapper<W>>> {
+struct NFData<W, std::enable_if_t<detail::isMonoidWrapper<W> && NFDataType<typename W::Inner>>> {
   static void rnf(const W& w) { base::rnf(w.value); }
 };
 

@@ -685,6 +685,15 @@ struct ReadDefaults {
 template <class X, class Enable = void>
 struct Read1;
 
+namespace detail {
+// Whether X has a lifted reading table: the lifted tables of the types made of other
+// containers (base::Compose, base::Product, base::Sum) exist only where their parts' do.
+template <class X>
+concept HasRead1 = requires {
+  sizeof(Read1<X>);
+};
+}  // namespace detail
+
 template <class X, class A>
 inline read::Parser<X> liftReadPrec(read::Parser<A> rp, read::Parser<std::vector<A>> rl) {
   return Read1<X>::liftReadPrec(std::move(rp), std::move(rl));

@@ -122,6 +122,15 @@ struct ShowDefaults {
 template <class X, class Enable = void>
 struct Show1;
 
+namespace detail {
+// Whether X has a lifted rendering table: the lifted tables of the types made of other
+// containers (base::Compose, base::Product, base::Sum) exist only where their parts' do.
+template <class X>
+concept HasShow1 = requires {
+  sizeof(Show1<X>);
+};
+}  // namespace detail
+
 template <class X, class SP, class SL>
 inline void liftShowsPrec(const SP& sp, const SL& sl, int d, const X& x, std::string& out) {
   Show1<X>::liftShowsPrec(sp, sl, d, x, out);

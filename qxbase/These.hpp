@@ -133,7 +133,8 @@ struct Show2<These<A, B>> {
         [&](const A& a, const B& b) { base::showsBinaryWith(sp1, sp2, "These", d, a, b, out); });
   }
 };
-template <class A, class B>
+// Lifted over the second component; the first renders with its own table.
+template <ShowType A, class B>
 struct Show1<These<A, B>> {
   template <class SP, class SL>
   static void liftShowsPrec(const SP& sp, const SL& sl, int d, const These<A, B>& x,
@@ -164,7 +165,8 @@ struct Read2<These<A, B>> {
             "These", [](A&& a, B&& b) { return T(std::move(a), std::move(b)); }, rp1, rp2));
   }
 };
-template <class A, class B>
+// Lifted over the second component; the first reads with its own table.
+template <ReadType A, class B>
 struct Read1<These<A, B>> {
   static read::Parser<These<A, B>> liftReadPrec(read::Parser<B> rp,
                                                 read::Parser<std::vector<B>> rl) {

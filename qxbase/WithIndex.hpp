@@ -503,8 +503,10 @@ struct TraversableWithIndex<Proxy<A>> : TraversableWithIndexDefaults<Proxy<A>> {
 };
 
 // ---- base::Product: Left indices for the first part, Right for the second ------------------
+// (The tables of Product and Compose exist where those of both parts do.)
 
 template <class F, class G, class A>
+  requires FunctorWithIndexType<Rebind<F, A>> && FunctorWithIndexType<Rebind<G, A>>
 struct FunctorWithIndex<Product<F, G, A>> : FunctorWithIndexDefaults<Product<F, G, A>> {
   using IF = IndexOf<Rebind<F, A>>;
   using IG = IndexOf<Rebind<G, A>>;
@@ -520,6 +522,7 @@ struct FunctorWithIndex<Product<F, G, A>> : FunctorWithIndexDefaults<Product<F, 
 };
 
 template <class F, class G, class A>
+  requires FoldableWithIndexType<Rebind<F, A>> && FoldableWithIndexType<Rebind<G, A>>
 struct FoldableWithIndex<Product<F, G, A>> : FoldableWithIndexDefaults<Product<F, G, A>> {
   using IF = IndexOf<Rebind<F, A>>;
   using IG = IndexOf<Rebind<G, A>>;
@@ -546,6 +549,7 @@ struct FoldableWithIndex<Product<F, G, A>> : FoldableWithIndexDefaults<Product<F
 };
 
 template <class F, class G, class A>
+  requires TraversableWithIndexType<Rebind<F, A>> && TraversableWithIndexType<Rebind<G, A>>
 struct TraversableWithIndex<Product<F, G, A>> : TraversableWithIndexDefaults<Product<F, G, A>> {
   using IF = IndexOf<Rebind<F, A>>;
   using IG = IndexOf<Rebind<G, A>>;
@@ -569,6 +573,7 @@ struct TraversableWithIndex<Product<F, G, A>> : TraversableWithIndexDefaults<Pro
 // ---- base::Compose: the pair (outer index, inner index) ------------------------------------
 
 template <class F, class G, class A>
+  requires FunctorWithIndexType<Rebind<F, Rebind<G, A>>> && FunctorWithIndexType<Rebind<G, A>>
 struct FunctorWithIndex<Compose<F, G, A>> : FunctorWithIndexDefaults<Compose<F, G, A>> {
   using GA = Rebind<G, A>;
   using IF = IndexOf<Rebind<F, GA>>;
@@ -587,6 +592,7 @@ struct FunctorWithIndex<Compose<F, G, A>> : FunctorWithIndexDefaults<Compose<F, 
 };
 
 template <class F, class G, class A>
+  requires FoldableWithIndexType<Rebind<F, Rebind<G, A>>> && FoldableWithIndexType<Rebind<G, A>>
 struct FoldableWithIndex<Compose<F, G, A>> : FoldableWithIndexDefaults<Compose<F, G, A>> {
   using GA = Rebind<G, A>;
   using IF = IndexOf<Rebind<F, GA>>;
@@ -617,6 +623,8 @@ struct FoldableWithIndex<Compose<F, G, A>> : FoldableWithIndexDefaults<Compose<F
 };
 
 template <class F, class G, class A>
+  requires TraversableWithIndexType<Rebind<F, Rebind<G, A>>> &&
+      TraversableWithIndexType<Rebind<G, A>>
 struct TraversableWithIndex<Compose<F, G, A>> : TraversableWithIndexDefaults<Compose<F, G, A>> {
   using GA = Rebind<G, A>;
   using IF = IndexOf<Rebind<F, GA>>;

@@ -7,6 +7,7 @@
 #include <fmt/ranges.h>
 
 #include <algorithm>
+#include <array>
 #include <compare>
 #include <concepts>
 #include <functional>
@@ -25,10 +26,12 @@
 #include <vector>
 
 #include "Data/HashMap/Internal.hpp"
+#include "Data/HashMap/Internal/Debug.hpp"
 #include "Data/HashMap/Internal/Strict.hpp"
 #include "Data/HashSet/Internal.hpp"
 #include "support/HashMapFixtures.hpp"
 #include "qxbase/Generic.hpp"
+#include "qxbase/Lifted.hpp"
 #include "qxbase/Lift.hpp"
 #include "qxbase/Read.hpp"
 #include "qxbase/Show.hpp"
@@ -422,6 +425,43 @@ using TMap = HM::HashMap<Unrendered, int>;
 static_assert(base::InteropHashable<IMap> && base::InteropShow<IMap>);
 static_assert(base::InteropHashable<ISet> && base::InteropShow<ISet>);
 static_assert(base::InteropHashable<TMap> && !base::InteropShow<TMap>);
+
+// The lifted tables of a map work over its values and use the keys' own equality, ordering,
+// hashing, deep evaluation, text form and reading: each exists only where the key type has
+// that one. Unrendered has equality and hashing (and, trivially copyable, deep evaluation);
+// a key holding a string with nothing else has none. The checker's reports name keys, so
+// they render only where the keys do.
+struct KeyWithoutTables {
+  std::string name;
+};
+template <class X>
+concept MapLiftedRenders = requires {
+  sizeof(base::Show1<X>);
+};
+template <class X>
+concept MapLiftedReads = requires {
+  sizeof(base::Read1<X>);
+};
+template <class K>
+constexpr std::array<bool, 7> mapLiftedTables() {
+  using M = HM::HashMap<K, KeyWithoutTables>;
+  return {base::Eq1Type<M>,
+          base::Ord1Type<M>,
+          base::Hashable1Type<M>,
+          base::NFData1Type<M>,
+          MapLiftedRenders<M>,
+          MapLiftedReads<M>,
+          base::ShowType<Data::HashMap::Internal::Debug::Validity<K>>};
+}
+static_assert(mapLiftedTables<int>() ==
+              std::array<bool, 7>{true, true, true, true, true, true, true});
+static_assert(mapLiftedTables<Unrendered>() ==
+              std::array<bool, 7>{true, false, true, true, false, false, false});
+static_assert(mapLiftedTables<KeyWithoutTables>() == std::array<bool, 7>{});
+// A set's lifted tables work over its elements alone, whatever they are.
+static_assert(base::Eq1Type<HS::HashSet<KeyWithoutTables>> &&
+              base::Hashable1Type<HS::HashSet<KeyWithoutTables>> &&
+              MapLiftedRenders<HS::HashSet<KeyWithoutTables>>);
 
 // A value with a deferred part and no deep-evaluation table: neither it nor a map holding
 // it can be deeply evaluated.

@@ -233,7 +233,8 @@ struct base::Show<Data::HashMap::Internal::Debug::SubHashPath>
   }
 };
 
-template <class K>
+// The errors that name a key render it with its own text form.
+template <base::ShowType K>
 struct base::Show<Data::HashMap::Internal::Debug::Error<K>>
     : base::ShowDefaults<Data::HashMap::Internal::Debug::Error<K>> {
   static void showsPrec(int d, const Data::HashMap::Internal::Debug::Error<K>& e,
@@ -267,7 +268,7 @@ struct base::Show<Data::HashMap::Internal::Debug::Error<K>>
   }
 };
 
-template <class K>
+template <base::ShowType K>
 struct base::Show<Data::HashMap::Internal::Debug::Validity<K>>
     : base::ShowDefaults<Data::HashMap::Internal::Debug::Validity<K>> {
   static void showsPrec(int d, const Data::HashMap::Internal::Debug::Validity<K>& v,

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <compare>
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -487,8 +488,9 @@ struct base::Show2<Data::HashMap::Internal::HashMap<K, V>> {
   }
 };
 // The lifted tables over the values, through the map's own liftEq, liftCompare,
-// liftHashWithSalt and liftRnf.
-template <class K, class V>
+// liftHashWithSalt and liftRnf. The keys use their own equality, ordering, hashing, deep
+// evaluation and text form, so each table exists only where the key type has that one.
+template <std::equality_comparable K, class V>
 struct base::Eq1<Data::HashMap::Internal::HashMap<K, V>>
     : base::Eq1Defaults<Data::HashMap::Internal::HashMap<K, V>> {
   template <class Eq, class V2>
@@ -497,7 +499,7 @@ struct base::Eq1<Data::HashMap::Internal::HashMap<K, V>>
     return Data::HashMap::Internal::liftEq(eq, a, b);
   }
 };
-template <class K, class V>
+template <std::three_way_comparable K, class V>
 struct base::Ord1<Data::HashMap::Internal::HashMap<K, V>>
     : base::Ord1Defaults<Data::HashMap::Internal::HashMap<K, V>> {
   template <class Cmp, class V2>
@@ -506,7 +508,7 @@ struct base::Ord1<Data::HashMap::Internal::HashMap<K, V>>
     return Data::HashMap::Internal::liftCompare(cmp, a, b);
   }
 };
-template <class K, class V>
+template <base::HashableType K, class V>
 struct base::Hashable1<Data::HashMap::Internal::HashMap<K, V>>
     : base::Hashable1Defaults<Data::HashMap::Internal::HashMap<K, V>> {
   template <class H>
@@ -515,7 +517,7 @@ struct base::Hashable1<Data::HashMap::Internal::HashMap<K, V>>
     return Data::HashMap::Internal::liftHashWithSalt(h, s, m);
   }
 };
-template <class K, class V>
+template <base::NFDataType K, class V>
 struct base::NFData1<Data::HashMap::Internal::HashMap<K, V>>
     : base::NFData1Defaults<Data::HashMap::Internal::HashMap<K, V>> {
   template <class R>
@@ -523,7 +525,7 @@ struct base::NFData1<Data::HashMap::Internal::HashMap<K, V>>
     Data::HashMap::Internal::liftRnf(r, m);
   }
 };
-template <class K, class V>
+template <base::ShowType K, class V>
 struct base::Show1<Data::HashMap::Internal::HashMap<K, V>> {
   template <class SP, class SL>
   static void liftShowsPrec(const SP& sp, const SL&, int d,

@@ -17,7 +17,11 @@
 //
 // Every operation is a loop over its inputs (constant stack) and applies a caller's function
 // or predicate to the elements in list order, once per element it visits. A failure raised
-// by a caller's function propagates unchanged and no partial result is kept.
+// by a caller's function, an element's copy or an allocation propagates unchanged and no
+// partial result is kept. A list an operation builds on (the tail of Cons, the second
+// argument of prependReversed, the accumulators of the loops) is taken by reference, so
+// after a failure it still holds what it held, also when given as an rvalue: Cons and
+// prependReversed take an rvalue's cells over only once every new cell is made.
 #pragma once
 
 #include <atomic>
@@ -139,12 +143,17 @@ class List {
   iterator begin() const noexcept { return iterator(p_); }
   iterator end() const noexcept { return iterator(); }
 
-  // x in front of t (the constructor function Cons).
+  // x in front of t (the constructor function Cons). An rvalue t hands its reference to the
+  // new cell once the cell is made; if making it fails, t is left as it was.
   template <class U>
-  static List cons(U&& x, List t) {
+  static List cons(U&& x, List&& t) {
     Cell* c = new Cell(std::forward<U>(x), t.p_);
     t.p_ = nullptr;
     return List(c);
+  }
+  template <class U>
+  static List cons(U&& x, const List& t) {
+    return cons(std::forward<U>(x), List(t));
   }
   // The list that starts at cell c, sharing it.
   static List share(const Cell* c) noexcept {
@@ -165,7 +174,11 @@ class List {
 };
 
 template <class A>
-List<A> Cons(std::type_identity_t<A> x, List<A> t) {
+List<A> Cons(std::type_identity_t<A> x, const List<A>& t) {
+  return List<A>::cons(std::move(x), t);
+}
+template <class A>
+List<A> Cons(std::type_identity_t<A> x, List<A>&& t) {
   return List<A>::cons(std::move(x), std::move(t));
 }
 template <class A>
@@ -191,6 +204,13 @@ class Builder {
     Cell<A>* c = new Cell<A>(std::forward<U>(x), nullptr);
     *slot_ = c;
     slot_ = &c->tail;
+  }
+  // Puts x in front of the cells built so far (used alone, this builds in reverse order).
+  template <class U>
+  void pushFront(U&& x) {
+    Cell<A>* c = new Cell<A>(std::forward<U>(x), head_);
+    if (!head_) slot_ = &c->tail;
+    head_ = c;
   }
   // The list built, ending in rest (shared).
   List<A> finish(List<A> rest = List<A>()) noexcept {
@@ -284,12 +304,14 @@ List<A> tail(const List<A>& l) {
 
 // For Nil, a. Otherwise every element but the last, reversed, in front of b.
 template <class A>
-List<A> init_loop(List<A> a, List<A> b, const List<A>& l) {
+List<A> init_loop(const List<A>& a, const List<A>& b, const List<A>& l) {
+  List<A> ra = a;
+  List<A> rb = b;
   for (const A& x : l) {
-    a = b;
-    b = Rigget::Cons(x, std::move(b));
+    ra = rb;
+    rb = Rigget::Cons(x, std::move(rb));
   }
-  return a;
+  return ra;
 }
 
 template <class A>
@@ -306,11 +328,17 @@ List<A> init(const List<A>& l) {
 
 // ---- Reversal and conversion ----------------------------------------------------------
 
-// The elements of a reversed, in front of b itself.
+// The elements of a reversed, in front of b itself. The new cells are made first and linked
+// to b last, so an rvalue b is taken over only when nothing more can fail.
 template <class A>
-List<A> prependReversed(const List<A>& a, List<A> b) {
-  for (const A& x : a) b.pushFront(x);
-  return b;
+List<A> prependReversed(const List<A>& a, List<A>&& b) {
+  detail::Builder<A> out;
+  for (const A& x : a) out.pushFront(x);
+  return out.finish(std::move(b));
+}
+template <class A>
+List<A> prependReversed(const List<A>& a, const List<A>& b) {
+  return Rigget::prependReversed(a, List<A>(b));
 }
 
 template <class A>
@@ -328,9 +356,10 @@ List<A> fromListReversed(const base::List<A>& s) {
 
 // The elements reversed, in front of the sequence acc; fully built.
 template <class A>
-base::List<A> toListReversed_go(base::List<A> acc, const List<A>& l) {
-  for (const A& x : l) acc = base::List<A>::cons(x, std::move(acc));
-  return acc;
+base::List<A> toListReversed_go(const base::List<A>& acc, const List<A>& l) {
+  base::List<A> out = acc;
+  for (const A& x : l) out = base::List<A>::cons(x, std::move(out));
+  return out;
 }
 
 template <class A>
@@ -385,10 +414,11 @@ List<A> filter(P&& p, const List<A>& l) {
 }
 
 template <class A>
-List<A> catMaybesReversed_go(List<A> acc, const List<std::optional<A>>& l) {
+List<A> catMaybesReversed_go(const List<A>& acc, const List<std::optional<A>>& l) {
+  List<A> out = acc;
   for (const std::optional<A>& x : l)
-    if (x) acc.pushFront(*x);
-  return acc;
+    if (x) out.pushFront(*x);
+  return out;
 }
 
 template <class A>
@@ -412,9 +442,10 @@ auto mapMaybeReversed(F&& f, const List<A>& l) {
 
 // For n <= 0, acc. Otherwise the first n elements, reversed, in front of acc.
 template <class A>
-List<A> take_loop(List<A> acc, std::int64_t n, const List<A>& l) {
-  for (const detail::Cell<A>* c = l.cell(); n > 0 && c; c = c->tail, --n) acc.pushFront(c->head);
-  return acc;
+List<A> take_loop(const List<A>& acc, std::int64_t n, const List<A>& l) {
+  List<A> out = acc;
+  for (const detail::Cell<A>* c = l.cell(); n > 0 && c; c = c->tail, --n) out.pushFront(c->head);
+  return out;
 }
 
 template <class A>
@@ -525,11 +556,12 @@ std::pair<List<A>, List<A>> spanFromEnding(P&& p, const List<A>& l) {
 // The first function with the first value and so on until either list ends; the results
 // reversed, in front of acc.
 template <class F, class A, class B>
-List<B> apZipping_loop(List<B> acc, const List<F>& fs, const List<A>& xs) {
+List<B> apZipping_loop(const List<B>& acc, const List<F>& fs, const List<A>& xs) {
+  List<B> out = acc;
   const detail::Cell<F>* f = fs.cell();
   const detail::Cell<A>* x = xs.cell();
-  for (; f && x; f = f->tail, x = x->tail) acc.pushFront(std::invoke(f->head, x->head));
-  return acc;
+  for (; f && x; f = f->tail, x = x->tail) out.pushFront(std::invoke(f->head, x->head));
+  return out;
 }
 
 template <class F, class A>

@@ -12,7 +12,9 @@
 //                          Lazy<A>, not evaluated.
 //   generate, fromList (List, initializer list, any finite range), toList, toVector
 //   Builder                allocate n unwritten places, write(i, x), grow(k), push(x), and
-//                          freeze() into a Vector (every place must have been written).
+//                          freeze() into a Vector (every place must have been written). A
+//                          write, push or reserve that fails (an element's copy or move
+//                          throws, memory runs out) leaves the builder holding what it held.
 //   map, imap, zipWith, zip   one allocation, elements deferred; zips stop at the shorter.
 //   ifoldr, ifoldr_, ifoldl, ifoldl_   indexed folds, f(i, x, acc) and f(i, acc, x).
 //   length, null, empty(), slice, take, drop; random-access iterators over const A&.
@@ -238,17 +240,46 @@ struct VectorArray final : VectorArrayBase {
     ::operator delete(static_cast<void*>(a), std::align_val_t(align));
   }
 
-  // Ends the value of place i, which becomes unwritten.
-  void clear(std::size_t i) noexcept {
-    endValue(i);
-    state(i).store(Unset, std::memory_order_relaxed);
-  }
-  // Place i (of an array nobody else sees yet) holds x.
-  void write(std::size_t i, Lazy<A> x) noexcept {
-    clear(i);
-    if (x.isDeferred()) holdsCells.store(true, std::memory_order_relaxed);
-    new (&value(i).lazy) Lazy<A>(std::move(x));
+  // The unwritten place i of an array nobody else sees yet holds the Lazy<A> made from x (an
+  // A or a Lazy<A>, copied or moved). When making it throws, the place is still unwritten:
+  // it counts as written only once it holds its value.
+  template <class X>
+  void put(std::size_t i, X&& x) {
+    new (&value(i).lazy) Lazy<A>(std::forward<X>(x));
+    if constexpr (std::is_same_v<std::remove_cvref_t<X>, Lazy<A>>)
+      if (value(i).lazy.isDeferred()) holdsCells.store(true, std::memory_order_relaxed);
     state(i).store(Ready, std::memory_order_relaxed);
+  }
+  // Place i of an array nobody else sees yet holds the Lazy<A> made from x, in place of what
+  // it held. When making it throws, the place keeps what it held.
+  template <class X>
+  void write(std::size_t i, X&& x) {
+    if (state(i).load(std::memory_order_relaxed) == Unset) return put(i, std::forward<X>(x));
+    if constexpr (std::is_nothrow_copy_constructible_v<A> &&
+                  std::is_nothrow_move_constructible_v<A>) {
+      endValue(i);
+      state(i).store(Unset, std::memory_order_relaxed);
+      put(i, std::forward<X>(x));
+    } else {
+      // Over a written place, an element whose copy or move may throw goes first into an
+      // evaluated cell of its own, which moves as a reference: the old element is let go only
+      // once that has succeeded.
+      Lazy<A> held = [&x] {
+        if constexpr (std::is_same_v<std::remove_cvref_t<X>, Lazy<A>>)
+          if (x.isDeferred()) return Lazy<A>(x);
+        Lazy<A> cell = Lazy<A>::defer([&x]() -> A {
+          if constexpr (std::is_same_v<std::remove_cvref_t<X>, Lazy<A>>)
+            return *x.inlineValue();
+          else
+            return A(std::forward<X>(x));
+        });
+        cell.force();
+        return cell;
+      }();
+      endValue(i);
+      state(i).store(Unset, std::memory_order_relaxed);
+      put(i, std::move(held));
+    }
   }
 
   const A& force(std::size_t i) const {
@@ -477,29 +508,27 @@ class Vector {
     std::size_t size() const noexcept { return len_; }
 
     // Writes place i (replacing what it held). "Vector.write: index out of range" past size().
-    void write(std::size_t i, A x) { write(i, Lazy<A>(std::move(x))); }
-    void write(std::size_t i, const Lazy<A>& x) {
-      if (i >= len_) detail::vectorIndexError("Vector.write");
-      arr_->write(i, x);
-    }
+    // When x's copy or move throws, or memory runs out, place i keeps what it held.
+    void write(std::size_t i, A x) { writeAt(i, std::move(x)); }
+    void write(std::size_t i, const Lazy<A>& x) { writeAt(i, x); }
     // k more unwritten places at the end.
     void grow(std::size_t k) {
       reserve(len_ + k);
       len_ += k;
     }
-    // One more place at the end, written with x; amortised constant time.
-    void push(A x) { push(Lazy<A>(std::move(x))); }
-    void push(const Lazy<A>& x) {
-      if (len_ == capacity()) reserve(std::max<std::size_t>(8, 2 * len_));
-      ++len_;
-      write(len_ - 1, x);
-    }
-    // Room for n places without another allocation.
+    // One more place at the end, written with x; amortised constant time. When x's copy or
+    // move throws, or memory runs out, the builder holds what it held before.
+    void push(A x) { pushBack(std::move(x)); }
+    void push(const Lazy<A>& x) { pushBack(x); }
+    // Room for n places without another allocation. The elements are moved to the larger
+    // array when their move cannot throw and copied otherwise, so a failure leaves them where
+    // they were.
     void reserve(std::size_t n) {
       if (n <= capacity()) return;
       Ref<Array> bigger = Array::allocate(n, Array::Unset);
       for (std::size_t i = 0; i < len_; ++i)
-        if (arr_->stateOf(i) == Array::Ready) bigger->write(i, std::move(arr_->value(i).lazy));
+        if (arr_->stateOf(i) == Array::Ready)
+          bigger->put(i, std::move_if_noexcept(arr_->value(i).lazy));
       arr_ = std::move(bigger);
     }
     // The vector of the written places. Every place must have been written: otherwise a
@@ -516,6 +545,18 @@ class Vector {
 
    private:
     std::size_t capacity() const noexcept { return arr_ ? arr_->size : 0; }
+    template <class X>
+    void writeAt(std::size_t i, X&& x) {
+      if (i >= len_) detail::vectorIndexError("Vector.write");
+      arr_->write(i, std::forward<X>(x));
+    }
+    // The place at the end is counted once it holds x.
+    template <class X>
+    void pushBack(X&& x) {
+      if (len_ == capacity()) reserve(std::max<std::size_t>(8, 2 * len_));
+      arr_->put(len_, std::forward<X>(x));
+      ++len_;
+    }
     Ref<Array> arr_;
     std::size_t len_ = 0;
   };

@@ -6,11 +6,13 @@
 
 #include <atomic>
 #include <memory>
+#include <new>
 #include <thread>
 #include <vector>
 
 #include "Data/Holmcat.hpp"
 #include "Data/Holmcat/HolmcatNonEmpty.hpp"
+#include "support/Faults.hpp"
 
 using namespace Data::Holmcat;
 using V = std::vector<int>;
@@ -60,6 +62,49 @@ TEST(Threads, SnocOnOneOldValueFromSeveralThreads) {
     EXPECT_EQ(got[t], w) << "thread " << t;
   }
   EXPECT_EQ(toVector(shared), range(0, 100));
+}
+
+// snoc(d, x) with the first allocation failing; whether it failed there.
+bool snocFailsToAllocate(const H& d, int x) {
+  bool threw = false;
+  faults::arm(faults::Point::Allocation, 0);
+  try {
+    const H e = snoc(d, x);
+  } catch (const std::bad_alloc&) {
+    threw = true;
+  }
+  return !faults::disarm(faults::Point::Allocation) && threw;
+}
+
+// snocs on one value at the end of a full run from several threads, the run's maker among
+// them, each first failing to allocate its run: the claim on the doubled continuation is
+// given back by every failure, and neither the shared value nor the values made after the
+// failures lose anything.
+TEST(Threads, FailedSnocsOnOneFullRunFromSeveralThreads) {
+  H base;
+  for (int i = 0; i < 8; ++i) base = snoc(std::move(base), i);  // the first run, full
+  const H shared = base;
+  constexpr int threads = 4, steps = 300;
+  std::atomic<bool> go{false};
+  std::vector<int> wrong(threads + 1, 0);
+  auto extend = [&](int t) {
+    while (!go.load()) std::this_thread::yield();
+    for (int k = 0; k < steps; ++k) {
+      const int x = 1000 * t + k;
+      if (!snocFailsToAllocate(shared, x)) ++wrong[t];
+      const H e = k % 2 ? snoc(shared, x) : append(shared, singleton(x));
+      V want = range(0, 8);
+      want.push_back(x);
+      if (toVector(e) != want || toVector(shared) != range(0, 8)) ++wrong[t];
+    }
+  };
+  std::vector<std::thread> pool;
+  for (int t = 1; t <= threads; ++t) pool.emplace_back(extend, t);
+  go.store(true);
+  extend(0);
+  for (auto& th : pool) th.join();
+  for (int t = 0; t <= threads; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
+  EXPECT_EQ(toVector(shared), range(0, 8));
 }
 
 // Results of the lazy combinations read by several threads at once: each thread sees the

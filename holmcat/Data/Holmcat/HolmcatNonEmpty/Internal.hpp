@@ -75,6 +75,9 @@ class SelectCell final : public base::Lazy<B>::Cell {
   std::optional<base::Lazy<B>> picked_;
 };
 
+// Selects the constructor that makes the tail after the head (see snoc).
+struct TailAfterHead {};
+
 template <class B, class X, class Pick>
 base::Lazy<B> select(base::Lazy<X> from, Pick pick) {
   using Cell = typename base::Lazy<B>::Cell;
@@ -91,6 +94,11 @@ struct HolmcatNonEmpty {
   Holmcat<A> tail;
   HolmcatNonEmpty(base::Lazy<A> h, Holmcat<A> t) : head(std::move(h)), tail(std::move(t)) {}
   HolmcatNonEmpty(A h, Holmcat<A> t) : head(std::move(h)), tail(std::move(t)) {}
+  // The head copied from h, then the tail made by makeTail(): the copy, which may throw, comes
+  // before whatever makeTail writes in place.
+  template <class F>
+  HolmcatNonEmpty(detail::TailAfterHead, const base::Lazy<A>& h, F&& makeTail)
+      : head(h), tail(std::forward<F>(makeTail)()) {}
 };
 
 // The head in front of the tail, as a plain difference list.
@@ -132,9 +140,12 @@ HolmcatNonEmpty<A> cons(A x, const HolmcatNonEmpty<A>& n) {
   return HolmcatNonEmpty<A>(std::move(x), Internal::toHolmcat(n));
 }
 
+// The tail's snoc may write x into a run in place (the slot then taken for good), so it is the
+// last step: a copy of the head that fails leaves no element behind in n's run.
 template <class A>
 HolmcatNonEmpty<A> snoc(const HolmcatNonEmpty<A>& n, A x) {
-  return HolmcatNonEmpty<A>(n.head, H::snoc(n.tail, std::move(x)));
+  return HolmcatNonEmpty<A>(detail::TailAfterHead(), n.head,
+                            [&n, &x] { return H::snoc(n.tail, static_cast<const A&>(x)); });
 }
 
 template <class A>

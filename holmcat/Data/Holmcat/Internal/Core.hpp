@@ -141,6 +141,11 @@ class PieceHandle {
     h.p_ = p;
     return h;
   }
+  // Takes a reference of its own to p (which may be null).
+  static PieceHandle share(T* p) noexcept {
+    if (p) detail::retainPiece(p);
+    return adopt(p);
+  }
   [[gnu::always_inline]] PieceHandle(const PieceHandle& o) noexcept : p_(o.p_) {
     if (p_) detail::retainPiece(p_);
   }
@@ -300,19 +305,21 @@ struct RunPiece final : Piece<A> {
   }
   const S* slots() const noexcept { return const_cast<RunPiece*>(this)->slots(); }
 
-  // A run holding x alone, behind prefix; its count holds the thread's credit in advance.
-  template <class X>
-  static RunPiece* make(Holmcat<A> prefix, std::uint32_t cap, X&& x) {
+  // A run holding a copy of x alone, behind the empty value (the caller sets the prefix once
+  // nothing can fail any more); its count holds the thread's credit in advance. The element is
+  // copied into the slot before the node is made: when the allocation or the copy fails,
+  // nothing is left.
+  static RunPiece* make(std::uint32_t cap, const S& x) {
     const std::size_t bytes = slotsAt + std::size_t(cap) * sizeof(S);
     void* mem =
         overAligned ? ::operator new(bytes, std::align_val_t(align)) : ::operator new(bytes);
-    auto* r = new (mem) RunPiece(std::move(prefix), cap);
     try {
-      new (r->slots()) S(std::forward<X>(x));
+      new (static_cast<char*>(mem) + slotsAt) S(x);
     } catch (...) {
-      r->destroySelf();
+      deallocate(mem);
       throw;
     }
+    auto* r = new (mem) RunPiece(cap);
     r->used = 1;
     r->refs.store(std::uint32_t(1 + runCredit), std::memory_order_relaxed);
     return r;
@@ -320,10 +327,7 @@ struct RunPiece final : Piece<A> {
 
   void destroySelf() noexcept override {
     this->~RunPiece();
-    if constexpr (overAligned)
-      ::operator delete(static_cast<void*>(this), std::align_val_t(align));
-    else
-      ::operator delete(static_cast<void*>(this));
+    deallocate(this);
   }
   ~RunPiece() override {
     if constexpr (!std::is_trivially_destructible_v<S>) {
@@ -333,11 +337,16 @@ struct RunPiece final : Piece<A> {
   }
 
  private:
-  RunPiece(Holmcat<A> p, std::uint32_t cap)
+  explicit RunPiece(std::uint32_t cap) noexcept
       : Piece<A>(std::is_same_v<S, A> ? Kind::Run : Kind::LazyRun),
-        prefix(std::move(p)),
         owner(threadPieces.token),
         capacity(cap) {}
+  static void deallocate(void* mem) noexcept {
+    if constexpr (overAligned)
+      ::operator delete(mem, std::align_val_t(align));
+    else
+      ::operator delete(mem);
+  }
 };
 template <class A>
 using ValueRun = RunPiece<A, A>;
@@ -382,24 +391,57 @@ std::optional<Holmcat<A>> extendInPlace(D&& d, X&& x) {
     return Holmcat<A>(PieceRef<A>(d.piece()), n + 1);
 }
 
-// A new run holding x, behind d. A full run's first continuation is twice as large. (d and x
-// by value: a caller's variables whose addresses are never handed out stay in registers.)
-template <class A, class S>
-Holmcat<A> startRun(Holmcat<A> d, S x) {
+// How startRun receives the element: a small trivially copyable one by value, any other by
+// reference (copied once, into its slot).
+template <class S>
+using RunElement =
+    std::conditional_t<std::is_trivially_copyable_v<S> && sizeof(S) <= 2 * sizeof(void*), S,
+                       const S&>;
+
+// A new run holding x, behind the value (p, count). With Take the run takes over the caller's
+// reference to p, which the caller gives up once this returns (startRunBehind); otherwise it
+// takes one of its own. The caller's value is linked in only after the allocation and the
+// copy of x have succeeded, so their failure leaves it as it was. A full run's first
+// continuation is twice as large; a continuation that fails gives that claim back. (The value
+// as a pointer and a count, and a small x by value: a caller's variables whose addresses are
+// never handed out stay in registers.)
+template <class A, class S, bool Take>
+Holmcat<A> startRun(Piece<A>* p, std::uint32_t count, RunElement<S> x) {
   std::uint32_t cap = firstRun;
-  if (const Piece<A>* p = d.piece().get(); p && detail::isRun(p->kind)) {
+  std::atomic<bool>* claimed = nullptr;
+  if (p && detail::isRun(p->kind)) {
     const std::uint32_t pc = p->kind == Kind::Run ? detail::as<ValueRun<A>>(*p).capacity
                                                   : detail::as<LazyRunPiece<A>>(*p).capacity;
     auto& cont = p->kind == Kind::Run ? detail::as<ValueRun<A>>(*p).continued
                                       : detail::as<LazyRunPiece<A>>(*p).continued;
-    if (d.count() == pc && !cont.load(std::memory_order_relaxed) &&
-        !cont.exchange(true, std::memory_order_relaxed))
+    if (count == pc && !cont.load(std::memory_order_relaxed) &&
+        !cont.exchange(true, std::memory_order_relaxed)) {
       cap = std::max(pc, std::min(pc * 2, largestRun<S>));
+      claimed = &cont;
+    }
   }
   if (threadPieces.token == 0) makeOwnerToken();
-  auto* r = RunPiece<A, S>::make(std::move(d), cap, std::move(x));
+  RunPiece<A, S>* r;
+  try {
+    r = RunPiece<A, S>::make(cap, x);
+  } catch (...) {
+    if (claimed) claimed->store(false, std::memory_order_relaxed);
+    throw;
+  }
+  r->prefix = Holmcat<A>(Take ? PieceRef<A>::adopt(p) : PieceRef<A>::share(p), count);
   detail::adoptRun(r);
   return Holmcat<A>(PieceRef<A>::adopt(r), 1);
+}
+
+// A new run holding x, behind d. A d given as an rvalue hands its reference on to the run, and
+// gives it up only once the run is made: until then the caller's variable holds it, so a
+// failure leaves that variable's value whole.
+template <class A, class S, class D>
+[[gnu::always_inline]] inline Holmcat<A> startRunBehind(D&& d, RunElement<S> x) {
+  constexpr bool take = std::is_rvalue_reference_v<D&&>;
+  Holmcat<A> r = detail::startRun<A, S, take>(d.piece().get(), d.count(), x);
+  if constexpr (take) (void)std::move(d).takePiece().leak();
+  return r;
 }
 
 // d followed by the element x (given evaluated). D is Holmcat<A> as a const lvalue or an
@@ -414,7 +456,7 @@ Holmcat<A> snocValue(D&& d, const A& x) {
         return std::move(*e);
     }
   }
-  return detail::startRun<A, A>(std::forward<D>(d), x);
+  return detail::startRunBehind<A, A>(std::forward<D>(d), x);
 }
 
 // d followed by the deferred element x, left deferred. Out of line: it keeps snocLazy's path
@@ -424,7 +466,7 @@ template <class A, class D>
   if (const Piece<A>* p = d.piece().get(); p && p->kind == Kind::LazyRun)
     if (auto e = detail::extendInPlace<A, base::Lazy<A>>(std::forward<D>(d), x))
       return std::move(*e);
-  return detail::startRun<A, base::Lazy<A>>(std::forward<D>(d), base::Lazy<A>(x));
+  return detail::startRunBehind<A, base::Lazy<A>>(std::forward<D>(d), x);
 }
 
 // d followed by the element x, which may be deferred (and is then left so).

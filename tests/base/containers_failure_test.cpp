@@ -339,9 +339,10 @@ TEST(ContainersFailure, ConsOntoAListHandedOverKeepsEveryElement) {
         ASSERT_LE(now.size(), all.size());
         EXPECT_TRUE(std::equal(now.begin(), now.end(), all.end() - now.size(), all.end()))
             << "elements lost or changed by a failed cons";
-        if (c.evaluated)
+        if (c.evaluated) {
           EXPECT_EQ(Val::live(),
                     liveBefore + static_cast<std::int64_t>(now.size() - before.size()));
+        }
         if (HasFailure()) return;
       }
       if (HasFailure()) return;

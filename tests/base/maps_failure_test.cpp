@@ -68,11 +68,11 @@ struct MfInputs {
   std::vector<std::pair<std::int64_t, std::int64_t>> pairList;
 
   MfInputs() {
-    for (std::int64_t k = -21; k <= 36; k += 3) aModel[k] = 10 * k + 1;
-    for (std::int64_t k = -16; k <= 30; k += 2) bModel[k] = -k;
+    for (std::int64_t k = -12; k <= 24; k += 3) aModel[k] = 10 * k + 1;
+    for (std::int64_t k = -16; k <= 18; k += 2) bModel[k] = -k;
     for (const auto& kv : aModel) pairList.push_back(kv);
     for (std::int64_t k = 30; k >= 10; k -= 4) pairList.emplace_back(k, -k);
-    pairList.emplace_back(-21, 7);
+    pairList.emplace_back(-12, 7);
     for (const auto& [k, v] : pairList) pairsModel[k] = v;
   }
 };

@@ -179,8 +179,9 @@ int forEachFailure(Point p, Prepare prepare, Act act, Failed failed, Done done) 
         // allocation gives a null pointer, which the code may meet with a way that needs no
         // memory (std::stable_sort sorts without its buffer). The result must be right all
         // the same; the next point is tried.
-        if (p != Point::Allocation)
+        if (p != Point::Allocation) {
           EXPECT_TRUE(pending) << "a failure was injected, yet the operation reported success";
+        }
         if constexpr (std::is_void_v<R>)
           done(state);
         else

@@ -22,8 +22,6 @@
 
 namespace {
 
-using faults::Point;
-
 std::string bfContent(const base::Builder& b) { return b.toByteString().toString(); }
 
 std::string bfPattern(std::size_t n, char first) {
@@ -119,7 +117,7 @@ TEST(BuildersFailure, AFailedWriteKeepsWhatTheBuilderHeld) {
         full = bfContent(s.b);
       }
       faults::forEachFailure(
-          Point::Allocation, prepare, [&](BfHeld& s) { step.write(s.b); },
+          faults::Point::Allocation, prepare, [&](BfHeld& s) { step.write(s.b); },
           [&](BfHeld& s) {
             const std::string now = bfContent(s.b);
             EXPECT_EQ(s.b.size(), now.size());
@@ -173,7 +171,7 @@ TEST(BuildersFailure, ProducingAndCopyingLeaveTheBuilderAsItWas) {
         EXPECT_EQ(bfContent(s.b), s.content + "more");
       };
       faults::forEachFailure(
-          Point::Allocation, prepare, [&](BfHeld& s) { return p.produce(s.b); }, unchanged,
+          faults::Point::Allocation, prepare, [&](BfHeld& s) { return p.produce(s.b); }, unchanged,
           [&](BfHeld& s, const std::string& r) {
             EXPECT_EQ(r, expected);
             unchanged(s);
@@ -235,7 +233,7 @@ TEST(BuildersFailure, TextAndByteValuesLeaveTheirInputsAsTheyWere) {
     SCOPED_TRACE(m.what);
     const std::string expected = m.make();
     faults::forEachFailure(
-        Point::Allocation, [] { return 0; }, [&](int) { return m.make(); },
+        faults::Point::Allocation, [] { return 0; }, [&](int) { return m.make(); },
         [&](int) { unchanged(); },
         [&](int, const std::string& r) {
           EXPECT_EQ(r, expected);

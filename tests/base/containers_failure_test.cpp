@@ -37,10 +37,10 @@ using base::List;
 using base::NonEmpty;
 using base::Tree;
 using faults::failing;
-using faults::Point;
 using faults::Val;
 
-constexpr Point cfPoints[] = {Point::Copy, Point::Compare, Point::Call, Point::Allocation};
+constexpr faults::Point cfPoints[] = {faults::Point::Copy, faults::Point::Compare,
+                                      faults::Point::Call, faults::Point::Allocation};
 
 // An operation of a table, with its name.
 template <class Sig>
@@ -56,7 +56,7 @@ struct CfNamed {
 template <class Act, class Unchanged, class Check>
 int cfPersistent(Act act, Unchanged unchanged, Check check) {
   int injected = 0;
-  for (const Point p : cfPoints) {
+  for (const faults::Point p : cfPoints) {
     injected += faults::forEachFailure(
         p, [] { return 0; },
         [&](int) {
@@ -302,7 +302,7 @@ TEST(ContainersFailure, ConsOntoAListHandedOverKeepsEveryElement) {
   for (const Step& c : steps) {
     SCOPED_TRACE(c.what);
     const auto& step = c.cons;
-    for (const Point p : cfPoints) {
+    for (const faults::Point p : cfPoints) {
       // One step: the list as it was, or with the element in front.
       faults::forEachFailure(
           p, [&] { return CfHeldList{cfListOf(before)}; }, [&](CfHeldList& s) { step(s.xs, -1); },
@@ -532,16 +532,16 @@ TEST(ContainersFailure, AFailedForcingLeavesNoCellRunning) {
   const std::vector<std::pair<const char*, CfChain (*)()>> chains = {
       {"prerequisites", &cfPrerequisiteChain}, {"steps asking for other cells", &cfStepChain}};
   for (const auto& chain : chains) {
-    for (const Point p : {Point::Call, Point::Allocation}) {
+    for (const faults::Point p : {faults::Point::Call, faults::Point::Allocation}) {
       SCOPED_TRACE(std::string(chain.first) + ", " + faults::name(p));
       const int injected = faults::forEachFailure(
           p, chain.second, [](CfChain& c) { return c.reads.back()(); },
           [&](CfChain& c) {
-            if (p == Point::Call) {
+            if (p == faults::Point::Call) {
               // The failure is kept: the end throws it again without calling anything.
-              faults::arm(Point::Call, 0);
+              faults::arm(faults::Point::Call, 0);
               EXPECT_THROW(c.reads.back()(), faults::Injected);
-              EXPECT_TRUE(faults::disarm(Point::Call)) << "a failed computation ran again";
+              EXPECT_TRUE(faults::disarm(faults::Point::Call)) << "a failed computation ran again";
             }
             for (std::size_t i = c.reads.size(); i-- > 0;) {
               try {
@@ -579,7 +579,7 @@ TEST(ContainersFailure, AFailedLazyAssignmentKeepsBothSides) {
     for (const auto& c : assignments) {
       SCOPED_TRACE(std::string(c.what) + " over " + target.first);
       const int injected = faults::forEachFailure(
-          Point::Copy,
+          faults::Point::Copy,
           [deferred] {
             return CfLazyPair{
                 deferred ? Lazy<Val>::defer([] { return Val(3); }) : Lazy<Val>(Val(3)),

@@ -25,14 +25,14 @@
 namespace {
 
 using faults::failing;
-using faults::Point;
 using faults::Val;
 
 using MfModel = std::map<std::int64_t, std::int64_t>;
 using MfValMap = base::Map<Val, Val>;
 using MfIntMap = base::IntMap<Val>;
 
-constexpr Point mfPoints[] = {Point::Copy, Point::Compare, Point::Call, Point::Allocation};
+constexpr faults::Point mfPoints[] = {faults::Point::Copy, faults::Point::Compare,
+                                      faults::Point::Call, faults::Point::Allocation};
 
 std::int64_t mfNumber(const Val& v) { return v.value(); }
 std::int64_t mfNumber(std::int64_t v) { return v; }
@@ -299,7 +299,7 @@ void mfOperationsLeaveTheirInputs() {
     SCOPED_TRACE(c.what);
     const MfModel expected = c.model(in);
     int injected = 0;
-    for (const Point p : mfPoints) {
+    for (const faults::Point p : mfPoints) {
       // The result's values are evaluated inside the failing window, so the deferred ones
       // (map, unionWith, ...) run there as well.
       injected += faults::forEachFailure(
@@ -381,7 +381,7 @@ void mfReadingsLeaveTheirInputs() {
   };
   for (const auto& c : readings) {
     SCOPED_TRACE(c.what);
-    for (const Point p : mfPoints) {
+    for (const faults::Point p : mfPoints) {
       faults::forEachFailure(
           p, [] { return 0; }, [&](int) { return c.read(); },
           [&](int) {

@@ -139,7 +139,8 @@ class StateGen {
   }
 
   const G& generator() const& noexcept { return gen_; }
-  G generator() && noexcept { return std::move(gen_); }
+  // Moves the generator out: as safe as G's own move, which may throw.
+  G generator() && noexcept(std::is_nothrow_move_constructible_v<G>) { return std::move(gen_); }
 
  private:
   G gen_;

@@ -3,10 +3,12 @@
 
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "qxbase/List.hpp"
 #include "qxbase/Random.hpp"
+#include "support/Faults.hpp"
 #include "support/Property.hpp"
 
 namespace {
@@ -29,6 +31,12 @@ struct Script32 {
 // Counts up: each draw is the state, the next generator its successor.
 struct Counter {
   std::uint64_t n = 0;
+};
+
+// Counts up like Counter, but its state is a faults::Val: every copy and move of the
+// generator is a Copy point of the failure fixture, and none of them is noexcept.
+struct ThrowingMoveGen {
+  faults::Val n;
 };
 
 // A value whose range draw ignores the range.
@@ -55,6 +63,16 @@ struct base::RandomGen<Counter> {
     return {g.n, Counter{g.n + 1}};
   }
   static std::pair<Counter, Counter> splitGen(const Counter& g) { return {g, g}; }
+};
+
+template <>
+struct base::RandomGen<ThrowingMoveGen> {
+  static std::pair<std::uint64_t, ThrowingMoveGen> genWord64(const ThrowingMoveGen& g) {
+    return {static_cast<std::uint64_t>(g.n.value()), ThrowingMoveGen{faults::Val(g.n.value() + 1)}};
+  }
+  static std::pair<ThrowingMoveGen, ThrowingMoveGen> splitGen(const ThrowingMoveGen& g) {
+    return {g, g};
+  }
 };
 
 template <>
@@ -126,6 +144,30 @@ TEST(Random, StateGenThreadsThePureGenerator) {
   // Without one, it is the low half of a 64-bit draw.
   base::StateGen<Script> t(Script::of({0x1234567887654321ULL}));
   EXPECT_EQ(base::uniformWord32(t), 0x87654321u);
+}
+
+// A generator whose copy or move throws is handed back as safely as it moves: the failure
+// reaches the caller, who keeps the generator given; nothing is left behind.
+TEST(Random, AGeneratorWhoseMoveThrowsFailsCleanly) {
+  const ThrowingMoveGen g{faults::Val(5)};
+  const int injected = faults::forEachFailure(
+      faults::Point::Copy, [] { return 0; },
+      [&](int) {
+        return base::runStateGen(g, [](auto& s) {
+          const std::uint64_t a = base::uniformWord64(s);
+          return a + base::uniformWord64(s);
+        });
+      },
+      [&](int) { EXPECT_EQ(g.n.value(), 5); },
+      [&](int, const std::pair<std::uint64_t, ThrowingMoveGen>& r) {
+        EXPECT_EQ(r.first, 11u);
+        EXPECT_EQ(r.second.n.value(), 7);
+        EXPECT_EQ(g.n.value(), 5);
+      });
+  EXPECT_GT(injected, 0);
+  // Handing out the generator is noexcept exactly when its move is.
+  EXPECT_FALSE(noexcept(std::declval<base::StateGen<ThrowingMoveGen>>().generator()));
+  EXPECT_TRUE(noexcept(std::declval<base::StateGen<Counter>>().generator()));
 }
 
 TEST(Random, StateGenSplitKeepsOneHalf) {

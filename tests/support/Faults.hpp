@@ -16,7 +16,9 @@
 // many as before act ran (nothing copied is left behind, nothing held was destroyed), and,
 // once the state is dropped, as many as before prepare (nothing leaks). failed(state) then
 // checks the state against its model. The first act that runs through ends the loop with
-// done(state, result) (done(state) for an act returning void).
+// done(state, result) (done(state) for an act returning void). An act that returns although
+// its failing allocation was reached (a nothrow allocation met without memory) is checked with
+// done as well, and the loop goes on.
 //
 // completes(f) runs f on a thread of its own and ends the test program with a message when it
 // has not returned within a few seconds: a lock left held makes the next operation wait for
@@ -105,9 +107,9 @@ Failing<std::decay_t<F>> failing(F&& f) {
 
 // The allocations of the calling thread through the global operator new.
 struct AllocationCounts {
-  std::size_t allocations = 0;  // successful allocations
-  std::size_t releases = 0;     // releases of a non-null pointer
-  std::int64_t liveBytes = 0;   // usable bytes allocated less those released on this thread
+  std::size_t allocations = 0;     // successful allocations
+  std::size_t releases = 0;        // releases of a non-null pointer
+  std::int64_t liveBytes = 0;      // usable bytes allocated less those released on this thread
   std::int64_t peakLiveBytes = 0;  // the most liveBytes has been since the last reset
 };
 AllocationCounts& allocationCounts() noexcept;
@@ -173,12 +175,18 @@ int forEachFailure(Point p, Prepare prepare, Act act, Failed failed, Done done) 
             << "a failed operation left Vals behind or destroyed what it held";
         failed(state);
       } else {
-        EXPECT_TRUE(pending) << "a failure was injected, yet the operation reported success";
+        // An allocation may fail without an exception reaching the caller: a nothrow
+        // allocation gives a null pointer, which the code may meet with a way that needs no
+        // memory (std::stable_sort sorts without its buffer). The result must be right all
+        // the same; the next point is tried.
+        if (p != Point::Allocation) {
+          EXPECT_TRUE(pending) << "a failure was injected, yet the operation reported success";
+        }
         if constexpr (std::is_void_v<R>)
           done(state);
         else
           done(state, *result);
-        finished = true;
+        finished = pending;
       }
     }
     EXPECT_EQ(Val::live(), liveAtStart) << "Vals leaked";

@@ -1,29 +1,10 @@
-// The countdowns of tessaly/Faults.hpp, compiled once for the test files that inject faults.
+// The fault names and the arming of tessaly/Faults.hpp: the copy and probe faults are the
+// shared fixture's Copy and Compare points, the node allocations the map's own hook.
 #include "tessaly/Faults.hpp"
-
-#include <utility>
 
 #include "Data/HashMap/Internal/Node.hpp"
 
 namespace tessaly_faults {
-
-namespace {
-// Opportunities left before the failing one; -1: off.
-thread_local std::int64_t copyFuse = -1;
-thread_local std::int64_t probeFuse = -1;
-
-template <class Failure>
-void tick(std::int64_t& fuse) {
-  if (fuse < 0) return;
-  if (fuse-- == 0) {
-    fuse = -1;
-    throw Failure{};
-  }
-}
-}  // namespace
-
-void tickCopy() { tick<KeyCopyFailed>(copyFuse); }
-void tickProbe() { tick<KeyProbeFailed>(probeFuse); }
 
 std::string name(Fault f) {
   switch (f) {
@@ -40,10 +21,10 @@ std::string name(Fault f) {
 void arm(Fault f, std::int64_t n) {
   switch (f) {
     case Fault::KeyCopy:
-      copyFuse = n;
+      faults::arm(faults::Point::Copy, n);
       break;
     case Fault::KeyProbe:
-      probeFuse = n;
+      faults::arm(faults::Point::Compare, n);
       break;
     case Fault::NodeAllocation:
       Data::HashMap::Internal::detail::failNodeAllocationAfter(static_cast<std::uint64_t>(n));
@@ -54,9 +35,9 @@ void arm(Fault f, std::int64_t n) {
 bool disarm(Fault f) {
   switch (f) {
     case Fault::KeyCopy:
-      return std::exchange(copyFuse, -1) >= 0;
+      return faults::disarm(faults::Point::Copy);
     case Fault::KeyProbe:
-      return std::exchange(probeFuse, -1) >= 0;
+      return faults::disarm(faults::Point::Compare);
     case Fault::NodeAllocation:
       return Data::HashMap::Internal::detail::disarmNodeAllocationFailure();
   }

@@ -1,22 +1,26 @@
-// Fault injection for the hash map's failure tests: a countdown that makes the copies and
-// moves of the fragile test types throw, one that makes a probe key's hash and == throw, and
-// the map's own hook that fails the nth node allocation. forEachFault runs an operation with
-// a fault at each successive opportunity until the operation runs through.
+// Fault injection for the hash map's failure tests, a thin layer over the shared fixture
+// (support/Faults.hpp): the copies and moves of the fragile test types are its Copy points and
+// the hash and == of the probe keys its Compare points, so they throw faults::Injected; the
+// map's own hook fails the nth node allocation (the map's nodes only, not every allocation of
+// the thread) with std::bad_alloc. forEachFault runs an operation with a fault at each
+// successive opportunity until the operation runs through.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <string>
 
 #include "qxbase/Hash.hpp"
+#include "support/Faults.hpp"
 
 namespace tessaly_faults {
 
-// What the countdowns throw (a failed node allocation throws std::bad_alloc).
-struct KeyCopyFailed {};
-struct KeyProbeFailed {};
+// What a fragile copy and a probe throw.
+using KeyCopyFailed = faults::Injected;
+using KeyProbeFailed = faults::Injected;
 
 // KeyCopy: the copies and moves of the fragile keys and values; NodeAllocation: the map's
 // node allocations; KeyProbe: the hash and == of the probe keys.
@@ -30,32 +34,31 @@ bool disarm(Fault f);
 
 // One opportunity of the copy countdown (a fragile type's copy or move) and of the probe
 // countdown (a probe key's hash or ==): throws when the armed fault is due.
-void tickCopy();
-void tickProbe();
+inline void tickCopy() { faults::tick(faults::Point::Copy); }
+inline void tickProbe() { faults::tick(faults::Point::Compare); }
 
 // For n = 0, 1, 2, ...: state = prepare() without faults, then act(state) with the fault
 // armed at the nth opportunity. A failed act is followed by failed(state); the first act
 // that runs through (the fault still pending) by done(state, result), which ends the loop.
-// Returns the number of failures injected.
+// Returns the number of failures injected. The copy and probe faults are the shared
+// fixture's driver (faults::forEachFailure) at its Copy and Compare points.
 template <class Prepare, class Act, class Failed, class Done>
 int forEachFault(Fault f, Prepare prepare, Act act, Failed failed, Done done) {
+  if (f == Fault::KeyCopy)
+    return faults::forEachFailure(faults::Point::Copy, prepare, act, failed, done);
+  if (f == Fault::KeyProbe)
+    return faults::forEachFailure(faults::Point::Compare, prepare, act, failed, done);
   for (int n = 0; n < 100000; ++n) {
+    SCOPED_TRACE(name(f) + " failure at opportunity " + std::to_string(n));
     auto state = prepare();
     arm(f, n);
-    bool threw = false;
     std::optional<decltype(act(state))> result;
     try {
       result.emplace(act(state));
-    } catch (const KeyCopyFailed&) {
-      threw = true;
-    } catch (const KeyProbeFailed&) {
-      threw = true;
     } catch (const std::bad_alloc&) {
-      threw = true;
     }
     const bool pending = disarm(f);
-    SCOPED_TRACE(name(f) + " failure at opportunity " + std::to_string(n));
-    if (threw) {
+    if (!result) {
       EXPECT_FALSE(pending);
       failed(state);
       if (::testing::Test::HasFailure()) return n + 1;

@@ -69,9 +69,9 @@ enum class Step {
 };
 
 std::string stepName(Step s) {
-  static const char* const names[] = {"snoc",     "snoc kept", "snoc lazy", "snoc deferred",
-                                      "cons",     "append one", "append two", "append kept",
-                                      "replicate", "concat",    "raw"};
+  static const char* const names[] = {"snoc",      "snoc kept",  "snoc lazy",  "snoc deferred",
+                                      "cons",      "append one", "append two", "append kept",
+                                      "replicate", "concat",     "raw"};
   return names[static_cast<int>(s)];
 }
 
@@ -142,11 +142,11 @@ std::int64_t stepNumber(std::size_t i) { return 100 + 10 * static_cast<std::int6
 // ---- Starting values ----
 
 enum class Start {
-  Built,          // L snocs handed on, an older version kept from half-way
-  Behind,         // the half-way version, while the full one (newer) shares its run
-  FromList,       // fromList of L elements
-  Mixed,          // L elements through every kind of step
-  OtherThread,    // a copy of L snocs made on another thread (which has ended)
+  Built,        // L snocs handed on, an older version kept from half-way
+  Behind,       // the half-way version, while the full one (newer) shares its run
+  FromList,     // fromList of L elements
+  Mixed,        // L elements through every kind of step
+  OtherThread,  // a copy of L snocs made on another thread (which has ended)
 };
 
 std::string startName(Start s) {
@@ -426,8 +426,8 @@ TEST(HolmcatFailure, CallersFunctionThrowing) {
       faults::forEachFailure(
           Point::Call, [&] { return makeStart<Val>(start, length, foreign); },
           [](ChainState<Val>& s) {
-            const auto m = DL::map(
-                faults::failing([](const Val& x) { return Val(x.value() + 1); }), s.value.d);
+            const auto m = DL::map(faults::failing([](const Val& x) { return Val(x.value() + 1); }),
+                                   s.value.d);
             return DL::toVector(m).size();
           },
           [&](ChainState<Val>& s) { expectIntact(s, none, "map failed"); },
@@ -440,8 +440,10 @@ TEST(HolmcatFailure, CallersFunctionThrowing) {
   faults::forEachFailure(
       Point::Call, [] { return 0; },
       [](int&) {
-        const auto d = DL::unfoldr<Val>(
-            faults::failing([](int b) { return b < 5 ? Next({Val(b), b + 1}) : Next(); }), 0);
+        const auto d = DL::unfoldr<Val>(faults::failing([](int b) {
+                                          return b < 5 ? Next({Val(b), b + 1}) : Next();
+                                        }),
+                                        0);
         return DL::toVector(d).size();
       },
       [](int&) {}, [](int&, std::size_t n) { EXPECT_EQ(n, 5u); });

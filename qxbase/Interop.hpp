@@ -34,6 +34,17 @@
 #include <string_view>
 #include <type_traits>
 
+// fmt 9's core.h sets `#pragma GCC optimize("Og")` in an unoptimised GCC build and takes it
+// back at its end. Read from a precompiled header, GCC 12 keeps the setting past the header:
+// the file that uses it is compiled with __OPTIMIZE__ defined at -O0, where the intrinsics
+// that take a constant (AVX2's shifts and blends) then fail to compile. fmt writes those
+// pragmas through FMT_GCC_PRAGMA and leaves the macro alone when it is defined (a function-like
+// macro, so it is defined here and not by the build's flags): defined empty, fmt sets none, in
+// the libraries, their tests and a user's build alike, whatever precompiled header holds this
+// one. A build that defines it itself keeps its own.
+#ifndef FMT_GCC_PRAGMA
+#define FMT_GCC_PRAGMA(arg)
+#endif
 #include <fmt/core.h>
 
 #include "qxbase/Hash.hpp"

@@ -9,16 +9,25 @@ ambiguous. Library templates therefore call their own helpers qualified (`base::
 `Internal::asLeaf(t)`) and reach a caller's type only through the interface tables it
 specialises and its operators.
 
+The libraries are qxbase and every deliverable the top-level CMakeLists.txt declares (a
+`qx_deliverable(` command at any indentation); every top-level folder of C++ sources but
+bench/, examples/ and tests/ must be one of them, and every one of them such a folder, or the
+check fails: a library is never left out unnoticed.
+
 clang-query (clang 16) parses every public header of the libraries in one translation unit and
 matches every UnresolvedLookupExpr: the name of a call that a template leaves to be looked up
 when it is instantiated. The matcher walks the whole syntax tree, the expressions held inside
 types included (`decltype(f(x))` in a template argument or an if-constexpr condition, a
 `noexcept(...)` clause, a trailing return type, `sizeof(decltype(...))`), which clang's
-textual dump leaves out. A call marked (ADL) there is unqualified and dependent; each one that
-stands in a file of the libraries (whatever the file's extension; a call written through a
-macro counts where the macro is used) is reported, except:
+textual dump leaves out. The walk does not enter the explicit specifier of a constructor, a
+conversion function or a deduction guide (`explicit(cond)`): a second matcher reaches it from
+the function. A call marked (ADL) there is unqualified and dependent; each one
+that stands in a file of the libraries (told by its path, whatever the file's extension, and
+even if the file says it is a system header; a call written through a macro counts where the
+macro is used) is reported, except:
   - operators: a type's `==`, `<=>` and the others are its own interface, found by argument on
-    purpose;
+    purpose (a helper whose name begins with "operator", and a literal operator called by its
+    name, are reported);
   - reserved names (`__x`, `_X`): the system's own helpers, called from its macros (assert); no
     program may declare such a name, so lookup by argument finds none of the caller's;
   - a call whose line carries an allowance: a comment `adl-allowed(<name>): <reason>` on that
@@ -31,9 +40,12 @@ test decoys (tests/support/Decoys.hpp) declare a decoy of each, generated into
 tests/support/DecoyNames.hpp, which must match.
 
 Usage: python3 scripts/check_adl.py [--clang-query PATH] [--self-test] [--write-decoys]
-  (no option)     check the libraries' headers and that DecoyNames.hpp is current
+  (no option)     check the libraries' headers and that DecoyNames.hpp is current; prints one
+                  line saying what it checked when all is well
   --self-test     check tests/check_adl/: every call marked `reported: <name>` there must be
-                  reported, and nothing else
+                  reported, and nothing else; the library list read from Libraries.cmake there
+                  must hold every library marked `listed: <name>`, and a folder of sources
+                  that is not declared, and a declared library without one, must be reported
   --write-decoys  rewrite tests/support/DecoyNames.hpp from the libraries' headers
 Without clang-query 16 the check cannot run: it fails under CI (CI set in the environment) and
 is skipped with a message elsewhere.
@@ -47,22 +59,57 @@ import sys
 import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))
-# qxbase and every deliverable the top-level CMakeLists.txt declares.
-with open(os.path.join(ROOT, "CMakeLists.txt"), encoding="utf-8") as cmake:
-    LIBRARIES = ["qxbase"] + re.findall(r"^qx_deliverable\((\w+)", cmake.read(), re.MULTILINE)
 FIXTURE_DIR = "tests/check_adl"
 DECOYS = "tests/support/Decoys.hpp"
 DECOY_NAMES = "tests/support/DecoyNames.hpp"
+# The top-level folders of C++ sources that are no library; every other one must be a library
+# the top-level CMakeLists.txt declares.
+NOT_LIBRARIES = {"bench", "examples", "tests"}
+CXX_SOURCE = re.compile(r"\.(?:hpp|h|inl|cpp|c)$")
+# A declaration of a deliverable: CMake reads one command a line, at any indentation, its name
+# in any case, with space before the parenthesis and the arguments on later lines.
+DELIVERABLE = re.compile(r"^[ \t]*qx_deliverable[ \t]*\(\s*(\w+)", re.MULTILINE | re.IGNORECASE)
+COMMENT = re.compile(r"#\[(=*)\[.*?\]\1\]|#[^\n]*", re.DOTALL)  # bracket and line comments
 
-# Every dependent call that is not in a system header; the lookup's candidates say whether any
-# of them is the libraries' own (for the decoy names).
-MATCHER = "unresolvedLookupExpr(unless(isExpansionInSystemHeader()))"
-OWN_MATCHER = ("unresolvedLookupExpr(unless(isExpansionInSystemHeader()), "
-               "hasAnyDeclaration(namedDecl(unless(isExpansionInSystemHeader()))))")
-BINDS = re.compile(r'^(.+?):(\d+):(\d+): note: "root" binds here$')
+
+def ere_escape(text):
+    """text as a POSIX extended regular expression (the matchers' isExpansionInFileMatching)."""
+    return re.sub(r"([][.^$*+?(){}|\\])", r"\\\1", text)
+
+
+# Every file the check parses is named below ROOT (the translation unit includes them by their
+# absolute path and the include paths are below ROOT), and the matchers keep the calls written
+# there: the files are told apart by their path, never by whether the compiler takes one for a
+# system header (a library header saying `#pragma GCC system_header` is checked like any
+# other).
+assert '"' not in ROOT, "check_adl: the path of the tree holds a quote"
+IN_TREE = f'isExpansionInFileMatching("^{ere_escape(ROOT)}/")'
+# Every dependent call written in the tree; the lookup's candidates say whether any of them is
+# the libraries' own (for the decoy names).
+CALL = f"unresolvedLookupExpr({IN_TREE})"
+OWN_CALL = f"unresolvedLookupExpr({IN_TREE}, hasAnyDeclaration(namedDecl({IN_TREE})))"
+
+
+def matchers(call):
+    """The matchers that find every call matched by call: the syntax tree's walk reaches all of
+    them but those in the explicit specifier of a constructor, a conversion function or a
+    deduction guide (`explicit(cond)`), which the walk does not enter and the second matcher
+    reaches from the function. Each match binds the call as "call"."""
+    bound = f'{call}.bind("call")'
+    return [bound, f"functionDecl(hasExplicitSpecifier(forEachDescendant({bound})))"]
+
+
+BINDS = re.compile(r'^(.+?):(\d+):(\d+): note: "call" binds here$')
 NODE = re.compile(r"^UnresolvedLookupExpr 0x[0-9a-f]+ .*\((ADL|no ADL)\) = '([^']*)'")
 ALLOWANCE = re.compile(r"adl-allowed(?:\((\w*)\))?(?::\s*(\S.*))?")
-REPORTED = re.compile(r"reported: ([\w-]+)")
+REPORTED = re.compile(r'reported: ([\w"-]+)')
+LISTED = re.compile(r"listed: (\w+)")
+# An operator's name: `operator` and a symbol (`operator==`, `operator<=>`, `operator()`), or
+# a space and a word (`operator new`, `operator co_await`, a conversion function's
+# `operator int`). A helper whose name merely begins with the word (`operatorsOf`) is no
+# operator, nor is a literal operator (`operator""_x`): called by its name, it is found by
+# argument like any function.
+OPERATOR = re.compile(r'^operator(?:\s|[^\w"])')
 RESERVED = re.compile(r"^_[A-Z_]|__")
 CLOSING = re.compile(r"^(\d+|No) match(?:es)?\.$")
 
@@ -86,12 +133,13 @@ def clang_query(explicit):
 
 
 def run_query(tool, sources, includes, matchers):
-    """For each matcher, the dependent calls clang-query matches: (path, line, col, adl, name),
+    """For each matcher (each binding the call as "call"), the dependent calls clang-query
+    matches: (path, line, col, adl, name),
     the path absolute and the place where the call is written (a macro's use, not its
     definition). The headers are parsed once for all the matchers."""
     with tempfile.NamedTemporaryFile("w", suffix=".cpp", delete=False) as tu:
         tu.write("".join(f'#include "{os.path.join(ROOT, s)}"\n' for s in sources))
-    cmd = [tool, "-c", "set output diag", "-c", "enable output dump",
+    cmd = [tool, "-c", "set bind-root false", "-c", "set output diag", "-c", "enable output dump",
            *[a for m in matchers for a in ("-c", f"match {m}")],
            tu.name, "--", "-std=c++20", *[f"-I{os.path.join(ROOT, i)}" for i in includes]]
     try:
@@ -158,14 +206,14 @@ def allowances(files):
 
 
 def check(calls, dirs):
-    """Problems found among calls (from run_query) in the files of dirs: [(file, line, col,
-    name, message)]."""
+    """The problems found among calls (from run_query) in the files of dirs, [(file, line,
+    col, name, message)], and the number of allowed calls."""
     allowed = allowances(files_in(dirs))
     used = set()
     problems = set()
     for path, line, col, adl, name in calls:
         rel = inside(path, dirs)
-        if rel is None or not adl or name.startswith("operator") or RESERVED.search(name):
+        if rel is None or not adl or OPERATOR.search(name) or RESERVED.search(name):
             continue
         allowance = allowed.get((rel, line))
         if allowance is not None and allowance[0] == name and allowance[1]:
@@ -181,24 +229,59 @@ def check(calls, dirs):
         elif (rel, line) not in used:
             problems.add((rel, line, 0, "adl-allowed",
                           f"allowance of '{name}' allows no unqualified call on its line"))
-    return sorted(problems)
+    return sorted(problems), len(used)
 
 
-def library_sources():
-    patterns = [f"{lib}/*.{ext}" for lib in LIBRARIES for ext in ("hpp", "h")]
-    listed = subprocess.run(["git", "ls-files", "--", *patterns],
-                            cwd=ROOT, check=True, capture_output=True, text=True).stdout.split()
-    includes = ["."] + [lib for lib in LIBRARIES if lib != "qxbase"]
-    return listed, includes
+def tree_files():
+    """The tree's files, relative to ROOT: those git tracks and the new ones it would (a header
+    not yet added is checked too), not the ignored ones (build directories)."""
+    out = subprocess.run(["git", "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
+                         cwd=ROOT, check=True, capture_output=True, text=True).stdout
+    return sorted({f for f in out.split("\0") if f and os.path.isfile(os.path.join(ROOT, f))})
 
 
-def decoy_names(own_calls):
+def library_list(cmake_text, files):
+    """(declared, folders): qxbase and every deliverable cmake_text (a top-level
+    CMakeLists.txt) declares, and the top-level folders holding C++ sources among files (paths
+    relative to ROOT) but NOT_LIBRARIES. The two must be equal: the check reads both, so a
+    declaration the text hides from it and a library folder that is not declared both fail
+    instead of leaving a library unchecked."""
+    declared = {"qxbase"} | set(DELIVERABLE.findall(COMMENT.sub("", cmake_text)))
+    folders = {f.split("/", 1)[0] for f in files if "/" in f and CXX_SOURCE.search(f)}
+    return declared, folders - NOT_LIBRARIES
+
+
+def library_list_problems(declared, folders):
+    problems = [f"check_adl: {d}/ holds C++ sources but CMakeLists.txt declares no library {d}: "
+                f"declare it, or add it to NOT_LIBRARIES in scripts/check_adl.py"
+                for d in sorted(folders - declared)]
+    problems += [f"check_adl: CMakeLists.txt declares the library {d}, but no folder {d}/ holds "
+                 "its sources" for d in sorted(declared - folders)]
+    return problems
+
+
+def libraries(files):
+    """The libraries to check (every one declared and every library folder) and the problems
+    of their list."""
+    with open(os.path.join(ROOT, "CMakeLists.txt"), encoding="utf-8") as cmake:
+        declared, folders = library_list(cmake.read(), files)
+    return sorted(declared | folders), library_list_problems(declared, folders)
+
+
+def library_sources(libs, files):
+    """The public headers of libs among files, and the include paths the build gives them."""
+    sources = [f for f in files
+               if f.split("/", 1)[0] in libs and f.endswith((".hpp", ".h"))]
+    return sources, ["."] + [lib for lib in libs if lib != "qxbase"]
+
+
+def decoy_names(libs, own_calls):
     """The names of the libraries' own functions that their templates call by a dependent name
     (own_calls, from run_query), less the customisation points and the names Decoys.hpp
     declares by hand."""
     names = set()
     for path, _line, _col, _adl, name in own_calls:
-        if inside(path, LIBRARIES) and re.fullmatch(r"[A-Za-z]\w*", name):
+        if inside(path, libs) and re.fullmatch(r"[A-Za-z]\w*", name):
             names.add(name)
     with open(os.path.join(ROOT, DECOYS), encoding="utf-8") as f:
         by_hand = f.read().split("// ---- generated decoys")[0]
@@ -235,51 +318,94 @@ def main():
         print("check_adl: no clang-query 16 (package clang-tools-16); skipped")
         return 0
 
-    if args.write_decoys:
-        sources, includes = library_sources()
-        [own] = run_query(tool, sources, includes, [OWN_MATCHER])
-        with open(os.path.join(ROOT, DECOY_NAMES), "w", encoding="utf-8") as f:
-            f.write(decoy_file(decoy_names(own)))
-        return 0
-
     if args.self_test:
-        expected = set()
-        for rel in files_in([FIXTURE_DIR]):
-            with open(os.path.join(ROOT, rel), encoding="utf-8") as f:
-                for n, text in enumerate(f, 1):
-                    for m in REPORTED.finditer(text):
-                        expected.add((rel, n, m.group(1)))
-        [calls] = run_query(tool, [os.path.join(FIXTURE_DIR, "Fixture.hpp")], [FIXTURE_DIR],
-                            [MATCHER])
-        found = check(calls, [FIXTURE_DIR])
-        got = {(rel, line, name) for rel, line, _col, name, _msg in found}
-        missed, extra = sorted(expected - got), sorted(got - expected)
-        for rel, line, name in missed:
-            print(f"{rel}:{line}: '{name}' is not reported")
-        for rel, line, name in extra:
-            print(f"{rel}:{line}: '{name}' is reported but not marked")
-        if missed or extra or not expected:
-            print(f"check_adl self-test: {len(missed)} missed, {len(extra)} not expected")
-            return 1
-        print(f"check_adl self-test: all {len(expected)} marked calls reported, nothing else")
+        return self_test(tool)
+
+    files = tree_files()
+    libs, list_problems = libraries(files)
+    sources, includes = library_sources(libs, files)
+    if args.write_decoys:
+        own, explicit_own = run_query(tool, sources, includes, matchers(OWN_CALL))
+        with open(os.path.join(ROOT, DECOY_NAMES), "w", encoding="utf-8") as f:
+            f.write(decoy_file(decoy_names(libs, own + explicit_own)))
         return 0
 
-    sources, includes = library_sources()
-    calls, own = run_query(tool, sources, includes, [MATCHER, OWN_MATCHER])
-    problems = check(calls, LIBRARIES)
+    calls, explicit_calls, own, explicit_own = run_query(
+        tool, sources, includes, matchers(CALL) + matchers(OWN_CALL))
+    problems, allowed = check(calls + explicit_calls, libs)
+    for line in list_problems:
+        print(line)
     for rel, line, col, _name, message in problems:
         print(f"{rel}:{line}:{col}: {message}")
-    status = 0
-    if problems:
-        print(f"check_adl: {len(problems)} problems")
-        status = 1
+    count = len(problems) + len(list_problems)
     with open(os.path.join(ROOT, DECOY_NAMES), encoding="utf-8") as f:
-        if f.read() != decoy_file(decoy_names(own)):
+        if f.read() != decoy_file(decoy_names(libs, own + explicit_own)):
             print(f"check_adl: {DECOY_NAMES} is not current: run "
                   "`python3 scripts/check_adl.py --write-decoys`")
-            status = 1
-    return status
+            count += 1
+    if count:
+        print(f"check_adl: {count} problems")
+        return 1
+    print(f"check_adl: {len(libs)} libraries, {len(sources)} headers: no unqualified "
+          f"dependent call ({allowed} allowed), the decoy names current")
+    return 0
 
+
+def self_test(tool):
+    """Checks the fixture (FIXTURE_DIR): every call marked `reported: <name>` in its C++ files
+    is reported and nothing else, and the library list read from its CMake text holds the
+    libraries marked `listed: <name>` and reports a folder of sources that is no declared
+    library and a declared library without sources."""
+    expected = set()
+    for rel in files_in([FIXTURE_DIR]):
+        with open(os.path.join(ROOT, rel), encoding="utf-8") as f:
+            for n, text in enumerate(f, 1):
+                for m in REPORTED.finditer(text):
+                    expected.add((rel, n, m.group(1)))
+    results = run_query(tool, [os.path.join(FIXTURE_DIR, "Fixture.hpp")], [FIXTURE_DIR],
+                        matchers(CALL))
+    found, _allowed = check([c for calls in results for c in calls], [FIXTURE_DIR])
+    got = {(rel, line, name) for rel, line, _col, name, _msg in found}
+    missed, extra = sorted(expected - got), sorted(got - expected)
+    for rel, line, name in missed:
+        print(f"{rel}:{line}: '{name}' is not reported")
+    for rel, line, name in extra:
+        print(f"{rel}:{line}: '{name}' is reported but not marked")
+
+    # The library list, on a CMake text of the fixture's and folders made up beside it: one
+    # for each library it declares but the first, one that no declaration names, and folders
+    # that are no library.
+    with open(os.path.join(ROOT, FIXTURE_DIR, "Libraries.cmake"), encoding="utf-8") as f:
+        text = f.read()
+    listed = sorted(set(LISTED.findall(text)))
+    files = [f"{lib}/Lib.hpp" for lib in ["qxbase"] + listed[1:]]
+    files += ["undeclared/Lib.hpp", "bench/Bench.hpp", "tests/lib/lib_test.cpp", "docs/lib.md",
+              "README.md"]
+    declared, folders = library_list(text, files)
+    list_faults = []
+    if declared != {"qxbase", *listed}:
+        list_faults.append(f"{FIXTURE_DIR}/Libraries.cmake: the library list reads "
+                           f"{sorted(declared)}, not qxbase and {listed}")
+    if not listed or folders != {"qxbase", "undeclared", *listed[1:]}:
+        list_faults.append(f"{FIXTURE_DIR}/Libraries.cmake: the library folders read are "
+                           f"{sorted(folders)}")
+    list_problems = library_list_problems(declared, folders)
+    if (len(list_problems) != 2 or "undeclared/" not in list_problems[0]
+            or listed and f"library {listed[0]}," not in list_problems[1]):
+        list_faults.append(f"{FIXTURE_DIR}/Libraries.cmake: the library list's problems read "
+                           f"{list_problems}, not the undeclared folder and the library "
+                           "without sources")
+    for line in list_faults:
+        print(line)
+
+    if missed or extra or not expected or list_faults:
+        print(f"check_adl self-test: {len(missed)} missed, {len(extra)} not expected, "
+              f"{len(list_faults)} faults of the library list")
+        return 1
+    print(f"check_adl self-test: all {len(expected)} marked calls reported, nothing else; the "
+          f"library list read all {len(listed)} declarations and reported the undeclared "
+          "folder and the declared library without sources")
+    return 0
 
 if __name__ == "__main__":
     sys.exit(main())

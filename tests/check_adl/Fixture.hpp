@@ -3,12 +3,13 @@
 // check must report carries the comment `reported: <name>` on its line; the check fails its
 // self-test when it misses one of them or reports anything else. The qualified calls
 // (`lib::h`), the operators, the reserved names of the system's macros and the allowed call
-// must not be reported.
+// must not be reported. (Libraries.cmake tests the list of libraries the check reads.)
 #pragma once
 
 #include <cassert>
 #include <cstddef>
 #include <type_traits>
+#include <utility>
 
 namespace lib {
 
@@ -20,6 +21,11 @@ template <class X>
 int next(const X&) {
   return 0;
 }
+template <class X>
+int operatorsOf(const X&) {
+  return 0;
+}
+inline int operator""_fx(const char*, std::size_t) { return 0; }
 
 // A function body, qualified and not.
 template <class T>
@@ -114,10 +120,35 @@ struct Befriended {
   friend int touch(const Befriended& b) { return h(b); }  // reported: h
 };
 
-// Operators are the type's own interface: not reported.
+// An explicit specifier of a constructor, a conversion function and a deduction guide: a
+// caller's h would decide whether the conversion is explicit.
+template <class T>
+struct Converted {
+  template <class U>
+  explicit(sizeof(h(std::declval<U>())) > 1) Converted(const U&) {}  // reported: h
+  template <class U>
+  explicit(sizeof(lib::h(std::declval<U>())) > 1) Converted(const U*) {}
+  explicit(sizeof(h(std::declval<T>())) > 1) operator int() const { return 0; }  // reported: h
+  explicit(sizeof(lib::h(std::declval<T>())) > 1) operator long() const { return 0; }
+};
+template <class T>
+explicit(sizeof(h(T{})) > 1) Converted(T)->Converted<T>;  // reported: h
+template <class T>
+explicit(sizeof(lib::h(T{})) > 1) Converted(T*)->Converted<T>;
+
+// Operators are the type's own interface: not reported, called by name too. A helper whose
+// name begins with "operator" is no operator, nor is a literal operator called by name.
 template <class T>
 bool equal(const T& a, const T& b) {
-  return a == b && !(a < b);
+  return a == b && !(a < b) && operator==(a, b) && (a <=> b) == 0;
+}
+template <class T>
+int named(const T& t) {
+  return operatorsOf(t) + lib::operatorsOf(t);  // reported: operatorsOf
+}
+template <class T>
+int literal(const T& t) {
+  return operator""_fx(t, 1) + lib::operator""_fx(t, 1);  // reported: operator""_fx
 }
 
 // An allowance covers its own line and name only: the same name on another line, a call of
@@ -137,5 +168,6 @@ int unexplained(const G& g) {
 
 }  // namespace lib
 
-// A file included under another extension.
+// A file included under another extension, and a header that takes itself for a system header.
 #include "Fixture.inl"
+#include "SystemHeader.hpp"

@@ -19,6 +19,14 @@
 //
 // Writes happen only on levels this operation alone holds (a reference count of one): cons
 // and snoc on a value passed as an rvalue grow it in place, which is how fromList builds.
+//
+// Failures. An element's copy or move may throw and any allocation may fail. A persistent
+// operation builds beside its inputs, so they are unchanged, and what it built is released.
+// In-place cons and snoc do everything that can throw before the first change to a level the
+// value holds, so a failed step leaves the value exactly as it was. A digit's items are
+// shifted in place only when they move without throwing (node references always, elements
+// when A's moves cannot throw); otherwise the changed level is built beside the old one and
+// replaces it at the end.
 #pragma once
 
 #include <algorithm>
@@ -65,12 +73,21 @@ namespace detail::seq {
 [[noreturn]] void indexOutOfBounds(std::int64_t i, std::int64_t n);
 
 // Up to N values of T in place, constructed in order; T need not be default-constructible.
+// Adding a value at the end touches no other: when making it throws, the slots are as they
+// were. pushFront, set and keep move values that are already there, so they are used where a
+// move cannot throw or on slots that are thrown away when it does.
 template <class T, int N>
 class Slots {
  public:
   Slots() noexcept = default;
+  // When a copy throws, the values already copied are destroyed.
   Slots(const Slots& o) {
-    for (int i = 0; i < o.n_; ++i) pushBack(o[i]);
+    try {
+      for (int i = 0; i < o.n_; ++i) emplaceBack(o[i]);
+    } catch (...) {
+      clear();
+      throw;
+    }
   }
   Slots& operator=(const Slots&) = delete;
   ~Slots() { clear(); }
@@ -82,10 +99,13 @@ class Slots {
   const T& front() const noexcept { return *at(0); }
   const T& back() const noexcept { return *at(n_ - 1); }
 
-  void pushBack(T x) {
-    ::new (static_cast<void*>(buf_ + n_ * sizeof(T))) T(std::move(x));
+  // T(x...) after the last value; the count grows once it is made.
+  template <class... X>
+  void emplaceBack(X&&... x) {
+    ::new (static_cast<void*>(buf_ + n_ * sizeof(T))) T(std::forward<X>(x)...);
     ++n_;
   }
+  void pushBack(T x) { emplaceBack(std::move(x)); }
   // Moves every value one place up and puts x first.
   void pushFront(T x) {
     pushBack(std::move(x));
@@ -159,9 +179,11 @@ class Digit : public Slots<Item, 4> {
 
  public:
   std::int64_t total() const noexcept { return total_; }
-  void pushBack(Item x) {
+  // x (an item, or what one is copied or moved from) after the last item.
+  template <class X>
+  void pushBack(X&& x) {
     const std::int64_t n = seq::itemSize(x);
-    Base::pushBack(std::move(x));
+    Base::emplaceBack(std::forward<X>(x));
     total_ += n;
   }
   void pushFront(Item x) {
@@ -212,7 +234,7 @@ template <class A>
 NodeRef<A> makeNode(const Lazy<A>* xs, int k) {
   auto* n = new ElemNode<A>();
   NodeRef<A> r = NodeRef<A>::adopt(n);
-  for (int i = 0; i < k; ++i) n->elems.pushBack(xs[i]);
+  for (int i = 0; i < k; ++i) n->elems.emplaceBack(xs[i]);
   n->size = k;
   n->arity = static_cast<std::uint8_t>(k);
   return r;
@@ -247,18 +269,12 @@ struct Ops {
     return t ? t->size : 0;
   }
 
-  // A level this operation alone holds: t itself when unique, else a fresh copy.
-  template <class Item>
-  static Level<Item>* own(Tree<Item>& t) {
-    if (!t.unique()) t = Tree<Item>::make(*t);
-    return t.get();
-  }
-
-  template <class Item>
-  static Tree<Item> single(Item x) {
+  // A level of the one item x (an item, or what one is copied or moved from).
+  template <class X, class Item = std::remove_cvref_t<X>>
+  static Tree<Item> single(X&& x) {
     Tree<Item> t = Tree<Item>::make();
-    t->size = seq::itemSize(x);
-    t->pre.pushBack(std::move(x));
+    t->pre.pushBack(std::forward<X>(x));
+    t->size = t->pre.total();
     return t;
   }
 
@@ -286,44 +302,83 @@ struct Ops {
     return t;
   }
 
+  // Whether an item moves without throwing (a node reference always; an element when A's
+  // moves cannot throw). Only then is a digit the value holds shifted in place: a move that
+  // threw half-way would leave its items half-shifted.
   template <class Item>
-  static Tree<Item> cons(Item x, Tree<Item> t) {
-    if (!t) return single(std::move(x));
-    Level<Item>* w = own(t);
-    const std::int64_t sx = seq::itemSize(x);
-    if (w->single()) {
-      Item y = w->pre.front();
-      w->pre.set(0, std::move(x));
-      w->suf.pushBack(std::move(y));
-    } else if (w->pre.size() < 4) {
-      w->pre.pushFront(std::move(x));
+  static constexpr bool shiftsSafely =
+      std::is_nothrow_move_constructible_v<Item>&& std::is_nothrow_move_assignable_v<Item>;
+
+  // x (an item, or what one is copied from) in front of the tree t, held by the caller. A
+  // level t alone holds changes in place when its items move without throwing; otherwise the
+  // new level is built beside it (sharing its middle) and replaces it at the end, so a level
+  // another value can see is never changed. When anything throws (copying x, an item or a
+  // level, making a node, an allocation), t is as it was: everything that can throw comes
+  // before the first change to a level t holds, the step on the middle included (it keeps
+  // the same promise one level down).
+  template <class Item, class X>
+  static void consTo(Tree<Item>& t, X&& x) {
+    if (!t) {
+      t = single(std::forward<X>(x));
+    } else if (shiftsSafely<Item> && t.unique()) {
+      consStep(*t, std::forward<X>(x));
     } else {
-      Node n = seq::makeNode(w->pre.data() + 1, 3);
-      w->mid = cons(std::move(n), std::move(w->mid));
-      w->pre.keep(0, 1);
-      w->pre.pushFront(std::move(x));
+      Tree<Item> r = Tree<Item>::make(*t);
+      consStep(*r, std::forward<X>(x));
+      t = std::move(r);
     }
-    w->size += sx;
-    return t;
+  }
+  // cons onto a non-empty level w this operation alone holds; when w is the caller's, its
+  // items move without throwing.
+  template <class Item, class X>
+  static void consStep(Level<Item>& w, X&& x) {
+    Item nx(std::forward<X>(x));
+    const std::int64_t sx = seq::itemSize(nx);
+    if (w.single()) {
+      Item y = w.pre.front();
+      w.pre.set(0, std::move(nx));
+      w.suf.pushBack(std::move(y));
+    } else if (w.pre.size() < 4) {
+      w.pre.pushFront(std::move(nx));
+    } else {
+      consTo(w.mid, seq::makeNode(w.pre.data() + 1, 3));
+      w.pre.keep(0, 1);
+      w.pre.pushFront(std::move(nx));
+    }
+    w.size += sx;
   }
 
-  template <class Item>
-  static Tree<Item> snoc(Tree<Item> t, Item x) {
-    if (!t) return single(std::move(x));
-    Level<Item>* w = own(t);
-    const std::int64_t sx = seq::itemSize(x);
-    if (w->single()) {
-      w->suf.pushBack(std::move(x));
-    } else if (w->suf.size() < 4) {
-      w->suf.pushBack(std::move(x));
+  // x at the end of the tree t, with the promise of consTo. An item put after the last one of
+  // a suffix moves no other, so a level t alone holds takes it in place for every item type.
+  template <class Item, class X>
+  static void snocTo(Tree<Item>& t, X&& x) {
+    if (!t) {
+      t = single(std::forward<X>(x));
+    } else if (t->suf.size() < 4 && t.unique()) {
+      t->suf.pushBack(std::forward<X>(x));
+      t->size += seq::itemSize(t->suf.back());
+    } else if (shiftsSafely<Item> && t.unique()) {
+      snocStep(*t, std::forward<X>(x));
     } else {
-      Node n = seq::makeNode(w->suf.data(), 3);
-      w->mid = snoc(std::move(w->mid), std::move(n));
-      w->suf.keep(3, 4);
-      w->suf.pushBack(std::move(x));
+      Tree<Item> r = Tree<Item>::make(*t);
+      snocStep(*r, std::forward<X>(x));
+      t = std::move(r);
     }
-    w->size += sx;
-    return t;
+  }
+  // snoc onto a non-empty level w this operation alone holds (as for consStep).
+  template <class Item, class X>
+  static void snocStep(Level<Item>& w, X&& x) {
+    if (w.suf.size() < 4) {
+      w.suf.pushBack(std::forward<X>(x));
+      w.size += seq::itemSize(w.suf.back());
+      return;
+    }
+    Item nx(std::forward<X>(x));
+    const std::int64_t sx = seq::itemSize(nx);
+    snocTo(w.mid, seq::makeNode(w.suf.data(), 3));
+    w.suf.keep(3, 4);
+    w.suf.pushBack(std::move(nx));
+    w.size += sx;
   }
 
   // A tree of the prefix p (0 to 4 items), the middle m and the suffix s (1 to 4 items):
@@ -369,25 +424,18 @@ struct Ops {
   // a ++ ts ++ b, ts holding 0 to 4 items.
   template <class Item, int N>
   static Tree<Item> app3(const Tree<Item>& a, const Slots<Item, N>& ts, const Tree<Item>& b) {
-    if (!a) {
+    // r starts as a copy of a reference to a or b, so their levels are copied, not changed.
+    if (!a || a->single()) {
       Tree<Item> r = b;
-      for (int i = ts.size(); i-- > 0;) r = cons(ts[i], std::move(r));
+      for (int i = ts.size(); i-- > 0;) consTo(r, ts[i]);
+      if (a) consTo(r, a->pre.front());
       return r;
     }
-    if (!b) {
+    if (!b || b->single()) {
       Tree<Item> r = a;
-      for (int i = 0; i < ts.size(); ++i) r = snoc(std::move(r), ts[i]);
+      for (int i = 0; i < ts.size(); ++i) snocTo(r, ts[i]);
+      if (b) snocTo(r, b->pre.front());
       return r;
-    }
-    if (a->single()) {
-      Tree<Item> r = b;
-      for (int i = ts.size(); i-- > 0;) r = cons(ts[i], std::move(r));
-      return cons(a->pre.front(), std::move(r));
-    }
-    if (b->single()) {
-      Tree<Item> r = a;
-      for (int i = 0; i < ts.size(); ++i) r = snoc(std::move(r), ts[i]);
-      return snoc(std::move(r), b->pre.front());
     }
     Slots<Item, 12> all;
     for (int i = 0; i < a->suf.size(); ++i) all.pushBack(a->suf[i]);
@@ -732,10 +780,26 @@ class Seq {
 
   // x in front (the operator <|) and x at the end (|>). On an rvalue held by nobody else the
   // spine grows in place.
-  Seq cons(const Lazy<A>& x) const& { return Seq(Ops::cons(x, root_)); }
-  Seq cons(const Lazy<A>& x) && { return Seq(Ops::cons(x, std::move(root_))); }
-  Seq snoc(const Lazy<A>& x) const& { return Seq(Ops::snoc(root_, x)); }
-  Seq snoc(const Lazy<A>& x) && { return Seq(Ops::snoc(std::move(root_), x)); }
+  // When a copy, a move or an allocation throws, this sequence is unchanged; an rvalue keeps
+  // all it held until nothing more can fail, so `s = std::move(s).snoc(x)` loses nothing.
+  Seq cons(const Lazy<A>& x) const& {
+    Tree t = root_;
+    Ops::consTo(t, x);
+    return Seq(std::move(t));
+  }
+  Seq cons(const Lazy<A>& x) && {
+    Ops::consTo(root_, x);
+    return Seq(std::move(root_));
+  }
+  Seq snoc(const Lazy<A>& x) const& {
+    Tree t = root_;
+    Ops::snocTo(t, x);
+    return Seq(std::move(t));
+  }
+  Seq snoc(const Lazy<A>& x) && {
+    Ops::snocTo(root_, x);
+    return Seq(std::move(root_));
+  }
 
   // This sequence followed by ys (the operator ><).
   Seq append(const Seq& ys) const {
@@ -747,7 +811,8 @@ class Seq {
     if (i <= 0) return {Seq(), *this};
     if (i >= length()) return {*this, Seq()};
     auto s = Ops::split(root_, i);
-    return {Seq(std::move(s.left)), Seq(Ops::cons(std::move(s.item), std::move(s.right)))};
+    Ops::consTo(s.right, std::move(s.item));
+    return {Seq(std::move(s.left)), Seq(std::move(s.right))};
   }
   Seq take(std::int64_t i) const {
     if (i <= 0) return Seq();
@@ -758,7 +823,8 @@ class Seq {
     if (i <= 0) return *this;
     if (i >= length()) return Seq();
     auto s = Ops::split(root_, i);
-    return Seq(Ops::cons(std::move(s.item), std::move(s.right)));
+    Ops::consTo(s.right, std::move(s.item));
+    return Seq(std::move(s.right));
   }
 
   // The element at i replaced by f(element), deferred until read; outside the sequence the

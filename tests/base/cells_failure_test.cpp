@@ -298,26 +298,31 @@ INSTANTIATE_TEST_SUITE_P(Cells, CellsFailure,
                          cellsTestName);
 
 // Values whose move may throw, updated from several threads at once (no failure armed): no
-// update is lost and every plain write and read returns.
+// update is lost, every plain write and read returns, and every Val is released at the end.
 TEST(CellsThreads, ContentWhoseMoveMayThrowIsSharedBetweenThreads) {
-  IORef<Val> r(Val(0)), rw(Val(0));
-  TVar<Val> v(Val(0)), vw(Val(0));
-  constexpr int perThread = 2000;
-  std::vector<std::thread> ts;
-  for (int i = 0; i < 4; ++i)
-    ts.emplace_back([&, i] {
-      for (int k = 0; k < perThread; ++k) {
-        r.modifyForced([](const Val& x) { return Val(x.value() + 1); });
-        v.modifyStrictIO([](const Val& x) { return Val(x.value() + 1); });
-        cellsTransaction([&] { v.write(Val(v.read().force().value() + 1)); });
-        rw.write(Val(i));
-        vw.writeIO(rw.read());
-        cellsTransaction([&] { vw.write(Val(vw.read().force().value() + r.read().force().value())); });
-      }
-    });
-  for (auto& t : ts) t.join();
-  EXPECT_EQ(r.read().force().value(), 4 * perThread);
-  EXPECT_EQ(v.readIO().force().value(), 4 * 2 * perThread);
+  const std::int64_t liveAtStart = Val::live();
+  {
+    IORef<Val> r(Val(0)), rw(Val(0));
+    TVar<Val> v(Val(0)), vw(Val(0));
+    constexpr int perThread = 2000;
+    std::vector<std::thread> ts;
+    for (int i = 0; i < 4; ++i)
+      ts.emplace_back([&, i] {
+        for (int k = 0; k < perThread; ++k) {
+          r.modifyForced([](const Val& x) { return Val(x.value() + 1); });
+          v.modifyStrictIO([](const Val& x) { return Val(x.value() + 1); });
+          cellsTransaction([&] { v.write(Val(v.read().force().value() + 1)); });
+          rw.write(Val(i));
+          vw.writeIO(rw.read());
+          cellsTransaction(
+              [&] { vw.write(Val(vw.read().force().value() + r.read().force().value())); });
+        }
+      });
+    for (auto& t : ts) t.join();
+    EXPECT_EQ(r.read().force().value(), 4 * perThread);
+    EXPECT_EQ(v.readIO().force().value(), 4 * 2 * perThread);
+  }
+  EXPECT_EQ(Val::live(), liveAtStart);
 }
 
 }  // namespace

@@ -101,14 +101,10 @@ const std::vector<FailingVarAction>& failingVarActions() {
   static const std::vector<FailingVarAction> actions = {
       {"assign", [](FailingVarState& st) { st.var->assign(st.five); }, 5, false},
       {"assign of a deferred value",
-       [](FailingVarState& st) { st.var->assign(failingVarDeferredFive()); },
-       5,
-       false},
+       [](FailingVarState& st) { st.var->assign(failingVarDeferredFive()); }, 5, false},
       {"assignStrict", [](FailingVarState& st) { st.var->assignStrict(st.five); }, 5, false},
       {"assignStrict of a deferred value",
-       [](FailingVarState& st) { st.var->assignStrict(failingVarDeferredFive()); },
-       5,
-       false},
+       [](FailingVarState& st) { st.var->assignStrict(failingVarDeferredFive()); }, 5, false},
       {"modify", [](FailingVarState& st) { st.var->modify(); }, 11, false},
       {"modifyStrict", [](FailingVarState& st) { st.var->modifyStrict(); }, 11, true},
   };

@@ -17,7 +17,17 @@
 // replaced. So a modify that meets contention only waits; nothing is re-applied.
 //
 // The cell is guarded by a one-bit lock held for a few instructions (copying or swapping the
-// Lazy handle); no caller code runs under it except T's copy and move constructors.
+// Lazy handle) and always released by a guard. Nothing that changes the cell can throw while
+// it is held: a T whose move may throw is kept evaluated in a cell of its own (made before the
+// lock is taken), so that only pointers move under the lock. The only caller code that may
+// run under it is T's copy constructor, when read() copies an inline value; a throwing copy
+// leaves the cell as it was.
+//
+// On failure (a throwing copy or move of T, a failed allocation, a throwing f): a write
+// either takes effect and returns, or throws and the cell keeps its old content; the modifies
+// make everything that can fail before they take the lock, so a failure leaves the old
+// content. modifyForced is the exception by design: a failure while forcing the value it
+// installed stays installed.
 #pragma once
 
 #include <atomic>
@@ -51,18 +61,68 @@ inline void unlockWord(std::atomic<std::uint64_t>& w, std::uint64_t next) noexce
 // Waits a moment in a spin loop: a processor pause, and after many rounds a yield.
 void spinPause(unsigned round) noexcept;
 
-// Holds a lock word for one scope and restores it unchanged.
+// Holds a lock word for one scope: every lock is released by one, whatever throws while it is
+// held. On release it stores the word as it was before the lock, or the word named by
+// unlockAs (a new version, once a write has taken effect).
 class WordGuard {
  public:
-  explicit WordGuard(std::atomic<std::uint64_t>& w) noexcept : w_(w), old_(lockWord(w)) {}
+  explicit WordGuard(std::atomic<std::uint64_t>& w) noexcept : WordGuard(w, lockWord(w)) {}
+  // Takes over the lock of w that the caller has just set; `seen` is the word before it.
+  WordGuard(std::atomic<std::uint64_t>& w, std::uint64_t seen) noexcept
+      : w_(w), seen_(seen), next_(seen) {}
   WordGuard(const WordGuard&) = delete;
   WordGuard& operator=(const WordGuard&) = delete;
-  ~WordGuard() { unlockWord(w_, old_); }
+  ~WordGuard() { unlockWord(w_, next_); }
+
+  std::uint64_t seen() const noexcept { return seen_; }
+  void unlockAs(std::uint64_t next) noexcept { next_ = next; }
 
  private:
   std::atomic<std::uint64_t>& w_;
-  std::uint64_t old_;
+  std::uint64_t seen_;
+  std::uint64_t next_;
 };
+
+// Whether a Lazy<T> moves and swaps without throwing: then cells and variables hold it as
+// given. Otherwise (T's move may throw) they hold every value in a cell (see holdInCell).
+template <class T>
+inline constexpr bool contentMovesFreely =
+    std::is_nothrow_move_constructible_v<Lazy<T>>&& std::is_nothrow_move_assignable_v<Lazy<T>>;
+
+// An evaluated value in a cell of its own.
+template <class T>
+class HeldCell final : public LazyCell<T> {
+ public:
+  explicit HeldCell(T&& v) : LazyCell<T>(nullptr) { this->value_.emplace(std::move(v)); }
+
+ private:
+  LazyCellBase* step() override { return nullptr; }  // the value is there from the start
+  void dropThunk() noexcept override {}
+};
+
+// Puts x in the form that a cell or variable stores: unchanged when contentMovesFreely<T>;
+// else an evaluated x is moved into an evaluated cell of its own, so that storing, swapping
+// and publishing it under a lock move only a pointer. Called before the lock is taken: when
+// the allocation or T's move fails, nothing has changed but x.
+template <class T>
+void holdInCell(Lazy<T>& x) {
+  if constexpr (!contentMovesFreely<T>) {
+    if (const T* v = x.inlineValue()) {
+      // x itself is not const (only this view of it is): its value may be moved from.
+      auto* c = new HeldCell<T>(std::move(*const_cast<T*>(v)));
+      Ref<LazyCell<T>> held = Ref<LazyCell<T>>::adopt(c);
+      c->force();  // settles it; there is nothing to compute
+      x = Lazy<T>::fromCell(std::move(held));
+    }
+  }
+}
+
+// Swaps two contents under a lock. Both are in the stored form (holdInCell): values of a type
+// whose Lazy moves without throwing, or cells, so only pointers or such values move.
+template <class T>
+void swapContent(Lazy<T>& a, Lazy<T>& b) noexcept {
+  std::swap(a, b);
+}
 
 // A deferred value f(a) whose argument a is handed in after the cell is made, but before it
 // is shared with anyone: a modify makes the cell outside the lock and fills in the old
@@ -106,9 +166,9 @@ Lazy<T> lazyFirst(const Lazy<std::pair<T, B>>& p) {
 template <class T>
 class IORef {
   struct Node final : RefCounted {
-    explicit Node(Lazy<T> v) : value(std::move(v)) {}
+    explicit Node(Lazy<T> v) : value(std::move(v)) { detail::holdInCell(value); }
     mutable std::atomic<std::uint64_t> word{0};
-    Lazy<T> value;
+    Lazy<T> value;  // in the stored form (detail::holdInCell)
   };
 
  public:
@@ -122,9 +182,10 @@ class IORef {
   }
 
   void write(Lazy<T> x) const {
+    detail::holdInCell(x);
     {
       detail::WordGuard g(node_->word);
-      std::swap(node_->value, x);
+      detail::swapContent(node_->value, x);
     }
     // x now holds the old content, released here outside the lock.
   }

@@ -98,8 +98,7 @@ std::uint64_t Transaction::lockForRead(const TVarBase& v) {
   }
 }
 
-void Transaction::endRead(const TVarBase& v, std::uint64_t word) {
-  unlockWord(v.word, word);
+void Transaction::recordRead(const TVarBase& v, std::uint64_t word) {
   reads_.push_back({Ref<TVarBase>::share(const_cast<TVarBase*>(&v)), word >> 1});
 }
 
@@ -137,21 +136,26 @@ void Transaction::unlockWrites(std::size_t n, bool committed, std::uint64_t vers
 
 bool Transaction::commit() {
   if (writes_.empty()) return true;  // every read belonged to the state at the start
+  // All that can fail comes first: the pending values are in the stored form already (made
+  // by write), and this is the commit's only allocation.
   lockedWords_.resize(writes_.size());
-  for (std::size_t i = 0; i < writes_.size(); ++i) {
-    if (!lockWithin(writes_[i]->var->word, lockedWords_[i])) {
-      unlockWrites(i, false, 0);
-      return false;
-    }
-  }
+  // Releases the locks taken so far: with the new version once the writes are published,
+  // else as they were.
+  struct Locks {
+    Transaction& tx;
+    std::size_t held = 0;
+    bool published = false;
+    std::uint64_t version = 0;
+    ~Locks() { tx.unlockWrites(held, published, version); }
+  } locks{*this};
+  for (; locks.held < writes_.size(); ++locks.held)
+    if (!lockWithin(writes_[locks.held]->var->word, lockedWords_[locks.held])) return false;
   const std::uint64_t version = tick();
   // With no other commit since the start, nothing read can have changed.
-  if (version != readVersion_ + 1 && !validate()) {
-    unlockWrites(writes_.size(), false, 0);
-    return false;
-  }
+  if (version != readVersion_ + 1 && !validate()) return false;
   for (const auto& w : writes_) w->publish();
-  unlockWrites(writes_.size(), true, version);
+  locks.published = true;
+  locks.version = version;
   return true;
 }
 

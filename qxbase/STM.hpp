@@ -28,6 +28,12 @@
 // A body may run more than once, so it must have no effects besides its TVar reads and
 // writes; it must not swallow every exception either (a conflict unwinds the body as an
 // exception of an internal type).
+//
+// Failures (a throwing copy or move of T, a failed allocation, a throwing body or function)
+// change no variable and leave no lock held: every lock is released by a guard, and a commit
+// or a one-variable write does everything that can throw before it takes its first lock. As
+// in IORef, a T whose move may throw is kept evaluated in a cell of its own (made when it is
+// written), so publishing moves only pointers.
 #pragma once
 
 #include <atomic>
@@ -59,8 +65,9 @@ class TVarBase : public RefCounted {
   mutable std::atomic<std::uint64_t> word{0};
 };
 
-// A buffered write: publish() moves the pending value into the variable (its lock held) and
-// keeps the old content, which is released with the entry, after the lock is dropped.
+// A buffered write: publish() swaps the pending value into the variable (its lock held) and
+// keeps the old content, which is released with the entry, after the lock is dropped. The
+// pending value is in the stored form (holdInCell), so publishing cannot throw.
 class TxWrite {
  public:
   explicit TxWrite(Ref<TVarBase> v) noexcept : var(std::move(v)) {}
@@ -84,10 +91,10 @@ class Transaction {
   }
   void addWrite(std::unique_ptr<TxWrite> w) { writes_.push_back(std::move(w)); }
   // Locks v for a read that belongs to this run's state and returns its word (unlocked
-  // form); a conflict when v is newer than that state.
+  // form), for a WordGuard to take over; a conflict when v is newer than that state.
   std::uint64_t lockForRead(const TVarBase& v);
-  // Unlocks v (left as it was) and records the read.
-  void endRead(const TVarBase& v, std::uint64_t word);
+  // Records a read of v (unlocked again) that saw `word`.
+  void recordRead(const TVarBase& v, std::uint64_t word);
 
   // Used by the runtime only.
   void begin() noexcept;
@@ -129,12 +136,15 @@ void runAtomically(void* ctx, void (*body)(void*));
 template <class T>
 class TVar {
   struct Node final : detail::TVarBase {
-    explicit Node(Lazy<T> v) : value(std::move(v)) {}
-    Lazy<T> value;
+    explicit Node(Lazy<T> v) : value(std::move(v)) { detail::holdInCell(value); }
+    Lazy<T> value;  // in the stored form (detail::holdInCell)
   };
   struct Write final : detail::TxWrite {
+    // x is in the stored form.
     Write(Ref<detail::TVarBase> v, Lazy<T> x) : TxWrite(std::move(v)), pending(std::move(x)) {}
-    void publish() noexcept override { std::swap(static_cast<Node&>(*var).value, pending); }
+    void publish() noexcept override {
+      detail::swapContent(static_cast<Node&>(*var).value, pending);
+    }
     Lazy<T> pending;
   };
 
@@ -148,20 +158,20 @@ class TVar {
   Lazy<T> read() const {
     detail::Transaction& tx = detail::requireTransaction();
     if (detail::TxWrite* w = tx.findWrite(node_.get())) return static_cast<Write*>(w)->pending;
-    const std::uint64_t word = tx.lockForRead(*node_);
     std::optional<Lazy<T>> x;
-    try {
+    std::uint64_t word;
+    {
+      detail::WordGuard g(node_->word, tx.lockForRead(*node_));
       x.emplace(node_->value);
-    } catch (...) {
-      detail::unlockWord(node_->word, word);
-      throw;
+      word = g.seen();
     }
-    tx.endRead(*node_, word);
+    tx.recordRead(*node_, word);
     return *std::move(x);
   }
 
   void write(Lazy<T> x) const {
     detail::Transaction& tx = detail::requireTransaction();
+    detail::holdInCell(x);
     if (detail::TxWrite* w = tx.findWrite(node_.get())) {
       static_cast<Write*>(w)->pending = std::move(x);
       return;
@@ -179,9 +189,13 @@ class TVar {
 
   void writeIO(Lazy<T> x) const {
     detail::requireNoTransaction();
-    detail::lockWord(node_->word);
-    std::swap(node_->value, x);
-    detail::unlockWord(node_->word, detail::tick() << 1);
+    detail::holdInCell(x);
+    {
+      detail::WordGuard g(node_->word);
+      detail::swapContent(node_->value, x);
+      g.unlockAs(detail::tick() << 1);
+    }
+    // x now holds the old content, released here outside the lock.
   }
 
   template <class F>
@@ -193,10 +207,12 @@ class TVar {
     auto* cell = new Cell(std::move(f));
     Lazy<T> installed = Lazy<T>::fromCell(Ref<detail::LazyCell<T>>::adopt(cell));
     Lazy<T> keep = installed;
-    detail::lockWord(node_->word);
-    cell->setArgument(std::move(node_->value));
-    node_->value = std::move(keep);
-    detail::unlockWord(node_->word, detail::tick() << 1);
+    {
+      detail::WordGuard g(node_->word);
+      cell->setArgument(std::move(node_->value));
+      node_->value = std::move(keep);
+      g.unlockAs(detail::tick() << 1);
+    }
     return installed;
   }
 
@@ -208,20 +224,16 @@ class TVar {
       std::uint64_t seen;
       std::optional<Lazy<T>> old;
       {
-        seen = detail::lockWord(node_->word);
-        try {
-          old.emplace(node_->value);
-        } catch (...) {
-          detail::unlockWord(node_->word, seen);
-          throw;
-        }
-        detail::unlockWord(node_->word, seen);
+        detail::WordGuard g(node_->word);
+        old.emplace(node_->value);
+        seen = g.seen();
       }
       std::optional<Lazy<T>> next;
       {
         detail::OneVariableScope scope;
         next.emplace(Lazy<T>(std::invoke(f, old->force())));
       }
+      detail::holdInCell(*next);
       if (installIfUnchanged(seen, *next)) return;
       detail::backoff(attempt);
     }
@@ -233,20 +245,23 @@ class TVar {
   const void* id() const noexcept { return node_.get(); }
 
  private:
-  // Installs x when the variable still has version `seen` (waiting out short holds of its
-  // lock); false when another writer committed in between.
+  // Installs x (in the stored form) when the variable still has version `seen` (waiting out
+  // short holds of its lock); false when another writer committed in between. x then holds
+  // the old content.
   bool installIfUnchanged(std::uint64_t seen, Lazy<T>& x) const {
     std::atomic<std::uint64_t>& w = node_->word;
+    std::uint64_t cur;
     for (unsigned round = 0;; ++round) {
-      std::uint64_t cur = w.load(std::memory_order_relaxed);
+      cur = w.load(std::memory_order_relaxed);
       if ((cur >> 1) != (seen >> 1)) return false;
       if (!(cur & 1) && w.compare_exchange_weak(cur, cur | 1, std::memory_order_acquire,
                                                 std::memory_order_relaxed))
         break;
       detail::spinPause(round);
     }
-    std::swap(node_->value, x);
-    detail::unlockWord(w, detail::tick() << 1);
+    detail::WordGuard g(w, cur);
+    detail::swapContent(node_->value, x);
+    g.unlockAs(detail::tick() << 1);
     return true;
   }
 

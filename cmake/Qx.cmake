@@ -124,6 +124,12 @@ endfunction()
 function(qx_test_support)
   file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cpp)
   add_library(qx_test_support STATIC ${srcs})
+  # The test programs' global allocation functions (Faults.cpp) stand under every allocation,
+  # in place of the standard library's, which are optimised: compiled unoptimised (and
+  # instrumented) in a sanitizer build they would add two large frames to each allocation, and
+  # the tests that measure how much stack a guarded recursion leaves count on the usual cost.
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/support/Faults.cpp
+    TARGET_DIRECTORY qx_test_support PROPERTIES COMPILE_OPTIONS "-O2")
   qx_test_target_options(qx_test_support)
   target_include_directories(qx_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(qx_test_support PUBLIC qxbase GTest::gtest rapidcheck)

@@ -6,7 +6,6 @@
 // read as they did before, what it made is freed and the failure reaches the caller.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -71,30 +70,9 @@ base::Tree<E> node(std::int64_t label, std::vector<base::Tree<E>> kids) {
   return base::Tree<E>(E(label), base::List<base::Tree<E>>::fromVector(kids));
 }
 
-template <class E>
-std::vector<Point> pointsOf() {
-  if constexpr (std::is_same_v<E, Val>)
-    return {Point::Copy, Point::Call, Point::Allocation};
-  else
-    return {Point::Call, Point::Allocation};
-}
-
-template <class Drive>
-void withoutLeaks(Drive drive) {
-  drive();
-  if (::testing::Test::HasFailure()) return;
-  const std::int64_t before = faults::allocationCounts().liveBytes;
-  drive();
-  if (::testing::Test::HasFailure()) return;
-  EXPECT_EQ(faults::allocationCounts().liveBytes, before) << "memory leaked";
-}
-
-std::string testName(const char* name) {
-  std::string out;
-  for (const char* c = name; *c; ++c)
-    if (std::isalnum(static_cast<unsigned char>(*c)) || *c == '_') out += *c;
-  return out;
-}
+using faults::pointsOf;
+using faults::testName;
+using faults::withoutLeaks;
 
 // ---- Inputs ---------------------------------------------------------------------------------
 

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -144,30 +143,9 @@ Model modelOf(const X& x) {
   return out;
 }
 
-template <class E>
-std::vector<Point> pointsOf() {
-  if constexpr (std::is_same_v<E, Val>)
-    return {Point::Copy, Point::Compare, Point::Call, Point::Allocation};
-  else
-    return {Point::Call, Point::Allocation};
-}
-
-template <class Drive>
-void withoutLeaks(Drive drive) {
-  drive();
-  if (::testing::Test::HasFailure()) return;
-  const std::int64_t before = faults::allocationCounts().liveBytes;
-  drive();
-  if (::testing::Test::HasFailure()) return;
-  EXPECT_EQ(faults::allocationCounts().liveBytes, before) << "memory leaked";
-}
-
-std::string testName(const char* name) {
-  std::string out;
-  for (const char* c = name; *c; ++c)
-    if (std::isalnum(static_cast<unsigned char>(*c)) || *c == '_') out += *c;
-  return out;
-}
+using faults::pointsOf;
+using faults::testName;
+using faults::withoutLeaks;
 
 // ---- Inputs ---------------------------------------------------------------------------------
 

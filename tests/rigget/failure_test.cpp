@@ -7,7 +7,6 @@
 // caller's function and allocation points) and of faults::Val (every kind of point).
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -85,35 +84,9 @@ struct Adder {
   }
 };
 
-// The points a list of E can fail at.
-template <class E>
-std::vector<Point> pointsOf() {
-  if constexpr (std::is_same_v<E, Val>)
-    return {Point::Copy, Point::Compare, Point::Call, Point::Allocation};
-  else
-    return {Point::Call, Point::Allocation};
-}
-
-// Runs drive() twice and checks that the second run, through every failure point, leaves the
-// bytes this thread holds as the first left them: nothing made on a failing path leaks (the
-// first run fills what the libraries keep for reuse).
-template <class Drive>
-void withoutLeaks(Drive drive) {
-  drive();
-  if (::testing::Test::HasFailure()) return;
-  const std::int64_t before = faults::allocationCounts().liveBytes;
-  drive();
-  if (::testing::Test::HasFailure()) return;
-  EXPECT_EQ(faults::allocationCounts().liveBytes, before) << "memory leaked";
-}
-
-// A case's name as a test name.
-std::string testName(const char* name) {
-  std::string out;
-  for (const char* c = name; *c; ++c)
-    if (std::isalnum(static_cast<unsigned char>(*c)) || *c == '_') out += *c;
-  return out;
-}
+using faults::pointsOf;
+using faults::testName;
+using faults::withoutLeaks;
 
 // ---- Persistent operations -------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -120,6 +121,13 @@ void completes(const std::string& what, std::function<void()> f) {
   lock.unlock();
   t.join();
   if (shared->error) std::rethrow_exception(shared->error);
+}
+
+std::string testName(const char* name) {
+  std::string out;
+  for (const char* c = name; *c; ++c)
+    if (std::isalnum(static_cast<unsigned char>(*c)) || *c == '_') out += *c;
+  return out;
 }
 
 namespace detail {

@@ -37,6 +37,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "qxbase/Hash.hpp"
 #include "qxbase/NFData.hpp"
@@ -137,6 +138,32 @@ class FailingAfter {
 // Runs f on a thread of its own; ends the program with a message naming `what` when f has not
 // returned within a few seconds. f's exception, if any, is thrown again here.
 void completes(const std::string& what, std::function<void()> f);
+
+// The points an operation over elements of type E can fail at: every kind for faults::Val,
+// a caller's function and an allocation for any other element type.
+template <class E>
+std::vector<Point> pointsOf() {
+  if constexpr (std::is_same_v<E, Val>)
+    return {Point::Copy, Point::Compare, Point::Call, Point::Allocation};
+  else
+    return {Point::Call, Point::Allocation};
+}
+
+// Runs drive() twice and checks that the second run, through every failure point, leaves the
+// bytes this thread holds as the first left them: nothing made on a failing path leaks (the
+// first run fills what the libraries keep for reuse).
+template <class Drive>
+void withoutLeaks(Drive drive) {
+  drive();
+  if (::testing::Test::HasFailure()) return;
+  const std::int64_t before = allocationCounts().liveBytes;
+  drive();
+  if (::testing::Test::HasFailure()) return;
+  EXPECT_EQ(allocationCounts().liveBytes, before) << "memory leaked";
+}
+
+// A case's name as a test name: its letters, digits and underscores.
+std::string testName(const char* name);
 
 namespace detail {
 // Whether e is the failure injected at p; adds a test failure naming what arrived otherwise.

@@ -8,7 +8,6 @@
 // answers and run it again: there a failure may also end in the right result.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -66,32 +65,9 @@ void labels(const FixTree<E>& t, Model& out) {
   for (const FixTree<E>& c : t.unFix().value.second) labels(c, out);
 }
 
-template <class E>
-std::vector<Point> pointsOf() {
-  if constexpr (std::is_same_v<E, Val>)
-    return {Point::Copy, Point::Compare, Point::Call, Point::Allocation};
-  else
-    return {Point::Call, Point::Allocation};
-}
-
-// Runs drive() twice; the second run through every failure point must leave the bytes this
-// thread holds as the first left them (the first fills what the walks keep for reuse).
-template <class Drive>
-void withoutLeaks(Drive drive) {
-  drive();
-  if (::testing::Test::HasFailure()) return;
-  const std::int64_t before = faults::allocationCounts().liveBytes;
-  drive();
-  if (::testing::Test::HasFailure()) return;
-  EXPECT_EQ(faults::allocationCounts().liveBytes, before) << "memory leaked";
-}
-
-std::string testName(const char* name) {
-  std::string out;
-  for (const char* c = name; *c; ++c)
-    if (std::isalnum(static_cast<unsigned char>(*c)) || *c == '_') out += *c;
-  return out;
-}
+using faults::pointsOf;
+using faults::testName;
+using faults::withoutLeaks;
 
 // ---- The caller's functions, each call a Call point.
 

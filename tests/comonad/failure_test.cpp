@@ -70,9 +70,7 @@ base::Tree<E> node(std::int64_t label, std::vector<base::Tree<E>> kids) {
   return base::Tree<E>(E(label), base::List<base::Tree<E>>::fromVector(kids));
 }
 
-using faults::pointsOf;
 using faults::testName;
-using faults::withoutLeaks;
 
 // ---- Inputs ---------------------------------------------------------------------------------
 
@@ -285,19 +283,12 @@ std::vector<Case<E>> cases() {
 template <class E>
 void check(std::size_t i) {
   const Case<E> c = cases<E>()[i];
-  for (Point p : pointsOf<E>()) {
-    SCOPED_TRACE(faults::name(p));
-    withoutLeaks([&] {
-      faults::forEachFailure(
-          p, [] { return Inputs<E>(); }, [&](Inputs<E>& s) { return c.run(s); },
-          [](const Inputs<E>& s) { expectIntact(s); },
-          [&](const Inputs<E>& s, const Model& r) {
-            EXPECT_EQ(r, c.expected);
-            expectIntact(s);
-          });
-    });
-    if (::testing::Test::HasFailure()) return;
-  }
+  faults::atEveryPoint<E>([] { return Inputs<E>(); }, [&](Inputs<E>& s) { return c.run(s); },
+                          [](const Inputs<E>& s) { expectIntact(s); },
+                          [&](const Inputs<E>& s, const Model& r) {
+                            EXPECT_EQ(r, c.expected);
+                            expectIntact(s);
+                          });
 }
 
 class ComonadFailureInt : public ::testing::TestWithParam<std::size_t> {};

@@ -84,7 +84,6 @@ struct Adder {
   }
 };
 
-using faults::pointsOf;
 using faults::testName;
 using faults::withoutLeaks;
 
@@ -242,23 +241,14 @@ std::vector<Persistent<E>> persistentCases() {
 template <class E>
 void checkPersistent(std::size_t i) {
   const Persistent<E> c = persistentCases<E>()[i];
-  {
-    for (Point p : pointsOf<E>()) {
-      SCOPED_TRACE(faults::name(p));
-      withoutLeaks([&] {
-        faults::forEachFailure(
-            p, [] { return Inputs<E>(); }, [&](Inputs<E>& s) { return c.run(s); },
-            [](const Inputs<E>& s) {
-              EXPECT_EQ(modelOf(s.a), inA);
-              EXPECT_EQ(modelOf(s.b), inB);
-              EXPECT_EQ(modelOf(s.same), inA);
-              EXPECT_EQ(modelOf(s.seq), inA);
-            },
-            [&](const Inputs<E>&, const Model& r) { EXPECT_EQ(r, c.expected); });
-      });
-      if (::testing::Test::HasFailure()) return;
-    }
-  }
+  faults::atEveryPoint<E>([] { return Inputs<E>(); }, [&](Inputs<E>& s) { return c.run(s); },
+                          [](const Inputs<E>& s) {
+                            EXPECT_EQ(modelOf(s.a), inA);
+                            EXPECT_EQ(modelOf(s.b), inB);
+                            EXPECT_EQ(modelOf(s.same), inA);
+                            EXPECT_EQ(modelOf(s.seq), inA);
+                          },
+                          [&](const Inputs<E>&, const Model& r) { EXPECT_EQ(r, c.expected); });
 }
 
 class RiggetFailurePersistentInt : public ::testing::TestWithParam<std::size_t> {};
@@ -343,24 +333,15 @@ std::vector<InPlace<E>> inPlaceCases() {
 template <class E>
 void checkInPlace(std::size_t i) {
   const InPlace<E> c = inPlaceCases<E>()[i];
-  {
-    for (Point p : pointsOf<E>()) {
-      SCOPED_TRACE(faults::name(p));
-      withoutLeaks([&] {
-        faults::forEachFailure(
-            p, [] { return Target<E>(); }, [&](Target<E>& s) { c.act(s.t, s.o); },
-            [](const Target<E>& s) {
-              EXPECT_EQ(modelOf(s.t), inT) << "the list built on lost what it held";
-              EXPECT_EQ(modelOf(s.o), inO);
-            },
-            [&](const Target<E>& s) {
-              EXPECT_EQ(modelOf(s.t), c.expected);
-              EXPECT_EQ(modelOf(s.o), inO);
-            });
-      });
-      if (::testing::Test::HasFailure()) return;
-    }
-  }
+  faults::atEveryPoint<E>([] { return Target<E>(); }, [&](Target<E>& s) { c.act(s.t, s.o); },
+                          [](const Target<E>& s) {
+                            EXPECT_EQ(modelOf(s.t), inT) << "the list built on lost what it held";
+                            EXPECT_EQ(modelOf(s.o), inO);
+                          },
+                          [&](const Target<E>& s) {
+                            EXPECT_EQ(modelOf(s.t), c.expected);
+                            EXPECT_EQ(modelOf(s.o), inO);
+                          });
 }
 
 class RiggetFailureInPlaceInt : public ::testing::TestWithParam<std::size_t> {};

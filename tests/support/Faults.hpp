@@ -162,6 +162,17 @@ void withoutLeaks(Drive drive) {
   EXPECT_EQ(allocationCounts().liveBytes, before) << "memory leaked";
 }
 
+// forEachFailure(p, prepare, act, failed, done) for every point of pointsOf<E>(), each run
+// twice by withoutLeaks; stops at the first point that fails the test.
+template <class E, class Prepare, class Act, class Failed, class Done>
+void atEveryPoint(Prepare prepare, Act act, Failed failed, Done done) {
+  for (Point p : pointsOf<E>()) {
+    SCOPED_TRACE(name(p));
+    withoutLeaks([&] { forEachFailure(p, prepare, act, failed, done); });
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
 // A case's name as a test name: its letters, digits and underscores.
 std::string testName(const char* name);
 

@@ -237,19 +237,12 @@ std::vector<Persistent<E>> persistentCases() {
 template <class E>
 void checkPersistent(std::size_t i) {
   const Persistent<E> c = persistentCases<E>()[i];
-  for (Point p : pointsOf<E>()) {
-    SCOPED_TRACE(faults::name(p));
-    withoutLeaks([&] {
-      faults::forEachFailure(
-          p, [] { return Inputs<E>(); }, [&](Inputs<E>& s) { return c.run(s); },
-          [](const Inputs<E>& s) { expectIntact(s); },
-          [&](const Inputs<E>& s, const Model& r) {
-            EXPECT_EQ(r, c.expected);
-            expectIntact(s);
-          });
-    });
-    if (::testing::Test::HasFailure()) return;
-  }
+  faults::atEveryPoint<E>([] { return Inputs<E>(); }, [&](Inputs<E>& s) { return c.run(s); },
+                          [](const Inputs<E>& s) { expectIntact(s); },
+                          [&](const Inputs<E>& s, const Model& r) {
+                            EXPECT_EQ(r, c.expected);
+                            expectIntact(s);
+                          });
 }
 
 class TarnelFailureInt : public ::testing::TestWithParam<std::size_t> {};

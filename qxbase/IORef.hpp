@@ -17,7 +17,8 @@
 // replaced. So a modify that meets contention only waits; nothing is re-applied.
 //
 // The cell is guarded by a one-bit lock held for a few instructions (copying or swapping the
-// Lazy handle) and always released by a guard. Nothing that changes the cell can throw while
+// Lazy handle) and always released by a guard; a thread that finds it held spins a moment,
+// then sleeps until it is released (qxbase/Wait.hpp). Nothing that changes the cell can throw while
 // it is held: a T whose move may throw is kept evaluated in a cell of its own (made before the
 // lock is taken), so that only pointers move under the lock. The only caller code that may
 // run under it is T's copy constructor, when read() copies an inline value; a throwing copy
@@ -39,49 +40,11 @@
 
 #include "qxbase/Lazy.hpp"
 #include "qxbase/RefCount.hpp"
+#include "qxbase/Wait.hpp"
 
 namespace base {
 
 namespace detail {
-
-// A word whose low bit is a short lock; the other bits are the owner's (a version, or
-// nothing). lockWord sets the bit and returns the word as it was (bit clear); unlockWord
-// stores the word that the owner wants to see next (bit clear).
-std::uint64_t lockWordSlow(std::atomic<std::uint64_t>& w) noexcept;
-inline std::uint64_t lockWord(std::atomic<std::uint64_t>& w) noexcept {
-  std::uint64_t cur = w.load(std::memory_order_relaxed);
-  if (!(cur & 1) &&
-      w.compare_exchange_weak(cur, cur | 1, std::memory_order_acquire, std::memory_order_relaxed))
-    return cur;
-  return lockWordSlow(w);
-}
-inline void unlockWord(std::atomic<std::uint64_t>& w, std::uint64_t next) noexcept {
-  w.store(next & ~std::uint64_t{1}, std::memory_order_release);
-}
-// Waits a moment in a spin loop: a processor pause, and after many rounds a yield.
-void spinPause(unsigned round) noexcept;
-
-// Holds a lock word for one scope: every lock is released by one, whatever throws while it is
-// held. On release it stores the word as it was before the lock, or the word named by
-// unlockAs (a new version, once a write has taken effect).
-class WordGuard {
- public:
-  explicit WordGuard(std::atomic<std::uint64_t>& w) noexcept : WordGuard(w, lockWord(w)) {}
-  // Takes over the lock of w that the caller has just set; `seen` is the word before it.
-  WordGuard(std::atomic<std::uint64_t>& w, std::uint64_t seen) noexcept
-      : w_(w), seen_(seen), next_(seen) {}
-  WordGuard(const WordGuard&) = delete;
-  WordGuard& operator=(const WordGuard&) = delete;
-  ~WordGuard() { unlockWord(w_, next_); }
-
-  std::uint64_t seen() const noexcept { return seen_; }
-  void unlockAs(std::uint64_t next) noexcept { next_ = next; }
-
- private:
-  std::atomic<std::uint64_t>& w_;
-  std::uint64_t seen_;
-  std::uint64_t next_;
-};
 
 // Whether a Lazy<T> moves and swaps without throwing: then cells and variables hold it as
 // given. Otherwise (T's move may throw) they hold every value in a cell (see holdInCell).
@@ -132,7 +95,11 @@ template <class T, class A, class F>
 class ApplyCell final : public LazyCell<T> {
  public:
   explicit ApplyCell(F f) : LazyCell<T>(nullptr), f_(std::move(f)) {}
+  // The argument becomes the cell's prerequisite while it is not evaluated: forcing the cell
+  // settles it first and claims the cell only then.
   void setArgument(Lazy<A>&& a) noexcept(std::is_nothrow_move_constructible_v<Lazy<A>>) {
+    if (LazyCellBase* c = a.cell(); c && !c->settled())
+      this->setPrerequisite(Ref<LazyCellBase>::share(c));
     arg_.emplace(std::move(a));
   }
 
@@ -193,21 +160,17 @@ class IORef {
   template <class F>
     requires(std::is_invocable_r_v<T, F&, const T&>)
   Lazy<T> modifyLazy(F f)
-  const { return install(std::move(f), nullptr); }
+  const { return install(std::move(f)); }
 
   // modifyLazy, then forces the installed value. The content it replaced may be under
-  // evaluation on another thread at that moment (by the same kind of update): the wait for it
-  // spins for a moment before it sleeps, since that evaluation is usually about to finish.
+  // evaluation on another thread at that moment (by the same kind of update): forcing waits
+  // for it (a moment's spin, then sleep) before it applies f, or evaluates it here when it is
+  // still pending.
   template <class F>
     requires(std::is_invocable_r_v<T, F&, const T&>)
   Lazy<T> modifyForced(F f)
   const {
-    Ref<detail::LazyCell<T>> replaced;
-    Lazy<T> installed = install(std::move(f), &replaced);
-    if (replaced)
-      for (unsigned round = 0; round < spinRounds && !replaced->settled(); ++round)
-        detail::spinPause(0);
-    replaced.reset();
+    Lazy<T> installed = install(std::move(f));
     installed.force();
     return installed;
   }
@@ -235,20 +198,14 @@ class IORef {
   const void* id() const noexcept { return node_.get(); }
 
  private:
-  static constexpr unsigned spinRounds = 64;
-
-  // Installs the deferred f(old); *replaced (when asked) gets old's cell if it is not yet
-  // evaluated.
+  // Installs the deferred f(old).
   template <class F>
-  Lazy<T> install(F f, Ref<detail::LazyCell<T>>* replaced) const {
+  Lazy<T> install(F f) const {
     using Cell = detail::ApplyCell<T, T, std::decay_t<F>>;
     auto* cell = new Cell(std::move(f));
     Lazy<T> installed = Lazy<T>::fromCell(Ref<detail::LazyCell<T>>::adopt(cell));
     {
       detail::WordGuard g(node_->word);
-      if (replaced != nullptr)
-        if (detail::LazyCell<T>* c = node_->value.cell(); c && !c->settled())
-          *replaced = Ref<detail::LazyCell<T>>::share(c);
       cell->setArgument(std::move(node_->value));
       node_->value = installed;
     }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "qxbase/Error.hpp"
+#include "qxbase/Wait.hpp"
 
 namespace base::detail {
 
@@ -10,34 +11,24 @@ LazyCellBase::~LazyCellBase() = default;
 
 void forcedMovedFrom() { raise("base::Lazy: a moved-from deferred value was forced"); }
 
-namespace {
-struct SpinGuard {
-  std::atomic<bool>& f;
-  explicit SpinGuard(std::atomic<bool>& flag) : f(flag) {
-    while (f.exchange(true, std::memory_order_acquire)) std::this_thread::yield();
-  }
-  ~SpinGuard() { f.store(false, std::memory_order_release); }
-};
-}  // namespace
-
 // The prerequisite link is read by forcing threads while its owner may drop it, so both
-// sides go through a small lock and readers hold their own reference.
+// sides go through a short lock and readers hold their own reference.
 Ref<LazyCellBase> LazyCellBase::takePre() noexcept {
   Ref<LazyCellBase> p;
   {
-    SpinGuard g(preLock_);
+    WordGuard<std::uint32_t> g(preLock_);
     p.swap(pre_);
   }
   return p;
 }
 
 Ref<LazyCellBase> LazyCellBase::peekPre() const noexcept {
-  SpinGuard g(preLock_);
+  WordGuard<std::uint32_t> g(preLock_);
   return pre_;
 }
 
 bool LazyCellBase::claim() noexcept {
-  std::uint8_t s = Pending;
+  std::uint32_t s = Pending;
   if (!state_.compare_exchange_strong(s, Running, std::memory_order_acq_rel)) return false;
   owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
   return true;
@@ -46,8 +37,22 @@ bool LazyCellBase::claim() noexcept {
 void LazyCellBase::finish(std::uint8_t result) noexcept {
   dropThunk();
   if (hasPre_) takePre();
-  state_.store(result, std::memory_order_release);
-  state_.notify_all();
+  if (state_.exchange(result, std::memory_order_release) & Sleepers) wakeAll(state_);
+}
+
+// Spins a moment, then sleeps until the cell, running on another thread, is settled.
+void LazyCellBase::waitSettled() noexcept {
+  if (spinUntil([this] { return settled(); })) return;
+  for (;;) {
+    std::uint32_t s = state_.load(std::memory_order_relaxed);
+    if (s != Running && s != (Running | Sleepers)) return;
+    // The running thread wakes the sleepers only when it finds the mark as it settles.
+    if (s == Running &&
+        !state_.compare_exchange_weak(s, Running | Sleepers, std::memory_order_relaxed,
+                                      std::memory_order_relaxed))
+      continue;
+    sleepWhile(state_, std::uint32_t{Running | Sleepers});
+  }
 }
 
 void LazyCellBase::fail(std::exception_ptr e) noexcept {
@@ -75,20 +80,30 @@ constexpr const char* reentrantText =
     "base::Lazy: a deferred value was forced from inside its own computation";
 }  // namespace
 
-Ref<LazyCellBase> LazyCellBase::pendingPrerequisite() const noexcept {
+// The prerequisite while it is not settled, unless it is running on this thread (forcing it
+// from its own computation: the cell's step meets that broken contract).
+Ref<LazyCellBase> LazyCellBase::unsettledPrerequisite() const noexcept {
   Ref<LazyCellBase> p = peekPre();
-  if (p && p->state_.load(std::memory_order_acquire) != Pending) p.reset();
+  if (p) {
+    const std::uint32_t s = p->state_.load(std::memory_order_acquire);
+    if (s == Done || s == Failed || (s != Pending && runningHere(p->owner_))) p.reset();
+  }
   return p;
 }
 
-// Cells are evaluated from an explicit stack on the heap: a cell's pending prerequisite, or
-// the cell one of its steps asked for, goes on top and is evaluated first; a claimed cell
-// resumes its steps once what it waits on is settled. So no computation recurses down a
-// chain, however long.
+// Cells are evaluated from an explicit stack on the heap: a cell's unsettled prerequisite, or
+// the cell one of its steps asked for, goes on top and is evaluated (or waited for) first; a
+// claimed cell resumes its steps once what it waits on is settled. So no computation
+// recurses down a chain, however long.
+//
+// A cell is claimed only once its prerequisite is settled. A thread that would claim it
+// earlier would hold it while it waits, and a chain of threads, each waiting for the cell
+// the one before holds, would hand the work down one wake-up at a time; a thread that finds
+// the cell still pending instead evaluates it itself as soon as the prerequisite is there.
 void LazyCellBase::evaluate() {
   // The common case: nothing to wait on and a computation of one step.
   LazyCellBase* first = nullptr;
-  if (!hasPre_ || !pendingPrerequisite()) {
+  if (!hasPre_ || !unsettledPrerequisite()) {
     if (claim()) {
       first = advance();
       if (!first) return;
@@ -108,14 +123,14 @@ void LazyCellBase::evaluate() {
       Frame& f = stack.back();
       LazyCellBase* c = f.cell.get();
       if (!f.claimed) {
-        const std::uint8_t s = c->state_.load(std::memory_order_acquire);
+        const std::uint32_t s = c->state_.load(std::memory_order_acquire);
         if (s == Done || s == Failed) {
           stack.pop_back();
           continue;
         }
-        if (s == Running) {
+        if (s != Pending) {  // running, perhaps with sleepers
           if (!runningHere(c->owner_)) {
-            c->state_.wait(Running);
+            c->waitSettled();
             continue;
           }
           // Running on this thread, further down the C++ stack or below in this one.
@@ -137,7 +152,7 @@ void LazyCellBase::evaluate() {
           continue;
         }
         if (c->hasPre_) {
-          if (Ref<LazyCellBase> p = c->pendingPrerequisite()) {
+          if (Ref<LazyCellBase> p = c->unsettledPrerequisite()) {
             stack.push_back({std::move(p), Prerequisite, false});
             continue;
           }

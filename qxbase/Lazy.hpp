@@ -1,6 +1,7 @@
 // base::Lazy<T>: a maybe-deferred value. Either an evaluated T held inline, or a shared
 // cell whose computation runs at most once, on first use, even when threads race (a
-// second forcing thread waits). A failed computation keeps its exception and throws it
+// second forcing thread waits: it spins a moment, then sleeps until the cell is settled).
+// A failed computation keeps its exception and throws it
 // again on every later use; forcing a cell from inside its own computation is a broken
 // contract. A cell may name a prerequisite cell, and a cell's computation may run in steps
 // that each name another cell to evaluate first: forcing follows both with an explicit
@@ -67,7 +68,8 @@ class Slot {
 
 class LazyCellBase : public RefCounted {
  public:
-  enum State : std::uint8_t { Pending, Running, Done, Failed };
+  // A running cell may also carry Sleepers: a thread sleeps until it is settled.
+  enum State : std::uint32_t { Pending, Running, Done, Failed, Sleepers = 4 };
 
   virtual ~LazyCellBase();
   static void destroy(LazyCellBase* p) noexcept { delete p; }
@@ -82,6 +84,12 @@ class LazyCellBase : public RefCounted {
 
  protected:
   explicit LazyCellBase(Ref<LazyCellBase> pre) : hasPre_(pre != nullptr), pre_(std::move(pre)) {}
+  // Names the prerequisite of a cell made without one, before the cell is shared with anyone
+  // (a cell whose argument is handed in after it is made).
+  void setPrerequisite(Ref<LazyCellBase> pre) noexcept {
+    hasPre_ = pre != nullptr;
+    pre_ = std::move(pre);
+  }
   // Runs the computation, or its next step: stores the value and returns null, or returns
   // a cell that must be settled before the next step (the cell keeps it alive). Steps run
   // on the thread that claimed the cell, one after another. The computation is dropped
@@ -97,11 +105,12 @@ class LazyCellBase : public RefCounted {
   void fail(std::exception_ptr e) noexcept;
   Ref<LazyCellBase> takePre() noexcept;
   Ref<LazyCellBase> peekPre() const noexcept;
-  Ref<LazyCellBase> pendingPrerequisite() const noexcept;
+  Ref<LazyCellBase> unsettledPrerequisite() const noexcept;
+  void waitSettled() noexcept;
 
-  std::atomic<std::uint8_t> state_{Pending};
-  mutable std::atomic<bool> preLock_{false};
-  const bool hasPre_;  // whether a prerequisite was named (the link itself may be gone)
+  std::atomic<std::uint32_t> state_{Pending};
+  mutable std::atomic<std::uint32_t> preLock_{0};  // a lock word (qxbase/Wait.hpp)
+  bool hasPre_;  // whether a prerequisite was named (the link itself may be gone)
   std::atomic<std::thread::id> owner_{};
   Ref<LazyCellBase> pre_;
   std::exception_ptr error_;

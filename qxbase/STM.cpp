@@ -1,8 +1,11 @@
 #include "qxbase/STM.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <thread>
 
 #include "qxbase/Error.hpp"
+#include "qxbase/Wait.hpp"
 
 namespace base::detail {
 
@@ -28,31 +31,18 @@ struct TxConflict {};
   throw TxConflict{};
 }
 
-// How long a reader or committer waits for a lock held by another committer before it gives
-// up its run: commits hold their locks for a few instructions per variable.
-constexpr unsigned lockPatience = 256;
-
-bool lockWithin(std::atomic<std::uint64_t>& w, std::uint64_t& seen) noexcept {
-  for (unsigned round = 0; round < lockPatience; ++round) {
-    std::uint64_t cur = w.load(std::memory_order_relaxed);
-    if (!(cur & 1) && w.compare_exchange_weak(cur, cur | 1, std::memory_order_acquire,
-                                              std::memory_order_relaxed)) {
-      seen = cur;
-      return true;
-    }
-    spinPause(round);
-  }
-  return false;
-}
-
 }  // namespace
 
+// A run that met a conflict tries again at once the first times, then after a pause that
+// doubles each time, spun while it is short and slept once it would cost more than a wake-up:
+// the commits it conflicted with have finished, so there is no thread to wait for.
 void backoff(unsigned attempt) noexcept {
-  if (attempt >= 12) {
-    std::this_thread::yield();
+  if (attempt < 2) return;
+  if (attempt < 10) {
+    for (unsigned i = 0, n = 1u << attempt; i < n; ++i) cpuRelax();
     return;
   }
-  for (unsigned i = 0, n = 1u << attempt; i < n; ++i) spinPause(0);
+  std::this_thread::sleep_for(std::chrono::microseconds(1u << std::min(attempt - 10, 10u)));
 }
 
 TVarBase::~TVarBase() = default;
@@ -84,25 +74,56 @@ void Transaction::clear() noexcept {
   reads_.clear();
   writes_.clear();
   lockedWords_.clear();
+  blockedOn_.reset();
 }
 
+// A lock held longer than a moment's spin ends the run: the lock is waited for (asleep) before
+// the next one, with nothing of this run held. Waiting while holding a read's place, or a
+// commit's locks taken in no fixed order, could deadlock.
 std::uint64_t Transaction::lockForRead(const TVarBase& v) {
-  for (unsigned round = 0;; ++round) {
+  std::uint64_t seen = 0;
+  bool newer = false;
+  const bool locked = spinUntil([&] {
     std::uint64_t cur = v.word.load(std::memory_order_relaxed);
-    if ((cur >> 1) > readVersion_) conflict(*this);
-    if (!(cur & 1) && v.word.compare_exchange_weak(cur, cur | 1, std::memory_order_acquire,
-                                                   std::memory_order_relaxed))
-      return cur;
-    if (round >= lockPatience) conflict(*this);
-    spinPause(round);
+    if (versionOf(cur) > readVersion_) return newer = true;
+    if (cur & lockedBit) return false;
+    seen = cur;
+    return v.word.compare_exchange_weak(cur, cur | lockedBit, std::memory_order_acquire,
+                                        std::memory_order_relaxed);
+  });
+  if (newer) conflict(*this);
+  if (!locked) {
+    blockedOn_ = Ref<TVarBase>::share(const_cast<TVarBase*>(&v));
+    conflict(*this);
   }
+  return seen;
+}
+
+bool Transaction::lockWithin(const TVarBase& v, std::uint64_t& seen) noexcept {
+  if (spinUntil([&] {
+        std::uint64_t cur = v.word.load(std::memory_order_relaxed);
+        seen = cur;
+        return !(cur & lockedBit) &&
+               v.word.compare_exchange_weak(cur, cur | lockedBit, std::memory_order_acquire,
+                                            std::memory_order_relaxed);
+      }))
+    return true;
+  blockedOn_ = Ref<TVarBase>::share(const_cast<TVarBase*>(&v));
+  return false;
+}
+
+bool Transaction::waitForBlockingLock() noexcept {
+  if (!blockedOn_) return false;
+  waitForUnlock(blockedOn_->word);
+  blockedOn_.reset();
+  return true;
 }
 
 void Transaction::recordRead(const TVarBase& v, std::uint64_t word) {
-  reads_.push_back({Ref<TVarBase>::share(const_cast<TVarBase*>(&v)), word >> 1});
+  reads_.push_back({Ref<TVarBase>::share(const_cast<TVarBase*>(&v)), versionOf(word)});
 }
 
-bool Transaction::validate() const noexcept {
+bool Transaction::validate() noexcept {
   for (const TxRead& r : reads_) {
     std::uint64_t seen = 0;
     bool mine = false;
@@ -116,22 +137,24 @@ bool Transaction::validate() const noexcept {
     if (!mine) {
       // Another thread may hold the lock for a moment (a reader copying the content, or a
       // committer that will either change the version or leave it as it was).
-      std::uint64_t cur = r.var->word.load(std::memory_order_acquire);
-      for (unsigned round = 0; (cur & 1) && round < lockPatience; ++round) {
-        spinPause(round);
-        cur = r.var->word.load(std::memory_order_acquire);
+      std::uint64_t cur = 0;
+      if (!spinUntil([&] {
+            cur = r.var->word.load(std::memory_order_acquire);
+            return !(cur & lockedBit);
+          })) {
+        blockedOn_ = r.var;
+        return false;
       }
-      if (cur & 1) return false;
       seen = cur;
     }
-    if ((seen >> 1) != r.version) return false;
+    if (versionOf(seen) != r.version) return false;
   }
   return true;
 }
 
 void Transaction::unlockWrites(std::size_t n, bool committed, std::uint64_t version) noexcept {
   for (std::size_t i = 0; i < n; ++i)
-    unlockWord(writes_[i]->var->word, committed ? version << 1 : lockedWords_[i]);
+    unlockWord(writes_[i]->var->word, committed ? versionWord(version) : lockedWords_[i]);
 }
 
 bool Transaction::commit() {
@@ -149,7 +172,7 @@ bool Transaction::commit() {
     ~Locks() { tx.unlockWrites(held, published, version); }
   } locks{*this};
   for (; locks.held < writes_.size(); ++locks.held)
-    if (!lockWithin(writes_[locks.held]->var->word, lockedWords_[locks.held])) return false;
+    if (!lockWithin(*writes_[locks.held]->var, lockedWords_[locks.held])) return false;
   const std::uint64_t version = tick();
   // With no other commit since the start, nothing read can have changed.
   if (version != readVersion_ + 1 && !validate()) return false;
@@ -175,18 +198,18 @@ void runAtomically(void* ctx, void (*body)(void*)) {
     try {
       body(ctx);
     } catch (const TxConflict&) {
-      backoff(attempt);
+      if (!tx.waitForBlockingLock()) backoff(attempt);
       continue;
     } catch (...) {
       // A body that swallowed a conflict and then failed ran on a state it could not keep.
       if (tx.doomed) {
-        backoff(attempt);
+        if (!tx.waitForBlockingLock()) backoff(attempt);
         continue;
       }
       throw;
     }
     if (!tx.doomed && tx.commit()) return;
-    backoff(attempt);
+    if (!tx.waitForBlockingLock()) backoff(attempt);
   }
 }
 

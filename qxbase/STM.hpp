@@ -15,7 +15,8 @@
 //                           it; when another writer commits first, f runs again.
 //
 // The runtime: a global version clock (one per process, in libqxbase.so); every variable
-// has a versioned lock word (version << 1 | locked). A transaction samples the clock when it
+// has a versioned lock word (qxbase/Wait.hpp: version << 2, a sleepers bit and a lock bit).
+// A transaction samples the clock when it
 // starts, reads a variable only when its version is not newer than that sample (so every
 // read of one run belongs to one consistent state), buffers its writes, and commits by
 // locking the variables it writes, advancing the clock, checking that nothing it read has
@@ -61,9 +62,13 @@ class TVarBase : public RefCounted {
   TVarBase(const TVarBase&) = delete;
   TVarBase& operator=(const TVarBase&) = delete;
   virtual ~TVarBase();
-  // (version << 1) | locked. The lock bit also guards the content.
+  // versionWord(version) | sleepers | locked. The lock bit also guards the content.
   mutable std::atomic<std::uint64_t> word{0};
 };
+
+// The version a lock word holds, and the unlocked word of a version.
+constexpr std::uint64_t versionOf(std::uint64_t word) noexcept { return word >> 2; }
+constexpr std::uint64_t versionWord(std::uint64_t version) noexcept { return version << 2; }
 
 // A buffered write: publish() swaps the pending value into the variable (its lock held) and
 // keeps the old content, which is released with the entry, after the lock is dropped. The
@@ -100,12 +105,18 @@ class Transaction {
   void begin() noexcept;
   bool commit();
   void clear() noexcept;
+  // Waits for the lock that ended the last run, if one did (held by another committer
+  // longer than a moment); tells whether there was one.
+  bool waitForBlockingLock() noexcept;
   bool doomed = false;
 
  private:
-  bool validate() const noexcept;
+  bool validate() noexcept;
   void unlockWrites(std::size_t n, bool committed, std::uint64_t version) noexcept;
+  // Locks w within a moment's spin; else records it as the lock to wait for and fails.
+  bool lockWithin(const TVarBase& v, std::uint64_t& seen) noexcept;
   std::uint64_t readVersion_ = 0;
+  Ref<TVarBase> blockedOn_;  // a variable whose held lock ended the run
   std::vector<TxRead> reads_;
   std::vector<std::unique_ptr<TxWrite>> writes_;
   std::vector<std::uint64_t> lockedWords_;
@@ -193,7 +204,7 @@ class TVar {
     {
       detail::WordGuard g(node_->word);
       detail::swapContent(node_->value, x);
-      g.unlockAs(detail::tick() << 1);
+      g.unlockAs(detail::versionWord(detail::tick()));
     }
     // x now holds the old content, released here outside the lock.
   }
@@ -211,7 +222,7 @@ class TVar {
       detail::WordGuard g(node_->word);
       cell->setArgument(std::move(node_->value));
       node_->value = std::move(keep);
-      g.unlockAs(detail::tick() << 1);
+      g.unlockAs(detail::versionWord(detail::tick()));
     }
     return installed;
   }
@@ -251,17 +262,20 @@ class TVar {
   bool installIfUnchanged(std::uint64_t seen, Lazy<T>& x) const {
     std::atomic<std::uint64_t>& w = node_->word;
     std::uint64_t cur;
-    for (unsigned round = 0;; ++round) {
+    for (;;) {
       cur = w.load(std::memory_order_relaxed);
-      if ((cur >> 1) != (seen >> 1)) return false;
-      if (!(cur & 1) && w.compare_exchange_weak(cur, cur | 1, std::memory_order_acquire,
-                                                std::memory_order_relaxed))
-        break;
-      detail::spinPause(round);
+      if (detail::versionOf(cur) != detail::versionOf(seen)) return false;
+      if (!(cur & detail::lockedBit)) {
+        if (w.compare_exchange_weak(cur, cur | detail::lockedBit, std::memory_order_acquire,
+                                    std::memory_order_relaxed))
+          break;
+        continue;
+      }
+      detail::waitForUnlock(w);
     }
     detail::WordGuard g(w, cur);
     detail::swapContent(node_->value, x);
-    g.unlockAs(detail::tick() << 1);
+    g.unlockAs(detail::versionWord(detail::tick()));
     return true;
   }
 

@@ -4,11 +4,11 @@
 
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include <unistd.h>
 
 #include "qxbase/Error.hpp"
+#include "qxbase/Wait.hpp"
 
 namespace base::detail {
 
@@ -23,7 +23,26 @@ void vectorSelfDependent() { raise("Vector: an element depends on itself"); }
 [[gnu::tls_model("initial-exec")]] constinit thread_local const VectorPlaceFrame* vectorTopPlace =
     nullptr;
 
-void vectorWaitTurn() noexcept { std::this_thread::yield(); }
+void VectorArrayBase::waitPlace(std::size_t k) const noexcept {
+  const std::atomic_ref<std::uint8_t> s = state(k);
+  const auto computing = [](std::uint8_t v) {
+    v &= ~Waited;
+    return v == Running || v == RunningAlone;
+  };
+  if (spinUntil([&] { return !computing(s.load(std::memory_order_acquire)); })) return;
+  const void* place = &states_[k];
+  for (;;) {
+    // The epoch is read before the mark is seen or set: the computing thread advances it
+    // only after it has replaced the mark, so a wake between the two is not missed.
+    const std::uint32_t epoch = parkEpoch(place);
+    std::uint8_t v = s.load(std::memory_order_acquire);
+    if (!computing(v)) return;
+    if (!(v & Waited) && !s.compare_exchange_weak(v, v | Waited, std::memory_order_acq_rel,
+                                                  std::memory_order_acquire))
+      continue;
+    parkSleep(place, epoch);
+  }
+}
 
 bool vectorOnFirstThread() noexcept { return gettid() == getpid(); }
 

@@ -58,6 +58,7 @@
 #include "qxbase/RefCount.hpp"
 #include "qxbase/Show.hpp"
 #include "qxbase/Traversable.hpp"
+#include "qxbase/Wait.hpp"
 #include "qxbase/WithIndex.hpp"
 
 namespace base {
@@ -71,7 +72,6 @@ namespace detail {
 [[noreturn]] void vectorIndexError(const char* operation);
 [[noreturn]] void vectorUnwritten(const char* operation);
 [[noreturn]] void vectorSelfDependent();
-void vectorWaitTurn() noexcept;
 // Whether this is the process's first thread (the only one while it is single-threaded).
 bool vectorOnFirstThread() noexcept;
 
@@ -104,12 +104,15 @@ std::size_t vectorBytes(std::size_t header, std::size_t n, std::size_t place);
 // marked RunningAlone, which can only be the first thread's. With more threads they are
 // locked operations, so that each place is computed exactly once however threads race, and
 // a place being computed is on its thread's record of frames. A place that is not pending (an
-// evaluated input, say) is only read, never claimed.
+// evaluated input, say) is only read, never claimed. A thread that needs a place another
+// thread computes spins a moment, then marks the place as waited on and sleeps; the computing
+// thread, finding the mark as it settles the place, wakes it (qxbase/Wait.hpp).
 struct VectorArrayBase : RefCounted {
   // The states of a place: unwritten, holding a Lazy<A>, pending (computed by the array's
   // generator), being computed (by a thread that recorded it, or claimed while the process
-  // had one thread), or failed (the exception kept).
-  enum State : std::uint8_t { Unset, Ready, Pending, Running, Failed, RunningAlone };
+  // had one thread), or failed (the exception kept). Waited marks a place being computed
+  // that a thread sleeps on.
+  enum State : std::uint8_t { Unset, Ready, Pending, Running, Failed, RunningAlone, Waited = 8 };
   using Source = std::pair<VectorArrayBase*, std::size_t>;
 
   std::atomic<std::size_t> pending{0};  // places pending or being computed
@@ -133,7 +136,18 @@ struct VectorArrayBase : RefCounted {
   }
   // Place k, claimed by this thread and not computed, is pending again: a thread waiting for
   // it claims it, and a later read computes it.
-  void unclaim(std::size_t k) noexcept { state(k).store(Pending, std::memory_order_release); }
+  void unclaim(std::size_t k) noexcept { settle(k, Pending); }
+  // Place k, claimed by this thread, leaves its computation for state s (its value or its
+  // failure in place first), and the threads sleeping until then are woken. While the process
+  // has one thread nobody can sleep on it.
+  void settle(std::size_t k, std::uint8_t s) noexcept {
+    if (singleThreaded())
+      state(k).store(s, std::memory_order_release);
+    else if (state(k).exchange(s, std::memory_order_acq_rel) & Waited)
+      parkWake(&states_[k]);
+  }
+  // Waits until place k, being computed by another thread, is settled (or pending again).
+  void waitPlace(std::size_t k) const noexcept;
   virtual Source sourceOf(std::size_t k) const noexcept = 0;
   virtual void computeClaimed(std::size_t k) noexcept = 0;
 
@@ -309,7 +323,7 @@ struct VectorArray final : VectorArrayBase {
   [[gnu::noinline]] const A& forceOther(std::size_t i) {
     for (;;) {
       std::uint8_t s = stateOf(i);
-      switch (s) {
+      switch (s & ~Waited) {
         case Ready:
           return value(i).lazy.force();
         case Failed:
@@ -318,13 +332,13 @@ struct VectorArray final : VectorArrayBase {
           vectorUnwritten("Vector: element read before it was written");
         case Running:
           if (detail::vectorComputingPlace(&value(i))) vectorSelfDependent();
-          vectorWaitTurn();
+          waitPlace(i);
           break;
         case RunningAlone:
           // Claimed by the first thread while it was the only one: being computed further
           // down its own stack, or by it while this thread waits.
           if (singleThreaded() || vectorOnFirstThread()) vectorSelfDependent();
-          vectorWaitTurn();
+          waitPlace(i);
           break;
         case Pending:
           if (claim(i))
@@ -385,14 +399,14 @@ struct VectorArray final : VectorArrayBase {
   // The claimed place i holds x from now on; returns the element.
   const A* keep(std::size_t i, A&& x) {
     const Lazy<A>* l = new (&value(i).lazy) Lazy<A>(std::move(x));
-    state(i).store(Ready, std::memory_order_release);
+    settle(i, Ready);
     return l->inlineValue();
   }
   // The claimed place i keeps the exception being handled.
   [[gnu::cold]] void fail(std::size_t i) noexcept {
     holdsCells.store(true, std::memory_order_relaxed);
     new (&value(i).error) std::exception_ptr(std::current_exception());
-    state(i).store(Failed, std::memory_order_release);
+    settle(i, Failed);
   }
 
  private:

@@ -1,0 +1,126 @@
+// How one thread waits for another: a short spin, then sleep until the other wakes it.
+//
+// Every wait of the libraries for another thread (a Lazy cell under evaluation, a vector place
+// being computed, the short locks of reference cells, transactional variables and a cell's
+// prerequisite link) goes through these. A waiter first spins for a few microseconds, since the
+// thread it waits on is usually about to finish; then it records in the awaited word that a
+// thread sleeps on it and sleeps in the kernel (a futex) until the thread that changes the word
+// sees that record and wakes it. A sleeping waiter costs no processor time, and it wakes as
+// soon as what it waits for is settled: on a busy machine the work slows down, it never
+// stalls behind threads that yield to one another. Nothing here yields the processor.
+//
+// Lock words. A lock word is an atomic integer (32 or 64 bits) whose bit 0 is a lock held for
+// a few instructions and whose bit 1 says that a thread may sleep until it is released (set
+// only while bit 0 is); the other bits are the owner's (a version, or nothing). The sleepers
+// wait on the word's low 32 bits, which on x86-64 lie at its address.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <type_traits>
+
+namespace base::detail {
+
+// A processor hint inside a spin loop.
+inline void cpuRelax() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Spins a moment (a few microseconds, without giving up the processor) until done() holds;
+// tells whether it did.
+template <class P>
+bool spinUntil(P&& done) noexcept {
+  for (unsigned round = 0; round < 10; ++round) {
+    if (done()) return true;
+    for (unsigned i = 0, n = 1u << (round < 6 ? round : 6); i < n; ++i) cpuRelax();
+  }
+  return done();
+}
+
+// Sleeps while the 32-bit word at `word` holds `expected` (checked atomically with falling
+// asleep). May return without a change: callers look again.
+void sleepWhile(const void* word, std::uint32_t expected) noexcept;
+// Wakes every thread sleeping on the 32-bit word at `word`.
+void wakeAll(const void* word) noexcept;
+
+template <class W>
+void sleepWhile(const std::atomic<W>& w, W expected) noexcept {
+  static_assert(sizeof(W) >= 4 && std::atomic<W>::is_always_lock_free);
+  sleepWhile(static_cast<const void*>(&w), static_cast<std::uint32_t>(expected));
+}
+template <class W>
+void wakeAll(const std::atomic<W>& w) noexcept {
+  wakeAll(static_cast<const void*>(&w));
+}
+
+// For states that have no 32-bit word of their own (a state byte per vector place): a waiter
+// reads the epoch of the slot that the state's address falls in (parkEpoch), marks the state
+// as waited on, and sleeps while the epoch is unchanged (parkSleep). The thread that settles a
+// state marked as waited on advances its slot's epoch and wakes the slot (parkWake). States of
+// other places may share a slot: their waiters then wake early and look again.
+std::uint32_t parkEpoch(const void* state) noexcept;
+void parkSleep(const void* state, std::uint32_t epoch) noexcept;
+void parkWake(const void* state) noexcept;
+
+// ---- Lock words --------------------------------------------------------------------------
+
+inline constexpr unsigned lockedBit = 1;
+inline constexpr unsigned sleepersBit = 2;
+// The bits of a lock word that are not the lock's.
+template <class W>
+inline constexpr W ownerBits = ~W(lockedBit | sleepersBit);
+
+// Waits until the lock bit of w is clear (whoever holds it): spins a moment, then sleeps until
+// the holder unlocks.
+template <class W>
+void waitForUnlock(std::atomic<W>& w) noexcept;
+// Sets the lock bit once it is clear, waiting for its holder meanwhile; returns the word as it
+// was (lock bits clear).
+template <class W>
+W lockWordSlow(std::atomic<W>& w) noexcept;
+
+template <class W>
+inline W lockWord(std::atomic<W>& w) noexcept {
+  W cur = w.load(std::memory_order_relaxed);
+  if (!(cur & lockedBit) && w.compare_exchange_weak(cur, cur | lockedBit, std::memory_order_acquire,
+                                                    std::memory_order_relaxed))
+    return cur;
+  return lockWordSlow(w);
+}
+// Releases the lock and stores the owner's bits of `next`; wakes the threads that sleep until
+// then.
+template <class W>
+inline void unlockWord(std::atomic<W>& w, W next) noexcept {
+  if (w.exchange(next & ownerBits<W>, std::memory_order_release) & sleepersBit) wakeAll(w);
+}
+
+extern template void waitForUnlock(std::atomic<std::uint32_t>&) noexcept;
+extern template void waitForUnlock(std::atomic<std::uint64_t>&) noexcept;
+extern template std::uint32_t lockWordSlow(std::atomic<std::uint32_t>&) noexcept;
+extern template std::uint64_t lockWordSlow(std::atomic<std::uint64_t>&) noexcept;
+
+// Holds a lock word for one scope: every lock is released by one, whatever throws while it is
+// held. On release it stores the word as it was before the lock, or the word named by
+// unlockAs (a new version, once a write has taken effect).
+template <class W>
+class WordGuard {
+ public:
+  explicit WordGuard(std::atomic<W>& w) noexcept : WordGuard(w, lockWord(w)) {}
+  // Takes over the lock of w that the caller has just set; `seen` is the word before it.
+  WordGuard(std::atomic<W>& w, W seen) noexcept : w_(w), seen_(seen), next_(seen) {}
+  WordGuard(const WordGuard&) = delete;
+  WordGuard& operator=(const WordGuard&) = delete;
+  ~WordGuard() { unlockWord(w_, next_); }
+
+  W seen() const noexcept { return seen_; }
+  void unlockAs(W next) noexcept { next_ = next; }
+
+ private:
+  std::atomic<W>& w_;
+  W seen_;
+  W next_;
+};
+
+}  // namespace base::detail

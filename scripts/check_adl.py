@@ -14,17 +14,17 @@ The libraries are qxbase and every deliverable the top-level CMakeLists.txt decl
 bench/, examples/ and tests/ must be one of them, and every one of them such a folder, or the
 check fails: a library is never left out unnoticed.
 
-clang-query (clang 16) parses every public header of the libraries in one translation unit and
-matches every UnresolvedLookupExpr: the name of a call that a template leaves to be looked up
-when it is instantiated. The matcher walks the whole syntax tree, the expressions held inside
-types included (`decltype(f(x))` in a template argument or an if-constexpr condition, a
-`noexcept(...)` clause, a trailing return type, `sizeof(decltype(...))`), which clang's
-textual dump leaves out. The walk does not enter the explicit specifier of a constructor, a
-conversion function or a deduction guide (`explicit(cond)`): a second matcher reaches it from
-the function. A call marked (ADL) there is unqualified and dependent; each one
-that stands in a file of the libraries (told by its path, whatever the file's extension, and
-even if the file says it is a system header; a call written through a macro counts where the
-macro is used) is reported, except:
+clang-query (clang 16) parses every public header of the libraries (.hpp, .h) in one
+translation unit and matches every UnresolvedLookupExpr: the name of a call that a template
+leaves to be looked up when it is instantiated. The matcher walks the whole syntax tree, the
+expressions held inside types included (`decltype(f(x))` in a template argument or an
+if-constexpr condition, a `noexcept(...)` clause, a trailing return type,
+`sizeof(decltype(...))`), which clang's textual dump leaves out. The walk does not enter the
+explicit specifier of a constructor, a conversion function or a deduction guide
+(`explicit(cond)`): a second matcher reaches it from the function. A call marked (ADL) there is
+unqualified and dependent; each one that stands in a file of the libraries (told by its path,
+whatever the file's extension, and even if the file says it is a system header; a call written
+through a macro counts where the macro is used) is reported, except:
   - operators: a type's `==`, `<=>` and the others are its own interface, found by argument on
     purpose (a helper whose name begins with "operator", and a literal operator called by its
     name, are reported);
@@ -35,6 +35,19 @@ macro is used) is reported, except:
     allows the calls of that name on that line and nothing else; an allowance that allows no
     call, or gives no reason, is reported too.
 
+The headers are read in each configuration the project's builds compile them in
+(CONFIGURATIONS: with and without NDEBUG, with and without the address sanitizer), so that a
+call in a branch of `#ifdef NDEBUG` or of its `#else` is checked. The first configuration reads
+every header; each other one reads again only the headers that preprocess there to a text no
+configuration read before (the clang beside clang-query preprocesses the headers in each
+configuration while the first one is read): a header that tests no macro, and expands none that
+a configuration defines otherwise, is read once.
+
+A file of C++ below a library that the check does not read is refused: one that a compiler
+could include (INCLUDABLE) but that is neither a header the check reads (.hpp, .h) nor a
+source the build compiles (.cpp, .c), when no header includes it in any configuration (an
+`.ipp`, `.inl` or `.hh` of its own): its calls would go unchecked.
+
 The same run lists the names of every function the templates call by a dependent name; the
 test decoys (tests/support/Decoys.hpp) declare a decoy of each, generated into
 tests/support/DecoyNames.hpp, which must match.
@@ -43,7 +56,8 @@ Usage: python3 scripts/check_adl.py [--clang-query PATH] [--self-test] [--write-
   (no option)     check the libraries' headers and that DecoyNames.hpp is current; prints one
                   line saying what it checked when all is well
   --self-test     check tests/check_adl/: every call marked `reported: <name>` there must be
-                  reported, and nothing else; the library list read from Libraries.cmake there
+                  reported, and nothing else; every file marked `refused:` there must be
+                  refused, and nothing else; the library list read from Libraries.cmake there
                   must hold every library marked `listed: <name>`, and a folder of sources
                   that is not declared, and a declared library without one, must be reported
   --write-decoys  rewrite tests/support/DecoyNames.hpp from the libraries' headers
@@ -51,6 +65,7 @@ Without clang-query 16 the check cannot run: it fails under CI (CI set in the en
 is skipped with a message elsewhere.
 """
 import argparse
+import concurrent.futures
 import os
 import re
 import shutil
@@ -66,6 +81,29 @@ DECOY_NAMES = "tests/support/DecoyNames.hpp"
 # the top-level CMakeLists.txt declares.
 NOT_LIBRARIES = {"bench", "examples", "tests"}
 CXX_SOURCE = re.compile(r"\.(?:hpp|h|inl|cpp|c)$")
+# The headers the check reads, and the sources the build compiles into the libraries.
+HEADER = (".hpp", ".h")
+COMPILED = (".cpp", ".c")
+# What a compiler could include: names without a suffix (as the standard headers), C and C++
+# headers and sources by the suffixes compilers know, and the suffixes of included template
+# definitions. A file below a library that matches, is no header the check reads nor a source
+# the build compiles, and that no header read includes, is refused.
+INCLUDABLE = re.compile(r"(?:^|/)[^./]+$|\.(?:h|hh|hp|hpp|hxx|h\+\+|inl|ipp|tpp|tcc|txx|inc|"
+                        r"c|cc|cp|cpp|cxx|c\+\+)$", re.IGNORECASE)
+# The configurations the project's builds compile the headers in, as compiler arguments: the
+# Debug builds (no NDEBUG), the optimised ones (RelWithDebInfo, Release and CI's, all with
+# NDEBUG), and each of these under the address sanitizer (QX_SANITIZE, CI's sanitizer build
+# with NDEBUG, the fuzz programs without). Under it, clang answers __has_feature and GCC
+# defines __SANITIZE_ADDRESS__ (qxbase/Sanitizer.hpp tests both). No header tests another macro
+# that a build sets (the thread sanitizer's, an optimisation level's): one that does needs its
+# configuration here. The first configuration is read whole, the others where they differ.
+SANITIZE_ADDRESS = ["-fsanitize=address,undefined", "-D__SANITIZE_ADDRESS__=1"]
+CONFIGURATIONS = [
+    ("debug", []),
+    ("release", ["-DNDEBUG"]),
+    ("address sanitizer", SANITIZE_ADDRESS),
+    ("address sanitizer, release", SANITIZE_ADDRESS + ["-DNDEBUG"]),
+]
 # A declaration of a deliverable: CMake reads one command a line, at any indentation, its name
 # in any case, with space before the parenthesis and the arguments on later lines.
 DELIVERABLE = re.compile(r"^[ \t]*qx_deliverable[ \t]*\(\s*(\w+)", re.MULTILINE | re.IGNORECASE)
@@ -104,6 +142,7 @@ NODE = re.compile(r"^UnresolvedLookupExpr 0x[0-9a-f]+ .*\((ADL|no ADL)\) = '([^'
 ALLOWANCE = re.compile(r"adl-allowed(?:\((\w*)\))?(?::\s*(\S.*))?")
 REPORTED = re.compile(r'reported: ([\w"-]+)')
 LISTED = re.compile(r"listed: (\w+)")
+REFUSED = re.compile(r"\brefused:")
 # An operator's name: `operator` and a symbol (`operator==`, `operator<=>`, `operator()`), or
 # a space and a word (`operator new`, `operator co_await`, a conversion function's
 # `operator int`). A helper whose name merely begins with the word (`operatorsOf`) is no
@@ -112,6 +151,9 @@ LISTED = re.compile(r"listed: (\w+)")
 OPERATOR = re.compile(r'^operator(?:\s|[^\w"])')
 RESERVED = re.compile(r"^_[A-Z_]|__")
 CLOSING = re.compile(r"^(\d+|No) match(?:es)?\.$")
+# A line marker of the preprocessor's output: the line that follows is the given line of the
+# file, and flag 1 says the file is entered (included), 2 that it is returned to.
+MARKER = re.compile(r'^# \d+ "((?:[^"\\]|\\.)*)"((?: \d)*)$')
 
 # Names the standard library, and the test frameworks and fmt, look up by argument on purpose:
 # a type's own function is meant to answer them, so the decoys leave them alone (Decoys.hpp
@@ -132,22 +174,33 @@ def clang_query(explicit):
     return None
 
 
-def run_query(tool, sources, includes, matchers):
-    """For each matcher (each binding the call as "call"), the dependent calls clang-query
-    matches: (path, line, col, adl, name),
-    the path absolute and the place where the call is written (a macro's use, not its
-    definition). The headers are parsed once for all the matchers."""
+def compile_tu(command, sources, includes, args):
+    """Runs command(tu, flags), a command line, on a translation unit tu that includes sources
+    (relative to ROOT) in order, with the flags that compile it as C++20 with the include paths
+    includes (relative to ROOT) and args; fails the check when the command fails."""
     with tempfile.NamedTemporaryFile("w", suffix=".cpp", delete=False) as tu:
         tu.write("".join(f'#include "{os.path.join(ROOT, s)}"\n' for s in sources))
-    cmd = [tool, "-c", "set bind-root false", "-c", "set output diag", "-c", "enable output dump",
-           *[a for m in matchers for a in ("-c", f"match {m}")],
-           tu.name, "--", "-std=c++20", *[f"-I{os.path.join(ROOT, i)}" for i in includes]]
+    cmd = command(tu.name, ["-std=c++20", *[f"-I{os.path.join(ROOT, i)}" for i in includes],
+                            *args])
     try:
         proc = subprocess.run(cmd, cwd=ROOT, capture_output=True, text=True, errors="replace")
     finally:
         os.unlink(tu.name)
     if proc.returncode != 0 or "error:" in proc.stderr:
-        sys.exit(f"check_adl: {tool} failed:\n{proc.stderr}{proc.stdout[-2000:]}")
+        sys.exit(f"check_adl: {cmd[0]} failed:\n{proc.stderr}{proc.stdout[-2000:]}")
+    return proc
+
+
+def run_query(tool, sources, includes, matchers, args=()):
+    """For each matcher (each binding the call as "call"), the dependent calls clang-query
+    matches in sources compiled with args: (path, line, col, adl, name),
+    the path absolute and the place where the call is written (a macro's use, not its
+    definition). The headers are parsed once for all the matchers."""
+    queries = [a for m in matchers for a in ("-c", f"match {m}")]
+    proc = compile_tu(lambda tu, flags: [tool, "-c", "set bind-root false", "-c",
+                                         "set output diag", "-c", "enable output dump",
+                                         *queries, tu, "--", *flags],
+                      sources, includes, args)
     results = []
     calls = []
     where = None
@@ -174,6 +227,86 @@ def run_query(tool, sources, includes, matchers):
         sys.exit(f"check_adl: {tool} answered {len(results)} of {len(matchers)} queries:\n"
                  f"{proc.stderr}{proc.stdout[-2000:]}")
     return results
+
+
+def preprocessor(tool):
+    """The clang installed beside clang-query (Debian's clang-tools-16 depends on clang-16): it
+    preprocesses the headers as clang-query reads them."""
+    found = os.path.join(os.path.dirname(os.path.realpath(shutil.which(tool))), "clang")
+    if not os.access(found, os.X_OK):
+        sys.exit(f"check_adl: no clang beside {tool} ({found}) to preprocess the headers with")
+    return found
+
+
+def preprocess(compiler, sources, includes, args, dirs):
+    """sources preprocessed with args, as {(file, header): text}: the text of each file of dirs
+    (relative to ROOT) that the preprocessor enters, with the line markers that place it, under
+    the header of sources it is read in (the nearest on the include stack: the file itself when
+    it is one, the header that includes it otherwise); and the set of the files of dirs
+    entered."""
+    proc = compile_tu(lambda tu, flags: [compiler, "-x", "c++", "-E", *flags, tu],
+                      sources, includes, args)
+    headers = {os.path.join(ROOT, h) for h in sources}
+    texts = {}
+    entered = set()
+    stack = []
+    # For each name the line markers give: the file relative to ROOT (None outside dirs), and
+    # whether it is one of sources.
+    known = {}
+    keep = None
+    for line in proc.stdout.splitlines():
+        m = MARKER.match(line)
+        if m:
+            name, flags = m.group(1), m.group(2).split()
+            if "1" in flags:
+                stack.append(name)
+            elif "2" in flags:
+                while stack and stack[-1] != name:
+                    stack.pop()
+            if not stack:
+                stack.append(name)
+            if name not in known:
+                path = os.path.normpath(os.path.join(ROOT, name))
+                known[name] = (inside(path, dirs), path in headers)
+            rel = known[name][0]
+            keep = None
+            if rel is not None:
+                entered.add(rel)
+                header = next((f for f in reversed(stack) if known[f][1]), None)
+                if header is not None:
+                    keep = texts.setdefault((rel, known[header][0]), [])
+        if keep is not None:
+            keep.append(line)
+    return {key: "\n".join(lines) for key, lines in texts.items()}, entered
+
+
+def read_headers(tool, sources, includes, matchers, dirs):
+    """Reads sources (headers relative to ROOT) in every configuration: all of them in the
+    first, and in each other one the headers whose own text, or that of a file of dirs read
+    under them, preprocesses there to a text no configuration read before (the preprocessor
+    runs in each configuration while the first one is read). Returns the calls of each matcher
+    in any configuration (run_query), the files of dirs read (relative to ROOT), and how many
+    headers were read again."""
+    compiler = preprocessor(tool)
+    results = [[] for _m in matchers]
+    read = set()
+    again = 0
+    with concurrent.futures.ThreadPoolExecutor(max_workers=1) as first:
+        whole = first.submit(run_query, tool, sources, includes, matchers, CONFIGURATIONS[0][1])
+        seen = set()
+        for n, (_name, args) in enumerate(CONFIGURATIONS):
+            texts, entered = preprocess(compiler, sources, includes, args, dirs)
+            read |= entered
+            differ = sorted({key[1] for key, text in texts.items() if (key, text) not in seen})
+            seen |= set(texts.items())
+            if n and differ:
+                again += len(differ)
+                for found, calls in zip(results, run_query(tool, differ, includes, matchers,
+                                                           args)):
+                    found += calls
+        for found, calls in zip(results, whole.result()):
+            found += calls
+    return results, read, again
 
 
 def inside(path, dirs):
@@ -232,6 +365,21 @@ def check(calls, dirs):
     return sorted(problems), len(used)
 
 
+def unread(files, read):
+    """The files among files (relative to ROOT) that a compiler could include but the check
+    does not read: not among read (the files the headers brought in, from read_headers), and
+    neither a header the check reads nor a source the build compiles."""
+    return [rel for rel in sorted(files) if INCLUDABLE.search(rel) and rel not in read
+            and not rel.endswith(HEADER + COMPILED)]
+
+
+def unread_problem(rel):
+    return (f"{rel}: a compiler can include this file, but the check does not read it: it reads "
+            f"the {' and '.join(HEADER)} headers and the files they include, and no header "
+            "includes this one in any configuration; name it .hpp, or include it from the "
+            "header it belongs to")
+
+
 def tree_files():
     """The tree's files, relative to ROOT: those git tracks and the new ones it would (a header
     not yet added is checked too), not the ignored ones (build directories)."""
@@ -270,8 +418,7 @@ def libraries(files):
 
 def library_sources(libs, files):
     """The public headers of libs among files, and the include paths the build gives them."""
-    sources = [f for f in files
-               if f.split("/", 1)[0] in libs and f.endswith((".hpp", ".h"))]
+    sources = [f for f in files if f.split("/", 1)[0] in libs and f.endswith(HEADER)]
     return sources, ["."] + [lib for lib in libs if lib != "qxbase"]
 
 
@@ -325,19 +472,22 @@ def main():
     libs, list_problems = libraries(files)
     sources, includes = library_sources(libs, files)
     if args.write_decoys:
-        own, explicit_own = run_query(tool, sources, includes, matchers(OWN_CALL))
+        (own, explicit_own), _read, _again = read_headers(tool, sources, includes,
+                                                          matchers(OWN_CALL), libs)
         with open(os.path.join(ROOT, DECOY_NAMES), "w", encoding="utf-8") as f:
             f.write(decoy_file(decoy_names(libs, own + explicit_own)))
         return 0
 
-    calls, explicit_calls, own, explicit_own = run_query(
-        tool, sources, includes, matchers(CALL) + matchers(OWN_CALL))
+    (calls, explicit_calls, own, explicit_own), read, again = read_headers(
+        tool, sources, includes, matchers(CALL) + matchers(OWN_CALL), libs)
     problems, allowed = check(calls + explicit_calls, libs)
-    for line in list_problems:
+    refused = [unread_problem(rel)
+               for rel in unread([f for f in files if inside(os.path.join(ROOT, f), libs)], read)]
+    for line in list_problems + refused:
         print(line)
     for rel, line, col, _name, message in problems:
         print(f"{rel}:{line}:{col}: {message}")
-    count = len(problems) + len(list_problems)
+    count = len(problems) + len(list_problems) + len(refused)
     with open(os.path.join(ROOT, DECOY_NAMES), encoding="utf-8") as f:
         if f.read() != decoy_file(decoy_names(libs, own + explicit_own)):
             print(f"check_adl: {DECOY_NAMES} is not current: run "
@@ -346,24 +496,30 @@ def main():
     if count:
         print(f"check_adl: {count} problems")
         return 1
-    print(f"check_adl: {len(libs)} libraries, {len(sources)} headers: no unqualified "
-          f"dependent call ({allowed} allowed), the decoy names current")
+    print(f"check_adl: {len(libs)} libraries, {len(sources)} headers in "
+          f"{len(CONFIGURATIONS)} configurations ({again} read again): no unqualified dependent "
+          f"call ({allowed} allowed), no file unread, the decoy names current")
     return 0
 
 
 def self_test(tool):
-    """Checks the fixture (FIXTURE_DIR): every call marked `reported: <name>` in its C++ files
-    is reported and nothing else, and the library list read from its CMake text holds the
-    libraries marked `listed: <name>` and reports a folder of sources that is no declared
-    library and a declared library without sources."""
+    """Checks the fixture (FIXTURE_DIR), its headers read as the libraries' are: every call
+    marked `reported: <name>` in its C++ files is reported and nothing else, every file marked
+    `refused:` is refused as unread and nothing else, and the library list read from its CMake
+    text holds the libraries marked `listed: <name>` and reports a folder of sources that is no
+    declared library and a declared library without sources."""
+    fixture = sorted(files_in([FIXTURE_DIR]))
     expected = set()
-    for rel in files_in([FIXTURE_DIR]):
+    marked_unread = set()
+    for rel in fixture:
         with open(os.path.join(ROOT, rel), encoding="utf-8") as f:
             for n, text in enumerate(f, 1):
                 for m in REPORTED.finditer(text):
                     expected.add((rel, n, m.group(1)))
-    results = run_query(tool, [os.path.join(FIXTURE_DIR, "Fixture.hpp")], [FIXTURE_DIR],
-                        matchers(CALL))
+                if REFUSED.search(text):
+                    marked_unread.add(rel)
+    results, read, again = read_headers(tool, [f for f in fixture if f.endswith(HEADER)],
+                                        [FIXTURE_DIR], matchers(CALL), [FIXTURE_DIR])
     found, _allowed = check([c for calls in results for c in calls], [FIXTURE_DIR])
     got = {(rel, line, name) for rel, line, _col, name, _msg in found}
     missed, extra = sorted(expected - got), sorted(got - expected)
@@ -371,6 +527,12 @@ def self_test(tool):
         print(f"{rel}:{line}: '{name}' is not reported")
     for rel, line, name in extra:
         print(f"{rel}:{line}: '{name}' is reported but not marked")
+    refused = set(unread(fixture, read))
+    unread_faults = [f"{rel}: not refused as unread" for rel in sorted(marked_unread - refused)]
+    unread_faults += [f"{unread_problem(rel)} (refused but not marked)"
+                      for rel in sorted(refused - marked_unread)]
+    for line in unread_faults:
+        print(line)
 
     # The library list, on a CMake text of the fixture's and folders made up beside it: one
     # for each library it declares but the first, one that no declaration names, and folders
@@ -398,13 +560,16 @@ def self_test(tool):
     for line in list_faults:
         print(line)
 
-    if missed or extra or not expected or list_faults:
+    if missed or extra or not expected or not marked_unread or unread_faults or list_faults:
         print(f"check_adl self-test: {len(missed)} missed, {len(extra)} not expected, "
-              f"{len(list_faults)} faults of the library list")
+              f"{len(unread_faults)} faults of the unread files, {len(list_faults)} faults of "
+              "the library list")
         return 1
-    print(f"check_adl self-test: all {len(expected)} marked calls reported, nothing else; the "
-          f"library list read all {len(listed)} declarations and reported the undeclared "
-          "folder and the declared library without sources")
+    print(f"check_adl self-test: all {len(expected)} marked calls reported in "
+          f"{len(CONFIGURATIONS)} configurations ({again} headers read again), nothing else; "
+          f"every marked file refused as unread ({len(marked_unread)}), nothing else; the "
+          f"library list read all {len(listed)} declarations and reported the undeclared folder "
+          "and the declared library without sources")
     return 0
 
 if __name__ == "__main__":

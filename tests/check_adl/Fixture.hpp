@@ -3,13 +3,17 @@
 // check must report carries the comment `reported: <name>` on its line; the check fails its
 // self-test when it misses one of them or reports anything else. The qualified calls
 // (`lib::h`), the operators, the reserved names of the system's macros and the allowed call
-// must not be reported. (Libraries.cmake tests the list of libraries the check reads.)
+// must not be reported. (Configurations.hpp holds the calls that only some builds compile,
+// Unread.ipp a file the check must refuse, Libraries.cmake tests the list of libraries the
+// check reads.)
 #pragma once
 
 #include <cassert>
 #include <cstddef>
 #include <type_traits>
 #include <utility>
+
+#include "Configurations.hpp"
 
 namespace lib {
 
@@ -90,6 +94,13 @@ int viaMacro(const T& t) {
   return QX_FIXTURE_CALL_H(t);  // reported: h
 }
 #undef QX_FIXTURE_CALL_H
+
+// A call that a macro keeps in the optimised builds only (Configurations.hpp): this header tests
+// no macro, and the check reads it again where NDEBUG is defined.
+template <class T>
+int released(const T& t, int) {
+  return QX_FIXTURE_RELEASED(h(t)) + lib::h(t);  // reported: h
+}
 
 // A using-declaration does not stop lookup by argument.
 template <class T>

@@ -87,13 +87,13 @@ inline W lockWord(std::atomic<W>& w) noexcept {
   if (!(cur & lockedBit) && w.compare_exchange_weak(cur, cur | lockedBit, std::memory_order_acquire,
                                                     std::memory_order_relaxed))
     return cur;
-  return lockWordSlow(w);
+  return detail::lockWordSlow(w);
 }
 // Releases the lock and stores the owner's bits of `next`; wakes the threads that sleep until
 // then.
 template <class W>
 inline void unlockWord(std::atomic<W>& w, W next) noexcept {
-  if (w.exchange(next & ownerBits<W>, std::memory_order_release) & sleepersBit) wakeAll(w);
+  if (w.exchange(next & ownerBits<W>, std::memory_order_release) & sleepersBit) detail::wakeAll(w);
 }
 
 extern template void waitForUnlock(std::atomic<std::uint32_t>&) noexcept;
@@ -107,12 +107,12 @@ extern template std::uint64_t lockWordSlow(std::atomic<std::uint64_t>&) noexcept
 template <class W>
 class WordGuard {
  public:
-  explicit WordGuard(std::atomic<W>& w) noexcept : WordGuard(w, lockWord(w)) {}
+  explicit WordGuard(std::atomic<W>& w) noexcept : WordGuard(w, detail::lockWord(w)) {}
   // Takes over the lock of w that the caller has just set; `seen` is the word before it.
   WordGuard(std::atomic<W>& w, W seen) noexcept : w_(w), seen_(seen), next_(seen) {}
   WordGuard(const WordGuard&) = delete;
   WordGuard& operator=(const WordGuard&) = delete;
-  ~WordGuard() { unlockWord(w_, next_); }
+  ~WordGuard() { detail::unlockWord(w_, next_); }
 
   W seen() const noexcept { return seen_; }
   void unlockAs(W next) noexcept { next_ = next; }

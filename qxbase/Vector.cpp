@@ -48,8 +48,10 @@ bool vectorOnFirstThread() noexcept { return gettid() == getpid(); }
 
 std::size_t vectorBytes(std::size_t header, std::size_t n, std::size_t place) {
   // Refuse sizes whose bytes would overflow or that no allocator can serve.
-  if (n > ((std::size_t(1) << 60) - header) / place) throw std::length_error("vector too large");
+  if (n > ((std::size_t(1) << 60) - header) / place) vectorTooLarge();
   return header + n * place;
 }
+
+void vectorTooLarge() { throw std::length_error("vector too large"); }
 
 }  // namespace base::detail

@@ -14,7 +14,10 @@
 //   Builder                allocate n unwritten places, write(i, x), grow(k), push(x), and
 //                          freeze() into a Vector (every place must have been written). A
 //                          write, push or reserve that fails (an element's copy or move
-//                          throws, memory runs out) leaves the builder holding what it held.
+//                          throws, memory runs out) leaves the builder holding what it held,
+//                          but for an element type that can only be moved and whose move may
+//                          throw (Builder::moveInto). A count that cannot be held is refused
+//                          with std::length_error "vector too large".
 //   map, imap, zipWith, zip   one allocation, elements deferred; zips stop at the shorter.
 //   ifoldr, ifoldr_, ifoldl, ifoldl_   indexed folds, f(i, x, acc) and f(i, acc, x).
 //   length, null, empty(), slice, take, drop; random-access iterators over const A&.
@@ -35,6 +38,7 @@
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -93,6 +97,8 @@ inline bool vectorComputingPlace(const void* place) noexcept {
 // The allocation of an array of n places of the given size, refused with std::length_error
 // when the size cannot be held.
 std::size_t vectorBytes(std::size_t header, std::size_t n, std::size_t place);
+// A count of places past what a size can hold: std::length_error "vector too large".
+[[noreturn]] void vectorTooLarge();
 
 // What every array offers to the forcing of a chain of mapped arrays, whatever its element
 // type: the state byte of each place (looked at and claimed without a call), the place a
@@ -294,6 +300,11 @@ struct VectorArray final : VectorArrayBase {
       state(i).store(Unset, std::memory_order_relaxed);
       put(i, std::move(held));
     }
+  }
+  // Place i of an array nobody else sees yet is unwritten again; what it held is ended.
+  void clear(std::size_t i) noexcept {
+    endValue(i);
+    state(i).store(Unset, std::memory_order_relaxed);
   }
 
   const A& force(std::size_t i) const {
@@ -525,24 +536,33 @@ class Vector {
     // When x's copy or move throws, or memory runs out, place i keeps what it held.
     void write(std::size_t i, A x) { writeAt(i, std::move(x)); }
     void write(std::size_t i, const Lazy<A>& x) { writeAt(i, x); }
-    // k more unwritten places at the end.
+    // k more unwritten places at the end. A count that takes the size past what can be
+    // held, even past the largest std::size_t, is refused with std::length_error "vector too
+    // large", the builder as it was.
     void grow(std::size_t k) {
+      if (k > std::numeric_limits<std::size_t>::max() - len_) detail::vectorTooLarge();
       reserve(len_ + k);
       len_ += k;
     }
     // One more place at the end, written with x; amortised constant time. When x's copy or
-    // move throws, or memory runs out, the builder holds what it held before.
+    // move throws, or memory runs out, the builder holds what it held before (but see
+    // reserve for an element type that can only be moved).
     void push(A x) { pushBack(std::move(x)); }
     void push(const Lazy<A>& x) { pushBack(x); }
     // Room for n places without another allocation. The elements are moved to the larger
     // array when their move cannot throw and copied otherwise, so a failure leaves them where
-    // they were.
+    // they were. An element type that cannot be copied and whose move may throw must be
+    // moved: see moveInto for what a failed move leaves.
     void reserve(std::size_t n) {
       if (n <= capacity()) return;
       Ref<Array> bigger = Array::allocate(n, Array::Unset);
-      for (std::size_t i = 0; i < len_; ++i)
-        if (arr_->stateOf(i) == Array::Ready)
-          bigger->put(i, std::move_if_noexcept(arr_->value(i).lazy));
+      if constexpr (movedAtRisk) {
+        moveInto(*bigger);
+      } else {
+        for (std::size_t i = 0; i < len_; ++i)
+          if (arr_->stateOf(i) == Array::Ready)
+            bigger->put(i, std::move_if_noexcept(arr_->value(i).lazy));
+      }
       arr_ = std::move(bigger);
     }
     // The vector of the written places. Every place must have been written: otherwise a
@@ -558,7 +578,43 @@ class Vector {
     }
 
    private:
+    // Whether growing the array moves elements whose move may throw: only they cannot be
+    // copied instead.
+    static constexpr bool movedAtRisk =
+        !std::is_nothrow_move_constructible_v<Lazy<A>> && !std::is_copy_constructible_v<Lazy<A>>;
+
     std::size_t capacity() const noexcept { return arr_ ? arr_->size : 0; }
+    // Moves the elements into `bigger`, for an element type that can only be moved and whose
+    // move may throw. When a move throws, the elements already moved are moved back, so the
+    // builder holds every element it held (the one whose move threw as that move left it).
+    // When a move back throws as well, the builder keeps the places before that element: its
+    // size becomes that element's index, and the elements from there on are destroyed. Either
+    // way the first failure reaches the caller.
+    void moveInto(Array& bigger) {
+      std::size_t i = 0;
+      try {
+        for (; i < len_; ++i)
+          if (arr_->stateOf(i) == Array::Ready) bigger.put(i, std::move(arr_->value(i).lazy));
+      } catch (...) {
+        moveBack(bigger, i);
+        throw;
+      }
+    }
+    // Moves the elements of places below `moved` back from `bigger` into the builder's array.
+    void moveBack(Array& bigger, std::size_t moved) {
+      for (std::size_t k = 0; k < moved; ++k) {
+        if (bigger.stateOf(k) != Array::Ready) continue;
+        arr_->clear(k);
+        try {
+          arr_->put(k, std::move(bigger.value(k).lazy));
+        } catch (...) {
+          // The first failure is the one reported; this one ends the move back here.
+          for (std::size_t j = k + 1; j < len_; ++j) arr_->clear(j);
+          len_ = k;
+          return;
+        }
+      }
+    }
     template <class X>
     void writeAt(std::size_t i, X&& x) {
       if (i >= len_) detail::vectorIndexError("Vector.write");

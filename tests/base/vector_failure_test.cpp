@@ -1,10 +1,12 @@
 // base::Vector when an element's copy or move throws, a caller's function throws or an
 // allocation fails, at every point in turn (the shared fixture of tests/support/Faults.hpp):
-// a builder keeps every element it held and stays usable (a failed push counts no place), a
+// a builder keeps every element it held and stays usable (a failed push counts no place; for
+// an element type that can only be moved, a failed move back cuts it before that element), a
 // persistent operation leaves its input as it was, a failed read leaves each place computed,
 // pending or holding its kept failure, and no element is left alive or lost.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -12,6 +14,7 @@
 #include <optional>
 #include <ranges>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -33,8 +36,45 @@ using faults::Point;
 using faults::Val;
 using VfNums = std::vector<std::int64_t>;
 
+// An element that can only be moved, whose move may throw and empties its source, as the
+// move of an owned resource does: an element emptied by a move and then read gives -1. It
+// holds a Val, so each move is a Copy point of the fixture and the fixture counts the
+// elements alive. A second failure within one operation (a move that throws after an earlier
+// one did), which the fixture's one armed failure cannot give, comes from its own schedule:
+// the moves numbered in `failingMoves` throw a VfMoveFailure, numbered from where `moves` was
+// set to 0.
+struct VfMoveFailure {
+  std::int64_t move;
+};
+class VfMoveOnly {
+ public:
+  explicit VfMoveOnly(std::int64_t n) noexcept : v_(n) {}
+  VfMoveOnly(VfMoveOnly&& o) : v_(taken(o)), emptied_(std::exchange(o.emptied_, true)) {}
+  VfMoveOnly(const VfMoveOnly&) = delete;
+  VfMoveOnly& operator=(const VfMoveOnly&) = delete;
+  ~VfMoveOnly() = default;
+
+  std::int64_t value() const noexcept { return emptied_ ? -1 : v_.value(); }
+
+  static inline std::int64_t moves = 0;
+  static inline std::vector<std::int64_t> failingMoves;
+
+ private:
+  static Val&& taken(VfMoveOnly& o) {
+    const std::int64_t n = moves++;
+    if (std::find(failingMoves.begin(), failingMoves.end(), n) != failingMoves.end())
+      throw VfMoveFailure{n};
+    return std::move(o.v_);
+  }
+  Val v_;
+  bool emptied_ = false;
+};
+static_assert(!std::is_copy_constructible_v<VfMoveOnly> &&
+              !std::is_nothrow_move_constructible_v<VfMoveOnly>);
+
 std::int64_t vfNumber(const Val& x) { return x.value(); }
 std::int64_t vfNumber(int x) { return x; }
+std::int64_t vfNumber(const VfMoveOnly& x) { return x.value(); }
 
 // The numbers of a vector's elements, each read where it is held.
 template <class E>
@@ -51,8 +91,9 @@ VfNums vfCounting(std::int64_t from, std::size_t n) {
 
 // ---- Builders ------------------------------------------------------------------------------
 
-// A builder with the numbers 1..held pushed (every third one deferred), its model, and
-// elements to write: a plain one, an evaluated Lazy and a deferred Lazy.
+// A builder with the numbers 1..held pushed (every third one deferred, when the element type
+// can be copied: a Lazy is pushed by copy), its model, and elements to write: a plain one, an
+// evaluated Lazy and a deferred Lazy.
 template <class E>
 struct VfBuilt {
   typename Vector<E>::Builder b;
@@ -67,11 +108,14 @@ VfBuilt<E> vfBuilder(std::size_t held) {
   VfBuilt<E> s;
   for (std::size_t i = 0; i < held; ++i) {
     const auto n = static_cast<std::int64_t>(i + 1);
-    if (i % 3 == 2)
-      s.b.push(Lazy<E>::defer([n] { return E(n); }));
-    else
-      s.b.push(E(n));
     s.model.push_back(n);
+    if constexpr (std::is_copy_constructible_v<E>) {
+      if (i % 3 == 2) {
+        s.b.push(Lazy<E>::defer([n] { return E(n); }));
+        continue;
+      }
+    }
+    s.b.push(E(n));
   }
   return s;
 }
@@ -113,21 +157,24 @@ std::vector<VfBuilderCase<E>> vfBuilderCases() {
   for (std::size_t held : {0, 3, 8, 16})
     cases.push_back({"push of a temporary onto " + std::to_string(held), held,
                      [](S& s) { s.b.push(E(100)); }, appended(100)});
-  cases.push_back({"push of a held element", 8, [](S& s) { s.b.push(s.x); }, appended(100)});
-  cases.push_back(
-      {"push of an evaluated Lazy", 8, [](S& s) { s.b.push(s.evaluated); }, appended(101)});
-  cases.push_back(
-      {"push of a deferred Lazy", 8, [](S& s) { s.b.push(s.deferred); }, appended(102)});
   cases.push_back({"write of a temporary over an element", 3, [](S& s) { s.b.write(1, E(100)); },
                    replaced(1, 100)});
-  cases.push_back({"write of a held element over an element", 3, [](S& s) { s.b.write(0, s.x); },
-                   replaced(0, 100)});
-  cases.push_back({"write of an evaluated Lazy over an element", 3,
-                   [](S& s) { s.b.write(1, s.evaluated); }, replaced(1, 101)});
-  cases.push_back({"write of an evaluated Lazy over a deferred element", 3,
-                   [](S& s) { s.b.write(2, s.evaluated); }, replaced(2, 101)});
-  cases.push_back({"write of a deferred Lazy over an element", 3,
-                   [](S& s) { s.b.write(1, s.deferred); }, replaced(1, 102)});
+  // Pushing or writing a held element or a Lazy copies it.
+  if constexpr (std::is_copy_constructible_v<E>) {
+    cases.push_back({"push of a held element", 8, [](S& s) { s.b.push(s.x); }, appended(100)});
+    cases.push_back(
+        {"push of an evaluated Lazy", 8, [](S& s) { s.b.push(s.evaluated); }, appended(101)});
+    cases.push_back(
+        {"push of a deferred Lazy", 8, [](S& s) { s.b.push(s.deferred); }, appended(102)});
+    cases.push_back({"write of a held element over an element", 3, [](S& s) { s.b.write(0, s.x); },
+                     replaced(0, 100)});
+    cases.push_back({"write of an evaluated Lazy over an element", 3,
+                     [](S& s) { s.b.write(1, s.evaluated); }, replaced(1, 101)});
+    cases.push_back({"write of an evaluated Lazy over a deferred element", 3,
+                     [](S& s) { s.b.write(2, s.evaluated); }, replaced(2, 101)});
+    cases.push_back({"write of a deferred Lazy over an element", 3,
+                     [](S& s) { s.b.write(1, s.deferred); }, replaced(1, 102)});
+  }
   cases.push_back({"reserve", 8, [](S& s) { s.b.reserve(40); }, [](S&) {}});
   cases.push_back({"grow", 8, [](S& s) { s.b.grow(3); },
                    [](S& s) {
@@ -165,6 +212,76 @@ TEST(VectorFailure, BuilderKeepsWhatItHeldWhenAnElementCopyOrMoveThrows) {
 TEST(VectorFailure, BuilderKeepsWhatItHeldWhenAnAllocationFails) {
   vfBuilderFailures<int>(Point::Allocation);
   vfBuilderFailures<Val>(Point::Allocation);
+}
+
+// An element that cannot be copied must be moved when the builder's array grows: when one of
+// those moves throws, the elements already moved are moved back, so the builder holds every
+// element it held, none emptied.
+TEST(VectorFailure, BuilderOfAMoveOnlyTypeKeepsWhatItHeldWhenAMoveThrows) {
+  vfBuilderFailures<VfMoveOnly>(Point::Copy);
+}
+TEST(VectorFailure, BuilderOfAMoveOnlyTypeKeepsWhatItHeldWhenAnAllocationFails) {
+  vfBuilderFailures<VfMoveOnly>(Point::Allocation);
+}
+
+// A push that grows a builder of eight move-only elements, with the move of one element to the
+// larger array failing and, in some cases, the move back of an earlier one failing too. The
+// builder holds every element after a single failure; after a failed move back it keeps the
+// places before that element, and its size is that element's index. The first failure reaches
+// the caller, nothing is left alive beyond what the builder holds, and the builder goes on.
+// With place 2 written over (its element then sits in a cell of its own, which moves as a
+// pointer and never throws), the moves that can fail are those of the other elements.
+TEST(VectorFailure, BuilderOfAMoveOnlyTypeWhoseMoveBackAlsoFailsKeepsThePlacesBeforeIt) {
+  using Builder = Vector<VfMoveOnly>::Builder;
+  for (const bool cellAt2 : {false, true}) {
+    // The elements moved one by one, in order, then the pushed one.
+    VfNums moved;
+    for (std::int64_t i = 0; i < 8; ++i)
+      if (!(cellAt2 && i == 2)) moved.push_back(i);
+    for (std::size_t forward = 0; forward <= moved.size(); ++forward) {
+      // Moves back follow only a failed move to the larger array, not a failed move of the
+      // pushed element into it.
+      std::vector<std::optional<std::size_t>> backs{std::nullopt};
+      if (forward < moved.size())
+        for (std::size_t back = 0; back < forward; ++back) backs.push_back(back);
+      for (const std::optional<std::size_t>& back : backs) {
+        SCOPED_TRACE(std::string(cellAt2 ? "place 2 in a cell; " : "") + "move " +
+                     std::to_string(forward) + " fails" +
+                     (back ? ", then move back " + std::to_string(*back) : std::string()));
+        const std::int64_t liveAtStart = Val::live();
+        {
+          Builder b;
+          for (std::int64_t i = 0; i < 8; ++i) b.push(VfMoveOnly(i));
+          if (cellAt2) b.write(2, VfMoveOnly(2));
+          // The model: everything after a single failure, the places before the element whose
+          // move back failed otherwise.
+          VfNums model = vfCounting(0, 8);
+          if (back) model.resize(static_cast<std::size_t>(moved[*back]));
+          VfMoveOnly::moves = 0;
+          VfMoveOnly::failingMoves = {static_cast<std::int64_t>(forward)};
+          if (back)
+            VfMoveOnly::failingMoves.push_back(static_cast<std::int64_t>(forward + 1 + *back));
+          std::optional<std::int64_t> failed;
+          try {
+            b.push(VfMoveOnly(8));
+          } catch (const VfMoveFailure& e) {
+            failed = e.move;
+          }
+          VfMoveOnly::failingMoves.clear();
+          EXPECT_EQ(failed, static_cast<std::int64_t>(forward));
+          EXPECT_EQ(b.size(), model.size());
+          EXPECT_EQ(Val::live() - liveAtStart, static_cast<std::int64_t>(model.size()));
+          b.push(VfMoveOnly(99));
+          model.push_back(99);
+          const Vector<VfMoveOnly> v = std::move(b).freeze();
+          EXPECT_EQ(base::brokenInvariant(v), std::nullopt);
+          EXPECT_EQ(vfNumbers(v), model);
+        }
+        EXPECT_EQ(Val::live(), liveAtStart) << "elements leaked";
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
+  }
 }
 
 // A failed write into a place never written leaves it unwritten: freeze still refuses it,

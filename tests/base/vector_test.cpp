@@ -5,9 +5,12 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <ranges>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -122,6 +125,63 @@ TEST(Vector, BuilderWritesGrowsAndFreezes) {
   EXPECT_EQ(contractText([&] { (void)std::move(gap).freeze(); }),
             "Vector.freeze: unwritten element");
   EXPECT_TRUE(Vector<int>::Builder().freeze().null());
+}
+
+// A count of places that cannot be held is refused with std::length_error "vector too large",
+// also when adding it to the builder's size would wrap around past the largest std::size_t;
+// a refused builder keeps the places it held and goes on.
+TEST(Vector, SizesThatCannotBeHeldAreRefused) {
+  static constexpr std::size_t most = std::numeric_limits<std::size_t>::max();
+  static constexpr std::size_t beyondMemory = std::size_t(1) << 60;
+  const auto refusal = [](const std::function<void()>& f) -> std::string {
+    try {
+      f();
+    } catch (const std::length_error& e) {
+      return e.what();
+    }
+    return "no refusal";
+  };
+  struct Case {
+    const char* what;
+    std::size_t held;  // elements 0, 1, ... pushed before
+    std::function<void(Vector<int>::Builder&)> act;
+  };
+  const std::vector<Case> builderCases = {
+      {"grow wrapping around to one place", 3, [](auto& b) { b.grow(most - 1); }},
+      {"grow wrapping around to no place", 3, [](auto& b) { b.grow(most - 2); }},
+      {"grow wrapping around to the places held, less one", 3, [](auto& b) { b.grow(most); }},
+      {"grow wrapping around past a larger array", 9, [](auto& b) { b.grow(most - 1); }},
+      {"grow to the largest count", 3, [](auto& b) { b.grow(most - 3); }},
+      {"grow past what memory holds", 3, [](auto& b) { b.grow(beyondMemory); }},
+      {"grow of an empty builder", 0, [](auto& b) { b.grow(most); }},
+      {"reserve of the largest count", 3, [](auto& b) { b.reserve(most); }},
+      {"reserve past what memory holds", 3, [](auto& b) { b.reserve(beyondMemory); }},
+  };
+  for (const Case& c : builderCases) {
+    SCOPED_TRACE(c.what);
+    Vector<int>::Builder b;
+    std::vector<int> want;
+    for (std::size_t i = 0; i < c.held; ++i) {
+      b.push(static_cast<int>(i));
+      want.push_back(static_cast<int>(i));
+    }
+    EXPECT_EQ(refusal([&] { c.act(b); }), "vector too large");
+    EXPECT_EQ(b.size(), c.held);
+    b.push(99);
+    want.push_back(99);
+    const Vector<int> v = std::move(b).freeze();
+    EXPECT_EQ(base::brokenInvariant(v), std::nullopt);
+    EXPECT_EQ(v.toVector(), want);
+  }
+  // The forms that make a vector of a given count at once.
+  const auto first = [](std::size_t i) { return static_cast<int>(i); };
+  EXPECT_EQ(refusal([] { Vector<int>::Builder b(most); }), "vector too large");
+  EXPECT_EQ(refusal([] { Vector<int>::Builder b(beyondMemory); }), "vector too large");
+  EXPECT_EQ(refusal([&] { (void)Vector<int>::generate(most, first); }), "vector too large");
+  EXPECT_EQ(refusal([&] { (void)Vector<int>::generate(beyondMemory, first); }), "vector too large");
+  EXPECT_EQ(
+      refusal([] { (void)Vector<std::size_t>::fromRange(std::views::iota(std::size_t{0}, most)); }),
+      "vector too large");
 }
 
 TEST(Vector, MappingDefersEachCallUntilItsElementIsRead) {

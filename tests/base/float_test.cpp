@@ -157,45 +157,93 @@ TEST(Float, EncodeEdges) {
 
 // ---- Shortest digits -----------------------------------------------------------------------
 
-// The digits and exponent of std::to_chars's shortest form, read from its plain or
-// exponent notation.
+// The oracle of floatToDigits does not restate it: the digits read back as the value (through
+// std::from_chars, which rounds to nearest), no shorter digit string does, and the digits are
+// those of std::to_chars's shortest exponent form, which among the shortest strings that read
+// back picks the one nearest the value. (std::to_chars without a format is no oracle: it prints
+// an integral value in its exact digits when they are no longer than the exponent form, so
+// 33554448.0f comes out as 33554448, where the shortest digits are 3355445 with exponent 8.)
+
+// 0.d1...dn * 10^e as text that std::from_chars reads.
+std::string decimalText(const std::vector<int>& digits, std::int64_t e) {
+  std::string s = "0.";
+  for (const int d : digits) s += static_cast<char>('0' + d);
+  return s + "e" + std::to_string(e);
+}
+
+// Whether 0.d1...dn * 10^e reads back as x.
 template <class F>
-std::pair<std::vector<int>, std::int64_t> toCharsDigits(F x) {
-  char buf[128];
-  const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x));
+bool readsBackAs(const std::vector<int>& digits, std::int64_t e, F x) {
+  const std::string s = decimalText(digits, e);
+  F back{};
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), back);
+  // An out-of-range result rounds to zero or an infinity: not the finite, nonzero x.
+  return r.ec == std::errc() && r.ptr == s.data() + s.size() && back == x;
+}
+
+// The digits and exponent of std::to_chars's shortest exponent form "d.ddde+XX", as
+// (d1 ... dn, E) with value 0.d1...dn * 10^E.
+template <class F>
+std::pair<std::vector<int>, std::int64_t> exponentFormDigits(F x) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific);
   const std::string s(buf, r.ptr);
   const auto ePos = s.find('e');
-  const std::string mant = s.substr(0, ePos);
-  const std::int64_t e10 = ePos == std::string::npos ? 0 : std::stoll(s.substr(ePos + 1));
-  const auto dot = mant.find('.');
-  const std::int64_t intLen =
-      static_cast<std::int64_t>(dot == std::string::npos ? mant.size() : dot);
-  std::string all = mant;
-  if (dot != std::string::npos) all.erase(dot, 1);
-  // value = 0.all * 10^(intLen + e10); strip leading zeros (moving the exponent) and trailing
-  // zeros.
-  std::int64_t exponent = intLen + e10;
-  std::size_t first = 0;
-  while (first < all.size() && all[first] == '0') {
-    ++first;
-    --exponent;
-  }
-  all = all.substr(first);
-  all.erase(all.find_last_not_of('0') + 1);
   std::vector<int> digits;
-  for (char c : all) digits.push_back(c - '0');
-  return {digits, exponent};
+  for (const char c : s.substr(0, ePos))
+    if (c != '.') digits.push_back(c - '0');
+  return {digits, std::stoll(s.substr(ePos + 1)) + 1};
+}
+
+// floatToDigits(x) for a finite, nonzero x, against the oracle above. Of the strings shorter
+// than the n digits, two need reading: the digits cut to n - 1 (down) and down plus one in its
+// last place (up, carrying). The values that read back as x form an interval (rounding is
+// monotone) holding the digits' value v, in [10^(E-1), 10^E). A decimal of fewer than n
+// significant digits in that interval puts a multiple of 10^(E-n+1) in it: itself when it lies
+// in v's decade, else the power of ten at that end. The multiples nearest v on either side are
+// down and up, so one of them would read back as x too.
+template <class F>
+void checkShortestDigits(F x) {
+  const auto [digits, e] = base::floatToDigits(x);
+  RC_ASSERT(!digits.empty());
+  RC_ASSERT(digits.front() != 0);
+  RC_ASSERT(digits.back() != 0);
+  RC_ASSERT(readsBackAs(digits, e, std::fabs(x)));
+  if (digits.size() > 1) {
+    std::vector<int> down(digits.begin(), digits.end() - 1);
+    RC_ASSERT(!readsBackAs(down, e, std::fabs(x)));
+    std::vector<int> up = down;
+    std::int64_t upExponent = e;
+    auto d = up.rbegin();
+    for (; d != up.rend() && *d == 9; ++d) *d = 0;
+    if (d != up.rend()) {
+      ++*d;
+    } else {
+      up.insert(up.begin(), 1);
+      ++upExponent;
+    }
+    RC_ASSERT(!readsBackAs(up, upExponent, std::fabs(x)));
+  }
+  RC_ASSERT((std::make_pair(digits, e) == exponentFormDigits(x)));
+}
+
+// Large integral values, where std::to_chars's plain form is exact and as short as the
+// exponent form: 2^24 to 2^31 (floats there lie 2 to 128 apart) and 2^53 to 2^62 (doubles 2 to
+// 512 apart).
+rc::Gen<double> genIntegralDouble() {
+  return rc::gen::oneOf(
+      rc::gen::map(rc::gen::inRange<std::int64_t>(std::int64_t{1} << 24, std::int64_t{1} << 31),
+                   [](std::int64_t n) { return static_cast<double>(n); }),
+      rc::gen::map(rc::gen::inRange<std::int64_t>(std::int64_t{1} << 53, std::int64_t{1} << 62),
+                   [](std::int64_t n) { return static_cast<double>(n); }));
 }
 
 QX_PROPERTY(Float, ShortestDigitsAgreeWithToChars) {
-  const double x = *rc::gen::oneOf(genFiniteDouble(), genEdgeDouble());
+  const double x = *rc::gen::oneOf(genFiniteDouble(), genEdgeDouble(), genIntegralDouble());
   RC_PRE(x != 0);
-  const auto got = base::floatToDigits(x);
-  RC_ASSERT(got == toCharsDigits(x));
-  RC_ASSERT(got.first.front() != 0);
-  RC_ASSERT(got.first.back() != 0);
+  checkShortestDigits(x);
   const float f = static_cast<float>(x);
-  if (std::isfinite(f) && f != 0) RC_ASSERT(base::floatToDigits(f) == toCharsDigits(f));
+  if (std::isfinite(f) && f != 0) checkShortestDigits(f);
 }
 
 TEST(Float, ShortestDigitsTable) {
@@ -213,6 +261,20 @@ TEST(Float, ShortestDigitsTable) {
   EXPECT_EQ(base::floatToDigits(std::numeric_limits<double>::max()),
             (D{{1, 7, 9, 7, 6, 9, 3, 1, 3, 4, 8, 6, 2, 3, 1, 5, 7}, 309}));
   EXPECT_EQ(base::floatToDigits(16777216.0f), (D{{1, 6, 7, 7, 7, 2, 1, 6}, 8}));
+  // Integral values whose shortest digits are fewer than their exact ones, which std::to_chars
+  // without a format prints (33554448, 18014398509481992), beside neighbours that need every
+  // digit. Floats here lie 4 apart: 33554450, halfway between 33554448 and 33554452, reads
+  // back as the one with the even mantissa, 33554448; doubles here lie 4 apart too.
+  EXPECT_EQ(base::floatToDigits(33554444.0f), (D{{3, 3, 5, 5, 4, 4, 4, 4}, 8}));
+  EXPECT_EQ(base::floatToDigits(33554448.0f), (D{{3, 3, 5, 5, 4, 4, 5}, 8}));
+  EXPECT_EQ(base::floatToDigits(33554452.0f), (D{{3, 3, 5, 5, 4, 4, 5, 2}, 8}));
+  EXPECT_EQ(base::floatToDigits(33554472.0f), (D{{3, 3, 5, 5, 4, 4, 7}, 8}));
+  EXPECT_EQ(base::floatToDigits(18014398509481988.0),
+            (D{{1, 8, 0, 1, 4, 3, 9, 8, 5, 0, 9, 4, 8, 1, 9, 8, 8}, 17}));
+  EXPECT_EQ(base::floatToDigits(18014398509481992.0),
+            (D{{1, 8, 0, 1, 4, 3, 9, 8, 5, 0, 9, 4, 8, 1, 9, 9}, 17}));
+  EXPECT_EQ(base::floatToDigits(18014398509481996.0),
+            (D{{1, 8, 0, 1, 4, 3, 9, 8, 5, 0, 9, 4, 8, 1, 9, 9, 6}, 17}));
   EXPECT_EQ(contractText([] { (void)base::floatToDigits(std::nan("")); }),
             "base::floatToDigits: argument not finite");
   EXPECT_EQ(

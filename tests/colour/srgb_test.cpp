@@ -119,12 +119,66 @@ TEST(SRGB, Gamut) {
   EXPECT_EQ(toRGB(rgb(q(1, 3), q(-1), q(5))), (RGB<Rational>{q(1, 3), q(-1), q(5)}));
 }
 
+// The two curves do not meet exactly at their junction. The decoding curve takes its linear
+// branch at its threshold 0.04045 (thresholds are inclusive), giving 0.04045 / 12.92 =
+// 0.0031308049..., above the encoding threshold 0.0031308, where the encoding takes its power
+// branch: 0.0404499704..., 2.96e-8 short of 0.04045. A round trip that takes one curve's linear
+// branch and the other's power branch comes back off by that gap: an encoded value in
+// (12.92 * 0.0031308, 0.04045] = (0.040449936, 0.04045] by up to 2.96e-8, a linear one in
+// (0.0031308, 0.0031308073] (which the power branch carries to at most 0.04045) by up to
+// 2.33e-9. Everywhere else a round trip is exact to 1e-12.
+double roundTripTolerance(double x, bool encoded) {
+  if (encoded) return x > 0.04044993 && x <= 0.04045 ? 3e-8 : 1e-12;
+  return x > 0.0031308 && x < 0.00313081 ? 2.4e-9 : 1e-12;
+}
+
 QX_PROPERTY(SRGB, CurvesRoundTrip) {
-  const double x = *rc::gen::inRange(0, 1000001) / 1e6;
+  // Values in steps of 1e-6 from 0 to 1, and values around the junction on either side of it:
+  // around 0.04045 in steps of 1e-10 and around 0.0031308 in steps of 1e-11.
+  const double x = *rc::gen::oneOf(
+      rc::gen::map(rc::gen::inRange(0, 1000001), [](int k) { return k / 1e6; }),
+      rc::gen::map(rc::gen::inRange(-1000, 1001), [](int k) { return 0.04045 + k * 1e-10; }),
+      rc::gen::map(rc::gen::inRange(-1000, 1001), [](int k) { return 0.0031308 + k * 1e-11; }));
   const double back = invTransferFunction(transferFunction(x));
-  RC_ASSERT(std::fabs(back - x) <= 1e-12);
+  RC_ASSERT(std::fabs(back - x) <= roundTripTolerance(x, false));
   const double y = transferFunction(invTransferFunction(x));
-  RC_ASSERT(std::fabs(y - x) <= 1e-12);
+  RC_ASSERT(std::fabs(y - x) <= roundTripTolerance(x, true));
+}
+
+TEST(SRGB, CurvesJunction) {
+  // At 0.04045 the decoding's linear branch lands above the encoding threshold, and the
+  // encoding's power branch does not give 0.04045 back.
+  const double atThreshold = invTransferFunction(0.04045);
+  EXPECT_EQ(atThreshold, 0.04045 / 12.92);
+  EXPECT_GT(atThreshold, 0.0031308);
+  EXPECT_NEAR(0.04045 - transferFunction(atThreshold), 2.95919e-8, 1e-12);
+  // Encoded values around 0.04045 decoded and encoded again, and linear values around 0.0031308
+  // encoded and decoded again: value, the round trip's error at least and at most.
+  struct Case {
+    double x;
+    double least;
+    double most;
+  };
+  const std::vector<Case> encoded = {
+      {0.040449, 0, 1e-12},        {0.04044993, 0, 1e-12}, {0.040449937, 2.8e-8, 2.9e-8},
+      {0.04045, 2.95e-8, 2.96e-8}, {0.0404501, 0, 1e-12},  {0.040451, 0, 1e-12},
+  };
+  for (const auto& [y, least, most] : encoded) {
+    const double error = std::fabs(transferFunction(invTransferFunction(y)) - y);
+    EXPECT_GE(error, least) << y;
+    EXPECT_LE(error, most) << y;
+    EXPECT_LE(error, roundTripTolerance(y, true)) << y;
+  }
+  const std::vector<Case> linear = {
+      {0.0031307, 0, 1e-12},          {0.0031308, 0, 1e-12},    {0.0031308001, 2.2e-9, 2.3e-9},
+      {0.0031308072, 2.3e-9, 2.4e-9}, {0.0031308073, 0, 1e-12}, {0.0031309, 0, 1e-12},
+  };
+  for (const auto& [x, least, most] : linear) {
+    const double error = std::fabs(invTransferFunction(transferFunction(x)) - x);
+    EXPECT_GE(error, least) << x;
+    EXPECT_LE(error, most) << x;
+    EXPECT_LE(error, roundTripTolerance(x, false)) << x;
+  }
 }
 
 QX_PROPERTY(SRGB, ShowThenReadIsTheQuantisedColour) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
 
+#include <string>
 #include <utility>
 
 #include "qxbase/Fn.hpp"
@@ -12,19 +13,27 @@
 namespace testsupport {
 
 namespace detail {
-bool runProperty(const char* law, const base::Fn<void()>& property);
+// Runs the property with RapidCheck's parameters (RC_PARAMS), printing its verdict to stderr.
+// Returns "" when it holds, otherwise the line that replays it: the RC_PARAMS of this run,
+// its seed included, then the test program and the case.
+std::string runProperty(const char* law, const base::Fn<void()>& property);
 }  // namespace detail
 
-// Runs a RapidCheck property and turns its verdict into one GoogleTest expectation. The
-// properties put each asserted comparison in its own parentheses: RapidCheck then checks the
-// bool, instead of splitting the comparison into operands, which some types' operator==
-// templates (std::optional's) do not allow. The property is handed on as a base::Fn to
-// detail::runProperty (Property.cpp), so RapidCheck's runner is compiled once, not once per
+// Runs a RapidCheck property and turns its verdict into one GoogleTest expectation; a failure's
+// message ends with the line that replays it:
+//
+//   replay: RC_PARAMS="max_success=200 seed=5979821739938947239" .../bin/base_tests
+//     --gtest_filter=Float.ShortestDigitsAgreeWithToChars
+//
+// (one line). The properties put each asserted comparison in its own parentheses: RapidCheck
+// then checks the bool, instead of splitting the comparison into operands, which some types'
+// operator== templates (std::optional's) do not allow. The property is handed on as a base::Fn
+// to detail::runProperty (Property.cpp), so RapidCheck's runner is compiled once, not once per
 // property: test files run their own properties through this too.
 template <class Property>
 void expectProperty(const char* law, Property property) {
-  EXPECT_TRUE(detail::runProperty(law, base::Fn<void()>(std::move(property))))
-      << "law broken: " << law;
+  const std::string replay = detail::runProperty(law, base::Fn<void()>(std::move(property)));
+  EXPECT_TRUE(replay.empty()) << "law broken: " << law << "\n" << replay;
 }
 
 }  // namespace testsupport

@@ -26,9 +26,11 @@
 // std::vector, base::List.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -216,7 +218,11 @@ struct Applicative<std::vector<A, Alloc>> : ApplicativeDefaults<std::vector<A, A
   static auto liftA2(F&& f, const std::vector<X, AX>& a, const std::vector<Y, AY>& b) {
     using C = std::decay_t<std::invoke_result_t<F&, const X&, const Y&>>;
     std::vector<C> out;
-    out.reserve(a.size() * b.size());
+    // A count of pairings beyond SIZE_MAX is refused as reserve refuses one beyond max_size(),
+    // instead of wrapping to a small reservation.
+    std::size_t n;
+    if (__builtin_mul_overflow(a.size(), b.size(), &n)) throw std::length_error("vector too large");
+    out.reserve(n);
     for (const X& x : a)
       for (const Y& y : b) out.push_back(std::invoke(f, x, y));
     return out;

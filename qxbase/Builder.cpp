@@ -1,6 +1,7 @@
 #include "qxbase/Builder.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -17,6 +18,9 @@ constexpr std::size_t firstBufferSize = 128;
 constexpr std::size_t chunkSize = 32 * 1024;
 // Byte strings at least this long are added as chunks of their own instead of being copied.
 constexpr std::size_t shareThreshold = 1024;
+
+// A builder counts its bytes in a size_t; an output longer than that cannot be held.
+[[noreturn]] void tooLarge() { throw std::length_error("byte string too large"); }
 
 }  // namespace
 
@@ -59,11 +63,15 @@ void Builder::flush() {
   start_ = used_;
 }
 
+// The count stays exact: size_ plus the room left in the current buffer never exceeds
+// SIZE_MAX (a new buffer's room is cut to fit, a shared chunk that leaves the room uncountable
+// drops the buffer), so a step that fits the current buffer needs no check.
 std::uint8_t* Builder::ensure(std::size_t n) {
   if (cur_ && cur_->size - used_ >= n) return cur_->bytes() + used_;
+  if (n > SIZE_MAX - size_) tooLarge();
   flush();
   const std::size_t grown = cur_ ? std::min(cur_->size * 2, chunkSize) : firstBufferSize;
-  cur_ = detail::ByteBuffer::allocate(std::max(n, grown));
+  cur_ = detail::ByteBuffer::allocate(std::min(std::max(n, grown), SIZE_MAX - size_));
   start_ = used_ = 0;
   return cur_->bytes();
 }
@@ -111,9 +119,16 @@ Builder& Builder::bytes(const void* data, std::size_t n) {
 
 Builder& Builder::bytes(const ByteString& bs) {
   if (bs.size() < shareThreshold) return bytes(bs.data(), bs.size());
+  if (bs.size() > SIZE_MAX - size_) tooLarge();
   flush();
   chunks_.push_back(bs);
   size_ += bs.size();
+  // Everything written so far is a chunk now; a buffer whose room could no longer be counted
+  // is let go, and the next write starts a buffer that fits.
+  if (cur_ && cur_->size - used_ > SIZE_MAX - size_) {
+    cur_ = nullptr;
+    start_ = used_ = 0;
+  }
   return *this;
 }
 
@@ -125,8 +140,14 @@ Builder& Builder::bytes(const LazyByteString& bs) {
 }
 
 Builder& Builder::character(char32_t c) {
-  commit(utf8::encode(c, ensure(4)));
-  return *this;
+  if (cur_ && cur_->size - used_ >= 4) {
+    commit(utf8::encode(c, cur_->bytes() + used_));
+    return *this;
+  }
+  // Asks for the encoding's own length, so that the last bytes a builder can count take a
+  // character that fits them.
+  std::uint8_t enc[4];
+  return bytes(enc, utf8::encode(c, enc));
 }
 
 Builder& Builder::replicate(std::size_t n, char32_t c) {
@@ -159,6 +180,8 @@ Builder& Builder::int64Dec(std::int64_t v) {
 
 Builder& Builder::append(const Builder& o) {
   if (&o == this) return append(Builder(o));
+  // Checked once, before anything is added: every step below then fits.
+  if (o.size_ > SIZE_MAX - size_) tooLarge();
   for (const auto& c : o.chunks_) bytes(c);
   return bytes(o.pending());
 }

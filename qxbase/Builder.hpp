@@ -6,6 +6,11 @@
 // own without copying. Producing the result does not change the builder, so it may be
 // produced any number of times and the builder may go on growing afterwards: a builder
 // only ever writes bytes beyond everything it has handed out.
+//
+// The size is a size_t. A step that would make it larger than SIZE_MAX (shared chunks
+// count their bytes without holding copies, so a builder appended to itself again and again
+// gets there) throws std::length_error ("byte string too large") and leaves the builder as
+// it was.
 #pragma once
 
 #include <cstddef>

@@ -153,11 +153,15 @@ ShortByteString replicateShort(const ShortByteString& x, std::size_t n) {
 // LazyByteString
 
 LazyByteString LazyByteString::fromChunks(std::vector<ByteString> chunks) {
+  std::size_t total = 0;
+  for (const auto& c : chunks)
+    if (__builtin_add_overflow(total, c.size(), &total))
+      throw std::length_error("byte string too large");
   std::erase_if(chunks, [](const ByteString& c) { return c.empty(); });
   LazyByteString r;
   if (chunks.empty()) return r;
   auto node = Ref<Node>::make();
-  for (const auto& c : chunks) node->size += c.size();
+  node->size = total;
   node->chunks = std::move(chunks);
   r.node_ = std::move(node);
   return r;

@@ -165,7 +165,8 @@ class ShortByteString {
 class LazyByteString {
  public:
   LazyByteString() noexcept = default;
-  // Empty chunks are dropped.
+  // Empty chunks are dropped. std::length_error when the chunks together hold more than
+  // SIZE_MAX bytes.
   static LazyByteString fromChunks(std::vector<ByteString> chunks);
   static LazyByteString fromStrict(ByteString bs);
   explicit LazyByteString(std::string_view bytes) : LazyByteString(fromStrict(ByteString(bytes))) {}

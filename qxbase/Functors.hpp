@@ -164,7 +164,10 @@ class Void {
 
 namespace detail {
 [[noreturn]] void absurdReached();
-}
+// Throws std::length_error "base::length: count too large" (the length of a Compose or a
+// Product, qxbase/FunctorsInstances.hpp).
+[[noreturn]] void lengthTooLarge();
+}  // namespace detail
 
 // A Void never exists, so this is never called; it gives any type where one is needed.
 template <class T = Unit>

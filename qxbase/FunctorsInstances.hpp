@@ -7,12 +7,16 @@
 // Product has the elements of its first part, then those of its second, and traverses the
 // first part's effects before the second's; Sum has the elements of the side it holds.
 // Compose, Product and Sum have each of these tables only where their container kinds have it.
+// The length of a Compose or a Product adds its parts' lengths; a total beyond SIZE_MAX (parts
+// such as sequences of 2^63 - 1 elements) throws std::length_error ("base::length: count too
+// large").
 //
 // Reading of the text forms (rendered beside the types, in qxbase/Functors.hpp): the same
 // forms with any extra parentheses and white space. Void never reads. The lifted form (Read1)
 // takes the element's reader.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -32,6 +36,13 @@ namespace base {
 namespace detail {
 template <class F, class A>
 using MappedTo = std::decay_t<std::invoke_result_t<F&, const A&>>;
+
+// a + b elements, refused when the count does not fit a size_t.
+inline std::size_t addLengths(std::size_t a, std::size_t b) {
+  std::size_t n;
+  if (__builtin_add_overflow(a, b, &n)) detail::lengthTooLarge();
+  return n;
+}
 }  // namespace detail
 
 // ---- Functor
@@ -165,8 +176,9 @@ struct Foldable<Compose<F, G, A>> : FoldableDefaults<Compose<F, G, A>> {
   }
   static bool null(const C& x) { return toList(x).null(); }
   static std::size_t length(const C& x) {
-    return base::foldl_([](std::size_t n, const GA& ga) { return n + base::length(ga); },
-                        std::size_t{0}, x.value);
+    return base::foldl_(
+        [](std::size_t n, const GA& ga) { return detail::addLengths(n, base::length(ga)); },
+        std::size_t{0}, x.value);
   }
 };
 
@@ -186,7 +198,9 @@ struct Foldable<Product<F, G, A>> : FoldableDefaults<Product<F, G, A>> {
     return base::foldl_(f, base::foldl_(f, std::move(z), x.first), x.second);
   }
   static bool null(const P& x) { return base::null(x.first) && base::null(x.second); }
-  static std::size_t length(const P& x) { return base::length(x.first) + base::length(x.second); }
+  static std::size_t length(const P& x) {
+    return detail::addLengths(base::length(x.first), base::length(x.second));
+  }
 };
 
 template <class F, class G, class A>

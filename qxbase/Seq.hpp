@@ -27,6 +27,13 @@
 // shifted in place only when they move without throwing (node references always, elements
 // when A's moves cannot throw); otherwise the changed level is built beside the old one and
 // replaces it at the end.
+//
+// Lengths. A length is a std::int64_t. An operation whose result would hold more than
+// INT64_MAX elements (cons or snoc onto a sequence of that length, append, and through it
+// stimes and mconcat) throws std::length_error ("sequence too large") before it builds
+// anything, so its operands are unchanged. Every node, digit and level size is the size of a
+// part of one result, and parts never overlap, so once the result's length is known to fit,
+// no sum inside the tree can overflow: one check per operation, none per node.
 #pragma once
 
 #include <algorithm>
@@ -71,6 +78,14 @@ namespace detail::seq {
 
 // Raises the broken contract of a checked index outside the sequence.
 [[noreturn]] void indexOutOfBounds(std::int64_t i, std::int64_t n);
+// Throws std::length_error "sequence too large".
+[[noreturn]] void tooLarge();
+
+// Refuses a result of a + b elements (a, b >= 0) when that is more than INT64_MAX.
+inline void checkLength(std::int64_t a, std::int64_t b) {
+  std::int64_t n;
+  if (__builtin_add_overflow(a, b, &n)) seq::tooLarge();
+}
 
 // Up to N values of T in place, constructed in order; T need not be default-constructible.
 // Adding a value at the end touches no other: when making it throws, the slots are as they
@@ -782,27 +797,34 @@ class Seq {
   // spine grows in place.
   // When a copy, a move or an allocation throws, this sequence is unchanged; an rvalue keeps
   // all it held until nothing more can fail, so `s = std::move(s).snoc(x)` loses nothing.
+  // Onto a sequence of INT64_MAX elements: std::length_error, the sequence unchanged.
   Seq cons(const Lazy<A>& x) const& {
+    detail::seq::checkLength(length(), 1);
     Tree t = root_;
     Ops::consTo(t, x);
     return Seq(std::move(t));
   }
   Seq cons(const Lazy<A>& x) && {
+    detail::seq::checkLength(length(), 1);
     Ops::consTo(root_, x);
     return Seq(std::move(root_));
   }
   Seq snoc(const Lazy<A>& x) const& {
+    detail::seq::checkLength(length(), 1);
     Tree t = root_;
     Ops::snocTo(t, x);
     return Seq(std::move(t));
   }
   Seq snoc(const Lazy<A>& x) && {
+    detail::seq::checkLength(length(), 1);
     Ops::snocTo(root_, x);
     return Seq(std::move(root_));
   }
 
-  // This sequence followed by ys (the operator ><).
+  // This sequence followed by ys (the operator ><); std::length_error when together they
+  // hold more than INT64_MAX elements.
   Seq append(const Seq& ys) const {
+    detail::seq::checkLength(length(), ys.length());
     return Seq(Ops::app3(root_, detail::seq::Slots<Lazy<A>, 1>(), ys.root_));
   }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,24 @@ LazyByteString chunked(const Bytes& bs, std::vector<std::size_t> cuts) {
 }
 
 std::u32string decodeAll(const Text& t) { return t.unpack(); }
+
+// A chunk that claims n bytes of a one-byte buffer: it stands for a byte string far too large
+// to allocate here. Only its size is ever used (the builder counts a shared chunk's bytes and
+// fromChunks adds them up); no test reads its bytes.
+ByteString claimed(std::size_t n) {
+  return ByteString(base::detail::ByteBuffer::allocate(1), 0, n);
+}
+
+// Whether f throws std::length_error "byte string too large".
+::testing::AssertionResult refusedAsTooLarge(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::length_error& e) {
+    if (std::string(e.what()) == "byte string too large") return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "std::length_error " << e.what();
+  }
+  return ::testing::AssertionFailure() << "no std::length_error";
+}
 
 // ---------------------------------------------------------------------------------------
 // ByteString
@@ -161,6 +181,19 @@ TEST(LazyByteString, FromChunksDropsEmptyChunks) {
 TEST(LazyByteString, StrictOfOneChunkIsThatChunk) {
   const ByteString b("hello");
   EXPECT_TRUE(base::identical(LazyByteString::fromStrict(b).toStrict(), b));
+}
+
+// Chunks that together hold more than SIZE_MAX bytes are refused; exactly SIZE_MAX is held.
+TEST(LazyByteString, ChunksBeyondSizeMaxAreRefused) {
+  EXPECT_EQ(LazyByteString::fromChunks({claimed(SIZE_MAX)}).size(), SIZE_MAX);
+  EXPECT_EQ(LazyByteString::fromChunks({claimed(SIZE_MAX - 1), ByteString("x")}).size(), SIZE_MAX);
+  const std::vector<ByteString> over{claimed(SIZE_MAX / 2 + 1), ByteString(),
+                                     claimed(SIZE_MAX / 2 + 1)};
+  EXPECT_TRUE(refusedAsTooLarge([&] { (void)LazyByteString::fromChunks(over); }));
+  EXPECT_TRUE(refusedAsTooLarge([] {
+    (void)LazyByteString::fromChunks({claimed(SIZE_MAX), ByteString("x")});
+  }));
+  EXPECT_EQ(over.size(), 3u);
 }
 
 QX_PROPERTY(LazyByteString, ChunkingIsInvisible) {
@@ -285,6 +318,66 @@ TEST(Builder, LargeByteStringsBecomeSharedChunks) {
   EXPECT_EQ(cs[0].view(), "head");
   EXPECT_EQ(cs[2].view(), "tail");
   EXPECT_EQ(b.toByteString().view(), "head" + std::string(5000, 'q') + "tail");
+}
+
+// Every step that would make a builder hold more than SIZE_MAX bytes throws std::length_error
+// and leaves the builder as it was; up to SIZE_MAX exactly, every kind of step still writes.
+TEST(Builder, SizesBeyondSizeMaxAreRefused) {
+  constexpr std::size_t quarter = std::size_t{1} << 62;
+  // Steps on a builder of `before` bytes that must be refused.
+  struct Case {
+    const char* name;
+    std::function<void(Builder&)> prepare;
+    std::function<void(Builder&)> act;
+  };
+  const auto bigChunks = [](Builder& b) {
+    b.string("head").bytes(claimed(quarter)).bytes(claimed(quarter)).bytes(claimed(quarter));
+  };
+  // Full to the last byte: size_ reaches SIZE_MAX through a buffer with room to spare.
+  const auto full = [](Builder& b) {
+    b.string("ab").bytes(claimed(SIZE_MAX - 12)).string("0123456789");
+  };
+  const std::vector<Case> cases{
+      {"a fourth quarter", bigChunks, [](Builder& b) { b.bytes(claimed(quarter)); }},
+      {"itself appended", bigChunks, [](Builder& b) { b.append(b); }},
+      {"another appended", bigChunks,
+       [](Builder& b) {
+         Builder o;
+         o.bytes(claimed(quarter)).string("x");
+         b.append(o);
+       }},
+      {"a byte after the last", full, [](Builder& b) { b.word8(1); }},
+      {"a word after the last", full, [](Builder& b) { b.word64BE(1); }},
+      {"bytes after the last", full, [](Builder& b) { b.string("x"); }},
+      {"a character after the last", full, [](Builder& b) { b.character(U'x'); }},
+      {"a replicate after the last", full, [](Builder& b) { b.replicate(1, U'x'); }},
+      {"a shared chunk after the last", full, [](Builder& b) { b.bytes(claimed(2000)); }},
+      {"a replicate one too long", [](Builder& b) { b.bytes(claimed(SIZE_MAX - 2)); },
+       [](Builder& b) { b.replicate(3, U'x'); }},
+  };
+  for (const Case& c : cases) {
+    Builder b;
+    c.prepare(b);
+    const std::size_t before = b.size();
+    const std::size_t chunks = b.toLazyByteString().chunks().size();
+    EXPECT_TRUE(refusedAsTooLarge([&] { c.act(b); })) << c.name;
+    EXPECT_EQ(b.size(), before) << c.name;
+    const LazyByteString l = b.toLazyByteString();
+    EXPECT_EQ(l.size(), before) << c.name;
+    EXPECT_EQ(l.chunks().size(), chunks) << c.name;
+  }
+
+  Builder b;
+  b.string("ab").bytes(claimed(SIZE_MAX - 12)).string("0123").word32BE(0x34353637).word16BE(0x3839);
+  EXPECT_EQ(b.size(), SIZE_MAX);
+  EXPECT_EQ(b.toLazyByteString().chunks().back().view(), "0123456789");
+  Builder c;
+  c.bytes(claimed(SIZE_MAX - 7)).replicate(2, U'\u20ac').character(U'!');
+  EXPECT_EQ(c.size(), SIZE_MAX);
+  EXPECT_EQ(c.toLazyByteString().chunks().back().view(), "\u20ac\u20ac!");
+  Builder d;
+  d.bytes(claimed(SIZE_MAX - 2000)).bytes(claimed(2000));
+  EXPECT_EQ(d.toLazyByteString().size(), SIZE_MAX);
 }
 
 // One builder step and its effect on a model string.

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -16,6 +20,7 @@
 #include "qxbase/Lazy.hpp"
 #include "qxbase/List.hpp"
 #include "qxbase/NFData.hpp"
+#include "qxbase/Seq.hpp"
 #include "support/Laws.hpp"
 #include "support/TestTypes.hpp"
 
@@ -197,6 +202,46 @@ TEST(Functors, Folding) {
   EXPECT_TRUE(base::null(SOV(base::InL(std::optional<int>()))));
   EXPECT_EQ(base::foldr([](int x, const base::Lazy<int>& rest) { return x - rest.force(); }, 0, s),
             4 - 5);
+}
+
+// The length of a Compose or a Product adds its parts' lengths: parts long enough that the
+// total exceeds SIZE_MAX (sequences of INT64_MAX elements, shared halves) are refused, and a
+// total of SIZE_MAX - 1 is still counted.
+TEST(Functors, LengthsBeyondSizeMaxAreRefused) {
+  using Seq = base::Seq<int>;
+  using Sq = base::Seq<Hole>;
+  const Seq longest = base::stimes(INT64_MAX, Seq::singleton(1));
+  const auto most = static_cast<std::size_t>(INT64_MAX);
+  const base::Compose<Vec, Sq, int> two{{longest, longest}};
+  EXPECT_EQ(base::length(two), 2 * most);
+  const base::Product<Sq, Sq, int> pair{longest, longest};
+  EXPECT_EQ(base::length(pair), 2 * most);
+  const std::vector<std::pair<const char*, std::function<std::size_t()>>> cases{
+      {"compose of three",
+       [&] {
+         return base::length(base::Compose<Vec, Sq, int>{{longest, longest, longest}});
+       }},
+      {"compose of two and one",
+       [&] {
+         return base::length(base::Compose<Vec, Sq, int>{{longest, longest, Seq{1, 2}}});
+       }},
+      {"product of a pair and one",
+       [&] {
+         return base::length(base::Pair(pair, Seq{1, 2}));
+       }},
+      {"product of one and a pair",
+       [&] {
+         return base::length(base::Pair(Seq{1, 2}, pair));
+       }},
+  };
+  for (const auto& [name, act] : cases) {
+    try {
+      const std::size_t n = act();
+      ADD_FAILURE() << name << ": counted " << n;
+    } catch (const std::length_error& e) {
+      EXPECT_STREQ(e.what(), "base::length: count too large") << name;
+    }
+  }
 }
 
 TEST(Functors, LazyFoldsStopEarlyOverUnboundedParts) {

@@ -1,7 +1,8 @@
 // base::Seq against a std::deque model: random operation sequences with the invariant checker
 // after every step and every earlier version checked unchanged at the end; splitting and
 // appending at every position of trees of many shapes; indexing; large values built and
-// dropped on a small stack.
+// dropped on a small stack; lengths up to INT64_MAX (shared halves), and the refusal of
+// anything longer.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
 
@@ -10,11 +11,16 @@
 #include <deque>
 #include <functional>
 #include <numeric>
+#include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "qxbase/List.hpp"
+#include "qxbase/NonEmpty.hpp"
+#include "qxbase/Semigroup.hpp"
 #include "qxbase/Seq.hpp"
 #include "support/Failures.hpp"
 #include "support/SmallStack.hpp"
@@ -276,6 +282,106 @@ TEST(SeqLarge, MillionBuiltMappedSplitAndDroppedOnASmallStack) {
              std::int64_t{n} * (n - 1) / 2 + std::int64_t{n} * (n + 1) / 2;
   });
   EXPECT_TRUE(ok);
+}
+
+constexpr std::int64_t maxLength = std::numeric_limits<std::int64_t>::max();
+
+// [1, 0, 0, ..., 0, 2] of INT64_MAX elements: doubling shares the halves, so it takes
+// microseconds and little memory. (No walk over its elements, no invariant check: both visit
+// every element.)
+Seq<int> maximal() {
+  const Seq<int> zeros = base::stimes(maxLength - 2, Seq<int>::singleton(0));
+  return zeros.cons(1).snoc(2);
+}
+
+// A sequence of exactly INT64_MAX elements is held, and reads, takes, drops and updates
+// reach its far end.
+TEST(SeqLength, MaximalSequenceIsHeldAndRead) {
+  const Seq<int> s = maximal();
+  ASSERT_EQ(s.length(), maxLength);
+  EXPECT_EQ(s.lookup(0), 1);
+  EXPECT_EQ(s.lookup(1), 0);
+  EXPECT_EQ(s.lookup(maxLength / 2), 0);
+  EXPECT_EQ(s.lookup(maxLength - 2), 0);
+  EXPECT_EQ(s.lookup(maxLength - 1), 2);
+  EXPECT_EQ(s.at(maxLength - 1), 2);
+  EXPECT_EQ(s.lookup(maxLength), std::nullopt);
+  EXPECT_EQ(s.lookup(-1), std::nullopt);
+  EXPECT_EQ(items(s.take(3)), (std::vector<int>{1, 0, 0}));
+  EXPECT_EQ(items(s.drop(maxLength - 3)), (std::vector<int>{0, 0, 2}));
+  const auto [l, r] = s.splitAt(maxLength - 1);
+  EXPECT_EQ(l.length(), maxLength - 1);
+  EXPECT_EQ(l.lookup(maxLength - 2), 0);
+  EXPECT_EQ(items(r), std::vector<int>{2});
+  EXPECT_EQ(l.snoc(5).lookup(maxLength - 1), 5);
+  const Seq<int> rotated = r.append(l);
+  EXPECT_EQ(rotated.length(), maxLength);
+  EXPECT_EQ(rotated.lookup(0), 2);
+  EXPECT_EQ(rotated.lookup(1), 1);
+  EXPECT_EQ(rotated.lookup(maxLength - 1), 0);
+  const Seq<int> u = s.update(maxLength - 2, 9);
+  EXPECT_EQ(u.lookup(maxLength - 2), 9);
+  EXPECT_EQ(u.lookup(maxLength - 1), 2);
+  EXPECT_EQ(s.lookup(maxLength - 2), 0);
+  const auto [front, last] = *s.unsnoc();
+  EXPECT_EQ(front.length(), maxLength - 1);
+  EXPECT_EQ(last.force(), 2);
+}
+
+// Every way to make a sequence longer than INT64_MAX throws std::length_error and leaves its
+// operands as they were (the same root, the same length).
+TEST(SeqLength, LongerThanInt64MaxIsRefused) {
+  Seq<int> half = Seq<int>::singleton(3);
+  for (int i = 0; i < 62; ++i) half = half.append(half);
+  ASSERT_EQ(half.length(), std::int64_t{1} << 62);
+  const Seq<int> s = maximal();
+  const Seq<int> one = Seq<int>::singleton(4);
+  const Seq<int> two{5, 6};
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+  };
+  const std::vector<Case> cases{
+      {"append to itself a 63rd time", [&] { (void)half.append(half); }},
+      {"maximal ++ one", [&] { (void)s.append(one); }},
+      {"one ++ maximal", [&] { (void)one.append(s); }},
+      {"maximal ++ maximal", [&] { (void)s.append(s); }},
+      {"cons onto maximal", [&] { (void)s.cons(8); }},
+      {"snoc onto maximal", [&] { (void)s.snoc(8); }},
+      {"cons onto a maximal rvalue", [&] { (void)Seq<int>(s).cons(8); }},
+      {"snoc onto a maximal rvalue", [&] { (void)Seq<int>(s).snoc(8); }},
+      {"stimes INT64_MAX of two", [&] { (void)base::stimes(maxLength, two); }},
+      {"stimes 2^63 of one", [&] { (void)base::stimes(std::uint64_t{1} << 63, one); }},
+      {"stimesMonoid INT64_MAX of two", [&] { (void)base::stimesMonoid(maxLength, two); }},
+      {"mconcat [maximal, one]",
+       [&] {
+         (void)base::mconcat(base::List<Seq<int>>{s, one});
+       }},
+      {"sconcat [one, half, half]",
+       [&] {
+         (void)base::sconcat(base::NonEmpty<Seq<int>>(one, base::List<Seq<int>>{half, half}));
+       }},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.act();
+      ADD_FAILURE() << c.name << ": no exception";
+    } catch (const std::length_error& e) {
+      EXPECT_STREQ(e.what(), "sequence too large") << c.name;
+    }
+  }
+  // Unchanged: the roots are the same and still hold what they held.
+  EXPECT_EQ(half.length(), std::int64_t{1} << 62);
+  EXPECT_EQ(half.lookup((std::int64_t{1} << 62) - 1), 3);
+  EXPECT_EQ(s.length(), maxLength);
+  EXPECT_EQ(s.lookup(maxLength - 1), 2);
+  EXPECT_EQ(items(one), std::vector<int>{4});
+  EXPECT_EQ(items(two), (std::vector<int>{5, 6}));
+  Seq<int> moved = s;
+  const auto* root = moved.root();
+  EXPECT_THROW((void)std::move(moved).snoc(8), std::length_error);
+  EXPECT_EQ(moved.root(), root);
+  EXPECT_EQ(moved.length(), maxLength);
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Data/HashMap/Internal.hpp"
@@ -203,6 +205,37 @@ TEST(SmallArrays, EmptyArrays) {
   EXPECT_EQ(A::lengthM(A::new_<int>(0)), 0);
   EXPECT_TRUE(A::toList(A::fromList<int>(0, std::vector<int>{})).null());
   EXPECT_TRUE(A::all([](int) { return false; }, A::fromList<int>(0, std::vector<int>{})));
+}
+
+// A length whose slots cannot be held in memory at all is refused before anything is
+// allocated (the byte count would wrap for most of these); the elements given are unchanged.
+TEST(SmallArrays, LengthsBeyondMemoryAreRefused) {
+  constexpr std::size_t slot = sizeof(base::Lazy<int>);
+  // The least length whose byte count wraps, and one that does not wrap but exceeds
+  // PTRDIFF_MAX bytes.
+  constexpr auto wraps = static_cast<std::int64_t>(SIZE_MAX / slot + 1);
+  constexpr auto tooLong = static_cast<std::int64_t>(PTRDIFF_MAX / slot + 1);
+  const std::vector<int> few{1, 2};
+  const auto list = base::List<int>{3, 4};
+  const std::vector<std::pair<const char*, std::function<void()>>> cases{
+      {"new_ INT64_MAX", [] { (void)A::new_<int>(INT64_MAX); }},
+      {"new_ wrapping", [] { (void)A::new_<int>(wraps); }},
+      {"new_ beyond PTRDIFF_MAX bytes", [] { (void)A::new_<int>(tooLong); }},
+      {"new_ wrapping, of x", [] { (void)A::new_<int>(wraps, 7); }},
+      {"fromList wrapping", [&] { (void)A::fromList<int>(wraps, few); }},
+      {"fromList_ INT64_MAX", [&] { (void)A::fromList_<int>(INT64_MAX, list); }},
+      {"fromList wrapping, of a list", [&] { (void)A::fromList<int>(wraps, list); }},
+  };
+  for (const auto& [name, act] : cases) {
+    try {
+      act();
+      ADD_FAILURE() << name << ": no exception";
+    } catch (const std::length_error& e) {
+      EXPECT_STREQ(e.what(), "Data.HashMap.Internal.Array: array too large") << name;
+    }
+  }
+  EXPECT_EQ(few, (std::vector<int>{1, 2}));
+  EXPECT_EQ(list.toVector(), (std::vector<int>{3, 4}));
 }
 
 TEST(SmallArrays, ThePlaceholderFailsWithItsTextAndSite) {

@@ -1,5 +1,7 @@
 #include "Data/HashMap/Internal/Array.hpp"
 
+#include <stdexcept>
+
 namespace Data::HashMap::Internal::Array::detail {
 
 void undefinedElement() {
@@ -7,5 +9,7 @@ void undefinedElement() {
               base::CallSite{"error", "tessaly", "Data.HashMap.Internal.Array",
                              "./Data/HashMap/Internal/Array", 432, 17, 432, 22});
 }
+
+void arrayTooLarge() { throw std::length_error("Data.HashMap.Internal.Array: array too large"); }
 
 }  // namespace Data::HashMap::Internal::Array::detail

@@ -9,7 +9,9 @@
 // Array never changes; the operations that write an array in place (unsafeThaw,
 // unsafeUpdateM) do so only when the caller's handle is the sole holder of the storage and
 // copy it otherwise, so no other holder ever sees a change. Index and range preconditions
-// are checked by assertions in debug builds.
+// are checked by assertions in debug builds. A length whose slots no object could hold (more
+// than PTRDIFF_MAX bytes with the header) throws std::length_error
+// ("Data.HashMap.Internal.Array: array too large") before anything is allocated.
 //
 // Functions given to the element-wise operations (map, map_, updateWith_, the folds, all,
 // traverse, ...) receive evaluated elements (const T&); the deferred forms evaluate an
@@ -46,6 +48,8 @@ namespace Data::HashMap::Internal::Array {
 namespace detail {
 
 [[noreturn]] void undefinedElement();
+// Throws std::length_error "Data.HashMap.Internal.Array: array too large".
+[[noreturn]] void arrayTooLarge();
 
 // The shared storage: a count, then the slots inline.
 template <class T>
@@ -65,6 +69,8 @@ class Storage final : public base::RefCounted {
   // n slots, slot i made by fill(i, slot) (placement). A failing fill leaves nothing.
   template <class Fill>
   static Storage* build(std::size_t n, Fill&& fill) {
+    // Refused before the size in bytes is formed: the product would wrap.
+    if (n > (std::size_t{PTRDIFF_MAX} - offset) / sizeof(Slot)) detail::arrayTooLarge();
     void* mem = allocate(offset + n * sizeof(Slot));
     auto* s = new (mem) Storage();
     Slot* p = s->slots();

@@ -155,29 +155,32 @@ TEST(SRGB, CurvesJunction) {
   // Encoded values around 0.04045 decoded and encoded again, and linear values around 0.0031308
   // encoded and decoded again: value, the round trip's error at least and at most.
   struct Case {
-    double x;
+    double v;
+    bool encoded;  // v is an encoded value (decoded, then encoded again), else a linear one
     double least;
     double most;
   };
-  const std::vector<Case> encoded = {
-      {0.040449, 0, 1e-12},        {0.04044993, 0, 1e-12}, {0.040449937, 2.8e-8, 2.9e-8},
-      {0.04045, 2.95e-8, 2.96e-8}, {0.0404501, 0, 1e-12},  {0.040451, 0, 1e-12},
+  const std::vector<Case> cases = {
+      {0.040449, true, 0, 1e-12},
+      {0.04044993, true, 0, 1e-12},
+      {0.040449937, true, 2.8e-8, 2.9e-8},
+      {0.04045, true, 2.95e-8, 2.96e-8},
+      {0.0404501, true, 0, 1e-12},
+      {0.040451, true, 0, 1e-12},
+      {0.0031307, false, 0, 1e-12},
+      {0.0031308, false, 0, 1e-12},
+      {0.0031308001, false, 2.2e-9, 2.3e-9},
+      {0.0031308072, false, 2.3e-9, 2.4e-9},
+      {0.0031308073, false, 0, 1e-12},
+      {0.0031309, false, 0, 1e-12},
   };
-  for (const auto& [y, least, most] : encoded) {
-    const double error = std::fabs(transferFunction(invTransferFunction(y)) - y);
-    EXPECT_GE(error, least) << y;
-    EXPECT_LE(error, most) << y;
-    EXPECT_LE(error, roundTripTolerance(y, true)) << y;
-  }
-  const std::vector<Case> linear = {
-      {0.0031307, 0, 1e-12},          {0.0031308, 0, 1e-12},    {0.0031308001, 2.2e-9, 2.3e-9},
-      {0.0031308072, 2.3e-9, 2.4e-9}, {0.0031308073, 0, 1e-12}, {0.0031309, 0, 1e-12},
-  };
-  for (const auto& [x, least, most] : linear) {
-    const double error = std::fabs(invTransferFunction(transferFunction(x)) - x);
-    EXPECT_GE(error, least) << x;
-    EXPECT_LE(error, most) << x;
-    EXPECT_LE(error, roundTripTolerance(x, false)) << x;
+  for (const auto& [v, encoded, least, most] : cases) {
+    const double back = encoded ? transferFunction(invTransferFunction(v))
+                                : invTransferFunction(transferFunction(v));
+    const double error = std::fabs(back - v);
+    EXPECT_GE(error, least) << v;
+    EXPECT_LE(error, most) << v;
+    EXPECT_LE(error, roundTripTolerance(v, encoded)) << v;
   }
 }
 

@@ -80,6 +80,13 @@ void holdInCell(Lazy<T>& x) {
   }
 }
 
+// The guard of a variable's lock. Under it only the content is copied or moved (a Lazy handle,
+// or an inline T): when T's copy, move and destruction are trivial no caller's code runs
+// there and the lock stays off the thread's record; otherwise that code might use the same
+// variable, which must find the lock on the record (qxbase/Wait.hpp).
+template <class T>
+using ContentGuard = WordGuard<std::uint64_t, !std::is_trivially_copyable_v<T>>;
+
 // Swaps two contents under a lock. Both are in the stored form (holdInCell): values of a type
 // whose Lazy moves without throwing, or cells, so only pointers or such values move.
 template <class T>
@@ -144,14 +151,14 @@ class IORef {
   explicit IORef(Lazy<T> initial) : node_(Ref<Node>::make(std::move(initial))) {}
 
   Lazy<T> read() const {
-    detail::WordGuard g(node_->word);
+    detail::ContentGuard<T> g(node_->word);
     return node_->value;
   }
 
   void write(Lazy<T> x) const {
     detail::holdInCell(x);
     {
-      detail::WordGuard g(node_->word);
+      detail::ContentGuard<T> g(node_->word);
       detail::swapContent(node_->value, x);
     }
     // x now holds the old content, released here outside the lock.
@@ -184,7 +191,7 @@ class IORef {
     Lazy<P> result = Lazy<P>::fromCell(Ref<detail::LazyCell<P>>::adopt(cell));
     Lazy<T> installed = detail::lazyFirst(result);
     {
-      detail::WordGuard g(node_->word);
+      detail::ContentGuard<T> g(node_->word);
       cell->setArgument(std::move(node_->value));
       node_->value = std::move(installed);
     }
@@ -205,7 +212,7 @@ class IORef {
     auto* cell = new Cell(std::move(f));
     Lazy<T> installed = Lazy<T>::fromCell(Ref<detail::LazyCell<T>>::adopt(cell));
     {
-      detail::WordGuard g(node_->word);
+      detail::ContentGuard<T> g(node_->word);
       cell->setArgument(std::move(node_->value));
       node_->value = installed;
     }

@@ -12,18 +12,20 @@ LazyCellBase::~LazyCellBase() = default;
 void forcedMovedFrom() { raise("base::Lazy: a moved-from deferred value was forced"); }
 
 // The prerequisite link is read by forcing threads while its owner may drop it, so both
-// sides go through a short lock and readers hold their own reference.
+// sides go through a short lock and readers hold their own reference. Only the link's pointer
+// moves under the lock (no caller's code runs there), so the lock is not on the thread's
+// record.
 Ref<LazyCellBase> LazyCellBase::takePre() noexcept {
   Ref<LazyCellBase> p;
   {
-    WordGuard<std::uint32_t> g(preLock_);
+    WordGuard<std::uint32_t, false> g(preLock_);
     p.swap(pre_);
   }
   return p;
 }
 
 Ref<LazyCellBase> LazyCellBase::peekPre() const noexcept {
-  WordGuard<std::uint32_t> g(preLock_);
+  WordGuard<std::uint32_t, false> g(preLock_);
   return pre_;
 }
 

@@ -93,6 +93,9 @@ std::uint64_t Transaction::lockForRead(const TVarBase& v) {
   });
   if (newer) conflict(*this);
   if (!locked) {
+    // Held by this thread itself (a copy or move of the variable's content, under its lock,
+    // ran this transaction): a run that gave up and waited would meet it again for ever.
+    if (heldHere(&v.word)) usedUnderOwnLock();
     blockedOn_ = Ref<TVarBase>::share(const_cast<TVarBase*>(&v));
     conflict(*this);
   }
@@ -112,7 +115,7 @@ bool Transaction::lockWithin(const TVarBase& v, std::uint64_t& seen) noexcept {
   return false;
 }
 
-bool Transaction::waitForBlockingLock() noexcept {
+bool Transaction::waitForBlockingLock() {
   if (!blockedOn_) return false;
   waitForUnlock(blockedOn_->word);
   blockedOn_.reset();

@@ -106,8 +106,9 @@ class Transaction {
   bool commit();
   void clear() noexcept;
   // Waits for the lock that ended the last run, if one did (held by another committer
-  // longer than a moment); tells whether there was one.
-  bool waitForBlockingLock() noexcept;
+  // longer than a moment); tells whether there was one. A lock this thread holds itself is
+  // the broken contract of qxbase/Wait.hpp.
+  bool waitForBlockingLock();
   bool doomed = false;
 
  private:
@@ -172,7 +173,7 @@ class TVar {
     std::optional<Lazy<T>> x;
     std::uint64_t word;
     {
-      detail::WordGuard g(node_->word, tx.lockForRead(*node_));
+      detail::ContentGuard<T> g(node_->word, tx.lockForRead(*node_));
       x.emplace(node_->value);
       word = g.seen();
     }
@@ -194,7 +195,7 @@ class TVar {
 
   Lazy<T> readIO() const {
     detail::requireNoTransaction();
-    detail::WordGuard g(node_->word);
+    detail::ContentGuard<T> g(node_->word);
     return node_->value;
   }
 
@@ -202,7 +203,7 @@ class TVar {
     detail::requireNoTransaction();
     detail::holdInCell(x);
     {
-      detail::WordGuard g(node_->word);
+      detail::ContentGuard<T> g(node_->word);
       detail::swapContent(node_->value, x);
       g.unlockAs(detail::versionWord(detail::tick()));
     }
@@ -219,7 +220,7 @@ class TVar {
     Lazy<T> installed = Lazy<T>::fromCell(Ref<detail::LazyCell<T>>::adopt(cell));
     Lazy<T> keep = installed;
     {
-      detail::WordGuard g(node_->word);
+      detail::ContentGuard<T> g(node_->word);
       cell->setArgument(std::move(node_->value));
       node_->value = std::move(keep);
       g.unlockAs(detail::versionWord(detail::tick()));
@@ -235,7 +236,7 @@ class TVar {
       std::uint64_t seen;
       std::optional<Lazy<T>> old;
       {
-        detail::WordGuard g(node_->word);
+        detail::ContentGuard<T> g(node_->word);
         old.emplace(node_->value);
         seen = g.seen();
       }
@@ -273,7 +274,7 @@ class TVar {
       }
       detail::waitForUnlock(w);
     }
-    detail::WordGuard g(w, cur);
+    detail::ContentGuard<T> g(w, cur);
     detail::swapContent(node_->value, x);
     g.unlockAs(detail::versionWord(detail::tick()));
     return true;

@@ -79,21 +79,6 @@ namespace detail {
 // Whether this is the process's first thread (the only one while it is single-threaded).
 bool vectorOnFirstThread() noexcept;
 
-// The places whose computation runs on this thread while the process has more than one: a
-// chain of frames on the computing calls' own stacks, innermost on top, so entering and
-// leaving a place costs two stores (the top is an offset from the thread pointer, in the
-// initial-exec model).
-struct VectorPlaceFrame {
-  const void* place;
-  const VectorPlaceFrame* below;
-};
-[[gnu::tls_model(
-    "initial-exec")]] constinit extern thread_local const VectorPlaceFrame* vectorTopPlace;
-inline bool vectorComputingPlace(const void* place) noexcept {
-  for (const VectorPlaceFrame* f = vectorTopPlace; f; f = f->below)
-    if (f->place == place) return true;
-  return false;
-}
 // The allocation of an array of n places of the given size, refused with std::length_error
 // when the size cannot be held.
 std::size_t vectorBytes(std::size_t header, std::size_t n, std::size_t place);
@@ -109,13 +94,13 @@ std::size_t vectorBytes(std::size_t header, std::size_t n, std::size_t place);
 // plain loads and stores, and a place being computed needs no record of its thread: it is
 // marked RunningAlone, which can only be the first thread's. With more threads they are
 // locked operations, so that each place is computed exactly once however threads race, and
-// a place being computed is on its thread's record of frames. A place that is not pending (an
-// evaluated input, say) is only read, never claimed. A thread that needs a place another
-// thread computes spins a moment, then marks the place as waited on and sleeps; the computing
-// thread, finding the mark as it settles the place, wakes it (qxbase/Wait.hpp).
+// a place claimed and not yet settled is on its thread's record of frames. A place that is not
+// pending (an evaluated input, say) is only read, never claimed. A thread that needs a place
+// another thread computes spins a moment, then marks the place as waited on and sleeps; the
+// computing thread, finding the mark as it settles the place, wakes it (qxbase/Wait.hpp).
 struct VectorArrayBase : RefCounted {
   // The states of a place: unwritten, holding a Lazy<A>, pending (computed by the array's
-  // generator), being computed (by a thread that recorded it, or claimed while the process
+  // generator), being computed (by a thread that recorded its claim, or claimed while the process
   // had one thread), or failed (the exception kept). Waited marks a place being computed
   // that a thread sleeps on.
   enum State : std::uint8_t { Unset, Ready, Pending, Running, Failed, RunningAlone, Waited = 8 };
@@ -163,6 +148,44 @@ struct VectorArrayBase : RefCounted {
 
  private:
   std::uint8_t* states_;
+};
+
+// The places this thread has claimed and not yet settled, while the process has more than one
+// thread: frames on the claiming calls' own stacks, innermost on top, each a run of places.
+// A place being computed is a frame of one; a chain of mapped places, claimed together and
+// computed from the deepest up, is one frame that shrinks as its places are settled, beneath
+// the frame of the place whose read claimed it. A read that finds a place being computed looks
+// here: a place of its own thread, wherever it sits in a chain, depends on itself, and any
+// other is waited for. Entering and leaving a frame costs two stores (the top is an offset
+// from the thread pointer, in the initial-exec model).
+struct VectorPlaceFrame {
+  const VectorArrayBase::Source* places;
+  std::size_t count;  // places[0, count) are claimed and not settled
+  const VectorPlaceFrame* below;
+};
+[[gnu::tls_model(
+    "initial-exec")]] constinit extern thread_local const VectorPlaceFrame* vectorTopPlace;
+inline bool vectorClaimedHere(const VectorArrayBase* a, std::size_t k) noexcept {
+  for (const VectorPlaceFrame* f = vectorTopPlace; f; f = f->below)
+    for (std::size_t j = 0; j < f->count; ++j)
+      if (f->places[j].first == a && f->places[j].second == k) return true;
+  return false;
+}
+// Puts a run of claimed places on this thread's record for one scope.
+class VectorPlaceRecord {
+ public:
+  VectorPlaceRecord(const VectorArrayBase::Source* places, std::size_t count) noexcept
+      : frame_{places, count, vectorTopPlace} {
+    vectorTopPlace = &frame_;
+  }
+  VectorPlaceRecord(const VectorPlaceRecord&) = delete;
+  VectorPlaceRecord& operator=(const VectorPlaceRecord&) = delete;
+  ~VectorPlaceRecord() { vectorTopPlace = frame_.below; }
+  // Only places[0, count) are still claimed.
+  void keep(std::size_t count) noexcept { frame_.count = count; }
+
+ private:
+  VectorPlaceFrame frame_;
 };
 
 template <class A>
@@ -342,7 +365,7 @@ struct VectorArray final : VectorArrayBase {
         case Unset:
           vectorUnwritten("Vector: element read before it was written");
         case Running:
-          if (detail::vectorComputingPlace(&value(i))) vectorSelfDependent();
+          if (detail::vectorClaimedHere(this, i)) vectorSelfDependent();
           waitPlace(i);
           break;
         case RunningAlone:
@@ -368,6 +391,10 @@ struct VectorArray final : VectorArrayBase {
   const A* runClaimed(std::size_t i) {
     const Source s = gen->source(i);
     if (s.first && s.first->claim(s.second)) [[unlikely]] {
+      // Place i stays claimed while the chain beneath it is computed: on the record, a read
+      // of it from down there is its own, not a wait for another thread.
+      const Source self{this, i};
+      const VectorPlaceRecord record(&self, 1);
       try {
         computeChain(s);
       } catch (...) {
@@ -395,7 +422,13 @@ struct VectorArray final : VectorArrayBase {
       for (const Source& c : chain) c.first->unclaim(c.second);
       throw;
     }
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) it->first->computeClaimed(it->second);
+    // The claimed places are on the record until each is settled: chain[k] is computed, and
+    // settled, before chain[k - 1].
+    VectorPlaceRecord record(chain.data(), chain.size());
+    for (std::size_t k = chain.size(); k-- > 0;) {
+      record.keep(k + 1);
+      chain[k].first->computeClaimed(chain[k].second);
+    }
   }
 
  public:
@@ -431,11 +464,9 @@ struct VectorArray final : VectorArrayBase {
     return computeRecorded(i);
   }
   [[gnu::noinline]] const A* computeRecorded(std::size_t i) noexcept {
-    const VectorPlaceFrame frame{&value(i), vectorTopPlace};
-    vectorTopPlace = &frame;
-    const A* x = gen->compute(*this, i);
-    vectorTopPlace = frame.below;
-    return x;
+    const Source self{this, i};
+    const VectorPlaceRecord record(&self, 1);
+    return gen->compute(*this, i);
   }
 
   VectorArray(std::uint8_t* states, Value* values) noexcept

@@ -9,6 +9,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "qxbase/Error.hpp"
+
 namespace base::detail {
 
 namespace {
@@ -56,8 +58,16 @@ void parkWake(const void* state) noexcept {
   wakeAll(s.epoch);
 }
 
+[[gnu::tls_model("initial-exec")]] constinit thread_local const HeldWord* heldWords = nullptr;
+
+void usedUnderOwnLock() {
+  raise("base: a variable was used from inside a copy or move of its own content");
+}
+
 template <class W>
-void waitForUnlock(std::atomic<W>& w) noexcept {
+void waitForUnlock(std::atomic<W>& w) {
+  if (!(w.load(std::memory_order_relaxed) & lockedBit)) return;
+  if (heldHere(&w)) usedUnderOwnLock();
   if (spinUntil([&] { return !(w.load(std::memory_order_relaxed) & lockedBit); })) return;
   for (;;) {
     W cur = w.load(std::memory_order_relaxed);
@@ -76,7 +86,7 @@ void waitForUnlock(std::atomic<W>& w) noexcept {
 }
 
 template <class W>
-W lockWordSlow(std::atomic<W>& w) noexcept {
+W lockWordSlow(std::atomic<W>& w) {
   for (;;) {
     W cur = w.load(std::memory_order_relaxed);
     if (!(cur & lockedBit)) {
@@ -89,9 +99,9 @@ W lockWordSlow(std::atomic<W>& w) noexcept {
   }
 }
 
-template void waitForUnlock(std::atomic<std::uint32_t>&) noexcept;
-template void waitForUnlock(std::atomic<std::uint64_t>&) noexcept;
-template std::uint32_t lockWordSlow(std::atomic<std::uint32_t>&) noexcept;
-template std::uint64_t lockWordSlow(std::atomic<std::uint64_t>&) noexcept;
+template void waitForUnlock(std::atomic<std::uint32_t>&);
+template void waitForUnlock(std::atomic<std::uint64_t>&);
+template std::uint32_t lockWordSlow(std::atomic<std::uint32_t>&);
+template std::uint64_t lockWordSlow(std::atomic<std::uint64_t>&);
 
 }  // namespace base::detail

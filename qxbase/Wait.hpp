@@ -13,6 +13,12 @@
 // a few instructions and whose bit 1 says that a thread may sleep until it is released (set
 // only while bit 0 is); the other bits are the owner's (a version, or nothing). The sleepers
 // wait on the word's low 32 bits, which on x86-64 lie at its address.
+//
+// A thread never waits for a lock word it holds itself. A guard whose holder runs a caller's
+// code under the lock (a copy or move of a variable's content) puts the word on the thread's
+// record, and a thread that finds a word held and on its own record raises the broken
+// contract "base: a variable was used from inside a copy or move of its own content" instead
+// of sleeping for ever: only such code, using the same variable, can get there.
 #pragma once
 
 #include <atomic>
@@ -73,16 +79,17 @@ template <class W>
 inline constexpr W ownerBits = ~W(lockedBit | sleepersBit);
 
 // Waits until the lock bit of w is clear (whoever holds it): spins a moment, then sleeps until
-// the holder unlocks.
+// the holder unlocks. A word that this thread holds through a guard is the broken contract
+// above, raised at once.
 template <class W>
-void waitForUnlock(std::atomic<W>& w) noexcept;
+void waitForUnlock(std::atomic<W>& w);
 // Sets the lock bit once it is clear, waiting for its holder meanwhile; returns the word as it
-// was (lock bits clear).
+// was (lock bits clear). Raises as waitForUnlock does.
 template <class W>
-W lockWordSlow(std::atomic<W>& w) noexcept;
+W lockWordSlow(std::atomic<W>& w);
 
 template <class W>
-inline W lockWord(std::atomic<W>& w) noexcept {
+inline W lockWord(std::atomic<W>& w) {
   W cur = w.load(std::memory_order_relaxed);
   if (!(cur & lockedBit) && w.compare_exchange_weak(cur, cur | lockedBit, std::memory_order_acquire,
                                                     std::memory_order_relaxed))
@@ -96,23 +103,49 @@ inline void unlockWord(std::atomic<W>& w, W next) noexcept {
   if (w.exchange(next & ownerBits<W>, std::memory_order_release) & sleepersBit) detail::wakeAll(w);
 }
 
-extern template void waitForUnlock(std::atomic<std::uint32_t>&) noexcept;
-extern template void waitForUnlock(std::atomic<std::uint64_t>&) noexcept;
-extern template std::uint32_t lockWordSlow(std::atomic<std::uint32_t>&) noexcept;
-extern template std::uint64_t lockWordSlow(std::atomic<std::uint64_t>&) noexcept;
+extern template void waitForUnlock(std::atomic<std::uint32_t>&);
+extern template void waitForUnlock(std::atomic<std::uint64_t>&);
+extern template std::uint32_t lockWordSlow(std::atomic<std::uint32_t>&);
+extern template std::uint64_t lockWordSlow(std::atomic<std::uint64_t>&);
+
+// The lock words this thread holds through guards: frames on the guards' own stacks,
+// innermost on top, so taking and releasing a lock costs two more stores (the top is an
+// offset from the thread pointer, in the initial-exec model).
+struct HeldWord {
+  const void* word;
+  const HeldWord* below;
+};
+[[gnu::tls_model("initial-exec")]] constinit extern thread_local const HeldWord* heldWords;
+inline bool heldHere(const void* word) noexcept {
+  for (const HeldWord* h = heldWords; h; h = h->below)
+    if (h->word == word) return true;
+  return false;
+}
+// Raises the broken contract of a thread that would wait for a lock word it holds itself.
+[[noreturn]] void usedUnderOwnLock();
 
 // Holds a lock word for one scope: every lock is released by one, whatever throws while it is
 // held. On release it stores the word as it was before the lock, or the word named by
-// unlockAs (a new version, once a write has taken effect).
-template <class W>
+// unlockAs (a new version, once a write has taken effect). A Recorded guard puts the word on
+// this thread's record while it holds it: one whose holder runs code that may reach the same
+// word again (a caller's copy or move of the content it guards).
+template <class W, bool Recorded = true>
 class WordGuard {
  public:
-  explicit WordGuard(std::atomic<W>& w) noexcept : WordGuard(w, detail::lockWord(w)) {}
+  explicit WordGuard(std::atomic<W>& w) : WordGuard(w, detail::lockWord(w)) {}
   // Takes over the lock of w that the caller has just set; `seen` is the word before it.
-  WordGuard(std::atomic<W>& w, W seen) noexcept : w_(w), seen_(seen), next_(seen) {}
+  WordGuard(std::atomic<W>& w, W seen) noexcept : w_(w), seen_(seen), next_(seen) {
+    if constexpr (Recorded) {
+      held_ = {&w, heldWords};
+      heldWords = &held_;
+    }
+  }
   WordGuard(const WordGuard&) = delete;
   WordGuard& operator=(const WordGuard&) = delete;
-  ~WordGuard() { detail::unlockWord(w_, next_); }
+  ~WordGuard() {
+    if constexpr (Recorded) heldWords = held_.below;
+    detail::unlockWord(w_, next_);
+  }
 
   W seen() const noexcept { return seen_; }
   void unlockAs(W next) noexcept { next_ = next; }
@@ -121,6 +154,7 @@ class WordGuard {
   std::atomic<W>& w_;
   W seen_;
   W next_;
+  HeldWord held_{};
 };
 
 }  // namespace base::detail

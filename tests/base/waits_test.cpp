@@ -5,6 +5,12 @@
 // kernel (state S in /proc) and staying asleep, then lets it go and checks that every waiter
 // got the value and that nothing ran twice. A waiter that spun, yielded or kept waking up to
 // look again would fail the test after 20 s.
+//
+// A thread never waits for what it holds itself: a place or a cell it claimed, anywhere in the
+// chain it is computing, or the lock of a variable whose content it is copying. Each such
+// case is the documented broken contract, with a second thread alive (a watchdog that ends
+// the program after 20 s, since a thread asleep on its own claim never wakes), on the test's
+// thread and on a thread started for it.
 #include <gtest/gtest.h>
 
 #include <sys/types.h>
@@ -12,17 +18,24 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <latch>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "qxbase/IORef.hpp"
 #include "qxbase/Lazy.hpp"
 #include "qxbase/STM.hpp"
 #include "qxbase/Vector.hpp"
+#include "support/Failures.hpp"
 
 namespace {
 
@@ -194,6 +207,264 @@ TEST(Waits, ThreadsMeetingATransactionalVariablesHeldLockSleep) {
   EXPECT_TRUE(n == 7 || n == 8) << n;
   EXPECT_TRUE(seen == 100 || seen == 200 || seen == 700 || seen == 800) << seen;
   EXPECT_TRUE(n == 8 || seen != 800) << n << " " << seen;
+}
+
+// ---- What a thread holds itself -------------------------------------------------------
+
+using testsupport::contractText;
+
+constexpr const char* placeText = "Vector: an element depends on itself";
+constexpr const char* cellText =
+    "base::Lazy: a deferred value was forced from inside its own computation";
+constexpr const char* lockText =
+    "base: a variable was used from inside a copy or move of its own content";
+constexpr const char* nestedText =
+    "base::atomically: a transaction was started inside another transaction";
+constexpr const char* outsideText = "base::STM: a transaction step was run outside atomically";
+constexpr const char* noFailure = "<no failure>";
+
+// Runs f while a second thread is alive: a watchdog that ends the program with a message when
+// f has not returned within 20 s.
+void withWatchdog(const std::string& what, const std::function<void()>& f) {
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+  std::thread dog([&] {
+    std::unique_lock<std::mutex> l(m);
+    if (!cv.wait_for(l, std::chrono::seconds(20), [&] { return done; })) {
+      std::fprintf(stderr, "%s: still waiting after 20 s, asleep on what it holds itself\n",
+                   what.c_str());
+      std::_Exit(1);
+    }
+  });
+  struct Stop {
+    std::mutex& m;
+    std::condition_variable& cv;
+    bool& done;
+    std::thread& dog;
+    ~Stop() {
+      {
+        std::lock_guard<std::mutex> l(m);
+        done = true;
+      }
+      cv.notify_all();
+      dog.join();
+    }
+  } stop{m, cv, done, dog};
+  f();
+}
+
+// What one run does: `use` is expected to raise the broken contract (or nothing), then
+// `after` checks on the same thread that everything involved still works.
+struct OwnUse {
+  std::function<void()> use;
+  std::function<void()> after;
+};
+
+// Checks the text that use raises, on this thread and on a thread of its own, each time with
+// a watchdog alive; `make` builds the values afresh for each run.
+void expectOwnUseRaises(const std::string& what, const char* text,
+                        const std::function<OwnUse()>& make) {
+  for (const bool onOwnThread : {false, true}) {
+    SCOPED_TRACE(what + (onOwnThread ? ", on a thread of its own" : ", on the test's thread"));
+    withWatchdog(what, [&] {
+      const OwnUse run = make();
+      std::string seen;
+      auto both = [&] {
+        seen = contractText(run.use);
+        if (run.after) run.after();
+      };
+      if (onOwnThread)
+        std::thread(both).join();
+      else
+        both();
+      EXPECT_EQ(seen, text);
+    });
+  }
+}
+
+// A vector read by its own generator, or by that of a vector beneath it: held through a
+// shared handle that the generator reads weakly, emptied at the end.
+struct Tie {
+  std::shared_ptr<base::Vector<long>> top = std::make_shared<base::Vector<long>>();
+  ~Tie() { *top = base::Vector<long>(); }
+};
+
+TEST(Waits, APlaceClaimedByTheReadingThreadIsItsOwnAnywhereInTheChain) {
+  // Each case: the layers of mapping above a generated bottom (map, imap, then zipWith with
+  // the layer below as its first argument, in turn), the layer whose place 0 the bottom's
+  // generator reads (0 is the bottom), and the layer whose place 0 is read.
+  struct Case {
+    const char* name;
+    int layers;
+    int tiedTo;
+    int readLayer;
+  };
+  const Case cases[] = {
+      {"generated, read by its own generator", 0, 0, 0},
+      {"one map, read from the bottom", 1, 1, 1},
+      {"three maps, the top read from the bottom", 3, 3, 3},
+      {"three maps, the first read from the bottom, the top read", 3, 1, 3},
+      {"three maps, the top read from the bottom, the first read", 3, 3, 1},
+  };
+  for (const Case& c : cases) {
+    expectOwnUseRaises(c.name, placeText, [c] {
+      auto tie = std::make_shared<Tie>();
+      std::vector<std::shared_ptr<base::Vector<long>>> layers;
+      for (int k = 0; k <= c.layers; ++k)
+        layers.push_back(k == c.tiedTo ? tie->top : std::make_shared<base::Vector<long>>());
+      const std::weak_ptr<base::Vector<long>> tied = tie->top;
+      *layers[0] = base::Vector<long>::generate(
+          3, [tied](std::size_t i) -> long { return i == 0 ? (*tied.lock())[0] : long(i); });
+      for (int k = 1; k <= c.layers; ++k) {
+        const base::Vector<long>& below = *layers[std::size_t(k - 1)];
+        if (k % 3 == 1)
+          *layers[std::size_t(k)] = below.map([](const long& x) { return x + 1; });
+        else if (k % 3 == 2)
+          *layers[std::size_t(k)] = below.imap([](std::size_t, const long& x) { return x * 2; });
+        else
+          *layers[std::size_t(k)] =
+              below.zipWith([](const long& x, const long& y) { return x + y; }, below);
+      }
+      const auto read = layers[std::size_t(c.readLayer)];
+      return OwnUse{[read] { (void)(*read)[0]; },
+                    [tie, read] {
+                      // The failure is kept: read again, it raises again instead of waiting,
+                      // and the other places are computed as usual.
+                      EXPECT_EQ(contractText([&] { (void)(*read)[0]; }), placeText);
+                      EXPECT_GE((*read)[2], 2);
+                    }};
+    });
+  }
+}
+
+TEST(Waits, APlaceAndACellTiedToEachOtherAreABrokenContract) {
+  // A place whose computation forces a cell that reads the place.
+  expectOwnUseRaises("place, cell, place", placeText, [] {
+    auto tie = std::make_shared<Tie>();
+    const std::weak_ptr<base::Vector<long>> tied = tie->top;
+    const auto cell = base::defer([tied] { return (*tied.lock())[0] + 1; });
+    *tie->top = base::Vector<long>::generate(2, [cell](std::size_t) { return cell.force(); });
+    return OwnUse{[tie] { (void)(*tie->top)[0]; },
+                  [tie] { EXPECT_EQ(contractText([&] { (void)(*tie->top)[1]; }), placeText); }};
+  });
+  // A cell whose computation reads a mapped place whose input forces the cell.
+  expectOwnUseRaises("cell, place, place, cell", cellText, [] {
+    auto cell = std::make_shared<base::Lazy<long>>(0L);
+    const std::weak_ptr<base::Lazy<long>> weakCell = cell;
+    const auto v = base::Vector<long>::generate(
+        2, [weakCell](std::size_t i) { return weakCell.lock()->force() + long(i); });
+    const auto w = v.map([](const long& x) { return x * 2; });
+    *cell = base::defer([w] { return w[0]; });
+    return OwnUse{[cell] { (void)cell->force(); },
+                  [cell] { EXPECT_EQ(contractText([&] { (void)cell->force(); }), cellText); }};
+  });
+  // A cell forced first as another's prerequisite, whose computation forces that other.
+  expectOwnUseRaises("cell, its prerequisite, cell", cellText, [] {
+    auto top = std::make_shared<base::Lazy<long>>(0L);
+    const std::weak_ptr<base::Lazy<long>> weakTop = top;
+    const auto pre = base::defer([weakTop] { return weakTop.lock()->force() + 1; });
+    *top = base::Lazy<long>::deferAfter(pre, [pre] { return pre.force() * 2; });
+    return OwnUse{[top] { (void)top->force(); },
+                  [top] { EXPECT_EQ(contractText([&] { (void)top->force(); }), cellText); }};
+  });
+}
+
+// A value whose copy, while this thread has armed it, runs the armed use once: reading it out
+// of a reference cell or a variable copies it under that one's lock.
+thread_local std::function<void()> onCopy;
+struct CopyUses {
+  long n = 0;
+  explicit CopyUses(long k) noexcept : n(k) {}
+  CopyUses(const CopyUses& o) : n(o.n) {
+    if (onCopy) std::exchange(onCopy, nullptr)();
+  }
+  CopyUses(CopyUses&&) noexcept = default;
+  CopyUses& operator=(const CopyUses&) = default;
+  CopyUses& operator=(CopyUses&&) noexcept = default;
+  ~CopyUses() = default;
+};
+CopyUses plusOne(const CopyUses& c) { return CopyUses(c.n + 1); }
+
+void runAtomically(const std::function<void()>& f) {
+  base::atomically(base::STM<base::Unit>([f] {
+    f();
+    return base::unit;
+  })).run();
+}
+
+TEST(Waits, AVariableUsedFromACopyOfItsOwnContentIsABrokenContract) {
+  static_assert(base::detail::contentMovesFreely<CopyUses>, "held inline: copied under the lock");
+  using R = const base::IORef<CopyUses>&;
+  using V = const base::TVar<CopyUses>&;
+  // What a copy does, and the text it meets when the copy is made by a read of the cell r, by
+  // readIO of the variable a, and by a transaction's read of a. Another variable b, or the
+  // cell from a variable's copy, hold no lock of their own there.
+  struct Case {
+    const char* name;
+    std::function<void(R, V, V)> use;
+    const char* fromCell;
+    const char* fromReadIO;
+    const char* fromTransaction;
+  };
+  const Case cases[] = {
+      {"r.read", [](R r, V, V) { (void)r.read(); }, lockText, noFailure, noFailure},
+      {"r.write", [](R r, V, V) { r.write(base::Lazy<CopyUses>(CopyUses(5))); }, lockText,
+       noFailure, noFailure},
+      {"r.modifyLazy", [](R r, V, V) { r.modifyLazy(plusOne); }, lockText, noFailure, noFailure},
+      {"r.modifyForced", [](R r, V, V) { r.modifyForced(plusOne); }, lockText, noFailure,
+       noFailure},
+      {"a.readIO", [](R, V a, V) { (void)a.readIO(); }, noFailure, lockText, nestedText},
+      {"a.writeIO", [](R, V a, V) { a.writeIO(CopyUses(5)); }, noFailure, lockText, nestedText},
+      {"a.modifyIO", [](R, V a, V) { a.modifyIO(plusOne); }, noFailure, lockText, nestedText},
+      {"a.modifyStrictIO", [](R, V a, V) { a.modifyStrictIO(plusOne); }, noFailure, lockText,
+       nestedText},
+      {"a transaction reading a", [](R, V a, V) { runAtomically([a] { (void)a.read(); }); },
+       noFailure, lockText, nestedText},
+      {"a transaction writing a", [](R, V a, V) { runAtomically([a] { a.write(CopyUses(5)); }); },
+       noFailure, lockText, nestedText},
+      {"a.read in the running transaction", [](R, V a, V) { (void)a.read(); }, outsideText,
+       outsideText, lockText},
+      {"b.writeIO", [](R, V, V b) { b.writeIO(CopyUses(9)); }, noFailure, noFailure, nestedText},
+  };
+  enum Reader { FromCell, FromReadIO, FromTransaction };
+  for (const Case& c : cases) {
+    for (const Reader reader : {FromCell, FromReadIO, FromTransaction}) {
+      const char* text = reader == FromCell     ? c.fromCell
+                         : reader == FromReadIO ? c.fromReadIO
+                                                : c.fromTransaction;
+      const char* by = reader == FromCell     ? ", copied by r.read"
+                       : reader == FromReadIO ? ", copied by a.readIO"
+                                              : ", copied by a transaction's a.read";
+      expectOwnUseRaises(std::string(c.name) + by, text, [&c, reader] {
+        auto r = std::make_shared<base::IORef<CopyUses>>(base::Lazy<CopyUses>(CopyUses(1)));
+        auto a = std::make_shared<base::TVar<CopyUses>>(base::Lazy<CopyUses>(CopyUses(1)));
+        auto b = std::make_shared<base::TVar<CopyUses>>(base::Lazy<CopyUses>(CopyUses(1)));
+        const auto use = c.use;
+        return OwnUse{[=] {
+                        onCopy = [&] { use(*r, *a, *b); };
+                        struct Disarm {
+                          ~Disarm() { onCopy = nullptr; }
+                        } disarm;
+                        if (reader == FromCell)
+                          (void)r->read();
+                        else if (reader == FromReadIO)
+                          (void)a->readIO();
+                        else
+                          runAtomically([a] { (void)a->read(); });
+                      },
+                      [=] {
+                        // No lock was left held: each is read and written as usual.
+                        r->write(base::Lazy<CopyUses>(CopyUses(2)));
+                        a->writeIO(CopyUses(3));
+                        b->modifyStrictIO(plusOne);
+                        EXPECT_EQ(r->read().force().n, 2);
+                        EXPECT_EQ(a->readIO().force().n, 3);
+                        EXPECT_GE(b->readIO().force().n, 2);
+                      }};
+      });
+    }
+  }
 }
 
 }  // namespace

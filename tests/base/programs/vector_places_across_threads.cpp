@@ -1,11 +1,11 @@
 // The deferred places of base::Vector read before and after the process starts its second
 // thread. While the process has one thread a place is claimed and counted by plain reads and
 // writes and its computation leaves no record of its thread; from the second thread on, by
-// locked instructions with a record. So this runs as a process of its own, in order: the
-// first cases read vectors before any thread exists, and fork children (which start alone as
-// well), then the process itself, start a thread while a place claimed that way is being
-// computed; the last case
-// lets eight threads race over a vector half read before any thread existed. Every element
+// locked instructions with a record. So this runs as a process of its own, its cases in the
+// order written (main, at the end, declines a request to shuffle them): the first cases read
+// vectors before any thread exists, and fork children (which start alone as well), then the
+// process itself, start a thread while a place claimed that way is being computed; a later
+// case lets eight threads race over a vector half read before any thread existed. Every element
 // is computed exactly once, a thread reading a place the first thread is computing waits for
 // it, and a computation that needs its own place is told so instead of waiting for ever.
 // The program's allocations can be made to fail on one thread from the n-th on: a read that
@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -372,3 +373,14 @@ TEST(VectorPlaces, AReadThatRunsOutOfMemoryAfterThreadsHaveRun) {
 }
 
 }  // namespace
+
+// The cases run in the order written, also when the command line asks to shuffle them: the
+// first ones need the process's first thread alone, and the later ones start threads.
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  if (GTEST_FLAG_GET(shuffle)) {
+    std::fputs("the cases run in the order written: --gtest_shuffle is declined\n", stderr);
+    GTEST_FLAG_SET(shuffle, false);
+  }
+  return RUN_ALL_TESTS();
+}

@@ -135,6 +135,9 @@ Builder& Builder::bytes(const ByteString& bs) {
 Builder& Builder::bytes(const ShortByteString& bs) { return bytes(bs.toByteString()); }
 
 Builder& Builder::bytes(const LazyByteString& bs) {
+  // Checked once, before the first chunk is added, so that a refusal adds none of them:
+  // every chunk below then fits.
+  if (bs.size() > SIZE_MAX - size_) tooLarge();
   for (const auto& c : bs.chunks()) bytes(c);
   return *this;
 }

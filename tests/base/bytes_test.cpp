@@ -8,6 +8,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "qxbase/Builder.hpp"
@@ -321,7 +322,8 @@ TEST(Builder, LargeByteStringsBecomeSharedChunks) {
 }
 
 // Every step that would make a builder hold more than SIZE_MAX bytes throws std::length_error
-// and leaves the builder as it was; up to SIZE_MAX exactly, every kind of step still writes.
+// and leaves the builder as it was (the same chunks, none added, none grown), and the builder
+// then takes what fits; up to SIZE_MAX exactly, every kind of step still writes.
 TEST(Builder, SizesBeyondSizeMaxAreRefused) {
   constexpr std::size_t quarter = std::size_t{1} << 62;
   // Steps on a builder of `before` bytes that must be refused.
@@ -337,8 +339,24 @@ TEST(Builder, SizesBeyondSizeMaxAreRefused) {
   const auto full = [](Builder& b) {
     b.string("ab").bytes(claimed(SIZE_MAX - 12)).string("0123456789");
   };
+  // Two bytes short of full, the last eight bytes written into a buffer with room for two more.
+  const auto nearlyFull = [](Builder& b) {
+    b.string("ab").bytes(claimed(SIZE_MAX - 12)).string("01234567");
+  };
   const std::vector<Case> cases{
       {"a fourth quarter", bigChunks, [](Builder& b) { b.bytes(claimed(quarter)); }},
+      {"a lazy string whose second shared chunk does not fit", bigChunks,
+       [](Builder& b) {
+         b.bytes(LazyByteString::fromChunks({claimed(quarter / 2), claimed(quarter / 2)}));
+       }},
+      {"a lazy string whose second written chunk does not fit", nearlyFull,
+       [](Builder& b) {
+         b.bytes(LazyByteString::fromChunks({ByteString("x"), ByteString("yz")}));
+       }},
+      {"a lazy string whose shared chunk does not fit after a written one", nearlyFull,
+       [](Builder& b) {
+         b.bytes(LazyByteString::fromChunks({ByteString("x"), claimed(2000)}));
+       }},
       {"itself appended", bigChunks, [](Builder& b) { b.append(b); }},
       {"another appended", bigChunks,
        [](Builder& b) {
@@ -359,12 +377,31 @@ TEST(Builder, SizesBeyondSizeMaxAreRefused) {
     Builder b;
     c.prepare(b);
     const std::size_t before = b.size();
-    const std::size_t chunks = b.toLazyByteString().chunks().size();
+    const std::vector<ByteString> chunks = b.toLazyByteString().chunks();
     EXPECT_TRUE(refusedAsTooLarge([&] { c.act(b); })) << c.name;
     EXPECT_EQ(b.size(), before) << c.name;
     const LazyByteString l = b.toLazyByteString();
     EXPECT_EQ(l.size(), before) << c.name;
-    EXPECT_EQ(l.chunks().size(), chunks) << c.name;
+    EXPECT_EQ(l.chunks().size(), chunks.size()) << c.name;
+    if (b.size() != before || l.chunks().size() != chunks.size()) continue;
+    for (std::size_t i = 0; i < chunks.size(); ++i)
+      EXPECT_TRUE(base::identical(l.chunks()[i], chunks[i])) << c.name << ", chunk " << i;
+    // The room left is taken whole: written bytes after what the builder held, or a shared
+    // chunk (claimed, so never read) where the room is too large to write.
+    const std::size_t room = SIZE_MAX - before;
+    if (room == 0) continue;
+    if (room < 1024) {
+      const std::string tail(room, 'z');
+      b.string(tail);
+      const LazyByteString after = b.toLazyByteString();
+      const std::string_view last = after.chunks().back().view();
+      EXPECT_TRUE(last.ends_with(tail)) << c.name << ": " << last;
+    } else {
+      const ByteString rest = claimed(room);
+      b.bytes(rest);
+      EXPECT_TRUE(base::identical(b.toLazyByteString().chunks().back(), rest)) << c.name;
+    }
+    EXPECT_EQ(b.size(), SIZE_MAX) << c.name;
   }
 
   Builder b;

@@ -1,7 +1,8 @@
 // The process-wide generators are created once, on first use, even when threads race for
 // them: this program supplies its own getentropy (it takes the place of the C library's for
 // the whole process), counts its calls and hands out a known word, so every generator the
-// cells give out can be predicted.
+// cells give out can be predicted. The cases run in any order: each counts the calls it makes
+// from where it starts.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <latch>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "System/Random/SplitMix.hpp"
@@ -20,6 +22,9 @@
 namespace {
 std::atomic<int> kernelCalls{0};
 constexpr std::uint64_t entropy = 0x0123456789abcdefULL;
+// The calls made while the program and the libraries it links were loaded: this program's
+// own initialisation runs after that of the libraries.
+const int callsAtLoad = kernelCalls.load();
 }  // namespace
 
 extern "C" int getentropy(void* buf, std::size_t len) {
@@ -93,19 +98,24 @@ void checkCell(G start, Draw draw) {
 }
 
 TEST(ProcessWideGenerators, CreatedOnceUnderARaceAndKeptConsistent) {
-  ASSERT_EQ(kernelCalls.load(), 0);  // nothing is seeded at load time
+  // The cells are created once in a process: a repeated run (--gtest_repeat) finds them made.
+  static bool ranBefore = false;
+  if (std::exchange(ranBefore, true)) GTEST_SKIP() << "the cells were created by the first run";
+  ASSERT_EQ(callsAtLoad, 0);  // nothing is seeded at load time
+  // Seeding from entropy directly (the other case, when it ran first) leaves the cells unmade.
+  const int before = kernelCalls.load();
 
   checkCell(SM::mkSMGen(entropy), [] { return SM::newSMGen(); });
-  EXPECT_EQ(kernelCalls.load(), 1);
+  EXPECT_EQ(kernelCalls.load(), before + 1);
 
   // The 32-bit cell is separate, seeded from the folded word.
   const std::uint32_t folded = 0x01234567u ^ 0x89abcdefu;
   checkCell(SM32::mkSMGen(folded), [] { return SM32::newSMGen(); });
-  EXPECT_EQ(kernelCalls.load(), 2);
+  EXPECT_EQ(kernelCalls.load(), before + 2);
 
   // Later splits never ask the kernel again.
   for (int i = 0; i < 100; ++i) (void)SM::newSMGen(), (void)SM32::newSMGen();
-  EXPECT_EQ(kernelCalls.load(), 2);
+  EXPECT_EQ(kernelCalls.load(), before + 2);
 }
 
 TEST(ProcessWideGenerators, SeedingFromEntropyAsksEveryTime) {

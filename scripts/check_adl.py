@@ -36,17 +36,29 @@ through a macro counts where the macro is used) is reported, except:
     call, or gives no reason, is reported too.
 
 The headers are read in each configuration the project's builds compile them in
-(CONFIGURATIONS: with and without NDEBUG, with and without the address sanitizer), so that a
-call in a branch of `#ifdef NDEBUG` or of its `#else` is checked. The first configuration reads
-every header; each other one reads again only the headers that preprocess there to a text no
-configuration read before (the clang beside clang-query preprocesses the headers in each
-configuration while the first one is read): a header that tests no macro, and expands none that
-a configuration defines otherwise, is read once.
+(CONFIGURATIONS: with and without NDEBUG, with and without the address sanitizer as clang and
+as GCC say it), so that a call in a branch of `#ifdef NDEBUG` or of its `#else` is checked. The
+first configuration reads every header; each other one reads again only the headers that
+preprocess there to a text no configuration read before (the clang beside clang-query
+preprocesses the headers in each configuration while the first one is read): a header that
+tests no macro, and expands none that a configuration defines otherwise, is read once.
+
+A branch of a preprocessor conditional that no configuration compiles is refused, naming its
+line and what it tests: one under a macro the configurations do not vary (`#if
+!defined(__clang__)`, the side g++ compiles; `#ifdef __OPTIMIZE__`; `#ifdef
+__SANITIZE_THREAD__`) would otherwise go unchecked, calls and all. The preprocessor's output in
+each configuration tells which lines it read; a branch that holds anything but comments and
+none of whose lines were read in any configuration is refused (the outermost such), unless
+everything its conditional tests up to it is FIXED: the same in every supported build
+(`__x86_64__`), so that no supported build compiles it either. An include guard, `#ifdef
+__cplusplus` or a branch only clang compiles is read, and passes. (A line whose tokens all
+expand to nothing reads as blank: a branch that holds nothing else is refused too.)
 
 A file of C++ below a library that the check does not read is refused: one that a compiler
 could include (INCLUDABLE) but that is neither a header the check reads (.hpp, .h) nor a
 source the build compiles (.cpp, .c), when no header includes it in any configuration (an
-`.ipp`, `.inl` or `.hh` of its own): its calls would go unchecked.
+`.ipp`, `.inl` or `.hh` of its own): its calls would go unchecked. When its only includes
+stand in branches that no configuration compiles, the refusal names them.
 
 The same run lists the names of every function the templates call by a dependent name; the
 test decoys (tests/support/Decoys.hpp) declare a decoy of each, generated into
@@ -56,8 +68,11 @@ Usage: python3 scripts/check_adl.py [--clang-query PATH] [--self-test] [--write-
   (no option)     check the libraries' headers and that DecoyNames.hpp is current; prints one
                   line saying what it checked when all is well
   --self-test     check tests/check_adl/: every call marked `reported: <name>` there must be
-                  reported, and nothing else; every file marked `refused:` there must be
-                  refused, and nothing else; the library list read from Libraries.cmake there
+                  reported (or stand in a branch or file refused as unread), and nothing
+                  else; every branch marked `unread: <macro>` on its directive's line must be
+                  refused naming the macro, every file marked `refused:` must be refused
+                  (`refused: under <macro>`: as included only in branches that test the
+                  macro), and nothing else; the library list read from Libraries.cmake there
                   must hold every library marked `listed: <name>`, and a folder of sources
                   that is not declared, and a declared library without one, must be reported
   --write-decoys  rewrite tests/support/DecoyNames.hpp from the libraries' headers
@@ -93,17 +108,44 @@ INCLUDABLE = re.compile(r"(?:^|/)[^./]+$|\.(?:h|hh|hp|hpp|hxx|h\+\+|inl|ipp|tpp|
 # The configurations the project's builds compile the headers in, as compiler arguments: the
 # Debug builds (no NDEBUG), the optimised ones (RelWithDebInfo, Release and CI's, all with
 # NDEBUG), and each of these under the address sanitizer (QX_SANITIZE, CI's sanitizer build
-# with NDEBUG, the fuzz programs without). Under it, clang answers __has_feature and GCC
-# defines __SANITIZE_ADDRESS__ (qxbase/Sanitizer.hpp tests both). No header tests another macro
-# that a build sets (the thread sanitizer's, an optimisation level's): one that does needs its
-# configuration here. The first configuration is read whole, the others where they differ.
-SANITIZE_ADDRESS = ["-fsanitize=address,undefined", "-D__SANITIZE_ADDRESS__=1"]
+# with NDEBUG, the fuzz programs without) as each compiler says it: clang answers
+# __has_feature(address_sanitizer) and defines no __SANITIZE_ADDRESS__, GCC defines that macro
+# and has no __has_feature (qxbase/Sanitizer.hpp tests both, one in the other's #elif). The
+# first configuration is read whole, the others where they differ. A branch that none of them
+# compiles is refused (below): a header that tests another macro a build sets (the thread
+# sanitizer's, an optimisation level's) needs its configuration here, or must do without it.
+SANITIZE_ADDRESS_CLANG = ["-fsanitize=address,undefined"]
+SANITIZE_ADDRESS_GCC = ["-D__SANITIZE_ADDRESS__=1"]
 CONFIGURATIONS = [
     ("debug", []),
     ("release", ["-DNDEBUG"]),
-    ("address sanitizer", SANITIZE_ADDRESS),
-    ("address sanitizer, release", SANITIZE_ADDRESS + ["-DNDEBUG"]),
+    ("address sanitizer, clang", SANITIZE_ADDRESS_CLANG),
+    ("address sanitizer, clang, release", SANITIZE_ADDRESS_CLANG + ["-DNDEBUG"]),
+    ("address sanitizer, g++", SANITIZE_ADDRESS_GCC),
+    ("address sanitizer, g++, release", SANITIZE_ADDRESS_GCC + ["-DNDEBUG"]),
 ]
+# The macros the configurations vary (named as the branches test them), for the messages.
+VARIED = {"NDEBUG", "__SANITIZE_ADDRESS__", "__has_feature(address_sanitizer)"}
+# A branch of a preprocessor conditional (#if, #ifdef, #elif, #else...) in a file the check
+# reads must be compiled in one of CONFIGURATIONS, or its calls would go unchecked: a branch
+# that holds anything and that none of them compiles is refused, naming what it tests, unless
+# everything its conditional tests up to it is fixed in every build the project supports (g++
+# 12 and clang 16, Linux on x86-64, C++20 and later), so that no supported build compiles the
+# branch either. These are the macros so fixed (a test of no macro, `#if 0`, is fixed too):
+FIXED = {
+    # The target is x86-64 in every supported build: pairwick's Internal/HashMap.hpp writes
+    # its prefetch in x86-64 assembly with a portable #else, and tessaly's Internal/Node.hpp
+    # and qxbase/Wait.hpp test it too.
+    "__x86_64__",
+    # 32-bit x86, which no supported build targets (qxbase/Wait.hpp pauses on it as on x86-64).
+    "__i386__",
+}
+# Not fixed, though every build defines them: __cplusplus and __GNUC__ (their values differ: a
+# user builds as C++20 or C++23, g++ says 12 and clang 4), __clang__ and __has_feature (g++
+# builds define neither), __OPTIMIZE__, the sanitizers' macros and the instruction sets' (a
+# build's flags choose them). A branch that tests one of them and that one of CONFIGURATIONS
+# compiles is read (an include guard, `#ifdef __cplusplus`, Sanitizer.hpp's clang branch, the
+# popcount of Node.hpp without -mpopcnt); a branch that none compiles is refused.
 # A declaration of a deliverable: CMake reads one command a line, at any indentation, its name
 # in any case, with space before the parenthesis and the arguments on later lines.
 DELIVERABLE = re.compile(r"^[ \t]*qx_deliverable[ \t]*\(\s*(\w+)", re.MULTILINE | re.IGNORECASE)
@@ -142,7 +184,8 @@ NODE = re.compile(r"^UnresolvedLookupExpr 0x[0-9a-f]+ .*\((ADL|no ADL)\) = '([^'
 ALLOWANCE = re.compile(r"adl-allowed(?:\((\w*)\))?(?::\s*(\S.*))?")
 REPORTED = re.compile(r'reported: ([\w"-]+)')
 LISTED = re.compile(r"listed: (\w+)")
-REFUSED = re.compile(r"\brefused:")
+REFUSED = re.compile(r"\brefused:(?: under (\w+))?")
+UNREAD = re.compile(r"\bunread: (\w+)")
 # An operator's name: `operator` and a symbol (`operator==`, `operator<=>`, `operator()`), or
 # a space and a word (`operator new`, `operator co_await`, a conversion function's
 # `operator int`). A helper whose name merely begins with the word (`operatorsOf`) is no
@@ -154,6 +197,8 @@ CLOSING = re.compile(r"^(\d+|No) match(?:es)?\.$")
 # A line marker of the preprocessor's output: the line that follows is the given line of the
 # file, and flag 1 says the file is entered (included), 2 that it is returned to.
 MARKER = re.compile(r'^# \d+ "((?:[^"\\]|\\.)*)"((?: \d)*)$')
+# A definition or an include that the preprocessor writes out (-dD, -dI) where it reads it.
+OUTPUT_DIRECTIVE = re.compile(r"^#(?:define|undef|include|include_next|import)\b")
 
 # Names the standard library, and the test frameworks and fmt, look up by argument on purpose:
 # a type's own function is meant to answer them, so the decoys leave them alone (Decoys.hpp
@@ -239,21 +284,27 @@ def preprocessor(tool):
 
 
 def preprocess(compiler, sources, includes, args, dirs):
-    """sources preprocessed with args, as {(file, header): text}: the text of each file of dirs
-    (relative to ROOT) that the preprocessor enters, with the line markers that place it, under
-    the header of sources it is read in (the nearest on the include stack: the file itself when
-    it is one, the header that includes it otherwise); and the set of the files of dirs
-    entered."""
-    proc = compile_tu(lambda tu, flags: [compiler, "-x", "c++", "-E", *flags, tu],
+    """sources preprocessed with args, as ({(file, header): text}, entered, lines): the text of
+    each file of dirs (relative to ROOT) that the preprocessor enters, with the line markers
+    that place it, under the header of sources it is read in (the nearest on the include stack:
+    the file itself when it is one, the header that includes it otherwise); the set of the
+    files of dirs entered; and the set of their lines (file, line) that the output holds, which
+    are the lines read (compiled) there. The preprocessor writes each line read at its own line
+    number, its definitions and includes too (-dD, -dI); a branch a conditional skips leaves
+    blank lines. The texts leave the definitions and include lines out: what a definition
+    changes shows where the macro is used, and an included file's text is there already."""
+    proc = compile_tu(lambda tu, flags: [compiler, "-x", "c++", "-E", "-dD", "-dI", *flags, tu],
                       sources, includes, args)
     headers = {os.path.join(ROOT, h) for h in sources}
     texts = {}
     entered = set()
+    lines = set()
     stack = []
     # For each name the line markers give: the file relative to ROOT (None outside dirs), and
     # whether it is one of sources.
     known = {}
     keep = None
+    rel, number = None, 0
     for line in proc.stdout.splitlines():
         m = MARKER.match(line)
         if m:
@@ -269,15 +320,33 @@ def preprocess(compiler, sources, includes, args, dirs):
                 path = os.path.normpath(os.path.join(ROOT, name))
                 known[name] = (inside(path, dirs), path in headers)
             rel = known[name][0]
+            number = int(line.split()[1]) - 1
             keep = None
             if rel is not None:
                 entered.add(rel)
                 header = next((f for f in reversed(stack) if known[f][1]), None)
                 if header is not None:
                     keep = texts.setdefault((rel, known[header][0]), [])
+                    settle(keep)
+        else:
+            number += 1
+            if rel is not None and line.strip():
+                lines.add((rel, number))
+            if OUTPUT_DIRECTIVE.match(line):
+                line = ""
         if keep is not None:
             keep.append(line)
-    return {key: "\n".join(lines) for key, lines in texts.items()}, entered
+    for text in texts.values():
+        settle(text)
+    return {key: "\n".join(text) for key, text in texts.items()}, entered, lines
+
+
+def settle(text):
+    """Drops the blank lines and the line markers without flags at the end of text (lines of
+    the preprocessor's output), before a marker or at its end, where they place nothing: a
+    definition the output holds (-dD) leaves none in the texts compared."""
+    while text and (not text[-1] or (m := MARKER.match(text[-1])) and not m.group(2)):
+        text.pop()
 
 
 def read_headers(tool, sources, includes, matchers, dirs):
@@ -285,18 +354,21 @@ def read_headers(tool, sources, includes, matchers, dirs):
     first, and in each other one the headers whose own text, or that of a file of dirs read
     under them, preprocesses there to a text no configuration read before (the preprocessor
     runs in each configuration while the first one is read). Returns the calls of each matcher
-    in any configuration (run_query), the files of dirs read (relative to ROOT), and how many
-    headers were read again."""
+    in any configuration (run_query), the files of dirs read (relative to ROOT), how many
+    headers were read again, and the lines of those files read in any configuration (file,
+    line)."""
     compiler = preprocessor(tool)
     results = [[] for _m in matchers]
     read = set()
+    lines = set()
     again = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=1) as first:
         whole = first.submit(run_query, tool, sources, includes, matchers, CONFIGURATIONS[0][1])
         seen = set()
         for n, (_name, args) in enumerate(CONFIGURATIONS):
-            texts, entered = preprocess(compiler, sources, includes, args, dirs)
+            texts, entered, compiled = preprocess(compiler, sources, includes, args, dirs)
             read |= entered
+            lines |= compiled
             differ = sorted({key[1] for key, text in texts.items() if (key, text) not in seen})
             seen |= set(texts.items())
             if n and differ:
@@ -306,7 +378,7 @@ def read_headers(tool, sources, includes, matchers, dirs):
                     found += calls
         for found, calls in zip(results, whole.result()):
             found += calls
-    return results, read, again
+    return results, read, again, lines
 
 
 def inside(path, dirs):
@@ -365,6 +437,151 @@ def check(calls, dirs):
     return sorted(problems), len(used)
 
 
+# A comment; or what could hold text that looks like one, or like a directive: a raw string
+# (which may span lines), a string, a character, a number (whose digit separators are no
+# character's quotes) or an identifier (which may end in what looks like a literal's prefix).
+LEXEME = re.compile(r"""(//[^\n]*|/\*.*?\*/)|((?:u8|[uUL])?R"([^ ()\\\t\n]{0,16})\(.*?\)\3")"""
+                    r"""|(?:u8|[uUL])?"(?:[^"\\\n]|\\.)*"|(?:u8|[uUL])?'(?:[^'\\\n]|\\.)*'"""
+                    r"""|\.?\d(?:[eEpP][+-]|'?[\w.])*|[A-Za-z_]\w*""", re.DOTALL)
+DIRECTIVE = re.compile(r"\s*#\s*(\w*)(.*)", re.DOTALL)
+OPENS = {"if", "ifdef", "ifndef"}
+CONTINUES = {"elif", "elifdef", "elifndef", "else"}
+INCLUDE = re.compile(r'\s*(?:<([^>]*)>|"([^"]*)")')
+# In a condition, in turn: a question to the compiler (`__has_feature(address_sanitizer)`,
+# `__has_include(<x>)`), named with its argument; `defined X`, naming X; a literal, naming
+# nothing; a macro, named.
+CONDITION = re.compile(r"""\b(__has_\w+|__is_identifier)\s*\(((?:[^()]|\([^()]*\))*)\)"""
+                       r"""|\bdefined\b\s*(?:\(\s*(\w+)\s*\)|(\w+))"""
+                       r"""|\.?\d(?:[eEpP][+-]|'?[\w.])*|"(?:[^"\\]|\\.)*"|'(?:[^'\\]|\\.)*'"""
+                       r"""|([A-Za-z_]\w*)""")
+
+
+class Branch:
+    """A branch of a preprocessor conditional: its directive (at line, as written in text) and
+    the lines up to the next directive of the conditional (end). tests: what the conditional
+    tests up to it (an #else tests what the branches before it test); lines: its own lines
+    that hold anything but comments (directives but the conditional ones too); inner: the
+    branches of the conditionals inside it."""
+
+    def __init__(self, line, text, tests, parent, first=None):
+        self.line, self.text, self.tests, self.parent = line, text, tests, parent
+        self.first = first or self
+        self.end = None
+        self.lines = []
+        self.inner = []
+
+    def holds(self):
+        return bool(self.lines) or any(b.holds() for b in self.inner)
+
+    def compiled(self, rel, lines):
+        """Whether a configuration compiles the branch: one of its lines is among lines."""
+        return (any((rel, n) in lines for n in self.lines)
+                or any(b.compiled(rel, lines) for b in self.inner))
+
+    def inner_tests(self):
+        return [t for b in self.inner for t in b.tests + b.inner_tests()]
+
+
+def tested(directive, condition):
+    """The macros (and questions to the compiler) that a conditional directive tests."""
+    if directive in ("ifdef", "ifndef", "elifdef", "elifndef"):
+        return re.findall(r"\w+", condition)[:1]
+    names = []
+    for m in CONDITION.finditer(condition):
+        if m[1]:
+            names.append(f"{m[1]}({''.join(m[2].split())})")
+        elif m[3] or m[4] or m[5] not in (None, "true", "false"):
+            names.append(m[3] or m[4] or m[5])
+    return names
+
+
+def conditionals(text):
+    """The branches of the preprocessor conditionals in a file's text, at every depth, and its
+    includes [(line, name, quoted, branch)], branch the innermost one holding it (or None)."""
+
+    def blank(m):  # a comment or a raw string: only its line breaks are kept
+        if m.group(1) is None and m.group(2) is None:
+            return m.group(0)
+        return (" " if m.group(1) else 'R""') + "\n" * m.group(0).count("\n")
+
+    physical = LEXEME.sub(blank, text).split("\n")
+    branches, includes, current = [], [], []
+    n = 0
+    while n < len(physical):
+        start, line = n + 1, physical[n]
+        if line.lstrip().startswith("#"):
+            while line.endswith("\\") and n + 1 < len(physical):
+                n += 1
+                line = line[:-1] + physical[n]
+            name, rest = DIRECTIVE.match(line).groups()
+            words = " ".join(f"#{name} {rest}".split())
+            if name in OPENS or name in CONTINUES and current:
+                before = current.pop() if name in CONTINUES else None
+                if before:
+                    before.end = start
+                parent = before.parent if before else (current[-1] if current else None)
+                tests = (before.tests if before else []) + tested(name, rest)
+                branch = Branch(start, f"#else of line {before.first.line}" if name == "else"
+                                else words, list(dict.fromkeys(tests)), parent,
+                                before and before.first)
+                branches.append(branch)
+                if parent:
+                    parent.inner.append(branch)
+                current.append(branch)
+            elif name == "endif" and current:
+                current.pop().end = start
+            elif line.strip():
+                if current:
+                    current[-1].lines.append(start)
+                m = INCLUDE.match(rest) if name in ("include", "include_next") else None
+                if m:
+                    includes.append((start, m[1] or m[2], m[2] is not None,
+                                     current[-1] if current else None))
+        elif line.strip() and current:
+            current[-1].lines.append(start)
+        n += 1
+    return branches, includes
+
+
+def unread_branches(files, lines):
+    """The branches of the conditionals in files (relative to ROOT, the files the check reads)
+    that hold anything and that no configuration compiles (lines: the lines read, from
+    read_headers), each the outermost such, whose conditional tests anything not FIXED:
+    [(file, branch, names)], names what it tests, FIXED left out. Also the includes in files,
+    {file: [(line, name, quoted, branch)]}, and the branches no configuration compiles, those
+    FIXED rules out among them."""
+    refused, includes, uncompiled = [], {}, set()
+    for rel in sorted(files):
+        with open(os.path.join(ROOT, rel), encoding="utf-8", errors="replace") as f:
+            branches, includes[rel] = conditionals(f.read())
+        for b in branches:
+            if b.parent in uncompiled or not b.holds() or b.compiled(rel, lines):
+                if b.parent in uncompiled:
+                    uncompiled.add(b)
+                continue
+            uncompiled.add(b)
+            if all(t in FIXED for t in b.tests):
+                continue
+            names = b.tests + ([] if b.lines else b.inner_tests())
+            refused.append((rel, b, list(dict.fromkeys(t for t in names if t not in FIXED))))
+    return refused, includes, uncompiled
+
+
+def unread_branch_problem(rel, branch, names):
+    unvaried = [t for t in names if t not in VARIED]
+    if unvaried == names:
+        why = f"it tests {', '.join(names)}, which the check does not vary"
+    elif unvaried:
+        why = f"it tests {', '.join(names)}; the check does not vary {', '.join(unvaried)}"
+    else:
+        why = f"it tests {', '.join(names)}, which no configuration sets as the branch needs"
+    return (f"{rel}:{branch.line}: no configuration of the check compiles this branch "
+            f"({branch.text}), so its calls would go unchecked: {why}. Add a configuration "
+            "that compiles it to CONFIGURATIONS in scripts/check_adl.py"
+            + (", or, where every supported build fixes the macro, add it to FIXED there"
+               if unvaried else ""))
+
+
 def unread(files, read):
     """The files among files (relative to ROOT) that a compiler could include but the check
     does not read: not among read (the files the headers brought in, from read_headers), and
@@ -373,11 +590,51 @@ def unread(files, read):
             and not rel.endswith(HEADER + COMPILED)]
 
 
-def unread_problem(rel):
+def includers(rel, includes, paths):
+    """The includes of rel among includes (from unread_branches), [(file, line, branch)], each
+    include name looked up as the compiler does: a quoted one beside its file first, then in
+    paths (the include paths, relative to ROOT)."""
+    found = []
+    for file, found_there in includes.items():
+        for line, name, quoted, branch in found_there:
+            bases = ([os.path.dirname(file)] if quoted else []) + paths
+            if rel in (os.path.normpath(os.path.join(base, name)) for base in bases):
+                found.append((file, line, branch))
+    return found
+
+
+def unread_problem(rel, under=()):
+    """The refusal of rel, an unread file; under: the includes of it (from includers), all in
+    branches that no configuration compiles, when it has such."""
+    if under:
+        places = "; ".join(f"{file}:{line}, in the branch {b.text} (line {b.line}), which tests "
+                           f"{', '.join(b.tests) or 'nothing'}" for file, line, b in under)
+        return (f"{rel}: a compiler can include this file, but the check does not read it: it "
+                "is included only in branches that no configuration of the check compiles "
+                f"({places}); name it .hpp, or include it where the check reads it")
     return (f"{rel}: a compiler can include this file, but the check does not read it: it reads "
             f"the {' and '.join(HEADER)} headers and the files they include, and no header "
             "includes this one in any configuration; name it .hpp, or include it from the "
             "header it belongs to")
+
+
+def refusals(files, read, lines, paths):
+    """The refusals of the branches and files that the check does not read, [(file, line, end,
+    names, message)]: each branch of the files read that no configuration compiles
+    (unread_branches), from its directive's line to the next one's (end), with what it tests;
+    then each file among files (relative to ROOT) unread, with line and end 0, and what the
+    branches that alone include it test. read, lines: from read_headers; paths: the include
+    paths (relative to ROOT)."""
+    branches, includes, uncompiled = unread_branches(sorted(read), lines)
+    found = [(rel, b.line, b.end, names, unread_branch_problem(rel, b, names))
+             for rel, b, names in branches]
+    for rel in unread(files, read):
+        under = includers(rel, includes, paths)
+        if not all(b in uncompiled for _f, _l, b in under):
+            under = []
+        found.append((rel, 0, 0, [t for _f, _l, b in under for t in b.tests],
+                      unread_problem(rel, under)))
+    return found
 
 
 def tree_files():
@@ -472,17 +729,17 @@ def main():
     libs, list_problems = libraries(files)
     sources, includes = library_sources(libs, files)
     if args.write_decoys:
-        (own, explicit_own), _read, _again = read_headers(tool, sources, includes,
-                                                          matchers(OWN_CALL), libs)
+        (own, explicit_own), _read, _again, _lines = read_headers(tool, sources, includes,
+                                                                  matchers(OWN_CALL), libs)
         with open(os.path.join(ROOT, DECOY_NAMES), "w", encoding="utf-8") as f:
             f.write(decoy_file(decoy_names(libs, own + explicit_own)))
         return 0
 
-    (calls, explicit_calls, own, explicit_own), read, again = read_headers(
+    (calls, explicit_calls, own, explicit_own), read, again, lines = read_headers(
         tool, sources, includes, matchers(CALL) + matchers(OWN_CALL), libs)
     problems, allowed = check(calls + explicit_calls, libs)
-    refused = [unread_problem(rel)
-               for rel in unread([f for f in files if inside(os.path.join(ROOT, f), libs)], read)]
+    refused = [message for _rel, _line, _end, _names, message in refusals(
+        [f for f in files if inside(os.path.join(ROOT, f), libs)], read, lines, includes)]
     for line in list_problems + refused:
         print(line)
     for rel, line, col, _name, message in problems:
@@ -498,39 +755,76 @@ def main():
         return 1
     print(f"check_adl: {len(libs)} libraries, {len(sources)} headers in "
           f"{len(CONFIGURATIONS)} configurations ({again} read again): no unqualified dependent "
-          f"call ({allowed} allowed), no file unread, the decoy names current")
+          f"call ({allowed} allowed), no branch or file unread, the decoy names current")
     return 0
 
 
 def self_test(tool):
     """Checks the fixture (FIXTURE_DIR), its headers read as the libraries' are: every call
-    marked `reported: <name>` in its C++ files is reported and nothing else, every file marked
-    `refused:` is refused as unread and nothing else, and the library list read from its CMake
-    text holds the libraries marked `listed: <name>` and reports a folder of sources that is no
-    declared library and a declared library without sources."""
+    marked `reported: <name>` in its C++ files is reported, or stands in a branch or file
+    refused as unread, and nothing else is reported; every branch marked `unread: <name>` on
+    its directive's line is refused naming what it tests, every file marked `refused:` is
+    refused as unread (`refused: under <name>`: as included only in branches that no
+    configuration compiles, which test <name>), and nothing else is refused; and the library
+    list read from its CMake text holds the libraries marked `listed: <name>` and reports a
+    folder of sources that is no declared library and a declared library without sources."""
     fixture = sorted(files_in([FIXTURE_DIR]))
     expected = set()
-    marked_unread = set()
+    marked_files = {}
+    marked_branches = {}
     for rel in fixture:
         with open(os.path.join(ROOT, rel), encoding="utf-8") as f:
             for n, text in enumerate(f, 1):
                 for m in REPORTED.finditer(text):
                     expected.add((rel, n, m.group(1)))
-                if REFUSED.search(text):
-                    marked_unread.add(rel)
-    results, read, again = read_headers(tool, [f for f in fixture if f.endswith(HEADER)],
-                                        [FIXTURE_DIR], matchers(CALL), [FIXTURE_DIR])
+                m = REFUSED.search(text)
+                if m:
+                    marked_files[rel] = m.group(1)
+                for m in UNREAD.finditer(text):
+                    marked_branches.setdefault((rel, n), set()).add(m.group(1))
+    results, read, again, lines = read_headers(tool, [f for f in fixture if f.endswith(HEADER)],
+                                               [FIXTURE_DIR], matchers(CALL), [FIXTURE_DIR])
     found, _allowed = check([c for calls in results for c in calls], [FIXTURE_DIR])
     got = {(rel, line, name) for rel, line, _col, name, _msg in found}
-    missed, extra = sorted(expected - got), sorted(got - expected)
+    refused = refusals(fixture, read, lines, [FIXTURE_DIR])
+    refused_branches = {(rel, line): (names, message)
+                        for rel, line, _end, names, message in refused if line}
+    refused_files = {rel: (names, message) for rel, line, _end, names, message in refused
+                     if not line}
+    # A marked call that no configuration compiles is caught by the refusal of its branch or
+    # its file.
+    caught = {(rel, n, name) for rel, n, name in expected - got
+              if rel in refused_files or any(r == rel and line <= n < end
+                                             for r, line, end, _names, _m in refused if line)}
+    missed, extra = sorted(expected - got - caught), sorted(got - expected)
     for rel, line, name in missed:
         print(f"{rel}:{line}: '{name}' is not reported")
     for rel, line, name in extra:
         print(f"{rel}:{line}: '{name}' is reported but not marked")
-    refused = set(unread(fixture, read))
-    unread_faults = [f"{rel}: not refused as unread" for rel in sorted(marked_unread - refused)]
-    unread_faults += [f"{unread_problem(rel)} (refused but not marked)"
-                      for rel in sorted(refused - marked_unread)]
+    unread_faults = []
+    for (rel, line), names in sorted(marked_branches.items()):
+        if (rel, line) not in refused_branches:
+            unread_faults.append(f"{rel}:{line}: the branch is not refused as unread")
+        elif not names <= set(refused_branches[rel, line][0]):
+            unread_faults.append(f"{refused_branches[rel, line][1]} (does not name "
+                                 f"{', '.join(sorted(names))})")
+    unread_faults += [f"{message} (refused but not marked)"
+                      for key, (_names, message) in sorted(refused_branches.items())
+                      if key not in marked_branches]
+    # A file marked `refused: under <name>` is refused as included only in branches that test
+    # <name>; one marked `refused:` alone as included nowhere.
+    for rel, under in sorted(marked_files.items()):
+        if rel not in refused_files:
+            unread_faults.append(f"{rel}: not refused as unread")
+            continue
+        names, message = refused_files[rel]
+        if (under in names) if under else not names:
+            continue
+        unread_faults.append(f"{message} (marked as included " + (
+            f"only in branches that test {under})" if under else "nowhere)"))
+    unread_faults += [f"{message} (refused but not marked)"
+                      for rel, (_names, message) in sorted(refused_files.items())
+                      if rel not in marked_files]
     for line in unread_faults:
         print(line)
 
@@ -560,16 +854,19 @@ def self_test(tool):
     for line in list_faults:
         print(line)
 
-    if missed or extra or not expected or not marked_unread or unread_faults or list_faults:
+    if (missed or extra or not expected or not marked_files or not marked_branches
+            or unread_faults or list_faults):
         print(f"check_adl self-test: {len(missed)} missed, {len(extra)} not expected, "
-              f"{len(unread_faults)} faults of the unread files, {len(list_faults)} faults of "
-              "the library list")
+              f"{len(unread_faults)} faults of the unread branches and files, "
+              f"{len(list_faults)} faults of the library list")
         return 1
     print(f"check_adl self-test: all {len(expected)} marked calls reported in "
-          f"{len(CONFIGURATIONS)} configurations ({again} headers read again), nothing else; "
-          f"every marked file refused as unread ({len(marked_unread)}), nothing else; the "
-          f"library list read all {len(listed)} declarations and reported the undeclared folder "
-          "and the declared library without sources")
+          f"{len(CONFIGURATIONS)} configurations ({again} headers read again), nothing else, "
+          f"{len(caught)} of them by refusing the branch or file that no configuration "
+          "compiles; every marked branch refused as unread naming what it tests "
+          f"({len(marked_branches)}), and every marked file ({len(marked_files)}), nothing "
+          f"else; the library list read all {len(listed)} declarations and reported the "
+          "undeclared folder and the declared library without sources")
     return 0
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 // Templates of the fixture that only some of the project's builds compile: the check reads the
 // headers in each configuration of those builds (with and without NDEBUG, with and without the
-// address sanitizer), so each branch's unqualified call is reported. Included by Fixture.hpp,
-// which defines h.
+// address sanitizer as clang and as GCC say it), so each branch's unqualified call is reported.
+// Included by Fixture.hpp, which defines h.
 #pragma once
 
 namespace lib {
@@ -35,6 +35,22 @@ int sanitized(const T& t) {
 #if __has_feature(address_sanitizer) && !defined(NDEBUG)
 template <class T>
 int fuzzed(const T& t) {
+  return h(t) + lib::h(t);  // reported: h
+}
+#endif
+#endif
+
+// The address sanitizer asked as qxbase/Sanitizer.hpp asks, GCC's macro first: clang, which
+// defines no __SANITIZE_ADDRESS__, compiles the #elif (clang's sanitizer builds, CI's among them).
+#if defined(__SANITIZE_ADDRESS__)
+template <class T>
+int sanitizedByGcc(const T& t) {
+  return h(t) + lib::h(t);  // reported: h
+}
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+template <class T>
+int sanitizedByClang(const T& t) {
   return h(t) + lib::h(t);  // reported: h
 }
 #endif

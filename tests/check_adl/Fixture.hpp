@@ -4,8 +4,8 @@
 // self-test when it misses one of them or reports anything else. The qualified calls
 // (`lib::h`), the operators, the reserved names of the system's macros and the allowed call
 // must not be reported. (Configurations.hpp holds the calls that only some builds compile,
-// Unread.ipp a file the check must refuse, Libraries.cmake tests the list of libraries the
-// check reads.)
+// Unvaried.hpp those that none of the check's configurations compiles, Unread.ipp a file the
+// check must refuse, Libraries.cmake tests the list of libraries the check reads.)
 #pragma once
 
 #include <cassert>
@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "Configurations.hpp"
+#include "Unvaried.hpp"
 
 namespace lib {
 

@@ -79,7 +79,7 @@ template <class W>
 inline constexpr W ownerBits = ~W(lockedBit | sleepersBit);
 
 // Waits until the lock bit of w is clear (whoever holds it): spins a moment, then sleeps until
-// the holder unlocks. A word that this thread holds through a guard is the broken contract
+// the holder unlocks. A word this thread holds through a recorded guard is the broken contract
 // above, raised at once.
 template <class W>
 void waitForUnlock(std::atomic<W>& w);
@@ -108,7 +108,7 @@ extern template void waitForUnlock(std::atomic<std::uint64_t>&);
 extern template std::uint32_t lockWordSlow(std::atomic<std::uint32_t>&);
 extern template std::uint64_t lockWordSlow(std::atomic<std::uint64_t>&);
 
-// The lock words this thread holds through guards: frames on the guards' own stacks,
+// The lock words this thread holds through recorded guards: frames on the guards' own stacks,
 // innermost on top, so taking and releasing a lock costs two more stores (the top is an
 // offset from the thread pointer, in the initial-exec model).
 struct HeldWord {

@@ -2,6 +2,14 @@
 set(QX_DELIVERABLES "" CACHE INTERNAL "")
 set_property(GLOBAL PROPERTY QX_LIBRARY_TARGETS "")
 
+# qx_generated_source(path text): writes a source file the build generates, but only when its
+# text differs from what the file holds. Every configure run (and the scripts configure before
+# each build) would otherwise give the file a new time stamp, and ninja would compile it again
+# and relink every target that uses it, with nothing changed.
+function(qx_generated_source path text)
+  file(CONFIGURE OUTPUT ${path} CONTENT "${text}" @ONLY)
+endfunction()
+
 # The shared libraries' SONAME version: the major version, or while that is 0 the major and
 # minor versions (lib<name>.so.0.1), since every 0.x release may break the interface.
 if(qx_VERSION_MAJOR EQUAL 0)
@@ -22,7 +30,8 @@ function(qx_library_pch target)
   endif()
   if(NOT TARGET qx_library_pch)
     set(stub ${PROJECT_BINARY_DIR}/stubs/library_pch.cpp)
-    file(WRITE ${stub} "// Holds the libraries' precompiled header; compiles to nothing.\n")
+    qx_generated_source(${stub}
+                        "// Holds the libraries' precompiled header; compiles to nothing.\n")
     add_library(qx_library_pch OBJECT ${stub})
     target_compile_features(qx_library_pch PRIVATE cxx_std_20)
     target_compile_options(qx_library_pch PRIVATE -ffp-contract=off)
@@ -75,7 +84,7 @@ function(qx_deliverable name)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
   if(NOT srcs)
     set(stub ${PROJECT_BINARY_DIR}/stubs/${name}.cpp)
-    file(WRITE ${stub} "// ${name} is header-only so far.\n")
+    qx_generated_source(${stub} "// ${name} is header-only so far.\n")
     set(srcs ${stub})
   endif()
   add_library(${name} SHARED ${srcs})
@@ -106,7 +115,7 @@ endfunction()
 # compile flags match; it does nothing and is never run).
 function(qx_test_pch)
   set(stub ${PROJECT_BINARY_DIR}/stubs/test_pch.cpp)
-  file(WRITE ${stub} "int main() { return 0; }\n")
+  qx_generated_source(${stub} "int main() { return 0; }\n")
   add_executable(qx_test_pch ${stub})
   qx_test_target_options(qx_test_pch)
   target_link_libraries(qx_test_pch PRIVATE qxbase GTest::gtest rapidcheck rapidcheck_gtest)

@@ -23,8 +23,8 @@ int debugged(const T& t) {
 }
 #endif
 
-// The address sanitizer as GCC says it, in an optimised build (CI's sanitizer build), and as
-// clang says it, in an unoptimised one (the fuzz programs).
+// The address sanitizer as GCC says it, with NDEBUG (as in CI's sanitizer build), and as clang
+// says it, without (as in the fuzz programs).
 #if defined(__SANITIZE_ADDRESS__) && defined(NDEBUG)
 template <class T>
 int sanitized(const T& t) {

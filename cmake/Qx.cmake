@@ -2,12 +2,20 @@
 set(QX_DELIVERABLES "" CACHE INTERNAL "")
 set_property(GLOBAL PROPERTY QX_LIBRARY_TARGETS "")
 
-# qx_generated_source(path text): writes a source file the build generates, but only when its
-# text differs from what the file holds. Every configure run (and the scripts configure before
-# each build) would otherwise give the file a new time stamp, and ninja would compile it again
-# and relink every target that uses it, with nothing changed.
+# qx_generated_source(path text): writes a source file the build generates, text as given
+# (nothing in it is substituted: `@NAME@`, `${NAME}` and `#cmakedefine` stay as written), but
+# only when it differs from what the file holds. Every configure run (and the scripts configure
+# before each build) would otherwise give the file a new time stamp, and ninja would compile it
+# again and relink every target that uses it, with nothing changed.
+# cmake/QxGeneratedSourceCheck.cmake checks both (CI runs it).
 function(qx_generated_source path text)
-  file(CONFIGURE OUTPUT ${path} CONTENT "${text}" @ONLY)
+  if(EXISTS "${path}")
+    file(READ "${path}" old)
+    if(old STREQUAL text)
+      return()
+    endif()
+  endif()
+  file(WRITE "${path}" "${text}")
 endfunction()
 
 # The shared libraries' SONAME version: the major version, or while that is 0 the major and

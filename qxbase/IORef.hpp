@@ -21,8 +21,9 @@
 // then sleeps until it is released (qxbase/Wait.hpp). Nothing that changes the cell can throw while
 // it is held: a T whose move may throw is kept evaluated in a cell of its own (made before the
 // lock is taken), so that only pointers move under the lock. The only caller code that may
-// run under it is T's copy constructor, when read() copies an inline value; a throwing copy
-// leaves the cell as it was.
+// run under it is T's: its copy constructor, when read() copies an inline value, and its
+// noexcept moves and the destructor of the moved-from T, when a write or a modify moves an
+// inline value into or out of the cell; a throwing copy leaves the cell as it was.
 //
 // On failure (a throwing copy or move of T, a failed allocation, a throwing f): a write
 // either takes effect and returns, or throws and the cell keeps its old content; the modifies

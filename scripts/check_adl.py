@@ -47,12 +47,17 @@ A branch of a preprocessor conditional that no configuration compiles is refused
 line and what it tests: one under a macro the configurations do not vary (`#if
 !defined(__clang__)`, the side g++ compiles; `#ifdef __OPTIMIZE__`; `#ifdef
 __SANITIZE_THREAD__`) would otherwise go unchecked, calls and all. The preprocessor's output in
-each configuration tells which lines it read; a branch that holds anything but comments and
-none of whose lines were read in any configuration is refused (the outermost such), unless
-everything its conditional tests up to it is FIXED: the same in every supported build
-(`__x86_64__`), so that no supported build compiles it either. An include guard, `#ifdef
-__cplusplus` or a branch only clang compiles is read, and passes. (A line whose tokens all
-expand to nothing reads as blank: a branch that holds nothing else is refused too.)
+each configuration tells which lines it read; a branch that holds code and none of whose lines
+were read in any configuration is refused (the outermost such), unless everything its
+conditional tests up to it is FIXED: the same in every supported build (`__x86_64__`), so that
+no supported build compiles it either. An include guard, `#ifdef __cplusplus` or a branch only
+clang compiles is read, and passes. Code is every line but comments, blank lines and the
+directives that bring in or change no code (NO_CODE: `#error`, `#warning`, `#pragma`...): a
+branch that holds only these has nothing for the check to read, and passes unread (a C++20
+guard, `#if __cplusplus < 202002L` and its `#error`; a g++-only block of `#pragma GCC
+diagnostic` lines). A `#define`, `#undef` or `#include` is code: it changes or brings in what
+is read. (A line whose tokens all expand to nothing reads as blank: a branch that holds
+nothing else is refused too.)
 
 A file of C++ below a library that the check does not read is refused: one that a compiler
 could include (INCLUDABLE) but that is neither a header the check reads (.hpp, .h) nor a
@@ -128,7 +133,7 @@ CONFIGURATIONS = [
 VARIED = {"NDEBUG", "__SANITIZE_ADDRESS__", "__has_feature(address_sanitizer)"}
 # A branch of a preprocessor conditional (#if, #ifdef, #elif, #else...) in a file the check
 # reads must be compiled in one of CONFIGURATIONS, or its calls would go unchecked: a branch
-# that holds anything and that none of them compiles is refused, naming what it tests, unless
+# that holds code and that none of them compiles is refused, naming what it tests, unless
 # everything its conditional tests up to it is fixed in every build the project supports (g++
 # 12 and clang 16, Linux on x86-64, C++20 and later), so that no supported build compiles the
 # branch either. These are the macros so fixed (a test of no macro, `#if 0`, is fixed too):
@@ -444,6 +449,12 @@ LEXEME = re.compile(r"""(//[^\n]*|/\*.*?\*/)|((?:u8|[uUL])?R"([^ ()\\\t\n]{0,16}
                     r"""|(?:u8|[uUL])?"(?:[^"\\\n]|\\.)*"|(?:u8|[uUL])?'(?:[^'\\\n]|\\.)*'"""
                     r"""|\.?\d(?:[eEpP][+-]|'?[\w.])*|[A-Za-z_]\w*""", re.DOTALL)
 DIRECTIVE = re.compile(r"\s*#\s*(\w*)(.*)", re.DOTALL)
+# The directives that bring in no code and change none: a branch that holds only these (and
+# comments, and the conditionals inside it that hold no more) gives the check nothing to read,
+# so it is not refused when no configuration compiles it. "" is the null directive (`#`). A
+# pragma that restores a macro (`#pragma pop_macro("x")`) changes code, and is code.
+NO_CODE = {"error", "warning", "pragma", "ident", "sccs", ""}
+MACRO_PRAGMA = re.compile(r"\s*(?:push_macro|pop_macro)\b")
 OPENS = {"if", "ifdef", "ifndef"}
 CONTINUES = {"elif", "elifdef", "elifndef", "else"}
 INCLUDE = re.compile(r'\s*(?:<([^>]*)>|"([^"]*)")')
@@ -460,7 +471,8 @@ class Branch:
     """A branch of a preprocessor conditional: its directive (at line, as written in text) and
     the lines up to the next directive of the conditional (end). tests: what the conditional
     tests up to it (an #else tests what the branches before it test); lines: its own lines
-    that hold anything but comments (directives but the conditional ones too); inner: the
+    that hold code (anything but comments and the directives of NO_CODE, the directives but
+    the conditional ones included); quiet: its own lines of NO_CODE directives; inner: the
     branches of the conditionals inside it."""
 
     def __init__(self, line, text, tests, parent, first=None):
@@ -468,14 +480,16 @@ class Branch:
         self.first = first or self
         self.end = None
         self.lines = []
+        self.quiet = []
         self.inner = []
 
     def holds(self):
+        """Whether the branch, or one inside it, holds code."""
         return bool(self.lines) or any(b.holds() for b in self.inner)
 
     def compiled(self, rel, lines):
         """Whether a configuration compiles the branch: one of its lines is among lines."""
-        return (any((rel, n) in lines for n in self.lines)
+        return (any((rel, n) in lines for n in self.lines + self.quiet)
                 or any(b.compiled(rel, lines) for b in self.inner))
 
     def inner_tests(self):
@@ -532,7 +546,8 @@ def conditionals(text):
                 current.pop().end = start
             elif line.strip():
                 if current:
-                    current[-1].lines.append(start)
+                    quiet = name in NO_CODE and not (name == "pragma" and MACRO_PRAGMA.match(rest))
+                    (current[-1].quiet if quiet else current[-1].lines).append(start)
                 m = INCLUDE.match(rest) if name in ("include", "include_next") else None
                 if m:
                     includes.append((start, m[1] or m[2], m[2] is not None,
@@ -545,7 +560,7 @@ def conditionals(text):
 
 def unread_branches(files, lines):
     """The branches of the conditionals in files (relative to ROOT, the files the check reads)
-    that hold anything and that no configuration compiles (lines: the lines read, from
+    that hold code and that no configuration compiles (lines: the lines read, from
     read_headers), each the outermost such, whose conditional tests anything not FIXED:
     [(file, branch, names)], names what it tests, FIXED left out. Also the includes in files,
     {file: [(line, name, quoted, branch)]}, and the branches no configuration compiles, those

@@ -70,11 +70,25 @@ void Transaction::begin() noexcept {
   doomed = false;
 }
 
+// Releasing the log runs caller code (the destructors of the old contents of written
+// variables, of pending values, of variables made in a body whose last reference was a read
+// entry), and that code may run a transaction of its own on this thread, with this same
+// object, clearing and refilling it. So the log is moved out first: this object is empty and
+// ready for a new run before anything is released, and what is released is reached by no one
+// else. The emptied buffers come back afterwards, unless a run in between left larger ones.
 void Transaction::clear() noexcept {
-  reads_.clear();
-  writes_.clear();
+  std::vector<TxRead> reads;
+  std::vector<std::unique_ptr<TxWrite>> writes;
+  Ref<TVarBase> blocked;
+  reads.swap(reads_);
+  writes.swap(writes_);
+  blocked.swap(blockedOn_);
   lockedWords_.clear();
-  blockedOn_.reset();
+  reads.clear();
+  writes.clear();
+  blocked.reset();
+  if (reads_.empty() && reads_.capacity() < reads.capacity()) reads_.swap(reads);
+  if (writes_.empty() && writes_.capacity() < writes.capacity()) writes_.swap(writes);
 }
 
 // A lock held longer than a moment's spin ends the run: the lock is waited for (asleep) before
@@ -185,34 +199,49 @@ bool Transaction::commit() {
   return true;
 }
 
+// A run is marked on the thread (running.transaction) only while its body runs and it
+// commits. Its log is released with nothing marked: after the run, and also between
+// attempts. The values a failed attempt's log releases (the values its body wrote, variables
+// it made, a variable that another thread's commit dropped and its read entry held last) may
+// run transactions of their own there, as after the run, rather than meet the broken
+// contract of a nested transaction: the failed attempt is over and the next has not begun, and
+// whether an attempt fails depends on other threads, so a destructor that may run a
+// transaction after a run may as well run it there (as between the attempts of
+// modifyStrictIO). Such a transaction finds this thread's object emptied by clear(), and the
+// next attempt begins afresh; a step (tv.read()) there raises the broken contract of a step
+// outside a transaction instead of entering the next attempt's log.
 void runAtomically(void* ctx, void (*body)(void*)) {
   requireNoTransaction();
   static thread_local Transaction tx;
-  struct Scope {
-    Scope() { running.transaction = &tx; }
-    ~Scope() {
-      running.transaction = nullptr;
-      tx.clear();
-    }
-  } scope;
+  // Releases the log when the run ends, however it ends (after `marked` below is gone).
+  struct Release {
+    ~Release() { tx.clear(); }
+  } release;
+  // The log is empty here, except in a run that a destructor started between the attempts
+  // of an outer run, while waitForBlockingLock dropped its reference: the outer run's failed
+  // attempt is still logged then, and is released now (the outer run finds the log empty).
+  tx.clear();
   for (unsigned attempt = 0;; ++attempt) {
-    tx.clear();
-    tx.begin();
-    try {
-      body(ctx);
-    } catch (const TxConflict&) {
-      if (!tx.waitForBlockingLock()) backoff(attempt);
-      continue;
-    } catch (...) {
-      // A body that swallowed a conflict and then failed ran on a state it could not keep.
-      if (tx.doomed) {
-        if (!tx.waitForBlockingLock()) backoff(attempt);
-        continue;
+    {
+      struct Marked {
+        Marked() { running.transaction = &tx; }
+        ~Marked() { running.transaction = nullptr; }
+      } marked;
+      tx.begin();
+      bool failed = false;
+      try {
+        body(ctx);
+      } catch (const TxConflict&) {
+        failed = true;
+      } catch (...) {
+        // A body that swallowed a conflict and then failed ran on a state it could not keep.
+        if (!tx.doomed) throw;
+        failed = true;
       }
-      throw;
+      if (!failed && !tx.doomed && tx.commit()) return;
     }
-    if (!tx.doomed && tx.commit()) return;
     if (!tx.waitForBlockingLock()) backoff(attempt);
+    tx.clear();
   }
 }
 

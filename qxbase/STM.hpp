@@ -104,6 +104,8 @@ class Transaction {
   // Used by the runtime only.
   void begin() noexcept;
   bool commit();
+  // Empties the log and only then releases what it held: the destructors released may run
+  // transactions of their own on this thread, with this object.
   void clear() noexcept;
   // Waits for the lock that ended the last run, if one did (held by another committer
   // longer than a moment); tells whether there was one. A lock this thread holds itself is

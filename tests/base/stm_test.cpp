@@ -1,19 +1,23 @@
 // Transactions on one thread: buffered writes seen by the body itself, all-or-nothing
-// commits, failures that leave every variable unchanged, and the broken contracts of nesting
-// and of steps outside a transaction.
+// commits, failures that leave every variable unchanged, the broken contracts of nesting
+// and of steps outside a transaction, and values released with a transaction's log that run
+// transactions of their own.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "qxbase/Error.hpp"
 #include "qxbase/STM.hpp"
+#include "base/StmSupport.hpp"
 
 using base::atomically;
 using base::Lazy;
 using base::STM;
 using base::TVar;
 using base::Unit;
+using stmtest::ReleaseCounted;
 
 namespace {
 
@@ -133,6 +137,58 @@ TEST(STM, NestedTransactionsAndStepsOutsideOneAreBrokenContracts) {
   } catch (const base::ContractError& e) {
     EXPECT_EQ(e.text(), "base::atomically: a transaction was started inside another transaction");
   }
+}
+
+TEST(STM, OldContentsReleasedWithTheLogRunTransactionsAfterTheRun) {
+  TVar<long> counter(0L);
+  std::vector<TVar<ReleaseCounted>> vs;
+  for (long i = 0; i < 3; ++i) vs.emplace_back(ReleaseCounted(i, &counter));
+  // The old contents are released with the log once the run is over, each running a
+  // transaction of its own while the others still wait for their release.
+  runTx([&] {
+    for (const auto& v : vs) v.write(ReleaseCounted(v.read().force().n + 10, &counter));
+    return base::unit;
+  });
+  EXPECT_EQ(counter.readIO().force(), 3);
+  for (long i = 0; i < 3; ++i) EXPECT_EQ(vs[i].readIO().force().n, i + 10);
+  // And the thread runs transactions as before.
+  runTx([&] {
+    vs[0].write(ReleaseCounted(0, nullptr));
+    return base::unit;
+  });
+  EXPECT_EQ(counter.readIO().force(), 4);
+}
+
+TEST(STM, AVariableMadeInTheBodyIsReleasedWithTheLogAfterTheRun) {
+  TVar<long> counter(0L);
+  // The variable's last reference is the log's read entry.
+  const long seen = runTx([&] {
+    TVar<ReleaseCounted> made(ReleaseCounted(5, &counter));
+    return made.read().force().n;
+  });
+  EXPECT_EQ(seen, 5);
+  EXPECT_EQ(counter.readIO().force(), 1);
+  // A body that fails releases its log the same way.
+  EXPECT_THROW(runTx([&]() -> Unit {
+                 TVar<ReleaseCounted> made(ReleaseCounted(6, &counter));
+                 made.read();
+                 made.write(ReleaseCounted(7, &counter));
+                 throw std::runtime_error("abandon");
+               }),
+               std::runtime_error);
+  EXPECT_EQ(counter.readIO().force(), 3);
+}
+
+// The one-variable operations release the old content after they unlock the variable, with
+// no transaction running.
+TEST(STM, OneVariableOperationsReleaseTheOldContentAfterTheirTransaction) {
+  TVar<long> counter(0L);
+  TVar<ReleaseCounted> v(ReleaseCounted(1, &counter));
+  v.writeIO(ReleaseCounted(2, &counter));
+  EXPECT_EQ(counter.readIO().force(), 1);
+  v.modifyStrictIO([](const ReleaseCounted& x) { return ReleaseCounted(x.n + 1, x.counter); });
+  EXPECT_EQ(counter.readIO().force(), 2);
+  EXPECT_EQ(v.readIO().force().n, 3);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Reference cells and transactions shared between threads (these also run under the thread
-// sanitizer): no update is lost, transactions that meet a conflicting commit run again, and
-// every transaction sees one consistent state.
+// sanitizer): no update is lost, transactions that meet a conflicting commit run again (what
+// the failed run's log held is released before the next run), and every transaction sees one
+// consistent state.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +11,7 @@
 
 #include "qxbase/IORef.hpp"
 #include "qxbase/STM.hpp"
+#include "base/StmSupport.hpp"
 
 using base::atomically;
 using base::IORef;
@@ -17,6 +19,7 @@ using base::Lazy;
 using base::STM;
 using base::TVar;
 using base::Unit;
+using stmtest::ReleaseCounted;
 
 namespace {
 
@@ -75,6 +78,39 @@ TEST(STMThreads, AConflictingCommitMakesTheBodyRunAgain) {
   EXPECT_EQ(runs, 2);
   EXPECT_EQ(seen, 100);
   EXPECT_EQ(x.readIO().force(), 101);
+}
+
+// A run that cannot commit releases its log (here the value it wrote) before the next run
+// starts, with no transaction running: a destructor's own transaction takes effect then.
+TEST(STMThreads, TheLogOfARunThatMetAConflictIsReleasedBeforeTheNextRun) {
+  TVar<long> counter(0L);
+  TVar<int> x(1);
+  TVar<ReleaseCounted> v(ReleaseCounted(0, &counter));
+  std::promise<void> bodyRead, otherCommitted;
+  auto committed = otherCommitted.get_future();
+  int runs = 0;
+  long counted = -1;
+  std::thread other([&] {
+    bodyRead.get_future().wait();
+    x.writeIO(100);
+    otherCommitted.set_value();
+  });
+  atomically(STM<Unit>([&] {
+    const int seen = x.read().force();
+    v.write(ReleaseCounted(seen, &counter));
+    if (++runs == 1) {
+      bodyRead.set_value();
+      committed.wait();  // the other thread commits between the read and ours
+    } else {
+      counted = counter.read().force();
+    }
+    return base::unit;
+  })).run();
+  other.join();
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(counted, 1);                   // the first run's value, released before the second run
+  EXPECT_EQ(counter.readIO().force(), 2);  // and the variable's old content, after the commit
+  EXPECT_EQ(v.readIO().force().n, 100);
 }
 
 TEST(STMThreads, AReadOfAVariableNewerThanTheRunMakesTheBodyRunAgain) {

@@ -183,4 +183,42 @@ QX_PROPERTY(HolmcatRuns, PersistentBuildsMatchTheVectorModel) {
   }
 }
 
+// An element whose copy, for the original that names them, extends `from` with an element of
+// its own into `out`: caller code that snoc runs while it copies the element into its slot.
+struct ExtendsWhenCopied {
+  int v;
+  const Holmcat<ExtendsWhenCopied>* from = nullptr;
+  Holmcat<ExtendsWhenCopied>* out = nullptr;
+  ExtendsWhenCopied(int x, const Holmcat<ExtendsWhenCopied>* f, Holmcat<ExtendsWhenCopied>* o)
+      : v(x), from(f), out(o) {}
+  ExtendsWhenCopied(const ExtendsWhenCopied& o) : v(o.v) {
+    if (o.from) *o.out = snoc(*o.from, ExtendsWhenCopied(-o.v, nullptr, nullptr));
+  }
+  ExtendsWhenCopied& operator=(const ExtendsWhenCopied&) = default;
+};
+
+V numbers(const Holmcat<ExtendsWhenCopied>& d) {
+  V out;
+  for (const auto& x : toVector(d)) out.push_back(x.v);
+  return out;
+}
+
+// The slot a snoc writes in place is taken before the element's copy runs: a value the copy
+// makes from the same run extends it elsewhere, and each keeps its own element.
+TEST(HolmcatRuns, AnElementsCopyExtendingTheSameValueGetsASlotOfItsOwn) {
+  using E = ExtendsWhenCopied;
+  for (const bool lazy : {false, true}) {  // a run of values, and one of deferred elements
+    Holmcat<E> a;
+    for (int i = 0; i < 3; ++i)
+      a = lazy ? snoc(a, base::Lazy<E>::defer([i] { return E(i, nullptr, nullptr); }))
+               : snoc(a, E(i, nullptr, nullptr));
+    Holmcat<E> made;
+    const E x(10, &a, &made);
+    const Holmcat<E> b = snoc(a, x);
+    EXPECT_EQ(numbers(b), (V{0, 1, 2, 10})) << lazy;
+    EXPECT_EQ(numbers(made), (V{0, 1, 2, -10})) << lazy;
+    EXPECT_EQ(numbers(a), (V{0, 1, 2})) << lazy;
+  }
+}
+
 }  // namespace

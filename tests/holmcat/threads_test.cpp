@@ -263,4 +263,49 @@ TEST(Threads, RunsMadeInDestructorsAtThreadEndAreFreed) {
   EXPECT_EQ(liveCounted.load(), 0);
 }
 
+// An element whose destructor extends the difference list at `log` (when set) with a Counted:
+// a run made while the thread gives back its credit for the run that held the element.
+struct LogsWhenDropped {
+  Holmcat<Counted>* log = nullptr;
+  ~LogsWhenDropped() {
+    if (log) *log = snoc(*log, Counted(1));
+  }
+};
+
+// Builds a run of elements that log when dropped, whose last reference this thread releases
+// after a copy was released on another thread: the run stays alive on the thread's credit
+// alone, and goes when the thread gives the credit back (at its next run, or its end).
+void runLeftToTheCredit(Holmcat<Counted>* log) {
+  Holmcat<LogsWhenDropped> d;
+  LogsWhenDropped logging{log};
+  for (int i = 0; i < 3; ++i) d = snoc(d, logging);  // three copies in the run log
+  logging.log = nullptr;
+  std::thread([c = d]() mutable { c = Holmcat<LogsWhenDropped>(); }).join();
+  d = Holmcat<LogsWhenDropped>();
+}
+
+// The runs the elements' destructors make while the credit goes back are freed like any
+// other: their advance references are given back, not overwritten by the run being adopted
+// or lost at the thread's end.
+TEST(Threads, RunsMadeWhileTheCreditGoesBackAreFreed) {
+  {
+    Holmcat<Counted> log;
+    std::thread([&log] {
+      runLeftToTheCredit(&log);
+      // The next run adopted frees the old one, whose elements make a run of their own.
+      const Holmcat<Counted> next = snoc(Holmcat<Counted>(), Counted(0));
+      EXPECT_EQ(toVector(next).size(), 1u);
+    }).join();
+    EXPECT_EQ(toVector(log).size(), 3u);
+  }
+  EXPECT_EQ(liveCounted.load(), 0);
+  {
+    Holmcat<Counted> log;
+    // The thread's end frees the run.
+    std::thread([&log] { runLeftToTheCredit(&log); }).join();
+    EXPECT_EQ(toVector(log).size(), 3u);
+  }
+  EXPECT_EQ(liveCounted.load(), 0);
+}
+
 }  // namespace

@@ -28,13 +28,14 @@ constexpr std::size_t keptWalkStack = std::size_t(1) << 22;
 std::atomic<std::uint64_t> lastOwnerToken{0};
 
 // Gives back the credit when the thread ends; made when the thread first adopts a run. A run
-// made after that (by a later thread-local or a static destructor) is counted plainly, as
-// no credit could be given back for it.
+// made after that (by a later thread-local or a static destructor, or by the destructor of an
+// element of the run whose credit goes back here) is counted plainly, as no credit could be
+// given back for it.
 thread_local bool creditReturned = false;
 struct CreditReturn {
   ~CreditReturn() {
-    giveBackCredit();
     creditReturned = true;
+    giveBackCredit();
   }
 };
 thread_local CreditReturn creditReturn;
@@ -80,24 +81,30 @@ void releaseCounted(const PieceBase* p) noexcept {
     base::detail::destroyIteratively(const_cast<PieceBase*>(p), &destroyPiece);
 }
 
-void giveBackCredit() noexcept {
+namespace {
+// Makes `run` (null: none) the thread's biased run with `credit` references in advance, and
+// only then gives back the credit of the run it replaces. Giving it back may free that run,
+// whose elements' destructors may make runs of their own and adopt them (this again): they
+// find the record already updated, so the run they adopt is given back or kept by the same
+// rule, never overwritten with its credit still out.
+void replaceBiasedRun(const PieceBase* run, std::uint64_t credit) noexcept {
   ThreadPieces& t = threadPieces;
-  const PieceBase* p = std::exchange(t.biased, nullptr);
-  const auto c = static_cast<std::uint32_t>(std::exchange(t.credit, 0));
+  const PieceBase* p = std::exchange(t.biased, run);
+  const auto c = static_cast<std::uint32_t>(std::exchange(t.credit, credit));
   if (p && c && p->refs.fetch_sub(c, std::memory_order_acq_rel) == c)
     base::detail::destroyIteratively(const_cast<PieceBase*>(p), &destroyPiece);
 }
+}  // namespace
+
+void giveBackCredit() noexcept { replaceBiasedRun(nullptr, 0); }
 
 void adoptRun(const PieceBase* run) noexcept {
   (void)&creditReturn;  // registers the return at thread exit
-  giveBackCredit();
   if (creditReturned) {
     run->refs.fetch_sub(static_cast<std::uint32_t>(runCredit), std::memory_order_relaxed);
     return;
   }
-  ThreadPieces& t = threadPieces;
-  t.biased = run;
-  t.credit = runCredit;
+  replaceBiasedRun(run, runCredit);
 }
 
 std::vector<WalkItem> takeWalkStack(bool& owner) noexcept {

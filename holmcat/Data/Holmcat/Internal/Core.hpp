@@ -383,8 +383,20 @@ std::optional<Holmcat<A>> extendInPlace(D&& d, X&& x) {
   const std::uint32_t n = d.count();
   // Other threads stop at the owner test: they never read `used`.
   if (r.owner != threadPieces.token || r.used != n || n == r.capacity) return std::nullopt;
-  new (r.slots() + n) S(std::forward<X>(x));
+  // The slot is taken before the element's copy runs: a snoc that the copy makes on d (or any
+  // value of this run) finds `used` moved on and starts a run of its own. No value covers the
+  // slot until this returns, so a failed copy gives it back.
   r.used = n + 1;
+  if constexpr (std::is_nothrow_constructible_v<S, X&&>) {
+    new (r.slots() + n) S(std::forward<X>(x));
+  } else {
+    try {
+      new (r.slots() + n) S(std::forward<X>(x));
+    } catch (...) {
+      r.used = n;
+      throw;
+    }
+  }
   if constexpr (std::is_rvalue_reference_v<D&&>)
     return Holmcat<A>(std::move(d).takePiece(), n + 1);
   else

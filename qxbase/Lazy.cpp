@@ -42,19 +42,30 @@ void LazyCellBase::finish(std::uint8_t result) noexcept {
   if (state_.exchange(result, std::memory_order_release) & Sleepers) wakeAll(state_);
 }
 
-// Spins a moment, then sleeps until the cell, running on another thread, is settled.
-void LazyCellBase::waitSettled() noexcept {
-  if (spinUntil([this] { return settled(); })) return;
+// Spins a moment, then sleeps until the cell, running on another thread, is settled. False
+// when the wait closes a circle of threads (the cell waits, through them, for what this
+// thread holds): then nothing will settle it.
+bool LazyCellBase::waitSettled() noexcept {
+  if (spinUntil([this] { return settled(); })) return true;
+  Sleep sleep(Awaited{this, 0, &LazyCellBase::heldBy});
   for (;;) {
     std::uint32_t s = state_.load(std::memory_order_relaxed);
-    if (s != Running && s != (Running | Sleepers)) return;
+    if (s != Running && s != (Running | Sleepers)) return true;
     // The running thread wakes the sleepers only when it finds the mark as it settles.
     if (s == Running &&
         !state_.compare_exchange_weak(s, Running | Sleepers, std::memory_order_relaxed,
                                       std::memory_order_relaxed))
       continue;
-    sleepWhile(state_, std::uint32_t{Running | Sleepers});
+    if (!sleep.sleepWhile(state_, std::uint32_t{Running | Sleepers})) return false;
   }
+}
+
+// A cell is held by the thread computing it.
+bool LazyCellBase::heldBy(const Awaited& a, const Sleeper& t) noexcept {
+  const auto* c = static_cast<const LazyCellBase*>(a.what);
+  const std::uint32_t s = c->state_.load(std::memory_order_acquire);
+  return (s == Running || s == (Running | Sleepers)) &&
+         c->owner_.load(std::memory_order_relaxed) == t.id;
 }
 
 void LazyCellBase::fail(std::exception_ptr e) noexcept {
@@ -132,10 +143,14 @@ void LazyCellBase::evaluate() {
         }
         if (s != Pending) {  // running, perhaps with sleepers
           if (!runningHere(c->owner_)) {
-            c->waitSettled();
-            continue;
+            if (c->waitSettled()) continue;
+            // The cell waits, through a circle of other threads, for what this thread holds:
+            // it depends on itself as surely as one running here. A prerequisite is raised
+            // here, since the cell above is not claimed and would only wait for it again.
+            if (f.why == Prerequisite) raise(reentrantText);
           }
-          // Running on this thread, further down the C++ stack or below in this one.
+          // Running on this thread, further down the C++ stack or below in this one (or
+          // waiting for it in a circle).
           if (f.why == Asked) raise(reentrantText);
           if (f.why == Prerequisite) {
             // The cell above forces it itself and meets the broken contract there.

@@ -3,10 +3,11 @@
 // second forcing thread waits: it spins a moment, then sleeps until the cell is settled).
 // A failed computation keeps its exception and throws it
 // again on every later use; forcing a cell from inside its own computation is a broken
-// contract. A cell may name a prerequisite cell, and a cell's computation may run in steps
-// that each name another cell to evaluate first: forcing follows both with an explicit
-// stack on the heap, deepest first, so a million-long chain of deferred results (or of
-// pending list transformations) does not recurse.
+// contract, and so is a force that waits, through a circle of other threads, for a cell its
+// own thread computes (qxbase/Wait.hpp). A cell may name a prerequisite cell, and a cell's
+// computation may run in steps that each name another cell to evaluate first: forcing follows both
+// with an explicit stack on the heap, deepest first, so a million-long chain of deferred results
+// (or of pending list transformations) does not recurse.
 #pragma once
 
 #include <atomic>
@@ -24,6 +25,9 @@
 namespace base {
 
 namespace detail {
+
+struct Awaited;
+struct Sleeper;
 
 // Raises the broken contract of forcing a Lazy whose cell was moved out.
 [[noreturn]] void forcedMovedFrom();
@@ -106,7 +110,8 @@ class LazyCellBase : public RefCounted {
   Ref<LazyCellBase> takePre() noexcept;
   Ref<LazyCellBase> peekPre() const noexcept;
   Ref<LazyCellBase> unsettledPrerequisite() const noexcept;
-  void waitSettled() noexcept;
+  bool waitSettled() noexcept;
+  static bool heldBy(const Awaited& a, const Sleeper& t) noexcept;
 
   std::atomic<std::uint32_t> state_{Pending};
   mutable std::atomic<std::uint32_t> preLock_{0};  // a lock word (qxbase/Wait.hpp)

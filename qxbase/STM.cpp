@@ -146,7 +146,7 @@ bool Transaction::validate() noexcept {
     bool mine = false;
     for (std::size_t i = 0; i < writes_.size(); ++i) {
       if (writes_[i]->var.get() == r.var.get()) {
-        seen = lockedWords_[i];
+        seen = lockedWords_[i].seen;
         mine = true;
         break;
       }
@@ -171,7 +171,7 @@ bool Transaction::validate() noexcept {
 
 void Transaction::unlockWrites(std::size_t n, bool committed, std::uint64_t version) noexcept {
   for (std::size_t i = 0; i < n; ++i)
-    unlockWord(writes_[i]->var->word, committed ? versionWord(version) : lockedWords_[i]);
+    unlockWord(writes_[i]->var->word, committed ? versionWord(version) : lockedWords_[i].seen);
 }
 
 bool Transaction::commit() {
@@ -189,11 +189,18 @@ bool Transaction::commit() {
     ~Locks() { tx.unlockWrites(held, published, version); }
   } locks{*this};
   for (; locks.held < writes_.size(); ++locks.held)
-    if (!lockWithin(*writes_[locks.held]->var, lockedWords_[locks.held])) return false;
+    if (!lockWithin(*writes_[locks.held]->var, lockedWords_[locks.held].seen)) return false;
   const std::uint64_t version = tick();
   // With no other commit since the start, nothing read can have changed.
   if (version != readVersion_ + 1 && !validate()) return false;
+  // Publishing moves contents under the locks (T's noexcept moves: a caller's code): the
+  // locks are on this thread's record meanwhile, like those of a variable's own guard.
+  for (std::size_t i = 0; i < writes_.size(); ++i) {
+    lockedWords_[i].held = {&writes_[i]->var->word, heldWords};
+    heldWords = &lockedWords_[i].held;
+  }
   for (const auto& w : writes_) w->publish();
+  heldWords = lockedWords_.front().held.below;
   locks.published = true;
   locks.version = version;
   return true;

@@ -51,6 +51,7 @@
 #include "qxbase/Lazy.hpp"
 #include "qxbase/RefCount.hpp"
 #include "qxbase/Types.hpp"
+#include "qxbase/Wait.hpp"
 
 namespace base {
 
@@ -122,7 +123,13 @@ class Transaction {
   Ref<TVarBase> blockedOn_;  // a variable whose held lock ended the run
   std::vector<TxRead> reads_;
   std::vector<std::unique_ptr<TxWrite>> writes_;
-  std::vector<std::uint64_t> lockedWords_;
+  // The words of the written variables as the commit locked them, and their frames on this
+  // thread's record of held words while the writes are published.
+  struct LockedWord {
+    std::uint64_t seen = 0;
+    HeldWord held{};
+  };
+  std::vector<LockedWord> lockedWords_;
 };
 
 // The transaction running on this thread: raises the broken contract when there is none.

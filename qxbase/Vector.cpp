@@ -23,24 +23,42 @@ void vectorSelfDependent() { raise("Vector: an element depends on itself"); }
 [[gnu::tls_model("initial-exec")]] constinit thread_local const VectorPlaceFrame* vectorTopPlace =
     nullptr;
 
-void VectorArrayBase::waitPlace(std::size_t k) const noexcept {
+const void* vectorPlaceRecordTop() noexcept { return vectorTopPlace; }
+
+namespace {
+// A place being computed is held by the thread that has it on its record, or, claimed while
+// the process had one thread, by the first thread.
+bool placeHeldBy(const Awaited& a, const Sleeper& t) noexcept {
+  const auto* array = static_cast<const VectorArrayBase*>(a.what);
+  const std::uint8_t s = array->stateOf(a.index) & ~VectorArrayBase::Waited;
+  if (s == VectorArrayBase::RunningAlone) return t.firstThread;
+  if (s != VectorArrayBase::Running) return false;
+  for (auto* f = static_cast<const VectorPlaceFrame*>(t.places); f; f = f->below)
+    for (std::size_t j = 0; j < f->count; ++j)
+      if (f->places[j].first == array && f->places[j].second == a.index) return true;
+  return false;
+}
+}  // namespace
+
+bool VectorArrayBase::waitPlace(std::size_t k) const noexcept {
   const std::atomic_ref<std::uint8_t> s = state(k);
   const auto computing = [](std::uint8_t v) {
     v &= ~Waited;
     return v == Running || v == RunningAlone;
   };
-  if (spinUntil([&] { return !computing(s.load(std::memory_order_acquire)); })) return;
+  if (spinUntil([&] { return !computing(s.load(std::memory_order_acquire)); })) return true;
   const void* place = &states_[k];
+  Sleep sleep(Awaited{this, k, &placeHeldBy});
   for (;;) {
     // The epoch is read before the mark is seen or set: the computing thread advances it
     // only after it has replaced the mark, so a wake between the two is not missed.
     const std::uint32_t epoch = parkEpoch(place);
     std::uint8_t v = s.load(std::memory_order_acquire);
-    if (!computing(v)) return;
+    if (!computing(v)) return true;
     if (!(v & Waited) && !s.compare_exchange_weak(v, v | Waited, std::memory_order_acq_rel,
                                                   std::memory_order_acquire))
       continue;
-    parkSleep(place, epoch);
+    if (!parkSleep(place, epoch, sleep)) return false;
   }
 }
 

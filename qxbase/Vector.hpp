@@ -138,7 +138,9 @@ struct VectorArrayBase : RefCounted {
       parkWake(&states_[k]);
   }
   // Waits until place k, being computed by another thread, is settled (or pending again).
-  void waitPlace(std::size_t k) const noexcept;
+  // False when the wait closes a circle of threads (the place waits, through them, for what
+  // this thread holds): then nothing will settle it.
+  [[nodiscard]] bool waitPlace(std::size_t k) const noexcept;
   virtual Source sourceOf(std::size_t k) const noexcept = 0;
   virtual void computeClaimed(std::size_t k) noexcept = 0;
 
@@ -365,14 +367,12 @@ struct VectorArray final : VectorArrayBase {
         case Unset:
           vectorUnwritten("Vector: element read before it was written");
         case Running:
-          if (detail::vectorClaimedHere(this, i)) vectorSelfDependent();
-          waitPlace(i);
+          if (detail::vectorClaimedHere(this, i) || !waitPlace(i)) vectorSelfDependent();
           break;
         case RunningAlone:
           // Claimed by the first thread while it was the only one: being computed further
           // down its own stack, or by it while this thread waits.
-          if (singleThreaded() || vectorOnFirstThread()) vectorSelfDependent();
-          waitPlace(i);
+          if (singleThreaded() || vectorOnFirstThread() || !waitPlace(i)) vectorSelfDependent();
           break;
         case Pending:
           if (claim(i))

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <ctime>
+#include <mutex>
 
 #include <linux/futex.h>
 #include <sys/syscall.h>
@@ -14,8 +16,21 @@
 namespace base::detail {
 
 namespace {
-long futex(const void* word, int op, std::uint32_t value) noexcept {
-  return syscall(SYS_futex, word, op | FUTEX_PRIVATE_FLAG, value, nullptr, nullptr, 0);
+long futex(const void* word, int op, std::uint32_t value,
+           const timespec* timeout = nullptr) noexcept {
+  return syscall(SYS_futex, word, op | FUTEX_PRIVATE_FLAG, value, timeout, nullptr, 0);
+}
+
+constexpr long nanosecondsPerSecond = 1'000'000'000;
+// How long a wait lasts before it looks for a circle: long enough that the waits of a busy
+// program (a moment's contention, a holder taken off its processor for a time slice) end
+// before it, short enough that a circle is reported at once to a person watching.
+constexpr long circleCheckDelay = 10'000'000;
+
+long monotonicNow() noexcept {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * nanosecondsPerSecond + t.tv_nsec;
 }
 }  // namespace
 
@@ -23,6 +38,89 @@ void sleepWhile(const void* word, std::uint32_t expected) noexcept {
   // Returns at once when the word has changed (EAGAIN), on a wake, or on a signal (EINTR):
   // the caller looks again in every case.
   futex(word, FUTEX_WAIT, expected);
+}
+
+// ---- The list of sleepers ---------------------------------------------------------------
+
+namespace {
+// The threads whose wait has lasted past the delay. Its lock is taken only by such waits, as
+// they enter and leave.
+std::mutex sleepersLock;
+Sleeper* sleepers = nullptr;
+std::size_t sleeperCount = 0;
+
+// The listed thread that holds what a waits for, if any.
+const Sleeper* holderOf(const Awaited& a) noexcept {
+  for (const Sleeper* t = sleepers; t; t = t->next)
+    if (a.heldBy(a, *t)) return t;
+  return nullptr;
+}
+
+// Whether the chain from what `self` waits for (to its holder, to what that one waits for,
+// ...) comes back to `self`. A chain that closes a circle elsewhere, without `self`, is
+// left to the last thread of that circle, which finds it as it enters.
+bool closesCircle(const Sleeper& self) noexcept {
+  const Awaited* a = &self.awaited;
+  for (std::size_t step = 0; step < sleeperCount; ++step) {
+    const Sleeper* holder = holderOf(*a);
+    if (holder == nullptr) return false;
+    if (holder == &self) return true;
+    a = &holder->awaited;
+  }
+  return false;
+}
+
+bool wordHeldBy(const Awaited& a, const Sleeper& t) noexcept {
+  for (const HeldWord* h = t.words; h; h = h->below)
+    if (h->word == a.what) return true;
+  return false;
+}
+}  // namespace
+
+bool Sleep::sleepWhile(const void* word, std::uint32_t expected) noexcept {
+  if (!listed_) {
+    const long now = monotonicNow();
+    if (start_ < 0) start_ = now;
+    const long left = start_ + circleCheckDelay - now;
+    if (left > 0) {
+      const timespec t{left / nanosecondsPerSecond, left % nanosecondsPerSecond};
+      futex(word, FUTEX_WAIT, expected, &t);
+      return true;
+    }
+    if (enterClosesCircle()) return false;
+  }
+  futex(word, FUTEX_WAIT, expected);
+  return true;
+}
+
+bool Sleep::enterClosesCircle() noexcept {
+  // What this thread holds, as it stays while it sleeps: nothing it holds changes until the
+  // wait ends.
+  self_.id = std::this_thread::get_id();
+  self_.firstThread = gettid() == getpid();
+  self_.words = heldWords;
+  self_.places = vectorPlaceRecordTop();
+  const std::lock_guard<std::mutex> lock(sleepersLock);
+  self_.next = sleepers;
+  sleepers = &self_;
+  ++sleeperCount;
+  listed_ = true;
+  if (!closesCircle(self_)) return false;
+  sleepers = self_.next;
+  --sleeperCount;
+  listed_ = false;
+  return true;
+}
+
+void Sleep::leave() noexcept {
+  const std::lock_guard<std::mutex> lock(sleepersLock);
+  for (Sleeper** p = &sleepers; *p; p = &(*p)->next)
+    if (*p == &self_) {
+      *p = self_.next;
+      break;
+    }
+  --sleeperCount;
+  listed_ = false;
 }
 
 void wakeAll(const void* word) noexcept { futex(word, FUTEX_WAKE, INT_MAX); }
@@ -47,8 +145,8 @@ std::uint32_t parkEpoch(const void* state) noexcept {
   return slotOf(state).epoch.load(std::memory_order_acquire);
 }
 
-void parkSleep(const void* state, std::uint32_t epoch) noexcept {
-  sleepWhile(slotOf(state).epoch, epoch);
+bool parkSleep(const void* state, std::uint32_t epoch, Sleep& sleep) noexcept {
+  return sleep.sleepWhile(slotOf(state).epoch, epoch);
 }
 
 void parkWake(const void* state) noexcept {
@@ -64,11 +162,20 @@ void usedUnderOwnLock() {
   raise("base: a variable was used from inside a copy or move of its own content");
 }
 
+void lockWaitsInCircle() {
+  raise(
+      "base: a wait for a variable closes a circle of threads, each waiting for what the next "
+      "one holds");
+}
+
 template <class W>
 void waitForUnlock(std::atomic<W>& w) {
   if (!(w.load(std::memory_order_relaxed) & lockedBit)) return;
   if (heldHere(&w)) usedUnderOwnLock();
   if (spinUntil([&] { return !(w.load(std::memory_order_relaxed) & lockedBit); })) return;
+  // Only a word on a holder's record can be part of a circle: the others are held for a few
+  // instructions, by code that waits for nothing.
+  Sleep sleep(Awaited{&w, 0, &wordHeldBy});
   for (;;) {
     W cur = w.load(std::memory_order_relaxed);
     if (!(cur & lockedBit)) return;
@@ -81,7 +188,7 @@ void waitForUnlock(std::atomic<W>& w) {
     }
     // Sleeps only while the low half still shows a held lock with sleepers: whoever releases
     // it then finds the bit and wakes every sleeper.
-    sleepWhile(w, cur);
+    if (!sleep.sleepWhile(w, cur)) lockWaitsInCircle();
   }
 }
 

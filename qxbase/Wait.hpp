@@ -19,10 +19,23 @@
 // record, and a thread that finds a word held and on its own record raises the broken
 // contract "base: a variable was used from inside a copy or move of its own content" instead
 // of sleeping for ever: only such code, using the same variable, can get there.
+//
+// Nor do threads wait for one another in a circle. A wait that has lasted a few milliseconds
+// enters the list of sleeping threads, with what the thread waits for and
+// what it holds (its recorded lock words, the cells and vector places it is computing), and
+// follows the chain from what it waits for to the sleeping thread that holds it, to what that
+// thread waits for, and so on. A chain that comes back to the waiting thread is a circle no
+// wake can end: the wait gives up and its caller raises a broken contract (the text of the
+// kind of thing it waited for), which unwinds what the thread holds and lets the others go on.
+// The last thread to close a circle is the one that finds it, since every other one has
+// entered the list by then. Only waits that last get there: a wait that ends within the
+// delay, like every read, claim and uncontended lock, never takes the list's lock.
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <thread>
 #include <type_traits>
 
 namespace base::detail {
@@ -61,13 +74,72 @@ void wakeAll(const std::atomic<W>& w) noexcept {
   wakeAll(static_cast<const void*>(&w));
 }
 
+// ---- Long waits and circles -------------------------------------------------------------
+
+struct HeldWord;
+struct Sleeper;
+
+// What a sleeping thread waits for: a thing (a cell, a vector's array and place `index`, a
+// lock word) and how to tell whether a sleeping thread holds it.
+struct Awaited {
+  const void* what;
+  std::size_t index;
+  bool (*heldBy)(const Awaited& a, const Sleeper& t) noexcept;
+};
+
+// A thread in the list of sleepers, and what it holds while it sleeps: the list is read only
+// under its lock, and a sleeper leaves it (under the lock) before it goes on, so what it
+// holds stays as recorded here while it is listed.
+struct Sleeper {
+  std::thread::id id;
+  bool firstThread;       // the process's first thread (vector places claimed alone)
+  const HeldWord* words;  // its recorded lock words (heldWords)
+  const void* places;     // its record of claimed vector places (vectorPlaceRecordTop)
+  Awaited awaited;
+  Sleeper* next;
+};
+
+// One wait that may sleep for long: the first sleeps are bounded by a delay of a few
+// milliseconds; once the wait has lasted that long, the thread enters the list of sleepers and
+// looks for a circle through what it waits for, and later sleeps are unbounded. The thread leaves
+// the list when the wait ends (the object's end).
+class Sleep {
+ public:
+  explicit Sleep(const Awaited& a) noexcept : self_{{}, false, nullptr, nullptr, a, nullptr} {}
+  Sleep(const Sleep&) = delete;
+  Sleep& operator=(const Sleep&) = delete;
+  ~Sleep() {
+    if (listed_) leave();
+  }
+  // Sleeps while the 32-bit word at `word` holds `expected` (it may return without a change:
+  // callers look again). False when the wait closes a circle of threads: it will never end,
+  // and the caller raises instead of waiting on.
+  [[nodiscard]] bool sleepWhile(const void* word, std::uint32_t expected) noexcept;
+  template <class W>
+  [[nodiscard]] bool sleepWhile(const std::atomic<W>& w, W expected) noexcept {
+    static_assert(sizeof(W) >= 4 && std::atomic<W>::is_always_lock_free);
+    return sleepWhile(static_cast<const void*>(&w), static_cast<std::uint32_t>(expected));
+  }
+
+ private:
+  bool enterClosesCircle() noexcept;
+  void leave() noexcept;
+
+  Sleeper self_;
+  long start_ = -1;  // when the first sleep began (a monotonic count of nanoseconds)
+  bool listed_ = false;
+};
+
+// The top of this thread's record of claimed vector places (kept with the vector places).
+const void* vectorPlaceRecordTop() noexcept;
+
 // For states that have no 32-bit word of their own (a state byte per vector place): a waiter
 // reads the epoch of the slot that the state's address falls in (parkEpoch), marks the state
 // as waited on, and sleeps while the epoch is unchanged (parkSleep). The thread that settles a
 // state marked as waited on advances its slot's epoch and wakes the slot (parkWake). States of
 // other places may share a slot: their waiters then wake early and look again.
 std::uint32_t parkEpoch(const void* state) noexcept;
-void parkSleep(const void* state, std::uint32_t epoch) noexcept;
+[[nodiscard]] bool parkSleep(const void* state, std::uint32_t epoch, Sleep& sleep) noexcept;
 void parkWake(const void* state) noexcept;
 
 // ---- Lock words --------------------------------------------------------------------------
@@ -80,7 +152,8 @@ inline constexpr W ownerBits = ~W(lockedBit | sleepersBit);
 
 // Waits until the lock bit of w is clear (whoever holds it): spins a moment, then sleeps until
 // the holder unlocks. A word this thread holds through a recorded guard is the broken contract
-// above, raised at once.
+// above, raised at once; a wait that closes a circle of threads raises "base: a wait for a
+// variable closes a circle of threads, each waiting for what the next one holds".
 template <class W>
 void waitForUnlock(std::atomic<W>& w);
 // Sets the lock bit once it is clear, waiting for its holder meanwhile; returns the word as it
@@ -123,6 +196,8 @@ inline bool heldHere(const void* word) noexcept {
 }
 // Raises the broken contract of a thread that would wait for a lock word it holds itself.
 [[noreturn]] void usedUnderOwnLock();
+// Raises the broken contract of a wait for a lock word that closes a circle of threads.
+[[noreturn]] void lockWaitsInCircle();
 
 // Holds a lock word for one scope: every lock is released by one, whatever throws while it is
 // held. On release it stores the word as it was before the lock, or the word named by

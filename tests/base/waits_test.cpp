@@ -11,6 +11,12 @@
 // case is the documented broken contract, with a second thread alive (a watchdog that ends
 // the program after 20 s, since a thread asleep on its own claim never wakes), on the test's
 // thread and on a thread started for it.
+//
+// Nor do threads wait for one another in a circle: two threads each holding what the other
+// needs (vector places, cells, variables whose copies use each other), and three threads in a
+// circle through a variable, a cell and a place, end with the documented broken contracts
+// instead of sleeping for ever (a watchdog names the hang), and everything is usable after. A
+// chain of waits that is no circle sleeps until its end is let go, however long it waits.
 #include <gtest/gtest.h>
 
 #include <sys/types.h>
@@ -224,16 +230,16 @@ constexpr const char* outsideText = "base::STM: a transaction step was run outsi
 constexpr const char* noFailure = "<no failure>";
 
 // Runs f while a second thread is alive: a watchdog that ends the program with a message when
-// f has not returned within 20 s.
-void withWatchdog(const std::string& what, const std::function<void()>& f) {
+// f has not returned within 20 s, saying what it is taken to be asleep on.
+void withWatchdog(const std::string& what, const std::function<void()>& f,
+                  const char* asleepOn = "what it holds itself") {
   std::mutex m;
   std::condition_variable cv;
   bool done = false;
   std::thread dog([&] {
     std::unique_lock<std::mutex> l(m);
     if (!cv.wait_for(l, std::chrono::seconds(20), [&] { return done; })) {
-      std::fprintf(stderr, "%s: still waiting after 20 s, asleep on what it holds itself\n",
-                   what.c_str());
+      std::fprintf(stderr, "%s: still waiting after 20 s, asleep on %s\n", what.c_str(), asleepOn);
       std::_Exit(1);
     }
   });
@@ -465,6 +471,298 @@ TEST(Waits, AVariableUsedFromACopyOfItsOwnContentIsABrokenContract) {
       });
     }
   }
+}
+
+// ---- Circles of waits across threads ------------------------------------------------
+
+constexpr const char* circleText =
+    "base: a wait for a variable closes a circle of threads, each waiting for what the next one "
+    "holds";
+
+// Whether thread tid is seen asleep in the kernel within 20 s.
+bool seenAsleep(pid_t tid) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < until) {
+    if (viewOf(tid).state == 'S') return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// Two threads that each take one thing and then need the other's: `first` runs on thread B
+// and calls hold() once it holds its thing; thread A then runs `second`, which takes the other
+// thing and waits for B's; once A is seen asleep (and `lateBy` later, so that A's wait is
+// surely old), hold() returns and B asks for A's thing. Returns what each raised (B's first),
+// under a watchdog that names the hang.
+struct Circle {
+  std::string first;
+  std::string second;
+};
+Circle closeCircle(const std::string& what, std::chrono::milliseconds lateBy,
+                   const std::function<void(const std::function<void()>& hold)>& first,
+                   const std::function<void()>& second) {
+  Circle seen;
+  withWatchdog(
+      what,
+      [&] {
+        std::latch held(1);
+        std::atomic<pid_t> tidA{0};
+        std::latch asleep(1);
+        std::thread b([&] {
+          seen.first = contractText([&] {
+            first([&] {
+              held.count_down();
+              asleep.wait();
+            });
+          });
+        });
+        held.wait();
+        std::thread a([&] {
+          tidA = gettid();
+          seen.second = contractText(second);
+        });
+        while (tidA.load() == 0) std::this_thread::yield();
+        EXPECT_TRUE(seenAsleep(tidA.load())) << what << ": the second thread never slept";
+        std::this_thread::sleep_for(lateBy);
+        asleep.count_down();
+        a.join();
+        b.join();
+      },
+      "a circle of waits across threads");
+  return seen;
+}
+
+constexpr std::chrono::milliseconds lateByTimes[] = {std::chrono::milliseconds(0),
+                                                     std::chrono::milliseconds(60)};
+
+TEST(Waits, TwoThreadsReadingTwoVectorsThatNeedEachOtherRaiseInsteadOfSleeping) {
+  // v[0] needs w[0], and w = v.map(+1): B computes v[0], A claims w[0] and waits for v[0],
+  // then B's v[0] asks for w[0]. No value exists: both reads raise, and the kept failure is
+  // raised again, on any thread, without waiting.
+  for (const auto late : lateByTimes) {
+    const std::string what = "vector circle, late by " + std::to_string(late.count()) + " ms";
+    SCOPED_TRACE(what);
+    auto tie = std::make_shared<Tie>();
+    const std::weak_ptr<base::Vector<long>> tied = tie->top;
+    std::function<void()> hold;
+    const auto v = base::Vector<long>::generate(2, [&hold, tied](std::size_t i) -> long {
+      if (i != 0) return 1;
+      hold();
+      return (*tied.lock())[0];
+    });
+    *tie->top = v.map([](const long& x) { return x + 1; });
+    const Circle c = closeCircle(
+        what, late,
+        [&](const std::function<void()>& h) {
+          hold = h;
+          (void)v[0];
+        },
+        [&] { (void)(*tie->top)[0]; });
+    EXPECT_EQ(c.first, placeText);
+    EXPECT_EQ(c.second, placeText);
+    std::thread([&] {
+      EXPECT_EQ(contractText([&] { (void)v[0]; }), placeText);
+      EXPECT_EQ(contractText([&] { (void)(*tie->top)[0]; }), placeText);
+      EXPECT_EQ(v[1] + (*tie->top)[1], 3);
+    }).join();
+  }
+}
+
+TEST(Waits, TwoThreadsForcingTwoCellsThatNeedEachOtherRaiseInsteadOfSleeping) {
+  // x = y + 1 and y = x + 1, forced one on each thread: both raise, and so does every later
+  // force. Once with y reading x inside its computation, once with x as y's prerequisite.
+  for (const bool asPrerequisite : {false, true}) {
+    for (const auto late : lateByTimes) {
+      const std::string what = std::string("cell circle") +
+                               (asPrerequisite ? " through a prerequisite" : "") + ", late by " +
+                               std::to_string(late.count()) + " ms";
+      SCOPED_TRACE(what);
+      auto y = std::make_shared<base::Lazy<long>>(0L);
+      const std::weak_ptr<base::Lazy<long>> weakY = y;
+      std::function<void()> hold;
+      const auto x = base::defer([&hold, weakY] {
+        hold();
+        return weakY.lock()->force() + 1;
+      });
+      *y = asPrerequisite ? base::Lazy<long>::deferAfter(x, [x] { return x.force() + 1; })
+                          : base::defer([x] { return x.force() + 1; });
+      const Circle c = closeCircle(
+          what, late,
+          [&](const std::function<void()>& h) {
+            hold = h;
+            (void)x.force();
+          },
+          [&] { (void)y->force(); });
+      EXPECT_EQ(c.first, cellText);
+      EXPECT_EQ(c.second, cellText);
+      EXPECT_EQ(contractText([&] { (void)x.force(); }), cellText);
+      EXPECT_EQ(contractText([&] { (void)y->force(); }), cellText);
+      *y = base::Lazy<long>(0L);
+    }
+  }
+}
+
+TEST(Waits, TwoThreadsCopyingVariablesWhoseCopiesUseEachOtherRaiseOnceAndGoOn) {
+  // r's content, copied by B's read, reads s; s's content, copied by A's read, uses r. Each
+  // holds its variable's lock while the other waits for it: one wait raises, its read fails
+  // with it and releases its variable, and the other read finishes. Both variables work
+  // afterwards.
+  using R = std::shared_ptr<base::IORef<CopyUses>>;
+  using V = std::shared_ptr<base::TVar<CopyUses>>;
+  struct Case {
+    const char* name;
+    std::function<void()> (*useR)(R, V);       // what A's copy of the other variable does with r
+    std::function<void()> (*useOther)(R, V);   // what B's copy of r does with the other
+    std::function<void()> (*readOther)(R, V);  // A's read of the other variable
+  };
+  const Case cases[] = {
+      {"r.read and s.read",
+       [](R r, V) -> std::function<void()> { return [r] { (void)r->read(); }; },
+       [](R, V) -> std::function<void()> { return nullptr; }, nullptr},
+      {"r.read and a.readIO",
+       [](R r, V) -> std::function<void()> { return [r] { (void)r->read(); }; },
+       [](R, V a) -> std::function<void()> { return [a] { (void)a->readIO(); }; },
+       [](R, V a) -> std::function<void()> { return [a] { (void)a->readIO(); }; }},
+      {"r.modifyLazy and a transaction reading a",
+       [](R r, V) -> std::function<void()> { return [r] { r->modifyLazy(plusOne); }; },
+       [](R, V a) -> std::function<void()> {
+         return [a] { runAtomically([a] { (void)a->read(); }); };
+       },
+       [](R, V a) -> std::function<void()> { return [a] { (void)a->readIO(); }; }},
+      {"r.write and a.modifyStrictIO",
+       [](R r, V) -> std::function<void()> {
+         return [r] { r->write(base::Lazy<CopyUses>(CopyUses(7))); };
+       },
+       [](R, V a) -> std::function<void()> { return [a] { a->modifyStrictIO(plusOne); }; },
+       [](R, V a) -> std::function<void()> { return [a] { (void)a->readIO(); }; }},
+  };
+  for (const Case& k : cases) {
+    for (const auto late : lateByTimes) {
+      const std::string what =
+          std::string(k.name) + ", late by " + std::to_string(late.count()) + " ms";
+      SCOPED_TRACE(what);
+      auto r = std::make_shared<base::IORef<CopyUses>>(base::Lazy<CopyUses>(CopyUses(1)));
+      auto s = std::make_shared<base::IORef<CopyUses>>(base::Lazy<CopyUses>(CopyUses(10)));
+      auto a = std::make_shared<base::TVar<CopyUses>>(base::Lazy<CopyUses>(CopyUses(100)));
+      // The first case uses s as the other variable, the others use a.
+      const bool withS = k.readOther == nullptr;
+      const std::function<void()> useOther =
+          withS ? std::function<void()>([s] { (void)s->read(); }) : k.useOther(r, a);
+      const std::function<void()> readOther =
+          withS ? std::function<void()>([s] { (void)s->read(); }) : k.readOther(r, a);
+      const std::function<void()> useR = k.useR(r, a);
+      const Circle c = closeCircle(
+          what, late,
+          [&](const std::function<void()>& hold) {
+            onCopy = [&] {
+              hold();
+              useOther();
+            };
+            (void)r->read();
+            onCopy = nullptr;
+          },
+          [&] {
+            onCopy = useR;
+            readOther();
+            onCopy = nullptr;
+          });
+      // The wait that looks for the circle last finds it: mostly B's, which began last, but
+      // A's look may come late on a busy machine. Either way one read raises and one finishes.
+      EXPECT_TRUE((c.first == circleText && c.second == noFailure) ||
+                  (c.first == noFailure && c.second == circleText))
+          << c.first << " / " << c.second;
+      // No lock was left held.
+      r->write(base::Lazy<CopyUses>(CopyUses(2)));
+      s->modifyForced(plusOne);
+      a->modifyStrictIO(plusOne);
+      EXPECT_EQ(r->read().force().n, 2);
+      EXPECT_EQ(s->read().force().n, 11);
+      EXPECT_GE(a->readIO().force().n, 101);
+    }
+  }
+}
+
+TEST(Waits, ThreeThreadsInACircleOfAVariableACellAndAPlaceEndIt) {
+  // r's content, copied by the first thread's read, forces the cell c; c's computation, on the
+  // second thread, reads v[0]; v[0]'s computation, on the third, reads r. Each takes its own
+  // before any asks for the next, so all three wait in a circle. The thread that closes it
+  // raises the text of what it waits for; the failure travels along the circle, or the others
+  // finish, and everything is usable afterwards.
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    auto r = std::make_shared<base::IORef<CopyUses>>(base::Lazy<CopyUses>(CopyUses(1)));
+    std::latch allHeld(3);
+    const auto pauseIf = [round](int who) {
+      if (who == round) std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    };
+    std::shared_ptr<base::Vector<long>> v;
+    const auto c = base::defer([&] {
+      allHeld.arrive_and_wait();
+      pauseIf(1);
+      return (*v)[0] * 10;
+    });
+    v = std::make_shared<base::Vector<long>>(
+        base::Vector<long>::generate(2, [&, r](std::size_t i) -> long {
+          if (i != 0) return 5;
+          allHeld.arrive_and_wait();
+          pauseIf(2);
+          return r->read().force().n + 1;
+        }));
+    std::string seen[3];
+    withWatchdog(
+        "a circle of three threads",
+        [&] {
+          std::thread t0([&] {
+            seen[0] = contractText([&] {
+              onCopy = [&] {
+                allHeld.arrive_and_wait();
+                pauseIf(0);
+                (void)c.force();
+              };
+              (void)r->read();
+              onCopy = nullptr;
+            });
+          });
+          std::thread t1([&] { seen[1] = contractText([&] { (void)c.force(); }); });
+          std::thread t2([&] { seen[2] = contractText([&] { (void)(*v)[0]; }); });
+          t0.join();
+          t1.join();
+          t2.join();
+        },
+        "a circle of waits across three threads");
+    int raised = 0;
+    for (const std::string& t : seen) {
+      EXPECT_TRUE(t == noFailure || t == circleText || t == cellText || t == placeText) << t;
+      raised += t != noFailure;
+    }
+    EXPECT_GE(raised, 1);
+    // Everything answers at once: a value, or the failure it keeps.
+    std::thread([&] {
+      r->write(base::Lazy<CopyUses>(CopyUses(3)));
+      EXPECT_EQ(r->read().force().n, 3);
+      const std::string cell = contractText([&] { EXPECT_EQ(c.force(), 20); });
+      const std::string place = contractText([&] { EXPECT_EQ((*v)[0], 2); });
+      for (const std::string& t : {cell, place})
+        EXPECT_TRUE(t == noFailure || t == circleText || t == cellText || t == placeText) << t;
+      EXPECT_EQ((*v)[1], 5);
+    }).join();
+  }
+}
+
+TEST(Waits, AChainOfWaitsThatIsNoCircleSleepsUntilItsEndIsLetGo) {
+  // The first thread holds r in a caller's gate for longer than the wait before a circle is
+  // looked for; the others wait in a chain behind it (c reads r, v[0] forces c, w[0] reads
+  // v[0]): nobody raises, and each gets its value once the gate opens.
+  Gate gate;
+  auto r = std::make_shared<base::IORef<SlowCopy>>(base::Lazy<SlowCopy>(SlowCopy(4, &gate)));
+  const auto c = base::defer([r] { return long(r->read().force().n); });
+  const auto v =
+      base::Vector<long>::generate(2, [c](std::size_t i) { return c.force() + long(i); });
+  const auto w = v.map([](const long& x) { return x * 10; });
+  std::atomic<long> sum{0};
+  expectWaitersSleep(gate, [&] { (void)r->read(); },
+                     {[&] { sum += c.force(); }, [&] { sum += v[0]; }, [&] { sum += w[0]; }});
+  EXPECT_EQ(sum.load(), 4 + 4 + 40);
 }
 
 }  // namespace

@@ -1,0 +1,199 @@
+// The operations of qxbase that reach its thread-local state on every call, each uncontended,
+// for comparing one build of the library with another (the thread-local model, the waiting
+// code):
+//   - BM_ReleaseListChain: dropping an evaluated List of n cells (every cell's release goes
+//     through the thread's release queue); the list is built outside the timed part;
+//   - BM_IORefLongRead, BM_IORefLongWrite, BM_IORefStringRead: IORef<long> read and write
+//     (trivially copyable content: the lock stays off the thread's record) and
+//     IORef<std::string> read of a short string (the lock is put on the thread's record of
+//     held words while the content is copied);
+//   - BM_LazyDeferFirstForce: a Lazy made by base::defer and forced the first time;
+//   - BM_VectorMapMake, BM_VectorMapFirstReads: a Vector generated with n places and mapped,
+//     made alone, and made and then every place of the mapped vector read once (each first
+//     read computes the generated place beneath it too); with a second thread alive, every
+//     read claims its places on the thread's record;
+//   - BM_TVarLongModifyStrictIO: TVar<long> modifyStrictIO with no other writer;
+//   - BM_ReadNestedParens, BM_ReadNestedLists: readMaybe of a number in `depth` pairs of
+//     parentheses, and of eight levels of lists whose innermost one is in `depth` pairs
+//     ([[[[[[[((([1,2,3])))]]]]]]]); the counter gives the reader's steps per read.
+// Every row runs twice: first while the process has one thread, then (the /secondThread
+// rows, registered after all the others) with a second thread, which the first of them starts
+// and which sleeps until the program ends: reference counts then take their atomic path, and
+// vector reads claim their places on the record.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <numeric>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "qxbase/IORef.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/List.hpp"
+#include "qxbase/Read.hpp"
+#include "qxbase/STM.hpp"
+#include "qxbase/Vector.hpp"
+
+namespace {
+
+void BM_ReleaseListChain(benchmark::State& state) {
+  std::vector<std::int64_t> xs(static_cast<std::size_t>(state.range(0)));
+  std::iota(xs.begin(), xs.end(), 0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::optional<base::List<std::int64_t>> list(base::List<std::int64_t>::fromVector(xs));
+    state.ResumeTiming();
+    list.reset();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_IORefLongRead(benchmark::State& state) {
+  const base::IORef<long> r(41L);
+  for (auto _ : state) benchmark::DoNotOptimize(r.read());
+}
+
+void BM_IORefLongWrite(benchmark::State& state) {
+  const base::IORef<long> r(0L);
+  long i = 0;
+  for (auto _ : state) r.write(++i);
+  benchmark::DoNotOptimize(r.read());
+}
+
+void BM_IORefStringRead(benchmark::State& state) {
+  const base::IORef<std::string> r(std::string("short"));
+  for (auto _ : state) benchmark::DoNotOptimize(r.read());
+}
+
+void BM_LazyDeferFirstForce(benchmark::State& state) {
+  std::int64_t i = 0;
+  for (auto _ : state) {
+    auto v = base::defer([i] { return i + 1; });
+    benchmark::DoNotOptimize(v.force());
+    ++i;
+  }
+}
+
+std::int64_t start(std::size_t i) { return static_cast<std::int64_t>(i) * 5 + 1; }
+std::int64_t next(std::int64_t x) { return x * 3 + 1; }
+
+base::Vector<std::int64_t> mappedGenerated(std::size_t n) {
+  return base::Vector<std::int64_t>::generate(n, [](std::size_t i) { return start(i); })
+      .map([](std::int64_t x) { return next(x); });
+}
+
+void BM_VectorMapMake(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  for (auto _ : state) {
+    auto ys = mappedGenerated(n);
+    benchmark::DoNotOptimize(ys.array());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_VectorMapFirstReads(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  for (auto _ : state) {
+    auto ys = mappedGenerated(n);
+    std::int64_t sum = 0;
+    for (std::int64_t y : ys) sum += y;
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_TVarLongModifyStrictIO(benchmark::State& state) {
+  const base::TVar<long> v(0L);
+  for (auto _ : state) v.modifyStrictIO([](const long& x) { return x + 1; });
+  benchmark::DoNotOptimize(v.readIO().force());
+}
+
+// The reader's steps per read, as a counter: the same text takes the same steps in every build.
+template <class T>
+void readNested(benchmark::State& state, const std::string& text) {
+  const std::uint64_t before = base::read::detail::readSteps;
+  for (auto _ : state) {
+    std::optional<T> got = base::readMaybe<T>(text);
+    if (!got) {
+      state.SkipWithError("the text did not read");
+      break;
+    }
+    benchmark::DoNotOptimize(got);
+  }
+  const auto steps = static_cast<double>(base::read::detail::readSteps - before);
+  state.counters["steps"] = steps / static_cast<double>(state.iterations());
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+void BM_ReadNestedParens(benchmark::State& state) {
+  const auto depth = static_cast<std::size_t>(state.range(0));
+  readNested<std::int64_t>(state, std::string(depth, '(') + "42" + std::string(depth, ')'));
+}
+
+// Eight levels of lists, the innermost in depth pairs of parentheses.
+void BM_ReadNestedLists(benchmark::State& state) {
+  using Ints = std::vector<std::vector<std::vector<std::vector<std::int64_t>>>>;
+  using Nested = std::vector<std::vector<std::vector<std::vector<Ints>>>>;
+  const auto depth = static_cast<std::size_t>(state.range(0));
+  const std::string inner = std::string(depth, '(') + "[1,2,3]" + std::string(depth, ')');
+  readNested<Nested>(state, std::string(7, '[') + inner + std::string(7, ']'));
+}
+
+// Starts, once, a thread that sleeps until the program ends: from then on the process has two
+// threads.
+void startSecondThread() {
+  static const bool started = [] {
+    std::thread([] {
+      for (;;) pause();
+    }).detach();
+    return true;
+  }();
+  benchmark::DoNotOptimize(started);
+}
+
+struct Row {
+  const char* name;
+  void (*run)(benchmark::State&);
+  std::vector<std::int64_t> args;  // one run per argument; none: a single run
+};
+
+const std::vector<Row>& rows() {
+  static const std::vector<Row> all = {
+      {"BM_ReleaseListChain", BM_ReleaseListChain, {1000, 100000}},
+      {"BM_IORefLongRead", BM_IORefLongRead, {}},
+      {"BM_IORefLongWrite", BM_IORefLongWrite, {}},
+      {"BM_IORefStringRead", BM_IORefStringRead, {}},
+      {"BM_LazyDeferFirstForce", BM_LazyDeferFirstForce, {}},
+      {"BM_VectorMapMake", BM_VectorMapMake, {1000}},
+      {"BM_VectorMapFirstReads", BM_VectorMapFirstReads, {1000}},
+      {"BM_TVarLongModifyStrictIO", BM_TVarLongModifyStrictIO, {}},
+      {"BM_ReadNestedParens", BM_ReadNestedParens, {1, 100}},
+      {"BM_ReadNestedLists", BM_ReadNestedLists, {0, 100}},
+  };
+  return all;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (const bool second : {false, true})
+    for (const Row& r : rows()) {
+      const std::string name = std::string(r.name) + (second ? "/secondThread" : "");
+      auto* b = benchmark::RegisterBenchmark(name.c_str(), [r, second](benchmark::State& s) {
+        if (second) startSecondThread();
+        r.run(s);
+      });
+      for (const std::int64_t a : r.args) b->Arg(a);
+    }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -20,8 +20,7 @@ void vectorUnwritten(const char* text) { raise(text); }
 
 void vectorSelfDependent() { raise("Vector: an element depends on itself"); }
 
-[[gnu::tls_model("initial-exec")]] constinit thread_local const VectorPlaceFrame* vectorTopPlace =
-    nullptr;
+constinit thread_local const VectorPlaceFrame* vectorTopPlace = nullptr;
 
 void VectorArrayBase::waitPlace(std::size_t k) const noexcept {
   const std::atomic_ref<std::uint8_t> s = state(k);

@@ -26,6 +26,26 @@ else()
   set(QX_SOVERSION ${qx_VERSION_MAJOR})
 endif()
 
+# The libraries reach their thread-local variables through TLS descriptors (GCC's
+# -mtls-dialect=gnu2), in the general-dynamic model: no library needs a place in the static TLS
+# block, so each can also be opened at run time (dlopen, a language binding), when the C library
+# keeps only a small surplus of that block for all such libraries together. Loaded at start, a
+# descriptor resolves to the variable's offset from the thread pointer, and a read costs an
+# indirect call that returns it; the default dialect would call __tls_get_addr instead. clang 16
+# lacks the option and keeps that default. Only the libraries' own code gets it: a user's code
+# that reads a header's thread-local compiles in the user's own model.
+include(CheckCompilerFlag)
+check_compiler_flag(CXX -mtls-dialect=gnu2 QX_CXX_TLS_DESCRIPTORS)
+check_compiler_flag(C -mtls-dialect=gnu2 QX_C_TLS_DESCRIPTORS)
+function(qx_tls_descriptors target)
+  if(QX_CXX_TLS_DESCRIPTORS)
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-mtls-dialect=gnu2>)
+  endif()
+  if(QX_C_TLS_DESCRIPTORS)
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:C>:-mtls-dialect=gnu2>)
+  endif()
+endfunction()
+
 # With QX_LIBRARY_PCH, the standard headers that most library sources include are compiled
 # once, as the precompiled header of an object library of their own (position-independent, as
 # the libraries' objects are), and every library reuses it: about 95% of what a library source
@@ -43,6 +63,7 @@ function(qx_library_pch target)
     add_library(qx_library_pch OBJECT ${stub})
     target_compile_features(qx_library_pch PRIVATE cxx_std_20)
     target_compile_options(qx_library_pch PRIVATE -ffp-contract=off)
+    qx_tls_descriptors(qx_library_pch)  # the libraries' flags, so that they can reuse it
     target_precompile_headers(qx_library_pch PRIVATE
       <algorithm> <array> <atomic> <bit> <charconv> <cmath> <compare> <concepts> <cstddef>
       <cstdint> <cstring> <functional> <initializer_list> <iterator> <limits> <memory> <new>
@@ -61,6 +82,7 @@ endfunction()
 function(qx_library_target name description)
   target_compile_features(${name} PUBLIC cxx_std_20)
   target_compile_options(${name} PUBLIC -ffp-contract=off)
+  qx_tls_descriptors(${name})
   target_include_directories(${name} PUBLIC
                              $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/qx>)
   # Installed side by side, each library finds the ones it links next to itself.

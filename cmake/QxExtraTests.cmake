@@ -27,6 +27,25 @@ foreach(d IN LISTS QX_DELIVERABLES ITEMS base)
   endforeach()
 endforeach()
 
+# A user's module opened at run time: tests/base/dlopen/plugin.cpp, built as a module that
+# links libqxbase, is opened through dlopen by base_dlopen_loader, which links no qx library,
+# and its checks run on two threads there. GLIBC_TUNABLES is unset for the test, so that the C
+# library keeps its default surplus of static TLS for libraries opened late.
+add_library(base_dlopen_plugin MODULE ${PROJECT_SOURCE_DIR}/tests/base/dlopen/plugin.cpp)
+qx_test_target_options(base_dlopen_plugin)
+target_link_libraries(base_dlopen_plugin PRIVATE qxbase)
+target_include_directories(base_dlopen_plugin PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+# Beside the test programs, not among the libraries (which scripts/check_dlopen.sh opens).
+set_target_properties(base_dlopen_plugin PROPERTIES PREFIX ""
+                      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+add_executable(base_dlopen_loader ${PROJECT_SOURCE_DIR}/tests/base/dlopen/loader.cpp)
+qx_test_target_options(base_dlopen_loader)
+target_link_libraries(base_dlopen_loader PRIVATE ${CMAKE_DL_LIBS} Threads::Threads)
+add_dependencies(base_dlopen_loader base_dlopen_plugin)
+add_test(NAME base_dlopen COMMAND base_dlopen_loader $<TARGET_FILE:base_dlopen_plugin>)
+set_tests_properties(base_dlopen PROPERTIES ENVIRONMENT_MODIFICATION GLIBC_TUNABLES=unset:
+                     TIMEOUT 120)
+
 # Sources that must not compile: each tests/<deliverable>/compile_fail/<name>.cpp becomes the
 # object library <deliverable>_compile_fail_<name> (tests/base/compile_fail/<name>.cpp:
 # base_compile_fail_<name>, against qxbase), excluded from every default build, and the

@@ -21,7 +21,7 @@ struct Recovery {
 };
 constinit thread_local Recovery recovery{};
 // The running recoverable call of this thread, or null; read on every GMP allocation.
-[[gnu::tls_model("initial-exec")]] constinit thread_local Recovery* running = nullptr;
+constinit thread_local Recovery* running = nullptr;
 
 // What GMP's own allocation functions do when the system has no memory left.
 [[noreturn]] void unrecoverable() noexcept {

@@ -474,6 +474,8 @@ Input::Caches& Input::caches() {
 
 namespace detail {
 
+constinit thread_local std::uint64_t readSteps = 0;
+
 OpenRun openRun(Input& in, std::size_t pos) {
   const std::string_view s = in.text();
   const std::size_t first = skipSpace(s, pos);

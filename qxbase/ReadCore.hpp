@@ -68,10 +68,11 @@ class Input {
 namespace detail {
 // The reader steps taken on this thread (parser runs and lexeme scans): a measure of
 // reading work that does not depend on the machine, for checking that it grows linearly.
-// Every parser run counts one, so the counter is reached in the initial-exec model (an
-// offset from the thread pointer) rather than through a call to __tls_get_addr from
-// libqxbase, which took about a tenth of the time of reading a number.
-[[gnu::tls_model("initial-exec")]] inline constinit thread_local std::uint64_t readSteps = 0;
+// One counter, defined in libqxbase (ReadCore.cpp): the parser runs compiled into a caller's
+// code count on the library's own. Every parser run counts one, so libqxbase reaches it
+// through a TLS descriptor, where a call to __tls_get_addr took about a tenth of the time of
+// reading a number (docs/base.md, "Thread-local state").
+constinit extern thread_local std::uint64_t readSteps;
 
 // The opening parentheses that follow pos: after[0..n) are the positions after the 1st to
 // n-th "(" lexeme, and first is the index of the 1st among all "(" of the text. n is capped

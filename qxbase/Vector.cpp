@@ -20,8 +20,7 @@ void vectorUnwritten(const char* text) { raise(text); }
 
 void vectorSelfDependent() { raise("Vector: an element depends on itself"); }
 
-[[gnu::tls_model("initial-exec")]] constinit thread_local const VectorPlaceFrame* vectorTopPlace =
-    nullptr;
+constinit thread_local const VectorPlaceFrame* vectorTopPlace = nullptr;
 
 const void* vectorPlaceRecordTop() noexcept { return vectorTopPlace; }
 

@@ -158,15 +158,15 @@ struct VectorArrayBase : RefCounted {
 // computed from the deepest up, is one frame that shrinks as its places are settled, beneath
 // the frame of the place whose read claimed it. A read that finds a place being computed looks
 // here: a place of its own thread, wherever it sits in a chain, depends on itself, and any
-// other is waited for. Entering and leaving a frame costs two stores (the top is an offset
-// from the thread pointer, in the initial-exec model).
+// other is waited for. Entering and leaving a frame costs two stores (the top is a
+// thread-local in the general-dynamic model, so that libqxbase can be opened at run time;
+// docs/base.md, "Thread-local state", says what reaching it costs).
 struct VectorPlaceFrame {
   const VectorArrayBase::Source* places;
   std::size_t count;  // places[0, count) are claimed and not settled
   const VectorPlaceFrame* below;
 };
-[[gnu::tls_model(
-    "initial-exec")]] constinit extern thread_local const VectorPlaceFrame* vectorTopPlace;
+constinit extern thread_local const VectorPlaceFrame* vectorTopPlace;
 inline bool vectorClaimedHere(const VectorArrayBase* a, std::size_t k) noexcept {
   for (const VectorPlaceFrame* f = vectorTopPlace; f; f = f->below)
     for (std::size_t j = 0; j < f->count; ++j)

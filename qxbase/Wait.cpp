@@ -156,7 +156,7 @@ void parkWake(const void* state) noexcept {
   wakeAll(s.epoch);
 }
 
-[[gnu::tls_model("initial-exec")]] constinit thread_local const HeldWord* heldWords = nullptr;
+constinit thread_local const HeldWord* heldWords = nullptr;
 
 void usedUnderOwnLock() {
   raise("base: a variable was used from inside a copy or move of its own content");

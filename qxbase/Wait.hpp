@@ -182,13 +182,14 @@ extern template std::uint32_t lockWordSlow(std::atomic<std::uint32_t>&);
 extern template std::uint64_t lockWordSlow(std::atomic<std::uint64_t>&);
 
 // The lock words this thread holds through recorded guards: frames on the guards' own stacks,
-// innermost on top, so taking and releasing a lock costs two more stores (the top is an
-// offset from the thread pointer, in the initial-exec model).
+// innermost on top, so taking and releasing a lock costs two more stores (the top is a
+// thread-local in the general-dynamic model, so that libqxbase can be opened at run time;
+// docs/base.md, "Thread-local state", says what reaching it costs).
 struct HeldWord {
   const void* word;
   const HeldWord* below;
 };
-[[gnu::tls_model("initial-exec")]] constinit extern thread_local const HeldWord* heldWords;
+constinit extern thread_local const HeldWord* heldWords;
 inline bool heldHere(const void* word) noexcept {
   for (const HeldWord* h = heldWords; h; h = h->below)
     if (h->word == word) return true;

@@ -41,7 +41,7 @@ struct CreditReturn {
 thread_local CreditReturn creditReturn;
 }  // namespace
 
-thread_local constinit ThreadPieces threadPieces __attribute__((tls_model("initial-exec")));
+thread_local constinit ThreadPieces threadPieces;
 
 void destroyPiece(void* p) noexcept { static_cast<PieceBase*>(p)->destroySelf(); }
 

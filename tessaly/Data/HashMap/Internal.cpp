@@ -59,17 +59,17 @@ void hitBogus() {
 namespace {
 
 // The allocator's per-thread words (below) are read on every node allocation and release.
-// In the initial-exec model they are plain offsets from the thread pointer, where the
-// default model of a shared library calls into the dynamic loader in each function that
-// reads one. They take a few dozen bytes of the static TLS block, which the loader keeps
-// room for even when the library is opened at run time.
+// They are in the general-dynamic model, so that the library can be opened at run time, and
+// reached through TLS descriptors: with the library loaded at start, a descriptor gives the
+// offset from the thread pointer, where the default dialect called into the dynamic loader
+// in each function that reads one (docs/base.md, "Thread-local state").
 
 // What sends this thread's allocations off the fast path: failureArmed while a test has
 // asked for an allocation failure.
 constexpr std::uint8_t failureArmed = 2;
-[[gnu::tls_model("initial-exec")]] thread_local std::uint8_t poolFlags = 0;
+thread_local std::uint8_t poolFlags = 0;
 // Node allocations that still succeed before the armed failure.
-[[gnu::tls_model("initial-exec")]] thread_local std::uint64_t allocationsBeforeFailure = 0;
+thread_local std::uint64_t allocationsBeforeFailure = 0;
 
 // Counts down an armed failure; throws std::bad_alloc (and disarms) when it runs out.
 [[gnu::noinline]] void countDownToFailure() {
@@ -317,9 +317,9 @@ void collectRemote(Heap* h) noexcept {
 
 // This thread's heap: null until the thread first allocates a node, and while a test has
 // armed an allocation failure (fastHeap); threadHeap keeps it in both cases.
-[[gnu::tls_model("initial-exec")]] thread_local Heap* fastHeap = nullptr;
-[[gnu::tls_model("initial-exec")]] thread_local Heap* threadHeap = nullptr;
-[[gnu::tls_model("initial-exec")]] thread_local bool heapLeft = false;
+thread_local Heap* fastHeap = nullptr;
+thread_local Heap* threadHeap = nullptr;
+thread_local bool heapLeft = false;
 
 // Hands this thread's heap h on to a later thread; the thread allocates no more from it.
 void handOver(Heap* h) noexcept {

@@ -85,9 +85,9 @@ struct ThreadPieces {
   std::uint64_t credit = 0;
   std::uint64_t token = 0;
 };
-// Initial-exec: reached with one instruction from the library's own code too, not through the
-// dynamic TLS lookup (24 bytes of the static TLS reserve).
-extern thread_local constinit ThreadPieces threadPieces __attribute__((tls_model("initial-exec")));
+// In the general-dynamic model, so that the library can be opened at run time: its own code
+// reaches it through a TLS descriptor (docs/base.md, "Thread-local state").
+extern thread_local constinit ThreadPieces threadPieces;
 
 // The credit taken with a new run, and the most a thread keeps.
 inline constexpr std::uint64_t runCredit = std::uint64_t(1) << 20;

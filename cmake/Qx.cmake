@@ -34,9 +34,13 @@ endif()
 # indirect call that returns it; the default dialect would call __tls_get_addr instead. clang 16
 # lacks the option and keeps that default. Only the libraries' own code gets it: a user's code
 # that reads a header's thread-local compiles in the user's own model.
-include(CheckCompilerFlag)
-check_compiler_flag(CXX -mtls-dialect=gnu2 QX_CXX_TLS_DESCRIPTORS)
-check_compiler_flag(C -mtls-dialect=gnu2 QX_C_TLS_DESCRIPTORS)
+# (A script that includes this file for its functions, run by `cmake -P`, has no compilers to
+# ask.)
+if(NOT CMAKE_SCRIPT_MODE_FILE)
+  include(CheckCompilerFlag)
+  check_compiler_flag(CXX -mtls-dialect=gnu2 QX_CXX_TLS_DESCRIPTORS)
+  check_compiler_flag(C -mtls-dialect=gnu2 QX_C_TLS_DESCRIPTORS)
+endif()
 function(qx_tls_descriptors target)
   if(QX_CXX_TLS_DESCRIPTORS)
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-mtls-dialect=gnu2>)

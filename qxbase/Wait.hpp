@@ -21,15 +21,15 @@
 // of sleeping for ever: only such code, using the same variable, can get there.
 //
 // Nor do threads wait for one another in a circle. A wait that has lasted a few milliseconds
-// enters the list of sleeping threads, with what the thread waits for and
-// what it holds (its recorded lock words, the cells and vector places it is computing), and
-// follows the chain from what it waits for to the sleeping thread that holds it, to what that
-// thread waits for, and so on. A chain that comes back to the waiting thread is a circle no
-// wake can end: the wait gives up and its caller raises a broken contract (the text of the
-// kind of thing it waited for), which unwinds what the thread holds and lets the others go on.
-// The last thread to close a circle is the one that finds it, since every other one has
-// entered the list by then. Only waits that last get there: a wait that ends within the
-// delay, like every read, claim and uncontended lock, never takes the list's lock.
+// enters the list of sleeping threads, with what the thread waits for and what it holds (its
+// recorded lock words, the cells and vector places it is computing), and follows the chain
+// from what it waits for to the sleeping thread that holds it, to what that thread waits for,
+// and so on. A chain that comes back to the waiting thread is a circle no wake can end: the
+// wait gives up and its caller raises a broken contract (the text of the kind of thing it
+// waited for), which unwinds what the thread holds and lets the others go on. The last thread
+// to close a circle is the one that finds it, since every other one has entered the list by
+// then. Only waits that last get there: a wait that ends within the delay, like every read,
+// claim and uncontended lock, never takes the list's lock.
 #pragma once
 
 #include <atomic>

@@ -5,9 +5,9 @@
 // again on every later use; forcing a cell from inside its own computation is a broken
 // contract, and so is a force that waits, through a circle of other threads, for a cell its
 // own thread computes (qxbase/Wait.hpp). A cell may name a prerequisite cell, and a cell's
-// computation may run in steps that each name another cell to evaluate first: forcing follows both
-// with an explicit stack on the heap, deepest first, so a million-long chain of deferred results
-// (or of pending list transformations) does not recurse.
+// computation may run in steps that each name another cell to evaluate first: forcing follows
+// both with an explicit stack on the heap, deepest first, so a million-long chain of deferred
+// results (or of pending list transformations) does not recurse.
 #pragma once
 
 #include <atomic>

@@ -31,11 +31,8 @@ bool placeHeldBy(const Awaited& a, const Sleeper& t) noexcept {
   const auto* array = static_cast<const VectorArrayBase*>(a.what);
   const std::uint8_t s = array->stateOf(a.index) & ~VectorArrayBase::Waited;
   if (s == VectorArrayBase::RunningAlone) return t.firstThread;
-  if (s != VectorArrayBase::Running) return false;
-  for (auto* f = static_cast<const VectorPlaceFrame*>(t.places); f; f = f->below)
-    for (std::size_t j = 0; j < f->count; ++j)
-      if (f->places[j].first == array && f->places[j].second == a.index) return true;
-  return false;
+  return s == VectorArrayBase::Running &&
+         vectorRecordHolds(static_cast<const VectorPlaceFrame*>(t.places), array, a.index);
 }
 }  // namespace
 

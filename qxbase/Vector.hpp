@@ -167,11 +167,17 @@ struct VectorPlaceFrame {
   const VectorPlaceFrame* below;
 };
 constinit extern thread_local const VectorPlaceFrame* vectorTopPlace;
-inline bool vectorClaimedHere(const VectorArrayBase* a, std::size_t k) noexcept {
-  for (const VectorPlaceFrame* f = vectorTopPlace; f; f = f->below)
+// Whether the record whose top frame is `top` (this thread's, or a sleeping thread's) holds
+// place k of a.
+inline bool vectorRecordHolds(const VectorPlaceFrame* top, const VectorArrayBase* a,
+                              std::size_t k) noexcept {
+  for (const VectorPlaceFrame* f = top; f; f = f->below)
     for (std::size_t j = 0; j < f->count; ++j)
       if (f->places[j].first == a && f->places[j].second == k) return true;
   return false;
+}
+inline bool vectorClaimedHere(const VectorArrayBase* a, std::size_t k) noexcept {
+  return vectorRecordHolds(vectorTopPlace, a, k);
 }
 // Puts a run of claimed places on this thread's record for one scope.
 class VectorPlaceRecord {

@@ -71,9 +71,7 @@ bool closesCircle(const Sleeper& self) noexcept {
 }
 
 bool wordHeldBy(const Awaited& a, const Sleeper& t) noexcept {
-  for (const HeldWord* h = t.words; h; h = h->below)
-    if (h->word == a.what) return true;
-  return false;
+  return recordHolds(t.words, a.what);
 }
 }  // namespace
 

@@ -190,11 +190,14 @@ struct HeldWord {
   const HeldWord* below;
 };
 constinit extern thread_local const HeldWord* heldWords;
-inline bool heldHere(const void* word) noexcept {
-  for (const HeldWord* h = heldWords; h; h = h->below)
+// Whether the record whose top frame is `top` (this thread's, or a sleeping thread's) holds
+// `word`.
+inline bool recordHolds(const HeldWord* top, const void* word) noexcept {
+  for (const HeldWord* h = top; h; h = h->below)
     if (h->word == word) return true;
   return false;
 }
+inline bool heldHere(const void* word) noexcept { return recordHolds(heldWords, word); }
 // Raises the broken contract of a thread that would wait for a lock word it holds itself.
 [[noreturn]] void usedUnderOwnLock();
 // Raises the broken contract of a wait for a lock word that closes a circle of threads.

@@ -114,6 +114,9 @@ Ref<LazyCellBase> LazyCellBase::unsettledPrerequisite() const noexcept {
 // the one before holds, would hand the work down one wake-up at a time; a thread that finds
 // the cell still pending instead evaluates it itself as soon as the prerequisite is there.
 void LazyCellBase::evaluate() {
+  // Run by a destructor of a node being freed, the computations free none of the nodes
+  // queued beside it: one of them might force a cell claimed here.
+  const ReleaseLevel level;
   // The common case: nothing to wait on and a computation of one step.
   LazyCellBase* first = nullptr;
   if (!hasPre_ || !unsettledPrerequisite()) {

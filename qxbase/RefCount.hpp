@@ -1,7 +1,10 @@
 // Intrusive atomic reference counting for every shared node type, with a release that
 // never recurses along a chain: a node freed while another node is being freed is queued
 // and freed by the outermost release, so dropping a million-long chain uses constant stack.
-// The queue is a fixed per-thread reserve, so releasing never allocates and never fails.
+// The queue is a fixed per-thread reserve, so releasing never allocates and never fails. A
+// computation run by a destructor (a transaction, a deferred value, a copy under a
+// variable's lock) opens a level of the queue (ReleaseLevel): the nodes queued before it are
+// never freed inside it.
 #pragma once
 
 #include <atomic>
@@ -23,9 +26,51 @@ struct RefCounted {
 
 namespace detail {
 using Destroyer = void (*)(void*);
-// Runs fn(p) now when no release is in progress on this thread; queues it otherwise.
-// Never allocates.
+// Runs fn(p) now when no release is in progress on this thread (at the current level, see
+// ReleaseLevel); queues it otherwise. Never allocates.
 void destroyIteratively(void* p, Destroyer fn) noexcept;
+
+// The nodes whose release was asked for while another release was running on this thread,
+// kept in a fixed reserve inside the thread's own storage (RefCount.cpp): releasing never
+// allocates, so it cannot fail. Trivially destructible, so it stays usable while the thread's
+// other thread-local objects (and, in the main thread, static objects) are being destroyed.
+struct ReleaseQueue {
+  static constexpr std::size_t capacity = 256;
+  struct Item {
+    void* node;
+    Destroyer fn;
+  };
+  bool running;      // a release is in progress at the current level
+  std::size_t base;  // the entries below belong to enclosing levels
+  std::size_t size;  // the entries in use
+  Item* items;       // the buffer in use; null for `reserve`
+  Item reserve[capacity];
+};
+constinit extern thread_local ReleaseQueue releaseQueue;
+std::size_t openReleaseLevel() noexcept;
+void closeReleaseLevel(std::size_t saved) noexcept;
+
+// Marks a computation that must not run the destructors of values released outside it: a
+// transaction, a deferred computation, a vector place's computation, a copy or move under a
+// variable's lock. Opened while a release is in progress (the computation runs inside a
+// destructor of a node being freed), it sets aside the nodes queued so far: they are freed by
+// the release that queued them, after the computation, and what the computation itself
+// drops is released within it as at the top of a thread, in the room of the queue above them.
+// Opened with no release in progress it costs one read of a thread-local: the queue is empty
+// then.
+class ReleaseLevel {
+ public:
+  ReleaseLevel() noexcept : saved_(releaseQueue.running ? openReleaseLevel() : none) {}
+  ReleaseLevel(const ReleaseLevel&) = delete;
+  ReleaseLevel& operator=(const ReleaseLevel&) = delete;
+  ~ReleaseLevel() {
+    if (saved_ != none) closeReleaseLevel(saved_);
+  }
+
+ private:
+  static constexpr std::size_t none = ~std::size_t{0};
+  std::size_t saved_;
+};
 
 template <class T>
 void destroyNode(void* p) noexcept {

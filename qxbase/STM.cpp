@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
+#include <utility>
 
 #include "qxbase/Error.hpp"
 #include "qxbase/Wait.hpp"
@@ -20,7 +22,63 @@ struct Running {
   Transaction* transaction = nullptr;
   unsigned oneVariable = 0;
 };
-thread_local Running running;
+constinit thread_local Running running;
+
+// The thread's spare log: a run takes it and gives it back emptied, so that the buffers of a
+// thread's runs are allocated once. Plain data, so it stays usable while the thread's
+// thread-local objects (and, in the main thread, static objects) are destroyed: a
+// destructor there may run transactions. The spare itself is freed at the thread's end
+// (SpareLogEnd); runs after that point each use a log of their own.
+struct SpareLog {
+  Transaction* log = nullptr;
+  bool ended = false;
+};
+constinit thread_local SpareLog spareLog;
+
+struct SpareLogEnd {
+  SpareLogEnd() = default;
+  SpareLogEnd(const SpareLogEnd&) = delete;
+  SpareLogEnd& operator=(const SpareLogEnd&) = delete;
+  ~SpareLogEnd() {
+    spareLog.ended = true;
+    delete std::exchange(spareLog.log, nullptr);  // emptied when it was given back
+  }
+};
+
+// The log of one run: the thread's spare, or a new one that becomes the spare when the run
+// ends. Another run may start while this one holds the spare (a destructor released with
+// this run's log, or between its attempts): it makes a log of its own, and whichever ends
+// last finds the spare's place taken and frees its log. After the thread's end a run's log
+// is its own, on the stack.
+class LogLease {
+ public:
+  LogLease() : log_(std::exchange(spareLog.log, nullptr)) {
+    if (log_ != nullptr) return;
+    if (spareLog.ended) {
+      log_ = &own_.emplace();
+      return;
+    }
+    // The first run on the thread: registers the end that frees the spare.
+    thread_local SpareLogEnd end;
+    log_ = new Transaction;
+  }
+  LogLease(const LogLease&) = delete;
+  LogLease& operator=(const LogLease&) = delete;
+  // Releases the log when the run ends, however it ends (after the run's mark is gone).
+  ~LogLease() {
+    log_->clear();
+    if (own_) return;
+    if (!spareLog.ended && spareLog.log == nullptr)
+      spareLog.log = log_;
+    else
+      delete log_;
+  }
+  Transaction& log() const noexcept { return *log_; }
+
+ private:
+  Transaction* log_;
+  std::optional<Transaction> own_;
+};
 
 // Unwinds a body whose run cannot commit. Not a std::exception, so that a body's handlers
 // for ordinary failures let it pass.
@@ -72,10 +130,10 @@ void Transaction::begin() noexcept {
 
 // Releasing the log runs caller code (the destructors of the old contents of written
 // variables, of pending values, of variables made in a body whose last reference was a read
-// entry), and that code may run a transaction of its own on this thread, with this same
-// object, clearing and refilling it. So the log is moved out first: this object is empty and
-// ready for a new run before anything is released, and what is released is reached by no one
-// else. The emptied buffers come back afterwards, unless a run in between left larger ones.
+// entry), and that code may run a transaction of its own on this thread. So the log is moved
+// out first: this object is empty and ready for a new run before anything is released, and
+// what is released is reached by no one else. The emptied buffers come back afterwards,
+// unless a run in between left larger ones.
 void Transaction::clear() noexcept {
   std::vector<TxRead> reads;
   std::vector<std::unique_ptr<TxWrite>> writes;
@@ -214,26 +272,22 @@ bool Transaction::commit() {
 // contract of a nested transaction: the failed attempt is over and the next has not begun, and
 // whether an attempt fails depends on other threads, so a destructor that may run a
 // transaction after a run may as well run it there (as between the attempts of
-// modifyStrictIO). Such a transaction finds this thread's object emptied by clear(), and the
-// next attempt begins afresh; a step (tv.read()) there raises the broken contract of a step
-// outside a transaction instead of entering the next attempt's log.
+// modifyStrictIO). Such a transaction runs with a log of its own (LogLease), and the next
+// attempt begins afresh; a step (tv.read()) there raises the broken contract of a step outside
+// a transaction instead of entering the next attempt's log.
 void runAtomically(void* ctx, void (*body)(void*)) {
   requireNoTransaction();
-  static thread_local Transaction tx;
-  // Releases the log when the run ends, however it ends (after `marked` below is gone).
-  struct Release {
-    ~Release() { tx.clear(); }
-  } release;
-  // The log is empty here, except in a run that a destructor started between the attempts
-  // of an outer run, while waitForBlockingLock dropped its reference: the outer run's failed
-  // attempt is still logged then, and is released now (the outer run finds the log empty).
-  tx.clear();
+  // Run by a destructor of a node being freed, the run frees none of the nodes queued
+  // beside it (they were released outside it); what the run and its log release goes here.
+  const ReleaseLevel level;
+  const LogLease lease;
+  Transaction& tx = lease.log();
   for (unsigned attempt = 0;; ++attempt) {
     {
       struct Marked {
-        Marked() { running.transaction = &tx; }
+        Marked(Transaction& t) { running.transaction = &t; }
         ~Marked() { running.transaction = nullptr; }
-      } marked;
+      } marked(tx);
       tx.begin();
       bool failed = false;
       try {

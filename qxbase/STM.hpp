@@ -106,7 +106,7 @@ class Transaction {
   void begin() noexcept;
   bool commit();
   // Empties the log and only then releases what it held: the destructors released may run
-  // transactions of their own on this thread, with this object.
+  // transactions of their own on this thread.
   void clear() noexcept;
   // Waits for the lock that ended the last run, if one did (held by another committer
   // longer than a moment); tells whether there was one. A lock this thread holds itself is
@@ -146,6 +146,9 @@ class OneVariableScope {
   ~OneVariableScope();
   OneVariableScope(const OneVariableScope&) = delete;
   OneVariableScope& operator=(const OneVariableScope&) = delete;
+
+ private:
+  ReleaseLevel level_;  // the function frees nothing released outside it
 };
 // Waits before the next attempt of a run that met a conflict, longer after each one.
 void backoff(unsigned attempt) noexcept;

@@ -1,9 +1,11 @@
 // Transactions on one thread: buffered writes seen by the body itself, all-or-nothing
 // commits, failures that leave every variable unchanged, the broken contracts of nesting
-// and of steps outside a transaction, and values released with a transaction's log that run
-// transactions of their own.
+// and of steps outside a transaction, values released with a transaction's log that run
+// transactions of their own, and transactions run by static objects' destructors at exit.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -189,6 +191,34 @@ TEST(STM, OneVariableOperationsReleaseTheOldContentAfterTheirTransaction) {
   v.modifyStrictIO([](const ReleaseCounted& x) { return ReleaseCounted(x.n + 1, x.counter); });
   EXPECT_EQ(counter.readIO().force(), 2);
   EXPECT_EQ(v.readIO().force().n, 3);
+}
+
+// A static object's destructor runs after the main thread's thread-local objects are
+// destroyed: transactions there work, on a thread that ran transactions before.
+struct CountsAtExit {
+  TVar<long>* counter;
+  ~CountsAtExit() {
+    for (int i = 0; i < 3; ++i)
+      runTx([this] {
+        counter->write(counter->read().force() + 1);
+        return base::unit;
+      });
+    std::fprintf(stderr, "counted %ld at exit\n", counter->readIO().force());
+  }
+};
+
+void runTransactionsThenExit() {
+  static TVar<long> counter(0L);  // made first, destroyed after the object that uses it
+  runTx([] {
+    counter.write(counter.read().force() + 10);
+    return base::unit;
+  });
+  static CountsAtExit countsAtExit{&counter};
+  std::exit(0);
+}
+
+TEST(STM, TransactionsRunInAStaticObjectsDestructorAtExit) {
+  EXPECT_EXIT(runTransactionsThenExit(), ::testing::ExitedWithCode(0), "counted 13 at exit");
 }
 
 }  // namespace

@@ -195,4 +195,41 @@ TEST(STMThreads, OneVariableOperationsMixWithTransactions) {
   EXPECT_EQ(v.readIO().force(), 60000L);
 }
 
+// A thread's thread-local objects are destroyed at its end, the latest made first: a
+// caller's object made before the thread's first transaction, or on a thread that runs none
+// until its end, runs transactions in its destructor after the library's own per-thread
+// state is gone.
+struct CountsAtThreadEnd {
+  const TVar<long>* counter = nullptr;
+  ~CountsAtThreadEnd() {
+    if (counter == nullptr) return;
+    for (int i = 0; i < 3; ++i)
+      atomically(STM<Unit>([c = counter] {
+        c->write(c->read().force() + 1);
+        return base::unit;
+      })).run();
+  }
+};
+
+TEST(STMThreads, TransactionsRunInTheDestructorOfAThreadLocalAtTheThreadsEnd) {
+  for (const bool transactsBefore : {true, false}) {
+    SCOPED_TRACE(transactsBefore);
+    TVar<long> counter(0L);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+      threads.emplace_back([&counter, transactsBefore] {
+        thread_local CountsAtThreadEnd atEnd;
+        atEnd.counter = &counter;
+        if (transactsBefore) counter.modifyStrictIO([](const long& x) { return x + 10; });
+        if (transactsBefore)
+          atomically(STM<Unit>([&counter] {
+            counter.write(counter.read().force() + 100);
+            return base::unit;
+          })).run();
+      });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(counter.readIO().force(), transactsBefore ? 4 * 113 : 4 * 3);
+  }
+}
+
 }  // namespace

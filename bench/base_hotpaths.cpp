@@ -3,6 +3,9 @@
 // code):
 //   - BM_ReleaseListChain: dropping an evaluated List of n cells (every cell's release goes
 //     through the thread's release queue); the list is built outside the timed part;
+//   - BM_ReleaseMapOfDeferred: dropping a Map of n keys whose values are deferred cells, none
+//     forced; BM_ReleaseWideNode: dropping an evaluated cell that holds a std::vector of n
+//     evaluated cells (a node far wider than the queue); both built outside the timed part;
 //   - BM_IORefLongRead, BM_IORefLongWrite, BM_IORefStringRead: IORef<long> read and write
 //     (trivially copyable content: the lock stays off the thread's record) and
 //     IORef<std::string> read of a short string (the lock is put on the thread's record of
@@ -13,6 +16,8 @@
 //     read computes the generated place beneath it too); with a second thread alive, every
 //     read claims its places on the thread's record;
 //   - BM_TVarLongModifyStrictIO: TVar<long> modifyStrictIO with no other writer;
+//   - BM_TransactionReadWrite: a transaction that reads two TVar<long> and writes one (the
+//     thread's log is taken and given back);
 //   - BM_ReadNestedParens, BM_ReadNestedLists: readMaybe of a number in `depth` pairs of
 //     parentheses, and of eight levels of lists whose innermost one is in `depth` pairs
 //     ([[[[[[[((([1,2,3])))]]]]]]]); the counter gives the reader's steps per read.
@@ -34,6 +39,7 @@
 #include "qxbase/IORef.hpp"
 #include "qxbase/Lazy.hpp"
 #include "qxbase/List.hpp"
+#include "qxbase/Map.hpp"
 #include "qxbase/Read.hpp"
 #include "qxbase/STM.hpp"
 #include "qxbase/Vector.hpp"
@@ -51,6 +57,43 @@ void BM_ReleaseListChain(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Drops, in the timed part, what `make` builds outside it.
+template <class Make>
+void releaseMade(benchmark::State& state, Make make) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto made = std::make_optional(make(static_cast<std::size_t>(state.range(0))));
+    state.ResumeTiming();
+    made.reset();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_ReleaseMapOfDeferred(benchmark::State& state) {
+  releaseMade(state, [](std::size_t n) {
+    base::Map<std::int64_t, std::int64_t> m;
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto k = static_cast<std::int64_t>(i);
+      m = m.insertLazy(k, base::defer([k] { return k * 2; }));
+    }
+    return m;
+  });
+}
+
+void BM_ReleaseWideNode(benchmark::State& state) {
+  releaseMade(state, [](std::size_t n) {
+    std::vector<base::Lazy<std::int64_t>> cells;
+    for (std::size_t i = 0; i < n; ++i) {
+      cells.push_back(base::defer([i] { return static_cast<std::int64_t>(i); }));
+      cells.back().force();
+    }
+    auto node = base::defer([cs = std::move(cells)] { return cs; });
+    node.force();
+    return node;
+  });
 }
 
 void BM_IORefLongRead(benchmark::State& state) {
@@ -114,6 +157,16 @@ void BM_TVarLongModifyStrictIO(benchmark::State& state) {
   benchmark::DoNotOptimize(v.readIO().force());
 }
 
+void BM_TransactionReadWrite(benchmark::State& state) {
+  const base::TVar<long> a(1L), b(2L);
+  const auto step = base::atomically(base::STM<base::Unit>([&] {
+    b.write(a.read().force() + b.read().force());
+    return base::unit;
+  }));
+  for (auto _ : state) step.run();
+  benchmark::DoNotOptimize(b.readIO().force());
+}
+
 // The reader's steps per read, as a counter: the same text takes the same steps in every build.
 template <class T>
 void readNested(benchmark::State& state, const std::string& text) {
@@ -166,6 +219,8 @@ struct Row {
 const std::vector<Row>& rows() {
   static const std::vector<Row> all = {
       {"BM_ReleaseListChain", BM_ReleaseListChain, {1000, 100000}},
+      {"BM_ReleaseMapOfDeferred", BM_ReleaseMapOfDeferred, {100000}},
+      {"BM_ReleaseWideNode", BM_ReleaseWideNode, {1000, 100000}},
       {"BM_IORefLongRead", BM_IORefLongRead, {}},
       {"BM_IORefLongWrite", BM_IORefLongWrite, {}},
       {"BM_IORefStringRead", BM_IORefStringRead, {}},
@@ -173,6 +228,7 @@ const std::vector<Row>& rows() {
       {"BM_VectorMapMake", BM_VectorMapMake, {1000}},
       {"BM_VectorMapFirstReads", BM_VectorMapFirstReads, {1000}},
       {"BM_TVarLongModifyStrictIO", BM_TVarLongModifyStrictIO, {}},
+      {"BM_TransactionReadWrite", BM_TransactionReadWrite, {}},
       {"BM_ReadNestedParens", BM_ReadNestedParens, {1, 100}},
       {"BM_ReadNestedLists", BM_ReadNestedLists, {0, 100}},
   };

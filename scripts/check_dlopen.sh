@@ -4,8 +4,10 @@
 # in a fresh process of its own, then all of them in one process, with GLIBC_TUNABLES unset, so
 # that the C library keeps only its default surplus of static TLS for libraries opened late.
 # A library flagged STATIC_TLS (one that reads a thread-local in the initial-exec model) needs a
-# place in that surplus, which is 512 bytes for all such libraries together, and fails to open
-# with "cannot allocate memory in static TLS block" once they do not fit.
+# place in that surplus, about 1.5 KB for all such libraries together with glibc 2.36 (1,712
+# bytes in a fresh process, 1,536 once the 18 libraries are open; docs/base.md, "Thread-local
+# state"), and fails to open with "cannot allocate memory in static TLS block" once they do not
+# fit.
 #
 #   bash scripts/check_dlopen.sh [LIBDIR]   # LIBDIR: the libraries' directory, default build/lib
 #

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +21,8 @@
 #include "qxbase/List.hpp"
 #include "qxbase/STM.hpp"
 #include "qxbase/Vector.hpp"
+#include "support/Draws.hpp"
+#include "support/Property.hpp"
 
 namespace {
 
@@ -212,4 +216,143 @@ TEST(ReleaseLevels, WhatAComputationDropsIsFreedInsideIt) {
     })).run();
   });
   EXPECT_EQ(inside, 1'000);
+}
+
+// ---- Random trees of values whose destructors start computations ----------------------------
+
+namespace {
+
+// A tree of nodes, each held in an evaluated cell, each with 0 to a few hundred children. A
+// node's destructor may start a computation (a transaction, a deferred value forced, a
+// variable's content copied under its lock, a vector place read) that builds and drops a
+// tree of its own. The oracle: a node's destructor runs inside exactly the computations that
+// were running where it was dropped (its parent's destructor, or the computation that dropped
+// it), never inside one started later; and every node made is destroyed once.
+struct Forest {
+  std::mt19937_64 rng;
+  int maxWidth = 0;
+  int actionPercent = 0;
+  long budget = 0;  // nodes that may still be made
+  long made = 0;
+  long destroyed = 0;
+  long misplaced = 0;  // destructors run inside a computation started after their drop
+  long nextId = 0;
+  std::vector<long> running{-1};  // the computations running, innermost last; -1: none
+  int transactions = 0;           // how many of them are transactions
+};
+Forest* forest = nullptr;
+
+struct TreeNode;
+Lazy<TreeNode> growTree();
+
+struct TreeNode {
+  std::vector<Lazy<TreeNode>> children;
+  int action = 0;               // 0: none; 1 to 4: the computation the destructor starts
+  mutable long droppedIn = -2;  // the innermost computation where the parent dropped it
+  bool live = true;
+
+  TreeNode() = default;
+  TreeNode(const TreeNode&) = default;
+  TreeNode(TreeNode&& o) noexcept
+      : children(std::move(o.children)),
+        action(o.action),
+        droppedIn(o.droppedIn),
+        live(std::exchange(o.live, false)) {}
+  TreeNode& operator=(const TreeNode&) = delete;
+  TreeNode& operator=(TreeNode&&) = delete;
+  ~TreeNode();
+};
+
+// Runs one computation that builds a tree and drops it, marked as running meanwhile.
+void buildAndDropInside(long id) {
+  forest->running.push_back(id);
+  {
+    const Lazy<TreeNode> root = growTree();
+    root.force().droppedIn = id;
+  }
+  forest->running.pop_back();
+}
+
+// Copied under a variable's lock: the copy is the computation.
+struct CopyBuilds {
+  CopyBuilds() = default;
+  CopyBuilds(const CopyBuilds&) { buildAndDropInside(forest->nextId++); }
+  CopyBuilds(CopyBuilds&&) noexcept = default;
+  CopyBuilds& operator=(const CopyBuilds&) = default;
+  CopyBuilds& operator=(CopyBuilds&&) noexcept = default;
+};
+
+TreeNode::~TreeNode() {
+  if (!live) return;
+  Forest& f = *forest;
+  ++f.destroyed;
+  if (droppedIn != f.running.back()) ++f.misplaced;
+  // The children are dropped as this destructor ends, where the same computations run.
+  for (const auto& c : children) c.force().droppedIn = f.running.back();
+  const long id = f.nextId++;
+  switch (action) {
+    case 1:
+      // Dropped inside a transaction, a value may not start one: that is a nested transaction.
+      if (f.transactions > 0) break;
+      base::atomically(base::STM<base::Unit>([id] {
+        ++forest->transactions;
+        buildAndDropInside(id);
+        --forest->transactions;
+        return base::unit;
+      })).run();
+      break;
+    case 2:
+      Lazy<int>::defer([id] {
+        buildAndDropInside(id);
+        return 1;
+      }).force();
+      break;
+    case 3: {
+      const base::IORef<CopyBuilds> ref{Lazy<CopyBuilds>(CopyBuilds())};
+      ref.read();
+      break;
+    }
+    case 4:
+      base::Vector<int>::generate(1, [id](std::size_t) {
+        buildAndDropInside(id);
+        return 1;
+      })[0];
+      break;
+    default:
+      break;
+  }
+}
+
+// A node and its subtree, within the budget: most nodes have a few children, some are wide.
+Lazy<TreeNode> growTree() {
+  Forest& f = *forest;
+  TreeNode n;
+  --f.budget;
+  ++f.made;
+  if (static_cast<int>(f.rng() % 100) < f.actionPercent)
+    n.action = 1 + static_cast<int>(f.rng() % 4);
+  const int width = f.rng() % 10 == 0 ? static_cast<int>(f.rng() % (f.maxWidth + 1))
+                                      : static_cast<int>(f.rng() % 4);
+  for (int i = 0; i < width && f.budget > 0; ++i) n.children.push_back(growTree());
+  auto cell = Lazy<TreeNode>::defer([n = std::move(n)]() mutable { return std::move(n); });
+  cell.force();
+  return cell;
+}
+
+}  // namespace
+
+QX_PROPERTY(ReleaseLevels, EveryDestructorRunsInsideTheComputationsWhereItsValueWasDropped) {
+  Forest f;
+  f.rng.seed(testsupport::anyUint64());
+  f.maxWidth = *rc::gen::element(3, 40, 300, 700);
+  f.actionPercent = *rc::gen::inRange(0, 60);
+  f.budget = *rc::gen::inRange(1, 3'000);
+  forest = &f;
+  {
+    Lazy<TreeNode> root = growTree();
+    root.force().droppedIn = -1;
+  }
+  forest = nullptr;
+  RC_ASSERT((f.misplaced == 0));
+  RC_ASSERT((f.destroyed == f.made));
 }

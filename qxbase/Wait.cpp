@@ -76,7 +76,7 @@ bool wordHeldBy(const Awaited& a, const Sleeper& t) noexcept {
 }  // namespace
 
 bool Sleep::sleepWhile(const void* word, std::uint32_t expected) noexcept {
-  if (!listed_) {
+  if (!late_) {
     const long now = monotonicNow();
     if (start_ < 0) start_ = now;
     const long left = start_ + circleCheckDelay - now;
@@ -85,28 +85,29 @@ bool Sleep::sleepWhile(const void* word, std::uint32_t expected) noexcept {
       futex(word, FUTEX_WAIT, expected, &t);
       return true;
     }
-    if (enterClosesCircle()) return false;
+    late_ = true;
+    // What this thread holds, as it stays until the wait ends.
+    self_.id = std::this_thread::get_id();
+    self_.firstThread = gettid() == getpid();
+    self_.words = heldWords;
+    self_.places = vectorPlaceRecordTop();
   }
+  if (enterClosesCircle()) return false;
   futex(word, FUTEX_WAIT, expected);
+  // Awake: its caller looks again and may go on, so no look for a circle may follow a chain
+  // through this thread until it sleeps again (Wait.hpp).
+  leave();
   return true;
 }
 
 bool Sleep::enterClosesCircle() noexcept {
-  // What this thread holds, as it stays while it sleeps: nothing it holds changes until the
-  // wait ends.
-  self_.id = std::this_thread::get_id();
-  self_.firstThread = gettid() == getpid();
-  self_.words = heldWords;
-  self_.places = vectorPlaceRecordTop();
   const std::lock_guard<std::mutex> lock(sleepersLock);
   self_.next = sleepers;
   sleepers = &self_;
   ++sleeperCount;
-  listed_ = true;
   if (!closesCircle(self_)) return false;
   sleepers = self_.next;
   --sleeperCount;
-  listed_ = false;
   return true;
 }
 
@@ -118,7 +119,6 @@ void Sleep::leave() noexcept {
       break;
     }
   --sleeperCount;
-  listed_ = false;
 }
 
 void wakeAll(const void* word) noexcept { futex(word, FUTEX_WAKE, INT_MAX); }

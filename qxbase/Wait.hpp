@@ -26,10 +26,13 @@
 // from what it waits for to the sleeping thread that holds it, to what that thread waits for,
 // and so on. A chain that comes back to the waiting thread is a circle no wake can end: the
 // wait gives up and its caller raises a broken contract (the text of the kind of thing it
-// waited for), which unwinds what the thread holds and lets the others go on. The last thread
-// to close a circle is the one that finds it, since every other one has entered the list by
-// then. Only waits that last get there: a wait that ends within the delay, like every read,
-// claim and uncontended lock, never takes the list's lock.
+// waited for), which unwinds what the thread holds and lets the others go on. A sleeper
+// leaves the list as soon as it wakes, before it looks again at what it waits for, which it
+// may find released and go on without (a transaction waits for a variable's lock without
+// taking it); to sleep again, it enters again and looks again. The last thread to close a
+// circle is the one that finds it, since every other one sleeps in the list by then. Only
+// waits that last get there: a wait that ends within the delay, like every read, claim and
+// uncontended lock, never takes the list's lock.
 #pragma once
 
 #include <atomic>
@@ -90,8 +93,8 @@ struct Awaited {
 };
 
 // A thread in the list of sleepers, and what it holds while it sleeps: the list is read only
-// under its lock, and a sleeper leaves it (under the lock) before it goes on, so what it
-// holds stays as recorded here while it is listed.
+// under its lock, and a sleeper leaves it (under the lock) as soon as its sleep ends, so what
+// it holds stays as recorded here, and it waits for what it records, while it is listed.
 struct Sleeper {
   std::thread::id id;
   bool firstThread;       // the process's first thread (vector places claimed alone)
@@ -102,17 +105,14 @@ struct Sleeper {
 };
 
 // One wait that may sleep for long: the first sleeps are bounded by a delay of a few
-// milliseconds; once the wait has lasted that long, the thread enters the list of sleepers and
-// looks for a circle through what it waits for, and later sleeps are unbounded. The thread leaves
-// the list when the wait ends (the object's end).
+// milliseconds; once the wait has lasted that long, later sleeps are unbounded, and the thread
+// spends each of them in the list of sleepers: it enters it and looks for a circle through what
+// it waits for as it falls asleep, and leaves it as it wakes.
 class Sleep {
  public:
   explicit Sleep(const Awaited& a) noexcept : self_{{}, false, nullptr, nullptr, a, nullptr} {}
   Sleep(const Sleep&) = delete;
   Sleep& operator=(const Sleep&) = delete;
-  ~Sleep() {
-    if (listed_) leave();
-  }
   // Sleeps while the 32-bit word at `word` holds `expected` (it may return without a change:
   // callers look again). False when the wait closes a circle of threads: it will never end,
   // and the caller raises instead of waiting on.
@@ -128,8 +128,8 @@ class Sleep {
   void leave() noexcept;
 
   Sleeper self_;
-  long start_ = -1;  // when the first sleep began (a monotonic count of nanoseconds)
-  bool listed_ = false;
+  long start_ = -1;    // when the first sleep began (a monotonic count of nanoseconds)
+  bool late_ = false;  // the wait has lasted past the delay: it sleeps in the list
 };
 
 // The top of this thread's record of claimed vector places (kept with the vector places).

@@ -16,7 +16,10 @@
 // needs (vector places, cells, variables whose copies use each other), and three threads in a
 // circle through a variable, a cell and a place, end with the documented broken contracts
 // instead of sleeping for ever (a watchdog names the hang), and everything is usable after. A
-// chain of waits that is no circle sleeps until its end is let go, however long it waits.
+// chain of waits that is no circle sleeps until its end is let go, however long it waits. A
+// thread that has seen its word released is no link of a circle, though it has not gone on
+// yet; one woken while its word is still held looks again as it sleeps again, so the circle
+// it closes is found, by exactly one wait.
 #include <gtest/gtest.h>
 
 #include <sys/types.h>
@@ -25,6 +28,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -41,6 +45,7 @@
 #include "qxbase/Lazy.hpp"
 #include "qxbase/STM.hpp"
 #include "qxbase/Vector.hpp"
+#include "qxbase/Wait.hpp"
 #include "support/Failures.hpp"
 
 namespace {
@@ -747,6 +752,136 @@ TEST(Waits, ThreeThreadsInACircleOfAVariableACellAndAPlaceEndIt) {
       EXPECT_EQ((*v)[1], 5);
     }).join();
   }
+}
+
+// ---- Waits that have woken ------------------------------------------------------------
+
+// A lock word waited for through base::detail::Sleep the way waitForUnlock waits, so that a
+// test can stop the waiting thread where the libraries' own waits never stop: between a sleep
+// and the next look at the word, or after the word was seen released and before the wait
+// ends. `looks` counts the times a look for a circle asked which sleeping thread holds it.
+struct WatchedWord {
+  std::atomic<std::uint32_t> word{0};  // first: the record of held words names its address
+  mutable std::atomic<int> looks{0};
+};
+
+bool watchedWordHeldBy(const base::detail::Awaited& a, const base::detail::Sleeper& t) noexcept {
+  static_cast<const WatchedWord*>(a.what)->looks.fetch_add(1);
+  return base::detail::recordHolds(t.words, a.what);
+}
+
+// Waits until w's lock is released; false when the wait closes a circle of threads. `woken`
+// runs each time a sleep has ended, before the word is looked at again; `released` once the
+// word is seen released, before the wait ends.
+bool waitForWatchedWord(WatchedWord& w, const std::function<void()>& woken,
+                        const std::function<void()>& released) {
+  base::detail::Sleep sleep(base::detail::Awaited{&w, 0, &watchedWordHeldBy});
+  for (;;) {
+    std::uint32_t cur = w.word.load();
+    if (!(cur & base::detail::lockedBit)) {
+      if (released) released();
+      return true;
+    }
+    if (!(cur & base::detail::sleepersBit)) {
+      if (!w.word.compare_exchange_weak(cur, cur | base::detail::sleepersBit)) continue;
+      cur |= base::detail::sleepersBit;
+    }
+    if (!sleep.sleepWhile(w.word, cur)) return false;
+    if (woken) woken();
+  }
+}
+
+// Waits until a look for a circle has asked who holds w.
+void untilLookedFor(const WatchedWord& w) {
+  while (w.looks.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST(Waits, AWaitThatSawItsWordReleasedIsNoLinkOfACircle) {
+  // The first thread holds b and waits, long enough to look for a circle, for a, which the
+  // test holds; it waits as a transaction waits for a variable's lock, without taking it.
+  // The test releases a, and the first thread, having seen it released, is stopped before its
+  // wait ends (as the scheduler may stop it there). The second thread then takes a and waits
+  // for b: the first thread waits for nothing any more and lets b go once it goes on, so this
+  // is no circle, and the second thread's look (made while the first is stopped) must not
+  // find one.
+  withWatchdog(
+      "a wait through a thread that saw its word released",
+      [] {
+        WatchedWord a, b;
+        (void)base::detail::lockWord(a.word);
+        std::latch stopped(1), goOn(1);
+        bool firstEnded = false, secondEnded = false;
+        std::thread first([&] {
+          const base::detail::WordGuard<std::uint32_t> holdB(b.word);
+          firstEnded = waitForWatchedWord(a, nullptr, [&] {
+            stopped.count_down();
+            goOn.wait();
+          });
+        });
+        untilLookedFor(a);
+        base::detail::unlockWord(a.word, std::uint32_t{0});
+        stopped.wait();
+        std::thread second([&] {
+          const base::detail::WordGuard<std::uint32_t> holdA(a.word);
+          secondEnded = waitForWatchedWord(b, nullptr, nullptr);
+        });
+        untilLookedFor(b);
+        goOn.count_down();
+        first.join();
+        second.join();
+        EXPECT_TRUE(firstEnded);
+        EXPECT_TRUE(secondEnded) << "a circle was found through a wait that had seen its end";
+      },
+      "a word that a stopped thread will release");
+}
+
+TEST(Waits, AWaiterWokenWhileItsWordIsHeldLooksForTheCircleAgain) {
+  // Two threads each hold one word and wait for the other's: a circle, which exactly one of
+  // the two waits must find. The first sleeps (long enough to have looked for a circle, when
+  // there was none yet), is woken while its word is still held, as a sleeper may be, and is
+  // stopped before it looks at the word again. Meanwhile the second thread's look passes
+  // over it, as over any waiter that is awake and may be about to go on. Let go, the first
+  // finds its word held and sleeps again: that sleep must look for the circle again, or both
+  // threads sleep for ever.
+  withWatchdog(
+      "a circle closed while one of its waiters was awake",
+      [] {
+        WatchedWord p, q;
+        std::latch bothHeld(2), woken(1), goOn(1), secondWaits(1);
+        bool firstEnded = true, secondEnded = true;
+        std::thread first([&] {
+          const base::detail::WordGuard<std::uint32_t> holdP(p.word);
+          bothHeld.arrive_and_wait();
+          bool once = true;
+          firstEnded = waitForWatchedWord(
+              q,
+              [&] {
+                // The first sleeps, before the look, end when they time out.
+                if (q.looks.load() == 0 || !std::exchange(once, false)) return;
+                woken.count_down();
+                goOn.wait();
+              },
+              nullptr);
+        });
+        std::thread second([&] {
+          const base::detail::WordGuard<std::uint32_t> holdQ(q.word);
+          bothHeld.arrive_and_wait();
+          secondWaits.wait();
+          secondEnded = waitForWatchedWord(p, nullptr, nullptr);
+        });
+        untilLookedFor(q);
+        while (!woken.try_wait()) {
+          base::detail::wakeAll(q.word);
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        secondWaits.count_down();
+        untilLookedFor(p);
+        goOn.count_down();
+        first.join();
+        second.join();
+        EXPECT_NE(firstEnded, secondEnded) << "exactly one wait of the circle gives up";
+      },
+      "a circle of two threads");
 }
 
 TEST(Waits, AChainOfWaitsThatIsNoCircleSleepsUntilItsEndIsLetGo) {

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <new>
-#include <vector>
 
 namespace Tarnel::detail {
 
@@ -17,35 +16,64 @@ int& walkNesting() noexcept {
 }
 
 namespace {
-struct WalkBlocks {
-  std::vector<void*> kept;
-  ~WalkBlocks() {
-    for (void* b : kept) ::operator delete(b);
+constexpr std::size_t keptBlocks = (std::size_t{4} << 20) / walkBlockBytes;
+
+// The thread's spare walk blocks (at most keptBlocks), linked through their first words.
+// Plain data, so that it stays usable while the thread's thread-local objects (and, on the
+// main thread, static objects) are destroyed.
+struct SpareBlocks {
+  void* first = nullptr;
+  std::size_t count = 0;
+  bool endMade = false;  // the thread's SpareBlocksEnd exists
+  bool ended = false;    // it was destroyed: blocks are no longer kept
+};
+constinit thread_local SpareBlocks spare;
+
+void* nextBlock(void* block) noexcept { return *static_cast<void**>(block); }
+
+// Frees the spare blocks when the thread's thread-local objects are destroyed. It is made when
+// the thread first keeps a block, so it is destroyed after the thread-local objects made
+// later and before those made earlier. Walks that run after it (in the destructors of
+// thread-local objects made earlier, and on the main thread in static destructors) allocate
+// and free their blocks one by one. Made on the main thread by a static destructor, after the
+// thread's thread-local objects are gone, it is never destroyed: the blocks kept then stay
+// reachable from `spare` until the process ends.
+struct SpareBlocksEnd {
+  ~SpareBlocksEnd() {
+    SpareBlocks& s = spare;
+    s.ended = true;
+    while (void* b = s.first) {
+      s.first = nextBlock(b);
+      ::operator delete(b);
+    }
+    s.count = 0;
   }
 };
-WalkBlocks& walkBlocks() noexcept {
-  thread_local WalkBlocks blocks;
-  return blocks;
+
+[[gnu::noinline]] void makeSpareBlocksEnd() noexcept {
+  thread_local SpareBlocksEnd end;  // its destructor runs with the thread's thread-locals
+  spare.endMade = true;
 }
-constexpr std::size_t keptBlocks = (std::size_t{4} << 20) / walkBlockBytes;
 }  // namespace
 
 void* takeWalkBlock() {
-  std::vector<void*>& kept = walkBlocks().kept;
-  if (kept.empty()) return ::operator new(walkBlockBytes);
-  void* b = kept.back();
-  kept.pop_back();
+  SpareBlocks& s = spare;
+  void* b = s.first;
+  if (!b) return ::operator new(walkBlockBytes);
+  s.first = nextBlock(b);
+  --s.count;
   return b;
 }
 
 void giveWalkBlock(void* block) noexcept {
-  std::vector<void*>& kept = walkBlocks().kept;
-  if (kept.size() < keptBlocks) {
-    try {
-      kept.push_back(block);
-      return;
-    } catch (...) {
-    }
+  SpareBlocks& s = spare;
+  if (s.count < keptBlocks && !s.ended) {
+    if (!s.endMade) [[unlikely]]
+      makeSpareBlocksEnd();
+    *static_cast<void**>(block) = s.first;
+    s.first = block;
+    ++s.count;
+    return;
   }
   ::operator delete(block);
 }

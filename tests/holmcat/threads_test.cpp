@@ -13,6 +13,7 @@
 #include "Data/Holmcat.hpp"
 #include "Data/Holmcat/HolmcatNonEmpty.hpp"
 #include "support/Faults.hpp"
+#include "support/LateUse.hpp"
 
 using namespace Data::Holmcat;
 using V = std::vector<int>;
@@ -223,6 +224,22 @@ TEST(Threads, WalksInDestructorsAtThreadEnd) {
     EXPECT_EQ(toVector(d), range(1, 4));
   }).join();
   EXPECT_EQ(sum, 2 * 22);
+}
+
+// Builds difference lists by snoc (a run of the thread's, with its credit) and by appends,
+// and walks them (from the thread's spare walk stack).
+bool buildsAndWalks() {
+  H d;
+  for (int i = 0; i < 100; ++i) d = snoc(d, i);
+  const H e = append(cons(-1, d), append(d, fromList({100})));
+  int sum = 0;
+  forEach(e, [&sum](int x) { sum += x; });
+  return toVector(d) == range(0, 100) && toVector(e).size() == 202 && sum == 2 * 4950 + 99;
+}
+
+TEST(Threads, BuildsAndWalksInStaticDestructors) {
+  for (const bool usedBefore : {true, false})
+    testsupport::expectRightInStaticDestructor("difference lists", buildsAndWalks, usedBefore);
 }
 
 // An element that counts its live copies.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/Draws.hpp"
+#include "support/LateUse.hpp"
 #include "support/Property.hpp"
 #include "tarnel/Layers.hpp"
 
@@ -119,6 +120,31 @@ TEST(FixWalk, WrappedMuAndNuOfTwoHundredThousandLayers) {
   // One wrapping more or less is seen at the bottom.
   EXPECT_EQ(Tarnel::hoistMu([](const auto& l) { return l; }, m) <=> Tarnel::unwrapMu(m).value(),
             std::strong_ordering::greater);
+}
+
+// ---- Walks where the thread's spare walk blocks are gone.
+
+// A 3,000-layer natural's text form, equality, ordering and hash, each against the number:
+// deep enough that the walks take blocks for their stacks and give them back.
+bool deepWalksAgree() {
+  constexpr int n = 3000;
+  const Nat x = nat(n), same = nat(n), less = nat(n - 1);
+  return base::show(x) == natText(n) && x == same && (less <=> x) == std::strong_ordering::less &&
+         base::hash(x) == natHash(base::defaultSalt, n);
+}
+
+TEST(FixWalk, DeepWalksInStaticDestructors) {
+  for (const bool usedBefore : {true, false})
+    testsupport::expectRightInStaticDestructor("deep walks", deepWalksAgree, usedBefore);
+}
+
+// The thread walks first, or its first walk is the one in the destructor at its end.
+TEST(FixWalk, DeepWalksInThreadLocalDestructorsAtThreadEnd) {
+  for (bool (*work)() : {deepWalksAgree, +[] { return true; }}) {
+    const testsupport::AtThreadEnd got = testsupport::checkAtThreadEnd(work, deepWalksAgree);
+    EXPECT_TRUE(got.work);
+    EXPECT_EQ(got.check, true) << (work == deepWalksAgree ? "walked before" : "first walk");
+  }
 }
 
 // ---- Random trees against the recursive forms.

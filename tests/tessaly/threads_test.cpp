@@ -15,6 +15,7 @@
 #include "Data/HashMap/Internal.hpp"
 #include "Data/HashMap/Internal/Debug.hpp"
 #include "Data/HashSet/Internal.hpp"
+#include "support/LateUse.hpp"
 
 namespace {
 
@@ -182,6 +183,23 @@ TEST(Threads, MapsBuiltWhileTheThreadEnds) {
     if (round == 5) warm = inUse();
   }
   EXPECT_LT(inUse(), warm + (std::size_t{16} << 20));
+}
+
+// Builds a map, deletes half of it and reads it back (node storage from the thread's heap).
+bool buildsAndEditsAMap() {
+  HM::HashMap<std::int64_t, std::int64_t> m;
+  constexpr std::int64_t n = 20000;
+  for (std::int64_t i = 0; i < n; ++i) m = HM::insert(i * 17, i, std::move(m));
+  for (std::int64_t i = 0; i < n; i += 2) m = HM::delete_(i * 17, m);
+  bool good = D::valid(m).isValid() && HM::size(m) == n / 2;
+  for (std::int64_t i = 0; i < n && good; ++i)
+    good = HM::lookupDefault(std::int64_t{-1}, i * 17, m) == (i % 2 == 0 ? -1 : i);
+  return good;
+}
+
+TEST(Threads, MapsBuiltInStaticDestructors) {
+  for (const bool usedBefore : {true, false})
+    testsupport::expectRightInStaticDestructor("maps", buildsAndEditsAMap, usedBefore);
 }
 
 }  // namespace

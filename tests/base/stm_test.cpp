@@ -4,8 +4,6 @@
 // transactions of their own, and transactions run by static objects' destructors at exit.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,6 +11,7 @@
 #include "qxbase/Error.hpp"
 #include "qxbase/STM.hpp"
 #include "base/StmSupport.hpp"
+#include "support/LateUse.hpp"
 
 using base::atomically;
 using base::Lazy;
@@ -194,31 +193,21 @@ TEST(STM, OneVariableOperationsReleaseTheOldContentAfterTheirTransaction) {
 }
 
 // A static object's destructor runs after the main thread's thread-local objects are
-// destroyed: transactions there work, on a thread that ran transactions before.
-struct CountsAtExit {
-  TVar<long>* counter;
-  ~CountsAtExit() {
-    for (int i = 0; i < 3; ++i)
-      runTx([this] {
-        counter->write(counter->read().force() + 1);
-        return base::unit;
-      });
-    std::fprintf(stderr, "counted %ld at exit\n", counter->readIO().force());
-  }
-};
-
-void runTransactionsThenExit() {
-  static TVar<long> counter(0L);  // made first, destroyed after the object that uses it
-  runTx([] {
-    counter.write(counter.read().force() + 10);
-    return base::unit;
-  });
-  static CountsAtExit countsAtExit{&counter};
-  std::exit(0);
+// destroyed: transactions there work, whether the thread ran transactions before or not.
+bool threeTransactionsCount() {
+  static const TVar<long> counter(0L);
+  const long before = counter.readIO().force();
+  for (int i = 0; i < 3; ++i)
+    runTx([] {
+      counter.write(counter.read().force() + 1);
+      return base::unit;
+    });
+  return counter.readIO().force() == before + 3;
 }
 
 TEST(STM, TransactionsRunInAStaticObjectsDestructorAtExit) {
-  EXPECT_EXIT(runTransactionsThenExit(), ::testing::ExitedWithCode(0), "counted 13 at exit");
+  for (const bool usedBefore : {true, false})
+    testsupport::expectRightInStaticDestructor("transactions", threeTransactionsCount, usedBefore);
 }
 
 }  // namespace

@@ -55,7 +55,8 @@ void closeReleaseLevel(std::size_t saved) noexcept;
 // variable's lock. Opened while a release is in progress (the computation runs inside a
 // destructor of a node being freed), it sets aside the nodes queued so far: they are freed by
 // the release that queued them, after the computation, and what the computation itself
-// drops is released within it as at the top of a thread, in the room of the queue above them.
+// drops is released within it as at the top of a thread, in the room of the queue above them
+// (where that room is short, in a reserve on the frame of the level's outermost release).
 // Opened with no release in progress it costs one read of a thread-local: the queue is empty
 // then.
 class ReleaseLevel {

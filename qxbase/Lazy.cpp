@@ -37,9 +37,27 @@ bool LazyCellBase::claim() noexcept {
 }
 
 void LazyCellBase::finish(std::uint8_t result) noexcept {
-  dropThunk();
+  dropThunkAsRelease();
   if (hasPre_) takePre();
   if (state_.exchange(result, std::memory_order_release) & Sleepers) wakeAll(state_);
+}
+
+// The computation (and what it captured) is dropped as a release of its own: a captured value
+// whose destructor forces another such cell, which drops a value that forces the next, and so
+// on, then forces each link after the one before has returned, never one inside another.
+// Forced inside a destructor of a node being freed, the cell leaves its computation to the
+// release that runs that destructor, and is kept until then.
+void LazyCellBase::dropThunkAsRelease() noexcept {
+  if (!releaseRunning()) {
+    destroyIteratively(this, [](void* p) noexcept { static_cast<LazyCellBase*>(p)->dropThunk(); });
+    return;
+  }
+  base::retain(this);
+  destroyIteratively(this, [](void* p) noexcept {
+    auto* c = static_cast<LazyCellBase*>(p);
+    c->dropThunk();
+    base::release(c);
+  });
 }
 
 // Spins a moment, then sleeps until the cell, running on another thread, is settled. False
@@ -114,9 +132,6 @@ Ref<LazyCellBase> LazyCellBase::unsettledPrerequisite() const noexcept {
 // the one before holds, would hand the work down one wake-up at a time; a thread that finds
 // the cell still pending instead evaluates it itself as soon as the prerequisite is there.
 void LazyCellBase::evaluate() {
-  // Run by a destructor of a node being freed, the computations free none of the nodes
-  // queued beside it: one of them might force a cell claimed here.
-  const ReleaseLevel level;
   // The common case: nothing to wait on and a computation of one step.
   LazyCellBase* first = nullptr;
   if (!hasPre_ || !unsettledPrerequisite()) {

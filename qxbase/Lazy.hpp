@@ -106,6 +106,7 @@ class LazyCellBase : public RefCounted {
   bool claim() noexcept;
   LazyCellBase* advance() noexcept;
   void finish(std::uint8_t result) noexcept;
+  void dropThunkAsRelease() noexcept;
   void fail(std::exception_ptr e) noexcept;
   Ref<LazyCellBase> takePre() noexcept;
   Ref<LazyCellBase> peekPre() const noexcept;

@@ -9,77 +9,50 @@ constinit thread_local ReleaseQueue releaseQueue{};
 namespace {
 using Item = ReleaseQueue::Item;
 constexpr std::size_t capacity = ReleaseQueue::capacity;
-// The least room a level releases in: a level opened with less (above the entries of a wide
-// node that an enclosing level is freeing) releases in a buffer of its own.
-constexpr std::size_t leastRoom = capacity / 2;
 
 Item* itemsOf(ReleaseQueue& q) noexcept { return q.items ? q.items : q.reserve; }
 
-// Frees queued nodes of the current level, newest first, until at most `keep` remain. Freeing
-// a node may queue the nodes it held; they are freed by the same loop.
-void drain(ReleaseQueue& q, std::size_t keep) noexcept {
-  while (q.size > keep) {
+// Frees the queued nodes, newest first. Freeing a node may queue the nodes it held; the same
+// loop frees them next. Each destructor runs to its end before the next begins.
+void drain(ReleaseQueue& q) noexcept {
+  while (q.size > 0) {
     const Item it = itemsOf(q)[--q.size];
     it.fn(it.node);
   }
 }
 
-// The outermost release of a level whose room in the thread's reserve is short: it runs in a
-// buffer on this frame, as a release at the top of a thread runs in the reserve, and the
-// level's later releases come back here while the room stays short.
+// A node released while the queue is full (a wide node is being freed, or a destructor or a
+// computation inside one drops many values): it is freed here, where its last reference was
+// dropped, with a buffer on this frame as its queue, as a release at the top of a thread frees
+// in the reserve. What is queued already stays for the loop that queued it: none of it was
+// dropped by the code that runs now, so none of its destructors runs inside that code's body
+// (a caller's lock held there, a transaction, a deferred value or a vector place being
+// computed). A chain below the node finds a whole buffer of room, so the stack deepens by
+// one frame only where the buffer fills up again: where wide nodes nest inside wide nodes.
 [[gnu::noinline]] void releaseInOwnBuffer(ReleaseQueue& q, void* p, Destroyer fn) noexcept {
   Item own[capacity];
   Item* const items = q.items;
-  const std::size_t base = q.base;
-  const std::size_t size = q.size;
   q.items = own;
-  q.base = 0;
   q.size = 0;
-  q.running = true;
   fn(p);
-  drain(q, 0);
-  q.running = false;
+  drain(q);
   q.items = items;
-  q.base = base;
-  q.size = size;
+  q.size = capacity;
 }
 }  // namespace
 
 void destroyIteratively(void* p, Destroyer fn) noexcept {
   ReleaseQueue& q = releaseQueue;
   if (!q.running) {
-    if (capacity - q.base < leastRoom) return releaseInOwnBuffer(q, p, fn);
     q.running = true;
     fn(p);
-    drain(q, q.base);
+    drain(q);
     q.running = false;
     return;
   }
-  // A node that releases more dying nodes than the level holds (a wide node) makes room by
-  // freeing the newest half of the level's entries here. The older half (among it the rest
-  // of a long chain) stays queued for the outer loop, so the stack deepens only where wide
-  // nodes nest inside wide nodes, never once per element of a chain. Entries of enclosing
-  // levels are never freed here: they were released outside the computation that runs now.
-  if (q.size == capacity) drain(q, q.base + (capacity - q.base) / 2);
+  if (q.size == capacity) [[unlikely]]
+    return releaseInOwnBuffer(q, p, fn);
   itemsOf(q)[q.size++] = {p, fn};
-}
-
-// Entered while a release runs at the current level: the entries queued so far stay for it,
-// and the computation's own releases start afresh above them.
-std::size_t openReleaseLevel() noexcept {
-  ReleaseQueue& q = releaseQueue;
-  const std::size_t saved = q.base;
-  q.base = q.size;
-  q.running = false;
-  return saved;
-}
-
-// Left with every release of the level done (each ran to its end before the computation went
-// on), so the queue holds just the enclosing levels' entries again.
-void closeReleaseLevel(std::size_t saved) noexcept {
-  ReleaseQueue& q = releaseQueue;
-  q.base = saved;
-  q.running = true;
 }
 
 }  // namespace base::detail

@@ -1,10 +1,9 @@
 // Intrusive atomic reference counting for every shared node type, with a release that
 // never recurses along a chain: a node freed while another node is being freed is queued
 // and freed by the outermost release, so dropping a million-long chain uses constant stack.
-// The queue is a fixed per-thread reserve, so releasing never allocates and never fails. A
-// computation run by a destructor (a transaction, a deferred value, a copy under a
-// variable's lock) opens a level of the queue (ReleaseLevel): the nodes queued before it are
-// never freed inside it.
+// The queue is a fixed per-thread reserve, so releasing never allocates and never fails, and
+// what it holds is freed only by the loop that began the release: never inside the
+// destructor or the computation that runs when the queue is full.
 #pragma once
 
 #include <atomic>
@@ -26,8 +25,8 @@ struct RefCounted {
 
 namespace detail {
 using Destroyer = void (*)(void*);
-// Runs fn(p) now when no release is in progress on this thread (at the current level, see
-// ReleaseLevel); queues it otherwise. Never allocates.
+// Runs fn(p) now when no release is in progress on this thread; queues it otherwise. Never
+// allocates.
 void destroyIteratively(void* p, Destroyer fn) noexcept;
 
 // The nodes whose release was asked for while another release was running on this thread,
@@ -40,38 +39,16 @@ struct ReleaseQueue {
     void* node;
     Destroyer fn;
   };
-  bool running;      // a release is in progress at the current level
-  std::size_t base;  // the entries below belong to enclosing levels
+  bool running;      // a release is in progress
   std::size_t size;  // the entries in use
   Item* items;       // the buffer in use; null for `reserve`
   Item reserve[capacity];
 };
 constinit extern thread_local ReleaseQueue releaseQueue;
-std::size_t openReleaseLevel() noexcept;
-void closeReleaseLevel(std::size_t saved) noexcept;
-
-// Marks a computation that must not run the destructors of values released outside it: a
-// transaction, a deferred computation, a vector place's computation, a copy or move under a
-// variable's lock. Opened while a release is in progress (the computation runs inside a
-// destructor of a node being freed), it sets aside the nodes queued so far: they are freed by
-// the release that queued them, after the computation, and what the computation itself
-// drops is released within it as at the top of a thread, in the room of the queue above them
-// (where that room is short, in a reserve on the frame of the level's outermost release).
-// Opened with no release in progress it costs one read of a thread-local: the queue is empty
-// then.
-class ReleaseLevel {
- public:
-  ReleaseLevel() noexcept : saved_(releaseQueue.running ? openReleaseLevel() : none) {}
-  ReleaseLevel(const ReleaseLevel&) = delete;
-  ReleaseLevel& operator=(const ReleaseLevel&) = delete;
-  ~ReleaseLevel() {
-    if (saved_ != none) closeReleaseLevel(saved_);
-  }
-
- private:
-  static constexpr std::size_t none = ~std::size_t{0};
-  std::size_t saved_;
-};
+// Whether a release is in progress on this thread: code that is about to destroy a part of a
+// node that the node holds inline (a computation, an entry of a log), and may be running in
+// a destructor of a node being freed, queues that part instead while one is.
+inline bool releaseRunning() noexcept { return releaseQueue.running; }
 
 template <class T>
 void destroyNode(void* p) noexcept {

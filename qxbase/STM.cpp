@@ -143,6 +143,18 @@ void Transaction::clear() noexcept {
   blocked.swap(blockedOn_);
   lockedWords_.clear();
   reads.clear();
+  // The entries (with the old contents of the written variables, held inline) are freed as a
+  // release, each entry a node of it: a content whose destructor runs a transaction that drops
+  // the next such content, and so on, runs each after the one before has returned, never one
+  // inside another. Inside a destructor of a node being freed, they go to that release.
+  if (releaseRunning()) {
+    for (auto& w : writes)
+      destroyIteratively(w.release(), [](void* p) noexcept { delete static_cast<TxWrite*>(p); });
+  } else {
+    destroyIteratively(&writes, [](void* p) noexcept {
+      static_cast<std::vector<std::unique_ptr<TxWrite>>*>(p)->clear();
+    });
+  }
   writes.clear();
   blocked.reset();
   if (reads_.empty() && reads_.capacity() < reads.capacity()) reads_.swap(reads);
@@ -277,9 +289,6 @@ bool Transaction::commit() {
 // a transaction instead of entering the next attempt's log.
 void runAtomically(void* ctx, void (*body)(void*)) {
   requireNoTransaction();
-  // Run by a destructor of a node being freed, the run frees none of the nodes queued
-  // beside it (they were released outside it); what the run and its log release goes here.
-  const ReleaseLevel level;
   const LogLease lease;
   Transaction& tx = lease.log();
   for (unsigned attempt = 0;; ++attempt) {

@@ -146,9 +146,6 @@ class OneVariableScope {
   ~OneVariableScope();
   OneVariableScope(const OneVariableScope&) = delete;
   OneVariableScope& operator=(const OneVariableScope&) = delete;
-
- private:
-  ReleaseLevel level_;  // the function frees nothing released outside it
 };
 // Waits before the next attempt of a run that met a conflict, longer after each one.
 void backoff(unsigned attempt) noexcept;

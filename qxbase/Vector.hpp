@@ -395,9 +395,6 @@ struct VectorArray final : VectorArrayBase {
   // Only the record of the chain can fail (for lack of memory): every place claimed for it,
   // this one too, is then pending again, and the failure goes to the reader.
   const A* runClaimed(std::size_t i) {
-    // Run by a destructor of a node being freed, the computations free none of the nodes
-    // queued beside it: one of them might read a place claimed here.
-    const ReleaseLevel level;
     const Source s = gen->source(i);
     if (s.first && s.first->claim(s.second)) [[unlikely]] {
       // Place i stays claimed while the chain beneath it is computed: on the record, a read

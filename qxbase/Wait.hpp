@@ -41,8 +41,6 @@
 #include <thread>
 #include <type_traits>
 
-#include "qxbase/RefCount.hpp"
-
 namespace base::detail {
 
 // A processor hint inside a spin loop.
@@ -209,10 +207,7 @@ inline bool heldHere(const void* word) noexcept { return recordHolds(heldWords, 
 // held. On release it stores the word as it was before the lock, or the word named by
 // unlockAs (a new version, once a write has taken effect). A Recorded guard puts the word on
 // this thread's record while it holds it: one whose holder runs code that may reach the same
-// word again (a caller's copy or move of the content it guards). That code is a computation
-// of its own for releases too (ReleaseLevel): taken by a destructor of a node being freed,
-// the guard's scope frees none of the nodes queued beside it, which might use the variable.
-struct NoReleaseLevel {};
+// word again (a caller's copy or move of the content it guards).
 template <class W, bool Recorded = true>
 class WordGuard {
  public:
@@ -239,7 +234,6 @@ class WordGuard {
   W seen_;
   W next_;
   HeldWord held_{};
-  [[no_unique_address]] std::conditional_t<Recorded, ReleaseLevel, NoReleaseLevel> level_;
 };
 
 }  // namespace base::detail

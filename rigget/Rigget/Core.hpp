@@ -53,16 +53,30 @@ struct Cell : base::RefCounted {
   Cell(U&& h, Cell* t) : tail(t), head(std::forward<U>(h)) {}
 };
 
-// Drops one reference to c and frees every cell that this leaves unreferenced, in a loop. A
+// Frees the unreferenced cell c and every cell that this leaves unreferenced, in a loop. A
 // cell whose count is 1 is held by the caller alone, so it is freed without an atomic write.
 template <class A>
-void releaseChain(Cell<A>* c) noexcept {
-  while (c) {
-    if (!base::dropRef(c)) return;
+void freeChain(Cell<A>* c) noexcept {
+  do {
     Cell<A>* next = c->tail;
     delete c;
     c = next;
-  }
+  } while (c && base::dropRef(c));
+}
+
+// Drops one reference to c and frees the cells this leaves unreferenced. Where an element's
+// destructor may run caller code, the loop runs as a release of the shared queue: a list that
+// an element holds (a tree of lists, nested as deep as the caller built it) is then queued and
+// freed after the loop, not inside the element's destructor, and so are the nodes the
+// elements drop.
+template <class A>
+void releaseChain(Cell<A>* c) noexcept {
+  if (!c || !base::dropRef(c)) return;
+  if constexpr (std::is_trivially_destructible_v<A>)
+    detail::freeChain(c);
+  else
+    base::detail::destroyIteratively(
+        c, [](void* p) noexcept { detail::freeChain(static_cast<Cell<A>*>(p)); });
 }
 
 template <class A>

@@ -1,16 +1,23 @@
-// Where the destructors of released values run. Dropping a wide node (a cell holding a vector
-// of deferred values, in a list cell) queues its elements; an element's destructor that starts
-// a computation of its own (a transaction, a forced deferred value, a copy under a variable's
-// lock, a vector place's computation) which drops many cells in turn must not make the queue
-// free the other queued elements inside that computation: each of them would start the same
-// computation again from inside it, which is a broken contract (a nested transaction, a value
-// forced from inside its own computation, a variable used inside a copy of its own content, a
-// place that depends on itself), and, in a destructor, the end of the program.
+// Where the destructors of released values run: where the value's last reference was dropped,
+// or later in the same release, never inside a computation or a destructor's body that began
+// after the drop. Dropping a wide node (a cell holding a vector of deferred values, in a list
+// cell) queues its elements; an element's destructor that starts a computation of its own (a
+// transaction, a forced deferred value, a copy under a variable's lock, a vector place's
+// computation), or takes a lock, and drops many values meanwhile must not make the queue free
+// the other queued elements there: each of them would start the same computation again from
+// inside it, which is a broken contract (a nested transaction, a value forced from inside its
+// own computation, a variable used inside a copy of its own content, a place that depends on
+// itself), or take the same lock twice. And a chain whose links are released through such
+// computations is released with constant stack, as a plain chain is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <mutex>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -23,6 +30,8 @@
 #include "qxbase/Vector.hpp"
 #include "support/Draws.hpp"
 #include "support/Property.hpp"
+#include "support/SmallStack.hpp"
+#include "support/Watchdog.hpp"
 
 namespace {
 
@@ -202,20 +211,169 @@ TEST(ReleaseLevels, AComputationDropsMoreThanTheReserveAndALongChain) {
   }
 }
 
-// Values dropped inside a computation are freed inside it, where it drops them.
-TEST(ReleaseLevels, WhatAComputationDropsIsFreedInsideIt) {
+// ---- Chains whose links are released through computations ----------------------------------
+
+namespace {
+
+constexpr long chainLength = 100'000;
+long linksRun = 0;
+
+// Runs body on a thread with a 1 MiB stack (4 MiB under the address sanitizer, whose frames
+// are larger): a chain of 10^5 links that took a frame of a few hundred bytes per link would
+// need tens of MiB.
+void onSmallStack(const std::function<void()>& body) {
+  testsupport::onSmallStackOfBuild(std::size_t(1) << 20, body);
+}
+
+// A link whose destructor runs a transaction that empties the variable holding the next link:
+// the commit drops the next link.
+struct TransactionLink {
+  std::unique_ptr<base::TVar<TransactionLink>> next;
+  TransactionLink() = default;
+  TransactionLink(TransactionLink&&) noexcept = default;
+  TransactionLink& operator=(TransactionLink&&) noexcept = default;
+  ~TransactionLink() {
+    if (!next) return;
+    ++linksRun;
+    base::TVar<TransactionLink>* v = next.get();
+    base::atomically(base::STM<base::Unit>([v] {
+      v->write(Lazy<TransactionLink>());
+      return base::unit;
+    })).run();
+  }
+};
+
+// A link whose destructor forces a deferred value whose computation holds the next link: the
+// forcing drops the computation once it has run, and with it the next link.
+struct ForcingLink {
+  std::optional<Lazy<int>> next;
+  explicit ForcingLink(Lazy<int> n) : next(std::move(n)) {}
+  ForcingLink(ForcingLink&& o) noexcept : next(std::exchange(o.next, std::nullopt)) {}
+  ForcingLink(const ForcingLink&) = delete;
+  ForcingLink& operator=(const ForcingLink&) = delete;
+  ForcingLink& operator=(ForcingLink&&) = delete;
+  ~ForcingLink() {
+    if (next) next->force();
+  }
+};
+
+// A link whose destructor reads a vector place whose generator holds the next link: the
+// vector drops its generator once its last place is computed.
+struct ReadingLink {
+  std::optional<base::Vector<int>> next;
+  explicit ReadingLink(base::Vector<int> n) : next(std::move(n)) {}
+  ReadingLink(ReadingLink&& o) noexcept : next(std::exchange(o.next, std::nullopt)) {}
+  ReadingLink(const ReadingLink&) = delete;
+  ReadingLink& operator=(const ReadingLink&) = delete;
+  ReadingLink& operator=(ReadingLink&&) = delete;
+  ~ReadingLink() {
+    if (next) (void)(*next)[0];
+  }
+};
+
+}  // namespace
+
+TEST(ReleaseChains, LinksReleasedThroughTransactionsUseConstantStack) {
+  onSmallStack([] {
+    linksRun = 0;
+    {
+      Lazy<TransactionLink> head;
+      for (long i = 0; i < chainLength; ++i) {
+        TransactionLink l;
+        l.next = std::make_unique<base::TVar<TransactionLink>>(std::move(head));
+        head = Lazy<TransactionLink>(std::move(l));
+      }
+    }
+    EXPECT_EQ(linksRun, chainLength);
+  });
+}
+
+TEST(ReleaseChains, LinksReleasedThroughDeferredValuesUseConstantStack) {
+  onSmallStack([] {
+    linksRun = 0;
+    {
+      Lazy<int> cell = Lazy<int>::defer([] { return 0; });
+      for (long i = 0; i < chainLength; ++i)
+        cell = Lazy<int>::defer([link = ForcingLink(cell)] {
+          ++linksRun;
+          return 1;
+        });
+      // The chain is held by one evaluated cell, dropped like any value.
+      const Lazy<ForcingLink> held(ForcingLink(std::move(cell)));
+    }
+    EXPECT_EQ(linksRun, chainLength);
+  });
+}
+
+TEST(ReleaseChains, LinksReleasedThroughVectorPlacesUseConstantStack) {
+  onSmallStack([] {
+    linksRun = 0;
+    {
+      auto v = base::Vector<int>::generate(1, [](std::size_t) { return 0; });
+      for (long i = 0; i < chainLength; ++i)
+        v = base::Vector<int>::generate(1, [link = ReadingLink(v)](std::size_t) {
+          ++linksRun;
+          return 1;
+        });
+      const Lazy<ReadingLink> held(ReadingLink(std::move(v)));
+    }
+    EXPECT_EQ(linksRun, chainLength);
+  });
+}
+
+// Each element unregisters itself under a caller's lock as it is destroyed, and drops many
+// values meanwhile (more than the queue holds beside the queued elements). No element's
+// destructor may start inside another's body: the lock would be taken twice on one thread,
+// and the thread would sleep for ever.
+TEST(ReleaseLevels, NoDestructorStartsInsideTheBodyOfAnother) {
+  for (int width : widths) {
+    SCOPED_TRACE(width);
+    std::mutex registry;
+    int inside = 0;
+    long nested = 0;
+    testsupport::withWatchdog(
+        "dropping elements that lock a registry",
+        [&] {
+          dropWideNode(width, [&] {
+            nested += inside > 0;
+            ++inside;
+            {
+              const std::lock_guard<std::mutex> lock(registry);
+              makeAndDropCells(300);
+            }
+            --inside;
+          });
+        },
+        "the registry's lock", 120);
+    EXPECT_EQ(nested, 0);
+  }
+}
+
+// What a computation drops is freed inside it where nothing else is being released, and at
+// the latest before the outermost drop returns where the computation runs inside a destructor.
+TEST(ReleaseLevels, WhatAComputationDropsIsFreedByTheEndOfTheRelease) {
   long inside = -1;
-  countedDrops = 0;
-  dropWideNode(300, [&] {
-    if (inside >= 0) return;
-    base::atomically(base::STM<base::Unit>([&] {
+  const auto dropInTransaction = [&inside] {
+    base::atomically(base::STM<base::Unit>([&inside] {
       const long before = countedDrops;
       countedNode(1'000);
       inside = countedDrops - before;
       return base::unit;
     })).run();
-  });
+  };
+  countedDrops = 0;
+  dropInTransaction();
   EXPECT_EQ(inside, 1'000);
+  for (int width : {1, 300}) {
+    SCOPED_TRACE(width);
+    countedDrops = 0;
+    inside = -1;
+    dropWideNode(width, [&] {
+      if (inside < 0) dropInTransaction();
+    });
+    EXPECT_GE(inside, 0);
+    EXPECT_EQ(countedDrops, 1'000);
+  }
 }
 
 // ---- Random trees of values whose destructors start computations ----------------------------
@@ -225,9 +383,11 @@ namespace {
 // A tree of nodes, each held in an evaluated cell, each with 0 to a few hundred children. A
 // node's destructor may start a computation (a transaction, a deferred value forced, a
 // variable's content copied under its lock, a vector place read) that builds and drops a
-// tree of its own. The oracle: a node's destructor runs inside exactly the computations that
-// were running where it was dropped (its parent's destructor, or the computation that dropped
-// it), never inside one started later; and every node made is destroyed once.
+// tree of its own. The code running on the thread is a stack of frames: computations and
+// destructor bodies, each with a fresh id. The oracle: a node's destructor runs where it was
+// dropped or later, that is, inside frames that were all running where it was dropped (its
+// parent's body, or the computation that dropped it), never inside a computation or the body
+// of another destructor that began after its drop; and every node made is destroyed once.
 struct Forest {
   std::mt19937_64 rng;
   int maxWidth = 0;
@@ -235,20 +395,28 @@ struct Forest {
   long budget = 0;  // nodes that may still be made
   long made = 0;
   long destroyed = 0;
-  long misplaced = 0;  // destructors run inside a computation started after their drop
+  long misplaced = 0;  // destructors run inside a frame that began after their drop
   long nextId = 0;
-  std::vector<long> running{-1};  // the computations running, innermost last; -1: none
-  int transactions = 0;           // how many of them are transactions
+  std::vector<long> frames;  // the frames running, innermost last
+  int transactions = 0;      // how many of them are transactions
 };
 Forest* forest = nullptr;
+
+// Marks a frame for one scope.
+struct Frame {
+  Frame() { forest->frames.push_back(forest->nextId++); }
+  Frame(const Frame&) = delete;
+  Frame& operator=(const Frame&) = delete;
+  ~Frame() { forest->frames.pop_back(); }
+};
 
 struct TreeNode;
 Lazy<TreeNode> growTree();
 
 struct TreeNode {
   std::vector<Lazy<TreeNode>> children;
-  int action = 0;               // 0: none; 1 to 4: the computation the destructor starts
-  mutable long droppedIn = -2;  // the innermost computation where the parent dropped it
+  int action = 0;                       // 0: none; 1 to 4: the computation the destructor starts
+  mutable std::vector<long> droppedIn;  // the frames running where it was dropped
   bool live = true;
 
   TreeNode() = default;
@@ -256,54 +424,55 @@ struct TreeNode {
   TreeNode(TreeNode&& o) noexcept
       : children(std::move(o.children)),
         action(o.action),
-        droppedIn(o.droppedIn),
+        droppedIn(std::move(o.droppedIn)),
         live(std::exchange(o.live, false)) {}
   TreeNode& operator=(const TreeNode&) = delete;
   TreeNode& operator=(TreeNode&&) = delete;
   ~TreeNode();
 };
 
-// Runs one computation that builds a tree and drops it, marked as running meanwhile.
-void buildAndDropInside(long id) {
-  forest->running.push_back(id);
-  {
-    const Lazy<TreeNode> root = growTree();
-    root.force().droppedIn = id;
-  }
-  forest->running.pop_back();
+// Runs one computation that builds a tree and drops it, marked as a frame meanwhile.
+void buildAndDropInside() {
+  const Frame frame;
+  const Lazy<TreeNode> root = growTree();
+  root.force().droppedIn = forest->frames;
 }
 
 // Copied under a variable's lock: the copy is the computation.
 struct CopyBuilds {
   CopyBuilds() = default;
-  CopyBuilds(const CopyBuilds&) { buildAndDropInside(forest->nextId++); }
+  CopyBuilds(const CopyBuilds&) { buildAndDropInside(); }
   CopyBuilds(CopyBuilds&&) noexcept = default;
   CopyBuilds& operator=(const CopyBuilds&) = default;
   CopyBuilds& operator=(CopyBuilds&&) noexcept = default;
 };
 
+// Whether the frames running now all ran where a value was dropped: `now` is a prefix of
+// `dropped` (ids are never reused, so frames of the same id are the same frame).
+bool runsWhereDroppedOrLater(const std::vector<long>& now, const std::vector<long>& dropped) {
+  return now.size() <= dropped.size() && std::equal(now.begin(), now.end(), dropped.begin());
+}
+
 TreeNode::~TreeNode() {
   if (!live) return;
   Forest& f = *forest;
   ++f.destroyed;
-  if (droppedIn != f.running.back()) ++f.misplaced;
-  // The children are dropped as this destructor ends, where the same computations run.
-  for (const auto& c : children) c.force().droppedIn = f.running.back();
-  const long id = f.nextId++;
+  if (!runsWhereDroppedOrLater(f.frames, droppedIn)) ++f.misplaced;
+  const Frame body;
   switch (action) {
     case 1:
       // Dropped inside a transaction, a value may not start one: that is a nested transaction.
       if (f.transactions > 0) break;
-      base::atomically(base::STM<base::Unit>([id] {
+      base::atomically(base::STM<base::Unit>([] {
         ++forest->transactions;
-        buildAndDropInside(id);
+        buildAndDropInside();
         --forest->transactions;
         return base::unit;
       })).run();
       break;
     case 2:
-      Lazy<int>::defer([id] {
-        buildAndDropInside(id);
+      Lazy<int>::defer([] {
+        buildAndDropInside();
         return 1;
       }).force();
       break;
@@ -313,14 +482,17 @@ TreeNode::~TreeNode() {
       break;
     }
     case 4:
-      base::Vector<int>::generate(1, [id](std::size_t) {
-        buildAndDropInside(id);
+      base::Vector<int>::generate(1, [](std::size_t) {
+        buildAndDropInside();
         return 1;
       })[0];
       break;
     default:
       break;
   }
+  // The children are dropped inside this body.
+  for (const auto& c : children) c.force().droppedIn = f.frames;
+  children.clear();
 }
 
 // A node and its subtree, within the budget: most nodes have a few children, some are wide.
@@ -341,7 +513,7 @@ Lazy<TreeNode> growTree() {
 
 }  // namespace
 
-QX_PROPERTY(ReleaseLevels, EveryDestructorRunsInsideTheComputationsWhereItsValueWasDropped) {
+QX_PROPERTY(ReleaseLevels, EveryDestructorRunsWhereItsValueWasDroppedOrLater) {
   Forest f;
   f.rng.seed(testsupport::anyUint64());
   f.maxWidth = *rc::gen::element(3, 40, 300, 700);
@@ -350,7 +522,7 @@ QX_PROPERTY(ReleaseLevels, EveryDestructorRunsInsideTheComputationsWhereItsValue
   forest = &f;
   {
     Lazy<TreeNode> root = growTree();
-    root.force().droppedIn = -1;
+    root.force().droppedIn = {};
   }
   forest = nullptr;
   RC_ASSERT((f.misplaced == 0));

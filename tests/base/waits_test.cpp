@@ -46,6 +46,7 @@
 #include "qxbase/STM.hpp"
 #include "qxbase/Vector.hpp"
 #include "qxbase/Wait.hpp"
+#include "support/Watchdog.hpp"
 #include "support/Failures.hpp"
 
 namespace {
@@ -234,36 +235,7 @@ constexpr const char* nestedText =
 constexpr const char* outsideText = "base::STM: a transaction step was run outside atomically";
 constexpr const char* noFailure = "<no failure>";
 
-// Runs f while a second thread is alive: a watchdog that ends the program with a message when
-// f has not returned within 20 s, saying what it is taken to be asleep on.
-void withWatchdog(const std::string& what, const std::function<void()>& f,
-                  const char* asleepOn = "what it holds itself") {
-  std::mutex m;
-  std::condition_variable cv;
-  bool done = false;
-  std::thread dog([&] {
-    std::unique_lock<std::mutex> l(m);
-    if (!cv.wait_for(l, std::chrono::seconds(20), [&] { return done; })) {
-      std::fprintf(stderr, "%s: still waiting after 20 s, asleep on %s\n", what.c_str(), asleepOn);
-      std::_Exit(1);
-    }
-  });
-  struct Stop {
-    std::mutex& m;
-    std::condition_variable& cv;
-    bool& done;
-    std::thread& dog;
-    ~Stop() {
-      {
-        std::lock_guard<std::mutex> l(m);
-        done = true;
-      }
-      cv.notify_all();
-      dog.join();
-    }
-  } stop{m, cv, done, dog};
-  f();
-}
+using testsupport::withWatchdog;
 
 // What one run does: `use` is expected to raise the broken contract (or nothing), then
 // `after` checks on the same thread that everything involved still works.

@@ -3,7 +3,8 @@
 // default 8 MiB stack gave out at 3 * 10^4 nested maps). Both forms; one row for each way a
 // layer can hold the one below: as mapped elements, as the second argument of a pairing
 // (ap), as the first (liftA2), as the argument of bind, as the inner list of then, and as a
-// deferred tail (as, non-empty).
+// deferred tail (as, non-empty). And a tree of sequences nested a million deep, each level a
+// sequence of one or two elements, is dropped without one C++ call per level.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -17,6 +18,7 @@
 #include "qxbase/Fn.hpp"
 #include "qxbase/Foldable.hpp"
 #include "qxbase/Functor.hpp"
+#include "support/SmallStack.hpp"
 
 namespace DL = Data::Holmcat;
 namespace NE = Data::Holmcat::HolmcatNonEmpty;
@@ -109,3 +111,33 @@ INSTANTIATE_TEST_SUITE_P(HolmcatNonEmpty, DeepNonEmptyLayers,
                          [](const auto& info) { return rowName(nonEmptyLayers(), info.param); });
 
 }  // namespace
+
+// ---- A tree of sequences nested a million deep, dropped ----------------------------------------
+
+namespace {
+
+// A value that holds sequences of its own kind: built with singleton, a million levels deep.
+struct Nested {
+  std::vector<DL::Holmcat<Nested>> kids;
+};
+
+}  // namespace
+
+// Dropped on a thread with a 1 MiB stack (4 MiB under the address sanitizer): every level is
+// freed, with no stack frame per level, whether a level holds one element, a pair or more.
+TEST(DeepTrees, ATreeOfSequencesAMillionLevelsDeepDropsWithConstantStack) {
+  constexpr long levels = 1'000'000;
+  for (int width : {1, 2}) {
+    SCOPED_TRACE(width);
+    testsupport::onSmallStackOfBuild(std::size_t(1) << 20, [width] {
+      DL::Holmcat<Nested> top = DL::singleton(Nested{});
+      for (long i = 0; i < levels; ++i) {
+        Nested n;
+        n.kids.push_back(std::move(top));
+        top = width == 1 ? DL::singleton(std::move(n))
+                         : DL::append(DL::singleton(Nested{}), DL::singleton(std::move(n)));
+      }
+      EXPECT_EQ(DL::toList(top).length(), static_cast<std::size_t>(width));
+    });
+  }
+}

@@ -1,7 +1,8 @@
 // Long lists: every operation on a million-element list runs on a thread whose stack holds
 // only a small fraction of what one frame per element would need, so an operation that
 // recursed once per element (building, walking, rendering, reading a million nested groups,
-// dropping) would overflow it.
+// dropping) would overflow it. A tree of lists nested a million deep (each element holding
+// lists of its own kind) is dropped the same way.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "qxbase/Sanitizer.hpp"
 #include "Rigget.hpp"
 #include "rigget/Support.hpp"
 #include "support/SmallStack.hpp"
@@ -28,11 +28,7 @@ constexpr std::int64_t n = 1000000;
 // Runs body on a thread with a 1 MiB stack (4 MiB under the address sanitizer, whose frames
 // are larger).
 void onSmallStack(const std::function<void()>& body) {
-#if defined(QX_ADDRESS_SANITIZER)
-  testsupport::onSmallStack(std::size_t(4) << 20, body);
-#else
-  testsupport::onSmallStack(std::size_t(1) << 20, body);
-#endif
+  testsupport::onSmallStackOfBuild(std::size_t(1) << 20, body);
 }
 
 L64 countdown() {
@@ -122,3 +118,25 @@ TEST(RiggetDeep, RenderAndReadAMillionNestedGroups) {
 }
 
 }  // namespace
+
+namespace {
+// A value that holds lists of its own kind.
+struct Nested {
+  std::vector<List<Nested>> kids;
+};
+}  // namespace
+
+TEST(RiggetDeep, DropATreeOfListsNestedAMillionDeep) {
+  for (int width : {1, 2}) {
+    SCOPED_TRACE(width);
+    onSmallStack([width] {
+      List<Nested> top;
+      for (std::int64_t i = 0; i < n; ++i) {
+        Nested x;
+        x.kids.push_back(std::move(top));
+        top = Cons(std::move(x), width == 1 ? List<Nested>() : Cons(Nested{}, List<Nested>()));
+      }
+      EXPECT_EQ(base::length(top), static_cast<std::size_t>(width));
+    });
+  }
+}

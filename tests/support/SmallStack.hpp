@@ -9,6 +9,8 @@
 #include <exception>
 #include <functional>
 
+#include "qxbase/Sanitizer.hpp"
+
 namespace testsupport {
 
 // Runs body on a thread with a stack of `bytes`; a failure inside it is rethrown here.
@@ -39,6 +41,16 @@ inline void onSmallStack(std::size_t bytes, const std::function<void()>& body) {
   ASSERT_EQ(rc, 0);
   pthread_join(t, nullptr);
   if (job.error) std::rethrow_exception(job.error);
+}
+
+// Runs body on a thread with a stack of `bytes`, or four times that under the address
+// sanitizer, whose frames are larger.
+inline void onSmallStackOfBuild(std::size_t bytes, const std::function<void()>& body) {
+#if defined(QX_ADDRESS_SANITIZER)
+  onSmallStack(4 * bytes, body);
+#else
+  onSmallStack(bytes, body);
+#endif
 }
 
 }  // namespace testsupport

@@ -74,11 +74,9 @@ void releaseCounted(const PieceBase* p) noexcept {
   // The only reference (a temporary, most often): nobody else can change the count, so the
   // piece goes without an atomic update.
   if (!base::dropRef(p)) return;
-  // A single element holds no other piece, so freeing it at once cannot nest.
-  if (p->kind == Kind::Single)
-    destroyPiece(const_cast<PieceBase*>(p));
-  else
-    base::detail::destroyIteratively(const_cast<PieceBase*>(p), &destroyPiece);
+  // Through the queue like every piece, one element too: the element may hold sequences of
+  // its own, a tree of them as deep as the caller built it.
+  base::detail::destroyIteratively(const_cast<PieceBase*>(p), &destroyPiece);
 }
 
 namespace {

@@ -37,7 +37,10 @@ bool LazyCellBase::claim() noexcept {
 }
 
 void LazyCellBase::finish(std::uint8_t result) noexcept {
-  dropThunkAsRelease();
+  if (thunkRunsCode_)
+    dropThunkAsRelease();
+  else
+    dropThunk();
   if (hasPre_) takePre();
   if (state_.exchange(result, std::memory_order_release) & Sleepers) wakeAll(state_);
 }

@@ -94,6 +94,9 @@ class LazyCellBase : public RefCounted {
     hasPre_ = pre != nullptr;
     pre_ = std::move(pre);
   }
+  // Says that dropping the computation runs no code (a computation of a trivially
+  // destructible type): it is then dropped directly, not as a release of its own.
+  void markThunkTrivial() noexcept { thunkRunsCode_ = false; }
   // Runs the computation, or its next step: stores the value and returns null, or returns
   // a cell that must be settled before the next step (the cell keeps it alive). Steps run
   // on the thread that claimed the cell, one after another. The computation is dropped
@@ -116,7 +119,8 @@ class LazyCellBase : public RefCounted {
 
   std::atomic<std::uint32_t> state_{Pending};
   mutable std::atomic<std::uint32_t> preLock_{0};  // a lock word (qxbase/Wait.hpp)
-  bool hasPre_;  // whether a prerequisite was named (the link itself may be gone)
+  bool hasPre_;                // whether a prerequisite was named (the link itself may be gone)
+  bool thunkRunsCode_ = true;  // whether dropping the computation may run a caller's code
   std::atomic<std::thread::id> owner_{};
   Ref<LazyCellBase> pre_;
   std::exception_ptr error_;
@@ -140,7 +144,9 @@ class ThunkCell final : public LazyCell<T> {
  public:
   template <class G>
   ThunkCell(Ref<LazyCellBase> pre, G&& f)
-      : LazyCell<T>(std::move(pre)), thunk_(std::in_place, std::forward<G>(f)) {}
+      : LazyCell<T>(std::move(pre)), thunk_(std::in_place, std::forward<G>(f)) {
+    if constexpr (std::is_trivially_destructible_v<F>) this->markThunkTrivial();
+  }
 
  private:
   LazyCellBase* step() override {

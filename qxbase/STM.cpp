@@ -147,10 +147,13 @@ void Transaction::clear() noexcept {
   // release, each entry a node of it: a content whose destructor runs a transaction that drops
   // the next such content, and so on, runs each after the one before has returned, never one
   // inside another. Inside a destructor of a node being freed, they go to that release.
-  if (releaseRunning()) {
+  // Entries whose destruction runs no caller's code are freed directly.
+  const bool runsCode =
+      std::any_of(writes.begin(), writes.end(), [](const auto& w) { return w->destroyRunsCode; });
+  if (runsCode && releaseRunning()) {
     for (auto& w : writes)
       destroyIteratively(w.release(), [](void* p) noexcept { delete static_cast<TxWrite*>(p); });
-  } else {
+  } else if (runsCode) {
     destroyIteratively(&writes, [](void* p) noexcept {
       static_cast<std::vector<std::unique_ptr<TxWrite>>*>(p)->clear();
     });

@@ -76,10 +76,13 @@ constexpr std::uint64_t versionWord(std::uint64_t version) noexcept { return ver
 // pending value is in the stored form (holdInCell), so publishing cannot throw.
 class TxWrite {
  public:
-  explicit TxWrite(Ref<TVarBase> v) noexcept : var(std::move(v)) {}
+  TxWrite(Ref<TVarBase> v, bool runs) noexcept : var(std::move(v)), destroyRunsCode(runs) {}
   virtual ~TxWrite();
   virtual void publish() noexcept = 0;
   Ref<TVarBase> var;
+  // Whether destroying the entry may run a caller's code inline (the destructor of a value
+  // held in place; a cell is released through the queue).
+  bool destroyRunsCode;
 };
 
 struct TxRead {
@@ -162,7 +165,8 @@ class TVar {
   };
   struct Write final : detail::TxWrite {
     // x is in the stored form.
-    Write(Ref<detail::TVarBase> v, Lazy<T> x) : TxWrite(std::move(v)), pending(std::move(x)) {}
+    Write(Ref<detail::TVarBase> v, Lazy<T> x)
+        : TxWrite(std::move(v), !std::is_trivially_destructible_v<T>), pending(std::move(x)) {}
     void publish() noexcept override {
       detail::swapContent(static_cast<Node&>(*var).value, pending);
     }

@@ -42,10 +42,9 @@ class NoDestroy {
   // Makes the object as the value that `make()` returns, in place (for a type that cannot be
   // moved, or to spare the move): NoDestroy<T> x(base::noDestroyFrom, [] { return T(...); }).
   template <class F>
-    requires std::is_same_v<std::invoke_result_t<F&>, T>
-  NoDestroy(NoDestroyFrom, F make) {
-    ::new (static_cast<void*>(storage_)) T(make());
-  }
+    requires std::is_same_v<std::invoke_result_t<F&>, T> NoDestroy(NoDestroyFrom, F make) {
+      ::new (static_cast<void*>(storage_)) T(make());
+    }
   NoDestroy(const NoDestroy&) = delete;
   NoDestroy& operator=(const NoDestroy&) = delete;
   ~NoDestroy() = default;  // trivial: T's destructor never runs
@@ -69,12 +68,9 @@ NoDestroy(T) -> NoDestroy<T>;
 
 // Around the declaration of a static or thread-local object whose destructor is meant to run
 // at exit or at a thread's end (say why where it is declared): clang's
-// -Wexit-time-destructors then leaves it out. Other compilers have no such warning.
-#if defined(__clang__)
-#define QX_EXIT_TIME_DESTRUCTOR_BEGIN \
-  _Pragma("clang diagnostic push") _Pragma("clang diagnostic ignored \"-Wexit-time-destructors\"")
-#define QX_EXIT_TIME_DESTRUCTOR_END _Pragma("clang diagnostic pop")
-#else
-#define QX_EXIT_TIME_DESTRUCTOR_BEGIN
-#define QX_EXIT_TIME_DESTRUCTOR_END
-#endif
+// -Wexit-time-destructors then leaves it out. Other compilers have no such warning, and GCC
+// is told to let the unknown name pass (-Wpragmas).
+#define QX_EXIT_TIME_DESTRUCTOR_BEGIN                                            \
+  _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wpragmas\"") \
+      _Pragma("GCC diagnostic ignored \"-Wexit-time-destructors\"")
+#define QX_EXIT_TIME_DESTRUCTOR_END _Pragma("GCC diagnostic pop")

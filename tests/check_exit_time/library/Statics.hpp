@@ -11,7 +11,7 @@
 namespace fixture {
 
 inline const std::string name = "a name long enough to live on the heap";  // found
-inline thread_local std::string perThread;                                  // found
+inline thread_local std::string perThread;                                 // found
 
 inline const std::string& word() {
   static const std::string w = "word";  // found

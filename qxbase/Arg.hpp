@@ -18,6 +18,7 @@
 #include "qxbase/Hash.hpp"
 #include "qxbase/Interop.hpp"
 #include "qxbase/NFData.hpp"
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/Read.hpp"
 #include "qxbase/Show.hpp"
 #include "qxbase/Traversable.hpp"
@@ -83,13 +84,13 @@ struct Show<Arg<E, A>> : ShowDefaults<Arg<E, A>> {
 template <ReadType E, ReadType A>
 struct Read<Arg<E, A>> : ReadDefaults<Arg<E, A>> {
   static read::Parser<Arg<E, A>> readPrec() {
-    static const auto p = read::con(
+    static const base::NoDestroy p(read::con(
         "Arg",
         [](E e, A a) {
           return Arg<E, A>{std::move(e), std::move(a)};
         },
-        base::readPrec<E>(), base::readPrec<A>());
-    return p;
+        base::readPrec<E>(), base::readPrec<A>()));
+    return *p;
   }
 };
 // The tag alone, as equality sees it: the table exists wherever the tag's does.

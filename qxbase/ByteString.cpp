@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "qxbase/Error.hpp"
+#include "qxbase/NoDestroy.hpp"
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>
@@ -174,8 +175,8 @@ LazyByteString LazyByteString::fromStrict(ByteString bs) {
 }
 
 const std::vector<ByteString>& LazyByteString::chunks() const noexcept {
-  static const std::vector<ByteString> none;
-  return node_ ? node_->chunks : none;
+  static const base::NoDestroy<std::vector<ByteString>> none;
+  return node_ ? node_->chunks : *none;
 }
 
 ByteString LazyByteString::toStrict() const {

@@ -16,6 +16,7 @@
 #include "qxbase/Interop.hpp"
 #include "qxbase/Hash.hpp"
 #include "qxbase/NFData.hpp"
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/Read.hpp"
 #include "qxbase/Show.hpp"
 
@@ -141,9 +142,9 @@ struct Read1<Either<A, B>> {
 template <ReadType A, ReadType B>
 struct Read<Either<A, B>> : ReadDefaults<Either<A, B>> {
   static read::Parser<Either<A, B>> readPrec() {
-    static const auto p =
-        Read2<Either<A, B>>::liftReadPrec2(base::readPrec<A>(), {}, base::readPrec<B>(), {});
-    return p;
+    static const base::NoDestroy p(
+        Read2<Either<A, B>>::liftReadPrec2(base::readPrec<A>(), {}, base::readPrec<B>(), {}));
+    return *p;
   }
 };
 

@@ -27,6 +27,7 @@
 #include "qxbase/Functor.hpp"
 #include "qxbase/Functors.hpp"
 #include "qxbase/List.hpp"
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/Read.hpp"
 #include "qxbase/Show.hpp"
 #include "qxbase/Traversable.hpp"
@@ -324,8 +325,8 @@ struct Read1<Proxy<A>> {
 template <class A>
 struct Read<Proxy<A>> : ReadDefaults<Proxy<A>> {
   static read::Parser<Proxy<A>> readPrec() {
-    static const auto p = Read1<Proxy<A>>::liftReadPrec({}, {});
-    return p;
+    static const base::NoDestroy p(Read1<Proxy<A>>::liftReadPrec({}, {}));
+    return *p;
   }
 };
 
@@ -340,8 +341,8 @@ struct Read1<Tagged<Tag, A>> {
 template <class Tag, ReadType A>
 struct Read<Tagged<Tag, A>> : ReadDefaults<Tagged<Tag, A>> {
   static read::Parser<Tagged<Tag, A>> readPrec() {
-    static const auto p = Read1<Tagged<Tag, A>>::liftReadPrec(base::readPrec<A>(), {});
-    return p;
+    static const base::NoDestroy p(Read1<Tagged<Tag, A>>::liftReadPrec(base::readPrec<A>(), {}));
+    return *p;
   }
 };
 
@@ -355,8 +356,8 @@ struct Read1<Solo<A>> {
 template <ReadType A>
 struct Read<Solo<A>> : ReadDefaults<Solo<A>> {
   static read::Parser<Solo<A>> readPrec() {
-    static const auto p = Read1<Solo<A>>::liftReadPrec(base::readPrec<A>(), {});
-    return p;
+    static const base::NoDestroy p(Read1<Solo<A>>::liftReadPrec(base::readPrec<A>(), {}));
+    return *p;
   }
 };
 
@@ -402,9 +403,9 @@ template <class F, class G, class A>
   requires ReadType<typename Compose<F, G, A>::Inner>
 struct Read<Compose<F, G, A>> : ReadDefaults<Compose<F, G, A>> {
   static read::Parser<Compose<F, G, A>> readPrec() {
-    static const auto p =
-        detail::composeParser<F, G, A>(base::readPrec<typename Compose<F, G, A>::Inner>());
-    return p;
+    static const base::NoDestroy p(
+        detail::composeParser<F, G, A>(base::readPrec<typename Compose<F, G, A>::Inner>()));
+    return *p;
   }
 };
 
@@ -421,9 +422,9 @@ template <class F, class G, class A>
   requires ReadType<Rebind<F, A>> && ReadType<Rebind<G, A>>
 struct Read<Product<F, G, A>> : ReadDefaults<Product<F, G, A>> {
   static read::Parser<Product<F, G, A>> readPrec() {
-    static const auto p = detail::productParser<F, G, A>(base::readPrec<Rebind<F, A>>(),
-                                                         base::readPrec<Rebind<G, A>>());
-    return p;
+    static const base::NoDestroy p(detail::productParser<F, G, A>(base::readPrec<Rebind<F, A>>(),
+                                                                  base::readPrec<Rebind<G, A>>()));
+    return *p;
   }
 };
 
@@ -440,9 +441,9 @@ template <class F, class G, class A>
   requires ReadType<Rebind<F, A>> && ReadType<Rebind<G, A>>
 struct Read<Sum<F, G, A>> : ReadDefaults<Sum<F, G, A>> {
   static read::Parser<Sum<F, G, A>> readPrec() {
-    static const auto p =
-        detail::sumParser<F, G, A>(base::readPrec<Rebind<F, A>>(), base::readPrec<Rebind<G, A>>());
-    return p;
+    static const base::NoDestroy p(
+        detail::sumParser<F, G, A>(base::readPrec<Rebind<F, A>>(), base::readPrec<Rebind<G, A>>()));
+    return *p;
   }
 };
 

@@ -1,4 +1,5 @@
 #include "qxbase/Generic.hpp"
+#include "qxbase/NoDestroy.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -236,8 +237,8 @@ AnyData DataInfo::gunfold(const std::function<AnyData(const DataInfo&)>& k,
 }
 
 AnyData DataInfo::fromConstr(const Constructor& c) const {
-  static const std::vector<AnyData> none;
-  FieldReader r("fromConstr", none);
+  static const base::NoDestroy<std::vector<AnyData>> none;
+  FieldReader r("fromConstr", *none);
   AnyData out = gunfold_(c, r);
   r.finish();
   return out;
@@ -281,38 +282,39 @@ int gunfoldIndex(const Constructor& c, int count) {
 void gunfoldMismatch(const Constructor&, const DataType&) { raise("gunfold"); }
 
 const DataType& boolDataType() {
-  static const DataType dt = DataType::algebraic("bool", {{"False"}, {"True"}});
-  return dt;
+  static const base::NoDestroy<DataType> dt(DataType::algebraic("bool", {{"False"}, {"True"}}));
+  return *dt;
 }
 const DataType& unitDataType() {
-  static const DataType dt = DataType::algebraic("base::Unit", {{"()"}});
-  return dt;
+  static const base::NoDestroy<DataType> dt(DataType::algebraic("base::Unit", {{"()"}}));
+  return *dt;
 }
 const DataType& optionalDataType() {
-  static const DataType dt = DataType::algebraic("std::optional", {{"Nothing"}, {"Just"}});
-  return dt;
+  static const base::NoDestroy<DataType> dt(
+      DataType::algebraic("std::optional", {{"Nothing"}, {"Just"}}));
+  return *dt;
 }
 const DataType& pairDataType() {
-  static const DataType dt = DataType::algebraic("std::pair", {{"(,)"}});
-  return dt;
+  static const base::NoDestroy<DataType> dt(DataType::algebraic("std::pair", {{"(,)"}}));
+  return *dt;
 }
 const DataType& vectorDataType() {
-  static const DataType dt =
-      DataType::algebraic("std::vector", {{"[]"}, {"(:)", {}, Fixity::infix(5)}});
-  return dt;
+  static const base::NoDestroy<DataType> dt(
+      DataType::algebraic("std::vector", {{"[]"}, {"(:)", {}, Fixity::infix(5)}}));
+  return *dt;
 }
 const DataType& stringDataType() {
-  static const DataType dt = DataType::primitive("std::string", DataRep::None);
-  return dt;
+  static const base::NoDestroy<DataType> dt(DataType::primitive("std::string", DataRep::None));
+  return *dt;
 }
 const DataType& char32DataType() {
-  static const DataType dt = DataType::primitive("char32_t", DataRep::Char);
-  return dt;
+  static const base::NoDestroy<DataType> dt(DataType::primitive("char32_t", DataRep::Char));
+  return *dt;
 }
 const DataType& floatingDataType(bool isDouble) {
-  static const DataType d = DataType::primitive("double", DataRep::Float);
-  static const DataType f = DataType::primitive("float", DataRep::Float);
-  return isDouble ? d : f;
+  static const base::NoDestroy<DataType> d(DataType::primitive("double", DataRep::Float));
+  static const base::NoDestroy<DataType> f(DataType::primitive("float", DataRep::Float));
+  return isDouble ? *d : *f;
 }
 
 DataType intDataType(std::string_view name) {

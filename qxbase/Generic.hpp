@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "qxbase/Error.hpp"
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/RefCount.hpp"
 #include "qxbase/Types.hpp"
 
@@ -472,8 +473,8 @@ T gunfold(const std::function<AnyData(const DataInfo&)>& k, const Constructor& c
 // Builds a T from a constructor without fields.
 template <GenericType T>
 T fromConstr(const Constructor& c) {
-  static const std::vector<AnyData> none;
-  FieldReader r("fromConstr", none);
+  static const base::NoDestroy<std::vector<AnyData>> none;
+  FieldReader r("fromConstr", *none);
   T out = Generic<T>::gunfold(c, r);
   r.finish();
   return out;
@@ -718,8 +719,8 @@ template <detail::PlainInteger T>
 struct Generic<T> {
   static TypeRep typeRep() { return detail::primTypeRep(detail::integerName<T>()); }
   static DataType dataTypeOf() {
-    static const DataType dt = detail::intDataType(detail::integerName<T>());
-    return dt;
+    static const base::NoDestroy<DataType> dt(detail::intDataType(detail::integerName<T>()));
+    return *dt;
   }
   static Constructor toConstr(T x) { return Constructor::intConstr(dataTypeOf(), x); }
   static std::vector<AnyData> fieldValues(T) { return {}; }

@@ -1,4 +1,5 @@
 #include "qxbase/GenericInstances.hpp"
+#include "qxbase/NoDestroy.hpp"
 
 #include <string>
 #include <string_view>
@@ -10,29 +11,33 @@ namespace base {
 namespace detail {
 
 const DataType& identityDataType() {
-  static const DataType dt = DataType::algebraic("base::Identity", {{"Identity", {"runIdentity"}}});
-  return dt;
+  static const base::NoDestroy<DataType> dt(
+      DataType::algebraic("base::Identity", {{"Identity", {"runIdentity"}}}));
+  return *dt;
 }
 const DataType& eitherDataType() {
-  static const DataType dt = DataType::algebraic("base::Either", {{"Left"}, {"Right"}});
-  return dt;
+  static const base::NoDestroy<DataType> dt(
+      DataType::algebraic("base::Either", {{"Left"}, {"Right"}}));
+  return *dt;
 }
 const DataType& theseDataType() {
-  static const DataType dt = DataType::algebraic("base::These", {{"This"}, {"That"}, {"These"}});
-  return dt;
+  static const base::NoDestroy<DataType> dt(
+      DataType::algebraic("base::These", {{"This"}, {"That"}, {"These"}}));
+  return *dt;
 }
 const DataType& listDataType() {
-  static const DataType dt =
-      DataType::algebraic("base::List", {{"[]"}, {"(:)", {}, Fixity::infix(5)}});
-  return dt;
+  static const base::NoDestroy<DataType> dt(
+      DataType::algebraic("base::List", {{"[]"}, {"(:)", {}, Fixity::infix(5)}}));
+  return *dt;
 }
 const DataType& nonEmptyDataType() {
-  static const DataType dt = DataType::algebraic("base::NonEmpty", {{":|", {}, Fixity::infix(5)}});
-  return dt;
+  static const base::NoDestroy<DataType> dt(
+      DataType::algebraic("base::NonEmpty", {{":|", {}, Fixity::infix(5)}}));
+  return *dt;
 }
 const DataType& integerDataType() {
-  static const DataType dt = DataType::primitive("base::Integer", DataRep::None);
-  return dt;
+  static const base::NoDestroy<DataType> dt(DataType::primitive("base::Integer", DataRep::None));
+  return *dt;
 }
 TypeRep baseTypeRep(std::string_view name, std::vector<TypeRep> args) {
   return TypeRep(TyCon{"qxbase", "base", std::string(name)}, std::move(args));

@@ -25,6 +25,7 @@
 #include "qxbase/Interop.hpp"
 #include "qxbase/MonadFail.hpp"
 #include "qxbase/NFData.hpp"
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/Read.hpp"
 #include "qxbase/Rebind.hpp"
 #include "qxbase/Show.hpp"
@@ -206,10 +207,10 @@ template <class W, class A>
   requires ReadType<Rebind<W, A>>
 struct Read<IdentityT<W, A>> : ReadDefaults<IdentityT<W, A>> {
   static read::Parser<IdentityT<W, A>> readPrec() {
-    static const auto p = read::con(
+    static const base::NoDestroy p(read::con(
         "IdentityT", [](Rebind<W, A> v) { return IdentityT<W, A>{std::move(v)}; },
-        base::readPrec<Rebind<W, A>>());
-    return p;
+        base::readPrec<Rebind<W, A>>()));
+    return *p;
   }
 };
 template <class W, class A>

@@ -32,6 +32,7 @@
 
 #include "qxbase/ForwardIterator.hpp"
 #include "qxbase/Map.hpp"
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/RefCount.hpp"
 
 namespace base {
@@ -710,9 +711,9 @@ struct Show<IntMap<V>> : ShowDefaults<IntMap<V>> {
 template <ReadType V>
 struct Read<IntMap<V>> : ReadDefaults<IntMap<V>> {
   static read::Parser<IntMap<V>> readPrec() {
-    static const auto p = detail::readMapEntries<std::int64_t, V>(
-        [](std::vector<std::pair<std::int64_t, V>>&& ps) { return IntMap<V>::fromList(ps); });
-    return p;
+    static const base::NoDestroy p(detail::readMapEntries<std::int64_t, V>(
+        [](std::vector<std::pair<std::int64_t, V>>&& ps) { return IntMap<V>::fromList(ps); }));
+    return *p;
   }
 };
 

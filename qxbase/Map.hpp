@@ -53,6 +53,7 @@
 #include "qxbase/List.hpp"
 #include "qxbase/MapCommon.hpp"
 #include "qxbase/NFData.hpp"
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/Read.hpp"
 #include "qxbase/Rebind.hpp"
 #include "qxbase/RefCount.hpp"
@@ -766,9 +767,9 @@ struct Show<Map<K, V, Cmp>> : ShowDefaults<Map<K, V, Cmp>> {
 template <ReadType K, ReadType V, class Cmp>
 struct Read<Map<K, V, Cmp>> : ReadDefaults<Map<K, V, Cmp>> {
   static read::Parser<Map<K, V, Cmp>> readPrec() {
-    static const auto p = detail::readMapEntries<K, V>(
-        [](std::vector<std::pair<K, V>>&& ps) { return Map<K, V, Cmp>::fromList(ps); });
-    return p;
+    static const base::NoDestroy p(detail::readMapEntries<K, V>(
+        [](std::vector<std::pair<K, V>>&& ps) { return Map<K, V, Cmp>::fromList(ps); }));
+    return *p;
   }
 };
 

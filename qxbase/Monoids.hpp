@@ -28,6 +28,7 @@
 #include "qxbase/Interop.hpp"
 #include "qxbase/Lazy.hpp"
 #include "qxbase/NFData.hpp"
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/Read.hpp"
 #include "qxbase/Semigroup.hpp"
 #include "qxbase/Show.hpp"
@@ -204,10 +205,10 @@ template <class W>
 struct Read<W, std::enable_if_t<detail::isMonoidWrapper<W> && ReadType<typename W::Inner>>>
     : ReadDefaults<W> {
   static read::Parser<W> readPrec() {
-    static const read::Parser<W> p = read::record(
+    static const base::NoDestroy<read::Parser<W>> p(read::record(
         W::conName, [](typename W::Inner v) { return W{std::move(v)}; },
-        read::field(W::fieldName, base::readPrec<typename W::Inner>()));
-    return p;
+        read::field(W::fieldName, base::readPrec<typename W::Inner>())));
+    return *p;
   }
 };
 template <class W>

@@ -1,5 +1,6 @@
 // The compiled part of the reader: the input and its caches, the lexer, the character
 // parsers, and the readers of numbers, characters, strings, booleans and unit.
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/Read.hpp"
 
 #include <algorithm>
@@ -277,34 +278,36 @@ std::size_t matchSymbol(std::string_view s, std::size_t pos, std::string_view sy
 // Character parsers.
 
 Parser<char> get() {
-  static const Parser<char> p = make<char>([](Input& in, std::size_t pos, int, Sink<char> k) {
-    if (pos < in.size()) {
-      char c = in.text()[pos];
-      k(std::move(c), pos + 1);
-    }
-  });
-  return p;
+  static const base::NoDestroy<Parser<char>> p(
+      make<char>([](Input& in, std::size_t pos, int, Sink<char> k) {
+        if (pos < in.size()) {
+          char c = in.text()[pos];
+          k(std::move(c), pos + 1);
+        }
+      }));
+  return *p;
 }
 
 Parser<std::string_view> look() {
-  static const Parser<std::string_view> p =
+  static const base::NoDestroy<Parser<std::string_view>> p(
       make<std::string_view>([](Input& in, std::size_t pos, int, Sink<std::string_view> k) {
         k(in.text().substr(pos), pos);
-      });
-  return p;
+      }));
+  return *p;
 }
 
 Parser<Unit> eof() {
-  static const Parser<Unit> p = make<Unit>([](Input& in, std::size_t pos, int, Sink<Unit> k) {
-    if (pos == in.size()) k(Unit{}, pos);
-  });
-  return p;
+  static const base::NoDestroy<Parser<Unit>> p(
+      make<Unit>([](Input& in, std::size_t pos, int, Sink<Unit> k) {
+        if (pos == in.size()) k(Unit{}, pos);
+      }));
+  return *p;
 }
 
 Parser<Unit> skipSpaces() {
-  static const Parser<Unit> p = make<Unit>(
-      [](Input& in, std::size_t pos, int, Sink<Unit> k) { k(Unit{}, skipSpace(in.text(), pos)); });
-  return p;
+  static const base::NoDestroy<Parser<Unit>> p(make<Unit>(
+      [](Input& in, std::size_t pos, int, Sink<Unit> k) { k(Unit{}, skipSpace(in.text(), pos)); }));
+  return *p;
 }
 
 Parser<char> char_(char c) {
@@ -328,12 +331,13 @@ Parser<std::string_view> string(std::string_view lit) {
 // Lexeme parsers.
 
 Parser<Lexeme> lexeme() {
-  static const Parser<Lexeme> p = make<Lexeme>([](Input& in, std::size_t pos, int, Sink<Lexeme> k) {
-    Lexeme l;
-    const std::size_t q = lexAt(in.text(), pos, l);
-    if (q != npos) k(std::move(l), q);
-  });
-  return p;
+  static const base::NoDestroy<Parser<Lexeme>> p(
+      make<Lexeme>([](Input& in, std::size_t pos, int, Sink<Lexeme> k) {
+        Lexeme l;
+        const std::size_t q = lexAt(in.text(), pos, l);
+        if (q != npos) k(std::move(l), q);
+      }));
+  return *p;
 }
 
 Parser<Unit> punc(char c) {
@@ -389,18 +393,19 @@ Parser<T> literal(Get get) {
 }  // namespace
 
 Parser<Number> numberLexeme() {
-  static const Parser<Number> p = literal<Number, LexKind::Number>([](Lexeme& l) { return l.num; });
-  return p;
+  static const base::NoDestroy<Parser<Number>> p(
+      literal<Number, LexKind::Number>([](Lexeme& l) { return l.num; }));
+  return *p;
 }
 Parser<char32_t> charLexeme() {
-  static const Parser<char32_t> p =
-      literal<char32_t, LexKind::Char>([](Lexeme& l) { return l.ch; });
-  return p;
+  static const base::NoDestroy<Parser<char32_t>> p(
+      literal<char32_t, LexKind::Char>([](Lexeme& l) { return l.ch; }));
+  return *p;
 }
 Parser<std::string> stringLexeme() {
-  static const Parser<std::string> p =
-      literal<std::string, LexKind::String>([](Lexeme& l) { return std::move(l.str); });
-  return p;
+  static const base::NoDestroy<Parser<std::string>> p(
+      literal<std::string, LexKind::String>([](Lexeme& l) { return std::move(l.str); }));
+  return *p;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -482,7 +487,7 @@ Parser<F> floatingLiteral() {
 }  // namespace
 
 Parser<IntegerLiteral> integerLiteral() {
-  static const Parser<IntegerLiteral> p = [] {
+  static const base::NoDestroy<Parser<IntegerLiteral>> p([] {
     Parser<std::uint64_t> natural =
         numberLexeme().mapMaybe([](Number&& n) { return naturalValue(n); });
     Parser<IntegerLiteral> positive = natural.map([](std::uint64_t v) {
@@ -492,17 +497,17 @@ Parser<IntegerLiteral> integerLiteral() {
       return IntegerLiteral{true, v};
     }));
     return parens(alt(positive, negative));
-  }();
-  return p;
+  }());
+  return *p;
 }
 
 Parser<double> doubleLiteral() {
-  static const Parser<double> p = floatingLiteral<double>();
-  return p;
+  static const base::NoDestroy<Parser<double>> p(floatingLiteral<double>());
+  return *p;
 }
 Parser<float> floatLiteral() {
-  static const Parser<float> p = floatingLiteral<float>();
-  return p;
+  static const base::NoDestroy<Parser<float>> p(floatingLiteral<float>());
+  return *p;
 }
 
 }  // namespace base::read
@@ -510,42 +515,43 @@ Parser<float> floatLiteral() {
 namespace base {
 
 read::Parser<bool> Read<bool>::readPrec() {
-  static const read::Parser<bool> p = read::parens(read::alt(
-      read::ident("True").then(read::pure(true)), read::ident("False").then(read::pure(false))));
-  return p;
+  static const base::NoDestroy<read::Parser<bool>> p(read::parens(read::alt(
+      read::ident("True").then(read::pure(true)), read::ident("False").then(read::pure(false)))));
+  return *p;
 }
 
 read::Parser<char32_t> Read<char32_t>::readPrec() {
-  static const read::Parser<char32_t> p = read::parens(read::charLexeme());
-  return p;
+  static const base::NoDestroy<read::Parser<char32_t>> p(read::parens(read::charLexeme()));
+  return *p;
 }
 
 read::Parser<std::vector<char32_t>> Read<char32_t>::readListPrec() {
-  static const read::Parser<std::vector<char32_t>> p = read::alt(
+  static const base::NoDestroy<read::Parser<std::vector<char32_t>>> p(read::alt(
       read::list(readPrec()), Read<std::u32string>::readPrec().map([](std::u32string&& s) {
         return std::vector<char32_t>(s.begin(), s.end());
-      }));
-  return p;
+      })));
+  return *p;
 }
 
 read::Parser<std::string> Read<std::string>::readPrec() {
-  static const read::Parser<std::string> p = read::parens(read::stringLexeme());
-  return p;
+  static const base::NoDestroy<read::Parser<std::string>> p(read::parens(read::stringLexeme()));
+  return *p;
 }
 
 read::Parser<std::u32string> Read<std::u32string>::readPrec() {
-  static const read::Parser<std::u32string> p =
+  static const base::NoDestroy<read::Parser<std::u32string>> p(
       read::parens(read::stringLexeme().map([](std::string&& s) {
         std::u32string out;
         for (std::size_t i = 0; i < s.size();) out.push_back(detail::decodeUtf8Lenient(s, i));
         return out;
-      }));
-  return p;
+      })));
+  return *p;
 }
 
 read::Parser<Unit> Read<Unit>::readPrec() {
-  static const read::Parser<Unit> p = read::parens(read::punc('(').then(read::punc(')')));
-  return p;
+  static const base::NoDestroy<read::Parser<Unit>> p(
+      read::parens(read::punc('(').then(read::punc(')'))));
+  return *p;
 }
 
 }  // namespace base

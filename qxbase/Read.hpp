@@ -37,6 +37,7 @@
 #include <utility>
 #include <vector>
 
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/ReadCore.hpp"
 #include "qxbase/RefCount.hpp"
 #include "qxbase/Types.hpp"
@@ -783,9 +784,9 @@ std::optional<T> integerInRange(const read::IntegerLiteral& n) {
 template <class T>
 struct Read<T, std::enable_if_t<detail::isReadInteger<T>>> : ReadDefaults<T> {
   static read::Parser<T> readPrec() {
-    static const read::Parser<T> p = read::integerLiteral().mapMaybe(
-        [](read::IntegerLiteral&& n) { return detail::integerInRange<T>(n); });
-    return p;
+    static const base::NoDestroy<read::Parser<T>> p(read::integerLiteral().mapMaybe(
+        [](read::IntegerLiteral&& n) { return detail::integerInRange<T>(n); }));
+    return *p;
   }
 };
 
@@ -841,8 +842,8 @@ struct Read1<std::optional<A>> {
 template <ReadType A>
 struct Read<std::optional<A>> : ReadDefaults<std::optional<A>> {
   static read::Parser<std::optional<A>> readPrec() {
-    static const auto p = Read1<std::optional<A>>::liftReadPrec(base::readPrec<A>(), {});
-    return p;
+    static const base::NoDestroy p(Read1<std::optional<A>>::liftReadPrec(base::readPrec<A>(), {}));
+    return *p;
   }
 };
 
@@ -872,9 +873,9 @@ struct Read1<std::pair<A, B>> {
 template <ReadType A, ReadType B>
 struct Read<std::pair<A, B>> : ReadDefaults<std::pair<A, B>> {
   static read::Parser<std::pair<A, B>> readPrec() {
-    static const auto p =
-        Read2<std::pair<A, B>>::liftReadPrec2(base::readPrec<A>(), {}, base::readPrec<B>(), {});
-    return p;
+    static const base::NoDestroy p(
+        Read2<std::pair<A, B>>::liftReadPrec2(base::readPrec<A>(), {}, base::readPrec<B>(), {}));
+    return *p;
   }
 };
 
@@ -895,8 +896,8 @@ template <class... Ts>
   requires(sizeof...(Ts) >= 2 && (ReadType<Ts> && ...))
 struct Read<std::tuple<Ts...>> : ReadDefaults<std::tuple<Ts...>> {
   static read::Parser<std::tuple<Ts...>> readPrec() {
-    static const auto p = detail::tupleParser<Ts...>(std::index_sequence_for<Ts...>{});
-    return p;
+    static const base::NoDestroy p(detail::tupleParser<Ts...>(std::index_sequence_for<Ts...>{}));
+    return *p;
   }
 };
 
@@ -917,8 +918,8 @@ struct Read1<std::vector<A, Alloc>> {
 template <ReadType A>
 struct Read<std::vector<A>> : ReadDefaults<std::vector<A>> {
   static read::Parser<std::vector<A>> readPrec() {
-    static const auto p = base::readListPrec<A>();
-    return p;
+    static const base::NoDestroy p(base::readListPrec<A>());
+    return *p;
   }
 };
 

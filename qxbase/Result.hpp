@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "qxbase/Error.hpp"
+#include "qxbase/NoDestroy.hpp"
 
 namespace base {
 
@@ -45,8 +46,8 @@ class Result {
 
   // The failure message; empty for a value.
   const std::string& error() const noexcept {
-    static const std::string none;
-    return ok() ? none : std::get<1>(v_).message;
+    static const base::NoDestroy<std::string> none;
+    return ok() ? *none : std::get<1>(v_).message;
   }
 
   friend bool operator==(const Result&, const Result&) = default;

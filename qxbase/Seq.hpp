@@ -62,6 +62,7 @@
 #include "qxbase/Lazy.hpp"
 #include "qxbase/List.hpp"
 #include "qxbase/NFData.hpp"
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/Read.hpp"
 #include "qxbase/RefCount.hpp"
 #include "qxbase/Semigroup.hpp"
@@ -1249,11 +1250,11 @@ struct Show<Seq<A>> : ShowDefaults<Seq<A>> {
 template <ReadType A>
 struct Read<Seq<A>> : ReadDefaults<Seq<A>> {
   static read::Parser<Seq<A>> readPrec() {
-    static const auto p = read::parens(read::prec(
+    static const base::NoDestroy p(read::parens(read::prec(
         appPrec, read::ident("fromList").then(base::readListPrec<A>()).map([](std::vector<A>&& xs) {
           return Seq<A>::fromRange(std::move(xs));
-        })));
-    return p;
+        }))));
+    return *p;
   }
 };
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "qxbase/Identity.hpp"
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/Read.hpp"
 #include "qxbase/Show.hpp"
 
@@ -15,17 +16,17 @@ namespace base {
 template <ReadType A>
 struct Read<Identity<A>> : ReadDefaults<Identity<A>> {
   static read::Parser<Identity<A>> readPrec() {
-    static const auto p = read::con(
-        "Identity", [](A&& x) { return Identity<A>{std::move(x)}; }, base::readPrec<A>());
-    return p;
+    static const base::NoDestroy p(read::con(
+        "Identity", [](A&& x) { return Identity<A>{std::move(x)}; }, base::readPrec<A>()));
+    return *p;
   }
 };
 template <ReadType C, class A>
 struct Read<Const<C, A>> : ReadDefaults<Const<C, A>> {
   static read::Parser<Const<C, A>> readPrec() {
-    static const auto p = read::con(
-        "Const", [](C&& x) { return Const<C, A>{std::move(x)}; }, base::readPrec<C>());
-    return p;
+    static const base::NoDestroy p(read::con(
+        "Const", [](C&& x) { return Const<C, A>{std::move(x)}; }, base::readPrec<C>()));
+    return *p;
   }
 };
 

@@ -1,4 +1,5 @@
 // Rendering and reading of big integers and rationals.
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/ShowReadInteger.hpp"
 
 #include <stdexcept>
@@ -13,7 +14,7 @@ void Show<Integer>::showsPrec(int d, const Integer& x, std::string& out) {
 }
 
 read::Parser<Integer> Read<Integer>::readPrec() {
-  static const read::Parser<Integer> p = [] {
+  static const base::NoDestroy<read::Parser<Integer>> p([] {
     // Digits only; a value too large to hold does not parse.
     read::Parser<Integer> natural =
         read::numberLexeme().mapMaybe([](read::Number&& n) -> std::optional<Integer> {
@@ -27,8 +28,8 @@ read::Parser<Integer> Read<Integer>::readPrec() {
     read::Parser<Integer> negative =
         read::prec(6, read::symbol("-").then(natural).map([](Integer&& v) { return -v; }));
     return read::parens(read::alt(natural, negative));
-  }();
-  return p;
+  }());
+  return *p;
 }
 
 void Show<Rational>::showsPrec(int d, const Rational& x, std::string& out) {
@@ -36,15 +37,15 @@ void Show<Rational>::showsPrec(int d, const Rational& x, std::string& out) {
 }
 
 read::Parser<Rational> Read<Rational>::readPrec() {
-  static const read::Parser<Rational> p =
+  static const base::NoDestroy<read::Parser<Rational>> p(
       read::infix(
           7, "%", [](Integer&& n, Integer&& m) { return std::pair(std::move(n), std::move(m)); },
           base::readPrec<Integer>(), base::readPrec<Integer>())
           .filter([](const std::pair<Integer, Integer>& f) { return f.second.signum() != 0; })
           .map([](std::pair<Integer, Integer>&& f) {
             return Rational(std::move(f.first), std::move(f.second));
-          });
-  return p;
+          }));
+  return *p;
 }
 
 }  // namespace base

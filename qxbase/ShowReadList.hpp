@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "qxbase/List.hpp"
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/NonEmpty.hpp"
 #include "qxbase/Read.hpp"
 #include "qxbase/Show.hpp"
@@ -26,8 +27,8 @@ struct Read1<List<A>> {
 template <ReadType A>
 struct Read<List<A>> : ReadDefaults<List<A>> {
   static read::Parser<List<A>> readPrec() {
-    static const auto p = Read1<List<A>>::liftReadPrec({}, base::readListPrec<A>());
-    return p;
+    static const base::NoDestroy p(Read1<List<A>>::liftReadPrec({}, base::readListPrec<A>()));
+    return *p;
   }
 };
 
@@ -46,9 +47,9 @@ struct Read1<NonEmpty<A>> {
 template <ReadType A>
 struct Read<NonEmpty<A>> : ReadDefaults<NonEmpty<A>> {
   static read::Parser<NonEmpty<A>> readPrec() {
-    static const auto p =
-        Read1<NonEmpty<A>>::liftReadPrec(base::readPrec<A>(), base::readListPrec<A>());
-    return p;
+    static const base::NoDestroy p(
+        Read1<NonEmpty<A>>::liftReadPrec(base::readPrec<A>(), base::readListPrec<A>()));
+    return *p;
   }
 };
 

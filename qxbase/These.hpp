@@ -18,6 +18,7 @@
 #include "qxbase/Interop.hpp"
 #include "qxbase/Hash.hpp"
 #include "qxbase/NFData.hpp"
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/Read.hpp"
 #include "qxbase/Show.hpp"
 
@@ -176,9 +177,9 @@ struct Read1<These<A, B>> {
 template <ReadType A, ReadType B>
 struct Read<These<A, B>> : ReadDefaults<These<A, B>> {
   static read::Parser<These<A, B>> readPrec() {
-    static const auto p =
-        Read2<These<A, B>>::liftReadPrec2(base::readPrec<A>(), {}, base::readPrec<B>(), {});
-    return p;
+    static const base::NoDestroy p(
+        Read2<These<A, B>>::liftReadPrec2(base::readPrec<A>(), {}, base::readPrec<B>(), {}));
+    return *p;
   }
 };
 

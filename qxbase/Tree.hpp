@@ -37,6 +37,7 @@
 #include "qxbase/Lazy.hpp"
 #include "qxbase/List.hpp"
 #include "qxbase/NFData.hpp"
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/Read.hpp"
 #include "qxbase/RefCount.hpp"
 #include "qxbase/Show.hpp"
@@ -374,14 +375,14 @@ int& treeReadDepth() noexcept;
 template <ReadType A>
 struct Read<Tree<A>> : ReadDefaults<Tree<A>> {
   static read::Parser<Tree<A>> readPrec() {
-    static const read::Parser<Tree<A>> p = limited(read::record(
+    static const base::NoDestroy<read::Parser<Tree<A>>> p(limited(read::record(
         "Node",
         [](A&& x, std::vector<Tree<A>>&& kids) {
           return Tree<A>(std::move(x), List<Tree<A>>::fromRange(std::move(kids)));
         },
         read::field("rootLabel", base::readPrec<A>()),
-        read::field("subForest", read::list(read::delay<Tree<A>>([] { return readPrec(); })))));
-    return p;
+        read::field("subForest", read::list(read::delay<Tree<A>>([] { return readPrec(); }))))));
+    return *p;
   }
 
  private:

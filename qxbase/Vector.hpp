@@ -58,6 +58,7 @@
 #include "qxbase/Lazy.hpp"
 #include "qxbase/List.hpp"
 #include "qxbase/NFData.hpp"
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/Read.hpp"
 #include "qxbase/RefCount.hpp"
 #include "qxbase/Show.hpp"
@@ -1065,10 +1066,10 @@ struct Show<Vector<A>> : ShowDefaults<Vector<A>> {
 template <ReadType A>
 struct Read<Vector<A>> : ReadDefaults<Vector<A>> {
   static read::Parser<Vector<A>> readPrec() {
-    static const auto p = read::con(
+    static const base::NoDestroy p(read::con(
         "fromList", [](std::vector<A>&& xs) { return Vector<A>::fromRange(std::move(xs)); },
-        base::readListPrec<A>());
-    return p;
+        base::readListPrec<A>()));
+    return *p;
   }
 };
 

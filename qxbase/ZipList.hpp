@@ -24,6 +24,7 @@
 #include "qxbase/Interop.hpp"
 #include "qxbase/List.hpp"
 #include "qxbase/NFData.hpp"
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/Read.hpp"
 #include "qxbase/Show.hpp"
 #include "qxbase/ShowReadList.hpp"
@@ -153,10 +154,10 @@ struct Show<ZipList<A>> : ShowDefaults<ZipList<A>> {
 template <ReadType A>
 struct Read<ZipList<A>> : ReadDefaults<ZipList<A>> {
   static read::Parser<ZipList<A>> readPrec() {
-    static const auto p = read::record(
+    static const base::NoDestroy p(read::record(
         "ZipList", [](List<A> l) { return ZipList<A>{std::move(l)}; },
-        read::field("getZipList", base::readPrec<List<A>>()));
-    return p;
+        read::field("getZipList", base::readPrec<List<A>>())));
+    return *p;
   }
 };
 template <HashableType A>

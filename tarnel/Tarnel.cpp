@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <new>
 
+#include "qxbase/NoDestroy.hpp"
+
 namespace Tarnel::detail {
 
 int& readDepth() noexcept {
@@ -79,9 +81,9 @@ void giveWalkBlock(void* block) noexcept {
 }
 
 const base::DataType& fixDataType() {
-  static const base::DataType dt =
-      base::DataType::algebraic("Tarnel.Fix", {base::ConstrSpec{"Fix", {"unFix"}}});
-  return dt;
+  static const base::NoDestroy<base::DataType> dt(
+      base::DataType::algebraic("Tarnel.Fix", {base::ConstrSpec{"Fix", {"unFix"}}}));
+  return *dt;
 }
 
 base::TypeRep fixTypeRep(base::TypeRep layerKind) {

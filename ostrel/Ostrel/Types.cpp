@@ -1,17 +1,20 @@
 #include "Ostrel/Types.hpp"
 
+#include "qxbase/NoDestroy.hpp"
+
 namespace Ostrel {
 
 const base::DataType& uriDataType() {
-  static const base::DataType dt = base::DataType::algebraic(
-      "Ostrel.URI", {{"URI", {"uriScheme", "uriAuthority", "uriPath", "uriQuery", "uriFragment"}}});
-  return dt;
+  static const base::NoDestroy<base::DataType> dt(base::DataType::algebraic(
+      "Ostrel.URI",
+      {{"URI", {"uriScheme", "uriAuthority", "uriPath", "uriQuery", "uriFragment"}}}));
+  return *dt;
 }
 
 const base::DataType& uriAuthDataType() {
-  static const base::DataType dt = base::DataType::algebraic(
-      "Ostrel.URIAuth", {{"URIAuth", {"uriUserInfo", "uriRegName", "uriPort"}}});
-  return dt;
+  static const base::NoDestroy<base::DataType> dt(base::DataType::algebraic(
+      "Ostrel.URIAuth", {{"URIAuth", {"uriUserInfo", "uriRegName", "uriPort"}}}));
+  return *dt;
 }
 
 }  // namespace Ostrel

@@ -23,6 +23,7 @@
 #include "qxbase/Interop.hpp"
 #include "qxbase/Lift.hpp"
 #include "qxbase/NFData.hpp"
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/Show.hpp"
 
 namespace Ostrel {
@@ -59,10 +60,17 @@ inline const std::string& uriUserInfo(const URIAuth& a) noexcept { return a.uriU
 inline const std::string& uriRegName(const URIAuth& a) noexcept { return a.uriRegName; }
 inline const std::string& uriPort(const URIAuth& a) noexcept { return a.uriPort; }
 
+namespace detail {
+// The objects behind nullURI and nullURIAuth, never destroyed: a static object's destructor
+// may still use them at exit.
+inline const base::NoDestroy<URI> nullURI;
+inline const base::NoDestroy<URIAuth> nullURIAuth;
+}  // namespace detail
+
 // No authority and four empty texts; orders before every other URI.
-inline const URI nullURI{};
+inline const URI& nullURI = *detail::nullURI;
 // Three empty texts.
-inline const URIAuth nullURIAuth{};
+inline const URIAuth& nullURIAuth = *detail::nullURIAuth;
 
 // The data types for reflection: "Ostrel.URI" with the one constructor "URI" and
 // "Ostrel.URIAuth" with "URIAuth", fields named as above.

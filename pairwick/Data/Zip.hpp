@@ -32,6 +32,7 @@
 #include "qxbase/Functor.hpp"
 #include "qxbase/Interop.hpp"
 #include "qxbase/List.hpp"
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/Read.hpp"
 #include "qxbase/Rebind.hpp"
 #include "qxbase/Semigroup.hpp"
@@ -215,10 +216,10 @@ struct Show<Data::Zip::Zippy<FA>> : ShowDefaults<Data::Zip::Zippy<FA>> {
 template <ReadType FA>
 struct Read<Data::Zip::Zippy<FA>> : ReadDefaults<Data::Zip::Zippy<FA>> {
   static read::Parser<Data::Zip::Zippy<FA>> readPrec() {
-    static const auto p = read::record(
+    static const base::NoDestroy p(read::record(
         "Zippy", [](FA x) { return Data::Zip::Zippy<FA>{std::move(x)}; },
-        read::field("getZippy", base::readPrec<FA>()));
-    return p;
+        read::field("getZippy", base::readPrec<FA>())));
+    return *p;
   }
 };
 

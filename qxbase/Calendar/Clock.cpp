@@ -1,4 +1,5 @@
 #include "qxbase/Calendar/Clock.hpp"
+#include "qxbase/NoDestroy.hpp"
 
 namespace base {
 
@@ -8,12 +9,12 @@ constexpr std::int64_t kPosixEpochMjd = 40587;  // 1970-01-01
 constexpr std::int64_t kSecondsPerDay = 86400;
 
 const Integer& psPerDay() {
-  static const Integer v = Integer(kSecondsPerDay) * Integer(picosecondsPerSecond);
-  return v;
+  static const base::NoDestroy<Integer> v(Integer(kSecondsPerDay) * Integer(picosecondsPerSecond));
+  return *v;
 }
 const Integer& psPerSecond() {
-  static const Integer v(picosecondsPerSecond);
-  return v;
+  static const base::NoDestroy<Integer> v(picosecondsPerSecond);
+  return *v;
 }
 
 void pad2(std::int64_t v, std::string& out) {
@@ -45,15 +46,15 @@ void showClock(std::int64_t hour, std::int64_t minute, const Integer& ps, std::s
 // Splits picoseconds since midnight into hour, minute and picoseconds of the minute; from
 // 86400 s on, the time stays at 23:59 and the seconds run on from 60.
 void splitDayTime(const Integer& ps, std::int64_t& hour, std::int64_t& minute, Integer& sec) {
-  static const Integer psPerMinute = Integer(60) * psPerSecond();
-  static const Integer lastMinute = Integer(kSecondsPerDay - 60) * psPerSecond();
+  static const base::NoDestroy<Integer> psPerMinute(Integer(60) * psPerSecond());
+  static const base::NoDestroy<Integer> lastMinute(Integer(kSecondsPerDay - 60) * psPerSecond());
   if (ps >= psPerDay()) {
     hour = 23;
     minute = 59;
-    sec = ps - lastMinute;
+    sec = ps - *lastMinute;
     return;
   }
-  auto [minutes, s] = ps.divMod(psPerMinute);
+  auto [minutes, s] = ps.divMod(*psPerMinute);
   auto [h, m] = minutes.divMod(Integer(60));
   hour = h.toWrapped<std::int64_t>();
   minute = m.toWrapped<std::int64_t>();
@@ -85,10 +86,10 @@ SystemTime utcToSystemTime(const UTCTime& t) {
   Integer dayPs = t.utctDayTime.picoseconds();
   Integer extraSeconds(0);
   // A leap second counts as the last second of the day with nanoseconds from 10^9.
-  static const Integer lastSecond = Integer(kSecondsPerDay - 1) * psPerSecond();
+  static const base::NoDestroy<Integer> lastSecond(Integer(kSecondsPerDay - 1) * psPerSecond());
   if (dayPs >= psPerDay()) {
     extraSeconds = Integer(kSecondsPerDay - 1);
-    dayPs = dayPs - lastSecond;
+    dayPs = dayPs - *lastSecond;
   } else {
     auto [s, r] = dayPs.divMod(psPerSecond());
     extraSeconds = std::move(s);

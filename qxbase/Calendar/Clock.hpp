@@ -18,6 +18,7 @@
 #include "qxbase/Calendar/Day.hpp"
 #include "qxbase/Fixed.hpp"
 #include "qxbase/Integer.hpp"
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/Rational.hpp"
 #include "qxbase/Interop.hpp"
 #include "qxbase/Show.hpp"
@@ -76,8 +77,8 @@ inline NominalDiffTime secondsToNominalDiffTime(const Pico& s) {
   return NominalDiffTime::fromPico(s);
 }
 inline const NominalDiffTime& nominalDay() {
-  static const NominalDiffTime day = NominalDiffTime::fromSeconds(Integer(86400));
-  return day;
+  static const base::NoDestroy<NominalDiffTime> day(NominalDiffTime::fromSeconds(Integer(86400)));
+  return *day;
 }
 inline const NominalDiffTime& posixDayLength() { return nominalDay(); }
 

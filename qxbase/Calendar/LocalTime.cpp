@@ -1,4 +1,5 @@
 #include "qxbase/Calendar/LocalTime.hpp"
+#include "qxbase/NoDestroy.hpp"
 
 namespace base {
 
@@ -7,8 +8,8 @@ namespace {
 constexpr std::int64_t kMinutesPerDay = 1440;
 
 const Integer& psPerMinute() {
-  static const Integer v = Integer(60) * Integer(picosecondsPerSecond);
-  return v;
+  static const base::NoDestroy<Integer> v(Integer(60) * Integer(picosecondsPerSecond));
+  return *v;
 }
 
 // A time of day moved by a number of minutes: (days moved, the new time of day). The

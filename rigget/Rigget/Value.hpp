@@ -37,6 +37,7 @@
 #include "qxbase/Interop.hpp"
 #include "qxbase/Lifted.hpp"
 #include "qxbase/NFData.hpp"
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/Read.hpp"
 #include "qxbase/Show.hpp"
 
@@ -181,11 +182,11 @@ struct Show<Rigget::List<A>> : ShowDefaults<Rigget::List<A>> {
 template <ReadType A>
 struct Read<Rigget::List<A>> : ReadDefaults<Rigget::List<A>> {
   static read::Parser<Rigget::List<A>> readPrec() {
-    static const read::Parser<Rigget::List<A>> p = read::make<Rigget::List<A>>(
+    static const base::NoDestroy<read::Parser<Rigget::List<A>>> p(read::make<Rigget::List<A>>(
         [](read::Input& in, std::size_t pos, int d, read::Sink<Rigget::List<A>> k) {
           Rigget::detail::readGroups(base::readPrec<A>(), in, pos, d, k);
-        });
-    return p;
+        }));
+    return *p;
   }
 };
 

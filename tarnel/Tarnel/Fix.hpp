@@ -45,6 +45,7 @@
 #include "qxbase/Lazy.hpp"
 #include "qxbase/Lifted.hpp"
 #include "qxbase/NFData.hpp"
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/Read.hpp"
 #include "qxbase/Rebind.hpp"
 #include "qxbase/RefCount.hpp"
@@ -571,8 +572,8 @@ template <class F>
 struct base::Read<Tarnel::Fix<F>> : base::ReadDefaults<Tarnel::Fix<F>> {
   using V = Tarnel::Fix<F>;
   static base::read::Parser<V> readPrec() {
-    static const base::read::Parser<V> p = build();
-    return p;
+    static const base::NoDestroy<base::read::Parser<V>> p(build());
+    return *p;
   }
 
  private:

@@ -35,6 +35,7 @@
 #include "qxbase/Foldable.hpp"
 #include "qxbase/Functor.hpp"
 #include "qxbase/Interop.hpp"
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/Read.hpp"
 #include "qxbase/Rebind.hpp"
 #include "qxbase/RefCount.hpp"
@@ -132,7 +133,7 @@ struct MuAccess {
   // The fold of the wrapped layer l with alg: the layers of the wrapped values inside are
   // walked from a stack on the heap, any other Mu inside is folded by its own function.
   static std::any fold(const typename Mu<F>::Algebra& alg, const base::Ref<MuLayer<F>>& l) {
-    static const typename Mu<F>::Run unused(
+    static const base::NoDestroy<typename Mu<F>::Run> unused(
         [](const typename Mu<F>::Algebra&) -> std::any { return {}; });
     auto expand = [](const Mu<F>& m) { return layerOf(m); };
     auto get = [](const L* p) -> const L& { return *p; };
@@ -140,7 +141,7 @@ struct MuAccess {
       if (layerOf(m)) return std::nullopt;
       return m.unMu(alg);
     };
-    return detail::walkStrict<std::any>(expand, get, alg, make(unused, l), leaf);
+    return detail::walkStrict<std::any>(expand, get, alg, make(*unused, l), leaf);
   }
 };
 }  // namespace detail
@@ -244,14 +245,14 @@ template <class F>
 struct WrapStep {
   using Step = typename Nu<F>::Step;
   static const Step& get() {
-    static const Step step([](const std::any& s) -> base::Rebind<F, std::any> {
+    static const base::NoDestroy<Step> step([](const std::any& s) -> base::Rebind<F, std::any> {
       if (const auto* l = std::any_cast<base::Ref<NuLayer<F>>>(&s))
         return base::fmap([](const Nu<F>& x) { return seedOf(x); }, (*l)->layer);
       const Nu<F>& x = std::any_cast<const Nu<F>&>(s);
       return base::fmap([st = x.step](const std::any& t) { return std::any(Nu<F>(st, t)); },
                         x.step(x.seed));
     });
-    return step;
+    return *step;
   }
   static std::any seedOf(const Nu<F>& x) {
     if (x.step.id() == get().id()) return x.seed;
@@ -369,18 +370,18 @@ template <class F>
   requires base::ReadType<Tarnel::Fix<F>>
 struct base::Read<Tarnel::Mu<F>> : base::ReadDefaults<Tarnel::Mu<F>> {
   static base::read::Parser<Tarnel::Mu<F>> readPrec() {
-    static const auto p = Tarnel::detail::readUnfolded<Tarnel::Mu<F>, F>(
-        "unfoldMu", [](Tarnel::Fix<F>&& v) { return Tarnel::muFromFix(v); });
-    return p;
+    static const base::NoDestroy p(Tarnel::detail::readUnfolded<Tarnel::Mu<F>, F>(
+        "unfoldMu", [](Tarnel::Fix<F>&& v) { return Tarnel::muFromFix(v); }));
+    return *p;
   }
 };
 template <class F>
   requires base::ReadType<Tarnel::Fix<F>>
 struct base::Read<Tarnel::Nu<F>> : base::ReadDefaults<Tarnel::Nu<F>> {
   static base::read::Parser<Tarnel::Nu<F>> readPrec() {
-    static const auto p = Tarnel::detail::readUnfolded<Tarnel::Nu<F>, F>(
-        "unfoldNu", [](Tarnel::Fix<F>&& v) { return Tarnel::nuFromFix(v); });
-    return p;
+    static const base::NoDestroy p(Tarnel::detail::readUnfolded<Tarnel::Nu<F>, F>(
+        "unfoldNu", [](Tarnel::Fix<F>&& v) { return Tarnel::nuFromFix(v); }));
+    return *p;
   }
 };
 

@@ -20,6 +20,7 @@
 #include "Data/Time/Format/ISO8601/Almanar.hpp"
 #include "Data/Time/LocalTime/Almanar.hpp"
 #include "support/Failures.hpp"
+#include "support/LateUse.hpp"
 #include "support/Property.hpp"
 
 namespace {
@@ -119,6 +120,24 @@ TEST(CalendarAdaptors, ReExports) {
   EXPECT_TRUE((Data::Time::Format::ISO8601::Almanar::parseTimeM<base::Day>(
                    false, base::defaultTimeLocale(), "%Y-%m-%d", "2024-03-31"))
                   .has_value());
+}
+
+// Dates with month, day and zone names in a static object's destructor: the default locale
+// (made on first use) is never destroyed.
+bool parsesAndFormatsNames() {
+  const base::TimeLocale& en = base::defaultTimeLocale();
+  const base::Day march3 = base::fromGregorian(Integer(2021), 3, 3);
+  const auto t =
+      F::parseTime<base::UTCTime>(en, "%a %d %B %Y %H:%M:%S", "Wed 3 March 2021 23:59:60");
+  return F::parseTime<base::Day>(en, "%d %b %Y", "3 Mar 2021") == march3 &&
+         F::parseTime<base::Day>(en, "%A %e %B %Y", "Wednesday 3 March 2021") == march3 &&
+         !F::parseTime<base::Day>(en, "%d %b %Y", "3 Mrz 2021") &&
+         F::parseTime<base::TimeZone>(en, "%Z", "PDT") == base::TimeZone{-7 * 60, true, "PDT"} &&
+         t && base::show(*t) == "2021-03-03 23:59:60 UTC";
+}
+
+TEST(CalendarAdaptors, DatesWithNamesInAStaticObjectsDestructor) {
+  testsupport::expectRightInStaticDestructor("dates", parsesAndFormatsNames);
 }
 
 }  // namespace

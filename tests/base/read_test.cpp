@@ -14,6 +14,7 @@
 
 #include "base/NumberSupport.hpp"
 #include "base/TextSupport.hpp"
+#include "support/LateUse.hpp"
 
 namespace rd = base::read;
 using base::readMaybe;
@@ -378,6 +379,22 @@ TEST(Read, PrecedenceAndRest) {
   ASSERT_EQ(l.size(), 1u);
   EXPECT_EQ(l[0].first, (std::vector<int>{1, 2}));
   EXPECT_EQ(l[0].second, " tail");
+}
+
+// Reading in a static object's destructor: the reader's parsers (made on the first reading)
+// are never destroyed, so they still work when exit destroys the objects made before them.
+bool readsBaseTypes() {
+  return base::readMaybe<int>("42") == 42 && base::readMaybe<int>(" ( -7 ) ") == -7 &&
+         !base::readMaybe<int>("4 2") &&
+         base::readMaybe<std::string>("\"a\\tb\"") == std::string("a\tb") &&
+         base::readMaybe<bool>("(True)") == true && base::readMaybe<bool>("False") == false &&
+         base::readMaybe<double>("2.5e-3") == 2.5e-3 && base::readMaybe<double>("-0.5") == -0.5 &&
+         base::readMaybe<base::List<int>>("[1, 2,3]") == base::List<int>{1, 2, 3} &&
+         base::readMaybe<base::List<int>>("[]") == base::List<int>{};
+}
+
+TEST(Read, ReadsInAStaticObjectsDestructor) {
+  testsupport::expectRightInStaticDestructor("reading", readsBaseTypes);
 }
 
 }  // namespace

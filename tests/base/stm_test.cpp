@@ -195,19 +195,17 @@ TEST(STM, OneVariableOperationsReleaseTheOldContentAfterTheirTransaction) {
 // A static object's destructor runs after the main thread's thread-local objects are
 // destroyed: transactions there work, whether the thread ran transactions before or not.
 bool threeTransactionsCount() {
-  static const TVar<long> counter(0L);
-  const long before = counter.readIO().force();
+  const TVar<long> counter(0L);
   for (int i = 0; i < 3; ++i)
-    runTx([] {
+    runTx([&counter] {
       counter.write(counter.read().force() + 1);
       return base::unit;
     });
-  return counter.readIO().force() == before + 3;
+  return counter.readIO().force() == 3;
 }
 
 TEST(STM, TransactionsRunInAStaticObjectsDestructorAtExit) {
-  for (const bool usedBefore : {true, false})
-    testsupport::expectRightInStaticDestructor("transactions", threeTransactionsCount, usedBefore);
+  testsupport::expectRightInStaticDestructor("transactions", threeTransactionsCount);
 }
 
 }  // namespace

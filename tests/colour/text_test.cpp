@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "Data/Colour.hpp"
+#include "Data/Colour/CIE.hpp"
+#include "Data/Colour/CIE/Illuminant.hpp"
 #include "qxbase/Read.hpp"
 #include "qxbase/ShowReadInteger.hpp"
 #include "qxbase/Show.hpp"
 #include "colour/Support.hpp"
+#include "support/LateUse.hpp"
 #include "support/Property.hpp"
 #include "support/TestTypes.hpp"
 
@@ -143,6 +146,26 @@ QX_PROPERTY(ColourText, ReadShowRational) {
   const auto x = Data::Colour::withOpacity(c, a);
   RC_ASSERT(base::readMaybe<AlphaColour<Rational>>(base::show(x)) ==
             (a == 0 ? Data::Colour::transparent<Rational>() : x));
+}
+
+// Reading colours and converting them in a static object's destructor: the parsers, the sRGB
+// gamut and the matrices (made on first use) are never destroyed.
+bool readsAndConvertsColours() {
+  using Data::Colour::RGB::RGB;
+  const auto rgb = base::readMaybe<RGB<double>>(
+      "RGB {channelRed = 0.5, channelGreen = 0.25, channelBlue = 1.0}");
+  return base::readMaybe<Colour<double>>("rgb 1.0 0.5 0.0") == colourOf(1.0, 0.5, 0.0) &&
+         base::readMaybe<AlphaColour<double>>("rgb 1 0 0 `withOpacity` 0.5") ==
+             Data::Colour::withOpacity(colourOf(1.0, 0.0, 0.0), 0.5) &&
+         rgb == RGB<double>{0.5, 0.25, 1.0} && !base::readMaybe<Colour<double>>("rgb 1.0 0.5") &&
+         Data::Colour::CIE::cieXYZView(colourOf(q(1), q(1), q(1))) ==
+             std::make_tuple(q(31271, 32902), q(1), q(35827, 32902)) &&
+         Data::Colour::CIE::chromaColour(Data::Colour::CIE::Illuminant::d65<Rational>(), q(1)) ==
+             colourOf(q(1), q(1), q(1));
+}
+
+TEST(ColourText, ReadsAndConvertsInAStaticObjectsDestructor) {
+  testsupport::expectRightInStaticDestructor("colours", readsAndConvertsColours);
 }
 
 }  // namespace

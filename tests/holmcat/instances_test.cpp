@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "Data/Holmcat.hpp"
+#include "Data/Holmcat/HolmcatNonEmpty.hpp"
 #include "Data/Holmcat/Unsafe.hpp"
 #include "qxbase/Read.hpp"
 #include "qxbase/Show.hpp"
 #include "holmcat/Support.hpp"
+#include "support/LateUse.hpp"
 #include "support/Property.hpp"
 
 using namespace Data::Holmcat;
@@ -287,6 +289,19 @@ TEST(HolmcatInstances, ComparisonThroughTheContents) {
   EXPECT_TRUE(base::identical(max(a, b), b));
   EXPECT_TRUE(base::identical(min(a, b), a));
   base::rnf(a);
+}
+
+// Reading difference lists in a static object's destructor: the parser (made on the first
+// reading) is never destroyed.
+bool readsDifferenceLists() {
+  const auto h = base::readMaybe<H>("fromList [1,2,3]");
+  const auto n = base::readMaybe<Data::Holmcat::HolmcatNonEmpty::HolmcatNonEmpty<int>>(
+      "fromNonEmpty (1 :| [2,3])");
+  return h && contents(*h) == V{1, 2, 3} && n && !base::readMaybe<H>("[1,2,3]");
+}
+
+TEST(HolmcatInstances, ReadsInAStaticObjectsDestructor) {
+  testsupport::expectRightInStaticDestructor("difference lists", readsDifferenceLists);
 }
 
 }  // namespace

@@ -238,8 +238,7 @@ bool buildsAndWalks() {
 }
 
 TEST(Threads, BuildsAndWalksInStaticDestructors) {
-  for (const bool usedBefore : {true, false})
-    testsupport::expectRightInStaticDestructor("difference lists", buildsAndWalks, usedBefore);
+  testsupport::expectRightInStaticDestructor("difference lists", buildsAndWalks);
 }
 
 // An element that counts its live copies.

@@ -11,6 +11,7 @@
 #include "System/Random/SplitMix32.hpp"
 #include "qxbase/Identical.hpp"
 #include "kestrand/Support.hpp"
+#include "support/LateUse.hpp"
 #include "support/Property.hpp"
 #include "support/Laws.hpp"
 #include "support/MemoryLimit.hpp"
@@ -229,6 +230,19 @@ TEST(GeneratorText, RendersThenReadsBack) {
                                                 static_cast<std::uint32_t>(p.second));
                                           }),
                              kestrand_test::sameGen<SM32::SMGen>);
+}
+
+// Reading generators in a static object's destructor: the parsers (made on the first reading)
+// are never destroyed.
+bool readsGenerators() {
+  const auto g = base::readMaybe<SM::SMGen>("SMGen 1 3");
+  const auto g32 = base::readMaybe<SM32::SMGen>("(SMGen 4294967295 7)");
+  return g && g->seed == 1 && g->gamma == 3 && g32 && g32->seed == 4294967295u && g32->gamma == 7 &&
+         !base::readMaybe<SM::SMGen>("SMGen 1 2");
+}
+
+TEST(GeneratorText, ReadsInAStaticObjectsDestructor) {
+  testsupport::expectRightInStaticDestructor("generators", readsGenerators);
 }
 
 }  // namespace

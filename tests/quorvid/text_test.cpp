@@ -10,6 +10,7 @@
 #include "Data/Quorvid.hpp"
 #include "qxbase/Unicode.hpp"
 #include "quorvid/Support.hpp"
+#include "support/LateUse.hpp"
 #include "support/Property.hpp"
 
 using namespace Data::Quorvid::Internal;
@@ -396,6 +397,20 @@ TEST(UUIDParseFuzz, NoReadBeyondTheInput) {
     EXPECT_EQ(base::readMaybe<UUID>(std::string_view(buf.data(), buf.size())), modelParse(trimmed))
         << s;
   }
+}
+
+// Reading UUIDs in a static object's destructor: the parsers (made on the first reading) are
+// never destroyed.
+bool readsUUIDs() {
+  const std::string text = "deadbeef-0123-4567-89ab-cdef76543210";
+  const auto u = fromString(text);
+  return u && base::readMaybe<UUID>(" " + text + " ") == u &&
+         base::readMaybe<UnpackedUUID>(base::show(unpack(*u))) == unpack(*u) &&
+         !base::readMaybe<UUID>("deadbeef-0123-4567-89ab-cdef7654321");
+}
+
+TEST(UUIDText, ReadsInAStaticObjectsDestructor) {
+  testsupport::expectRightInStaticDestructor("uuids", readsUUIDs);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "Rigget/Prelude.hpp"
 #include "qxbase/GenericInstances.hpp"
 #include "rigget/Support.hpp"
+#include "support/LateUse.hpp"
 
 using namespace Rigget;
 using rigget_test::vec;
@@ -218,6 +219,17 @@ TEST(RiggetValue, PreludeNamesTheSameOperations) {
   using namespace Rigget::Prelude;
   const Rigget::Prelude::List<int> l = Rigget::Prelude::Cons(1, Rigget::Prelude::Nil);
   EXPECT_EQ(vec(Rigget::Prelude::reverse(l)), (V{1}));
+}
+
+// Reading strict lists in a static object's destructor: the parser (made on the first reading)
+// is never destroyed.
+bool readsStrictLists() {
+  return base::readMaybe<L>("Cons 1 (Cons 2 Nil)") == L{1, 2} && base::readMaybe<L>("Nil") == L() &&
+         !base::readMaybe<L>("[1,2]");
+}
+
+TEST(RiggetValue, ReadsInAStaticObjectsDestructor) {
+  testsupport::expectRightInStaticDestructor("strict lists", readsStrictLists);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "scientific/Support.hpp"
 #include "support/Failures.hpp"
+#include "support/LateUse.hpp"
 #include "support/Property.hpp"
 
 namespace {
@@ -198,6 +199,24 @@ QX_PROPERTY(BoundedInteger, AgreesWithIntegerRange) {
   agreesWithIntegerRange<std::int32_t>(s);
   agreesWithIntegerRange<std::int64_t>(s);
   agreesWithIntegerRange<std::uint64_t>(s);
+}
+
+// Conversions and reading in a static object's destructor: the table of powers of ten and the
+// parsers (made on first use) are never destroyed.
+bool convertsAndReads() {
+  return DS::toRealFloat<double>(sci(12345, -300)) == 1.2345e-296 &&
+         DS::toRealFloat<float>(sci(-15, -1)) == -1.5f &&
+         DS::toBoundedInteger<std::int64_t>(sci(12345, 3)) == std::int64_t{12345000} &&
+         DS::floatingOrInteger<double, std::int64_t>(sci(25, -1)).leftValue() != nullptr &&
+         same(DS::fromFloatDigits(0.1), sci(1, -1)) &&
+         base::show(sci(12345, -300)) == "1.2345e-296" &&
+         base::readMaybe<Scientific>("1.2345e-296") == sci(12345, -300) &&
+         base::readMaybe<Scientific>(" (-0.5) ") == sci(-5, -1) &&
+         !base::readMaybe<Scientific>("1e");
+}
+
+TEST(Convert, ConvertsAndReadsInAStaticObjectsDestructor) {
+  testsupport::expectRightInStaticDestructor("scientific", convertsAndReads);
 }
 
 }  // namespace

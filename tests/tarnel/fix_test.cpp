@@ -13,6 +13,7 @@
 #include "qxbase/GenericInstances.hpp"
 #include "qxbase/Interop.hpp"
 #include "support/Draws.hpp"
+#include "support/LateUse.hpp"
 #include "support/Property.hpp"
 #include "tarnel/Layers.hpp"
 
@@ -212,6 +213,18 @@ TEST(FixDepth, AMillionNestedLayersOfTextGiveNoParse) {
   constexpr std::size_t m = 100000;
   EXPECT_EQ(base::readMaybe<Nat>(std::string(m, '(') + "Fix Nothing" + std::string(m, ')')),
             nat(0));
+}
+
+// Reading fixed points in a static object's destructor: the parsers (made on the first
+// reading) are never destroyed.
+bool readsFixedPoints() {
+  return base::readMaybe<Nat>("Fix (Just (Fix (Just (Fix Nothing))))") == nat(2) &&
+         base::readMaybe<Nat>("Fix Nothing") == nat(0) &&
+         !base::readMaybe<Nat>("Fix (Just Nothing)");
+}
+
+TEST(Fix, ReadsInAStaticObjectsDestructor) {
+  testsupport::expectRightInStaticDestructor("fixed points", readsFixedPoints);
 }
 
 }  // namespace

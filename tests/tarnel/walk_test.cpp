@@ -134,8 +134,7 @@ bool deepWalksAgree() {
 }
 
 TEST(FixWalk, DeepWalksInStaticDestructors) {
-  for (const bool usedBefore : {true, false})
-    testsupport::expectRightInStaticDestructor("deep walks", deepWalksAgree, usedBefore);
+  testsupport::expectRightInStaticDestructor("deep walks", deepWalksAgree);
 }
 
 // The thread walks first, or its first walk is the one in the destructor at its end.

@@ -18,6 +18,7 @@
 #include "Data/HashSet.hpp"
 #include "Data/HashSet/Internal.hpp"
 #include "support/HashMapFixtures.hpp"
+#include "support/LateUse.hpp"
 #include "support/Property.hpp"
 
 namespace {
@@ -564,6 +565,20 @@ TEST(SetPublicModule, ReExportsTheSameOperations) {
   const P::HashSet<int> s = P::insert(2, P::fromList<int>({1}));
   EXPECT_EQ(P::size(s), 2);
   EXPECT_TRUE(P::member(1, P::union_(s, P::singleton(9))));
+}
+
+// Reading sets and maps in a static object's destructor: their parsers (made on the first
+// reading) are never destroyed.
+bool readsSetsAndMaps() {
+  using IMap = Data::HashMap::Internal::HashMap<int, int>;
+  return base::readMaybe<ISet>("fromList [3,1,2]") == S::fromList<int>({1, 2, 3}) &&
+         base::readMaybe<ISet>(" (fromList []) ") == ISet() && !base::readMaybe<ISet>("[1,2]") &&
+         base::readMaybe<IMap>("fromList [(1,10),(2,20)]") ==
+             Data::HashMap::Internal::fromList<int, int>({{2, 20}, {1, 10}});
+}
+
+TEST(SetText, ReadsInAStaticObjectsDestructor) {
+  testsupport::expectRightInStaticDestructor("sets", readsSetsAndMaps);
 }
 
 }  // namespace

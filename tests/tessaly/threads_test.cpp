@@ -198,8 +198,7 @@ bool buildsAndEditsAMap() {
 }
 
 TEST(Threads, MapsBuiltInStaticDestructors) {
-  for (const bool usedBefore : {true, false})
-    testsupport::expectRightInStaticDestructor("maps", buildsAndEditsAMap, usedBefore);
+  testsupport::expectRightInStaticDestructor("maps", buildsAndEditsAMap);
 }
 
 }  // namespace

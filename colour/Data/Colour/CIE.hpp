@@ -20,6 +20,7 @@
 #include "Data/Colour/CIE/Chromaticity.hpp"
 #include "Data/Colour/Internal.hpp"
 #include "Data/Colour/Matrix.hpp"
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/Num.hpp"
 #include "qxbase/Rational.hpp"
 
@@ -85,8 +86,8 @@ Constants<A> makeConstants() {
 
 template <class A>
 const Constants<A>& constants() {
-  static const Constants<A> c = detail::makeConstants<A>();
-  return c;
+  static const base::NoDestroy<Constants<A>> c(detail::makeConstants<A>());
+  return *c;
 }
 
 template <class A>

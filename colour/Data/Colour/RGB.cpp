@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "qxbase/Error.hpp"
+#include "qxbase/NoDestroy.hpp"
 
 namespace Data::Colour::RGB {
 
@@ -56,11 +57,11 @@ void base::Show<Data::Colour::RGB::RGBGamut>::showsPrec(int d, const Data::Colou
 base::read::Parser<Data::Colour::RGB::RGBGamut>
 base::Read<Data::Colour::RGB::RGBGamut>::readPrec() {
   using namespace Data::Colour::RGB;
-  static const base::read::Parser<RGBGamut> p = base::read::con(
+  static const base::NoDestroy<base::read::Parser<RGBGamut>> p(base::read::con(
       "mkRGBGamut",
       [](RGB<Chromaticity<Rational>> prim, Chromaticity<Rational> w) {
         return RGBGamut{std::move(prim), std::move(w)};
       },
-      base::readPrec<RGB<Chromaticity<Rational>>>(), base::readPrec<Chromaticity<Rational>>());
-  return p;
+      base::readPrec<RGB<Chromaticity<Rational>>>(), base::readPrec<Chromaticity<Rational>>()));
+  return *p;
 }

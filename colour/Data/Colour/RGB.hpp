@@ -20,6 +20,7 @@
 #include "qxbase/Functor.hpp"
 #include "qxbase/Interop.hpp"
 #include "qxbase/Lazy.hpp"
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/Num.hpp"
 #include "qxbase/Rational.hpp"
 #include "qxbase/ShowReadInteger.hpp"
@@ -279,15 +280,15 @@ template <base::ReadType A>
 struct base::Read<Data::Colour::RGB::RGB<A>> : base::ReadDefaults<Data::Colour::RGB::RGB<A>> {
   using T = Data::Colour::RGB::RGB<A>;
   static base::read::Parser<T> readPrec() {
-    static const base::read::Parser<T> p = base::read::record(
+    static const base::NoDestroy<base::read::Parser<T>> p(base::read::record(
         "RGB",
         [](A r, A g, A b) {
           return T{std::move(r), std::move(g), std::move(b)};
         },
         base::read::field("channelRed", base::readPrec<A>()),
         base::read::field("channelGreen", base::readPrec<A>()),
-        base::read::field("channelBlue", base::readPrec<A>()));
-    return p;
+        base::read::field("channelBlue", base::readPrec<A>())));
+    return *p;
   }
 };
 

@@ -3,6 +3,8 @@
 
 #include "Data/Colour/SRGB/Linear.hpp"
 
+#include "qxbase/NoDestroy.hpp"
+
 namespace Data::Colour::RGBSpace::detail {
 
 namespace {
@@ -21,12 +23,12 @@ M3 product(const M3& l, const M3& r) {
 }
 
 const M3& internalToXYZ() {
-  static const M3 s = RGB::rgb2xyz3(SRGB::Linear::sRGBGamut());
-  return s;
+  static const base::NoDestroy<M3> s(RGB::rgb2xyz3(SRGB::Linear::sRGBGamut()));
+  return *s;
 }
 const M3& xyzToInternal() {
-  static const M3 s = Matrix::inverse3(internalToXYZ());
-  return s;
+  static const base::NoDestroy<M3> s(Matrix::inverse3(internalToXYZ()));
+  return *s;
 }
 }  // namespace
 

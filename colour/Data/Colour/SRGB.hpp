@@ -22,6 +22,7 @@
 #include "Data/Colour/RGB.hpp"
 #include "Data/Colour/RGBSpace.hpp"
 #include "Data/Colour/SRGB/Linear.hpp"
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/Num.hpp"
 
 namespace Data::Colour::SRGB {
@@ -66,8 +67,8 @@ Curve<A> makeCurve() {
 
 template <class A>
 const Curve<A>& curve() {
-  static const Curve<A> c = detail::makeCurve<A>();
-  return c;
+  static const base::NoDestroy<Curve<A>> c(detail::makeCurve<A>());
+  return *c;
 }
 
 // The two hexadecimal digits of a byte (either case) and their value, or nothing.

@@ -12,6 +12,7 @@
 
 #include "Data/Colour/Internal.hpp"
 #include "qxbase/Interop.hpp"
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/Num.hpp"
 #include "qxbase/Read.hpp"
 #include "qxbase/Show.hpp"
@@ -71,15 +72,15 @@ struct base::Read<Data::Colour::Internal::Colour<A>>
   using C = Data::Colour::Internal::Colour<A>;
   static base::read::Parser<C> readPrec() {
     namespace R = base::read;
-    static const R::Parser<C> p = [] {
+    static const base::NoDestroy<R::Parser<C>> p([] {
       const R::Parser<A> channel = R::step(base::readPrec<A>());
       auto body = Data::Colour::detail::constructorName().then(R::seq(channel, channel, channel));
       return R::parens(R::prec(10, body.map([](std::tuple<A, A, A>&& t) {
         return Data::Colour::Internal::colourOf(
             std::move(std::get<0>(t)), std::move(std::get<1>(t)), std::move(std::get<2>(t)));
       })));
-    }();
-    return p;
+    }());
+    return *p;
   }
 };
 
@@ -90,7 +91,7 @@ struct base::Read<Data::Colour::Internal::AlphaColour<A>>
   using C = Data::Colour::Internal::AlphaColour<A>;
   static base::read::Parser<C> readPrec() {
     namespace R = base::read;
-    static const R::Parser<C> p = [] {
+    static const base::NoDestroy<R::Parser<C>> p([] {
       const R::Parser<C> transparent =
           R::ident("transparent")
               .then(R::make<C>([](R::Input&, std::size_t pos, int, R::Sink<C> k) {
@@ -104,8 +105,8 @@ struct base::Read<Data::Colour::Internal::AlphaColour<A>>
         return Data::Colour::Internal::withOpacity(std::get<0>(t), std::get<1>(t));
       })));
       return R::alt(transparent, R::Parser<C>(opacity));
-    }();
-    return p;
+    }());
+    return *p;
   }
 };
 

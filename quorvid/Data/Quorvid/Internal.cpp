@@ -4,6 +4,7 @@
 
 #include <bit>
 
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/Unicode.hpp"
 
 namespace Data::Quorvid::Internal {
@@ -167,9 +168,9 @@ std::optional<UUID> fromLazyASCIIBytes(const base::LazyByteString& bytes) noexce
 }
 
 const base::DataType& uuidType() {
-  static const base::DataType type =
-      base::DataType::primitive("Data.Quorvid.UUID", base::DataRep::None);
-  return type;
+  static const base::NoDestroy<base::DataType> type(
+      base::DataType::primitive("Data.Quorvid.UUID", base::DataRep::None));
+  return *type;
 }
 
 namespace {
@@ -219,15 +220,15 @@ Data::Quorvid::Internal::UUID Binary<Data::Quorvid::Internal::UUID>::get(Get& g)
 
 read::Parser<Data::Quorvid::Internal::UUID> Read<Data::Quorvid::Internal::UUID>::readPrec() {
   using Data::Quorvid::Internal::UUID;
-  static const read::Parser<UUID> p =
+  static const base::NoDestroy<read::Parser<UUID>> p(
       read::make<UUID>([](read::Input& in, std::size_t pos, int, read::Sink<UUID> k) {
         const std::string_view s = in.text();
         pos = Data::Quorvid::Internal::skipUnicodeSpace(s, pos);
         if (s.size() - pos < Data::Quorvid::Internal::textLength) return;
         if (auto u = Data::Quorvid::Internal::detail::parseCanonical(s.data() + pos))
           k(std::move(*u), pos + Data::Quorvid::Internal::textLength);
-      });
-  return p;
+      }));
+  return *p;
 }
 
 read::Parser<Data::Quorvid::Internal::UnpackedUUID>
@@ -235,7 +236,7 @@ Read<Data::Quorvid::Internal::UnpackedUUID>::readPrec() {
   using Data::Quorvid::Internal::UnpackedUUID;
   using U8 = std::uint8_t;
   const auto u8 = base::readPrec<U8>();
-  static const read::Parser<UnpackedUUID> p = read::record(
+  static const base::NoDestroy<read::Parser<UnpackedUUID>> p(read::record(
       "UnpackedUUID",
       [](std::uint32_t tl, std::uint16_t tm, std::uint16_t th, U8 cs, U8 cl, U8 n0, U8 n1, U8 n2,
          U8 n3, U8 n4, U8 n5) { return UnpackedUUID{tl, tm, th, cs, cl, n0, n1, n2, n3, n4, n5}; },
@@ -244,8 +245,8 @@ Read<Data::Quorvid::Internal::UnpackedUUID>::readPrec() {
       read::field("time_hi_and_version", base::readPrec<std::uint16_t>()),
       read::field("clock_seq_hi_res", u8), read::field("clock_seq_low", u8),
       read::field("node_0", u8), read::field("node_1", u8), read::field("node_2", u8),
-      read::field("node_3", u8), read::field("node_4", u8), read::field("node_5", u8));
-  return p;
+      read::field("node_3", u8), read::field("node_4", u8), read::field("node_5", u8)));
+  return *p;
 }
 
 TypeRep Generic<Data::Quorvid::Internal::UUID>::typeRep() {

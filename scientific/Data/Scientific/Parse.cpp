@@ -11,6 +11,8 @@
 
 #include "Data/Scientific/Utils.hpp"
 
+#include "qxbase/NoDestroy.hpp"
+
 namespace Data::Scientific {
 
 namespace {
@@ -153,9 +155,11 @@ void parseAt(read::Input& in, std::size_t pos, read::Sink<Scientific> k) {
 }  // namespace
 
 read::Parser<Scientific> scientificP() {
-  static const read::Parser<Scientific> p = read::make<Scientific>(
-      [](read::Input& in, std::size_t pos, int, read::Sink<Scientific> k) { parseAt(in, pos, k); });
-  return p;
+  static const base::NoDestroy<read::Parser<Scientific>> p(
+      read::make<Scientific>([](read::Input& in, std::size_t pos, int, read::Sink<Scientific> k) {
+        parseAt(in, pos, k);
+      }));
+  return *p;
 }
 
 }  // namespace Data::Scientific
@@ -166,7 +170,7 @@ read::Parser<Scientific> scientificP() {
 base::read::Parser<Data::Scientific::Scientific>
 base::Read<Data::Scientific::Scientific>::readPrec() {
   using Data::Scientific::Scientific;
-  static const read::Parser<Scientific> p = read::make<Scientific>(
+  static const base::NoDestroy<read::Parser<Scientific>> p(read::make<Scientific>(
       [general = read::parens(read::skipSpaces().then(Data::Scientific::scientificP()))](
           read::Input& in, std::size_t pos, int d, read::Sink<Scientific> k) {
         const std::size_t start = read::skipSpace(in.text(), pos);
@@ -174,6 +178,6 @@ base::Read<Data::Scientific::Scientific>::readPrec() {
           general.run(in, pos, d, k);
         else
           Data::Scientific::parseAt(in, start, k);
-      });
-  return p;
+      }));
+  return *p;
 }

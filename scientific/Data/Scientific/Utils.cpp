@@ -1,6 +1,7 @@
 #include "Data/Scientific/Utils.hpp"
 
 #include "qxbase/Error.hpp"
+#include "qxbase/NoDestroy.hpp"
 
 namespace Utils {
 
@@ -8,7 +9,7 @@ namespace Utils {
 // costs one multiplication. The whole table costs a few microseconds and is built at once on
 // first use rather than element by element: only the time of that first call differs.
 const std::array<base::Integer, maxExpt>& expts10() {
-  static const std::array<base::Integer, maxExpt> table = [] {
+  static const base::NoDestroy<std::array<base::Integer, maxExpt>> table([] {
     std::array<base::Integer, maxExpt> t;
     t[0] = 1;
     t[1] = 10;
@@ -17,8 +18,8 @@ const std::array<base::Integer, maxExpt>& expts10() {
       t[i + 1] = t[i] * base::Integer(10);
     }
     return t;
-  }();
-  return table;
+  }());
+  return *table;
 }
 
 namespace detail {

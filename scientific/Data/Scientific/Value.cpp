@@ -8,6 +8,7 @@
 #include "Data/Scientific/Normal.hpp"
 #include "Data/Scientific/Utils.hpp"
 #include "qxbase/GmpMemory.hpp"
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/Wrapping.hpp"
 
 namespace Data::Scientific {
@@ -265,9 +266,9 @@ base::TypeRep base::Generic<Data::Scientific::Scientific>::typeRep() {
 }
 
 base::DataType base::Generic<Data::Scientific::Scientific>::dataTypeOf() {
-  static const DataType dt = DataType::algebraic(
-      "Data.Scientific.Scientific", {{"Scientific", {"coefficient", "base10Exponent"}}});
-  return dt;
+  static const base::NoDestroy<DataType> dt(DataType::algebraic(
+      "Data.Scientific.Scientific", {{"Scientific", {"coefficient", "base10Exponent"}}}));
+  return *dt;
 }
 
 Data::Scientific::Scientific base::Generic<Data::Scientific::Scientific>::gunfold(

@@ -1,16 +1,18 @@
 #include "Data/HashSet/Internal.hpp"
 
+#include "qxbase/NoDestroy.hpp"
+
 namespace Data::HashSet::Internal::detail {
 
 const base::DataType& hashSetDataType() {
-  static const base::DataType dt =
-      base::DataType::algebraic("Data.HashSet.Internal.HashSet", {base::ConstrSpec{"fromList"}});
-  return dt;
+  static const base::NoDestroy<base::DataType> dt(
+      base::DataType::algebraic("Data.HashSet.Internal.HashSet", {base::ConstrSpec{"fromList"}}));
+  return *dt;
 }
 
 const base::Constructor& fromListConstr() {
-  static const base::Constructor c = hashSetDataType().indexConstr(1);
-  return c;
+  static const base::NoDestroy<base::Constructor> c(hashSetDataType().indexConstr(1));
+  return *c;
 }
 
 void gunfoldFailure() {

@@ -37,6 +37,7 @@
 #include "qxbase/Lifted.hpp"
 #include "qxbase/List.hpp"
 #include "qxbase/NFData.hpp"
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/Read.hpp"
 #include "qxbase/Semigroup.hpp"
 #include "qxbase/Show.hpp"
@@ -82,8 +83,8 @@ class HashSet {
 
 // The unit value every set operation stores: one evaluated object.
 inline const base::Lazy<base::Unit>& unitValue() noexcept {
-  static const base::Lazy<base::Unit> u{base::unit};
-  return u;
+  static const base::NoDestroy<base::Lazy<base::Unit>> u(base::unit);
+  return *u;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -434,12 +435,12 @@ struct base::Read<Data::HashSet::Internal::HashSet<A>>
   // "fromList" and the element type's list form (parentheses required above precedence
   // 10); repeated elements are absorbed by fromList.
   static read::Parser<Data::HashSet::Internal::HashSet<A>> readPrec() {
-    static const auto p = read::parens(read::prec(
+    static const base::NoDestroy p(read::parens(read::prec(
         base::appPrec,
         read::ident("fromList").then(base::readListPrec<A>()).map([](std::vector<A>&& xs) {
           return Data::HashSet::Internal::fromList<A>(xs);
-        })));
-    return p;
+        }))));
+    return *p;
   }
 };
 

@@ -5,12 +5,14 @@
 #include <utility>
 
 #include "qxbase/Error.hpp"
+#include "qxbase/NoDestroy.hpp"
 
 namespace Data::Brevetta::Internal {
 
 const base::DataType& brevettaDataType() {
-  static const base::DataType dt = base::DataType::algebraic("Data.Brevetta", {{"fromString"}});
-  return dt;
+  static const base::NoDestroy<base::DataType> dt(
+      base::DataType::algebraic("Data.Brevetta", {{"fromString"}}));
+  return *dt;
 }
 
 }  // namespace Data::Brevetta::Internal

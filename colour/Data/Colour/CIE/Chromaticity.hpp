@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "qxbase/Interop.hpp"
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/Num.hpp"
 #include "qxbase/Read.hpp"
 #include "qxbase/Show.hpp"
@@ -83,13 +84,13 @@ struct base::Read<Data::Colour::CIE::Chromaticity::Chromaticity<A>>
     : base::ReadDefaults<Data::Colour::CIE::Chromaticity::Chromaticity<A>> {
   using C = Data::Colour::CIE::Chromaticity::Chromaticity<A>;
   static base::read::Parser<C> readPrec() {
-    static const base::read::Parser<C> p = base::read::con(
+    static const base::NoDestroy<base::read::Parser<C>> p(base::read::con(
         "mkChromaticity",
         [](A x, A y) {
           return C{std::move(x), std::move(y)};
         },
-        base::readPrec<A>(), base::readPrec<A>());
-    return p;
+        base::readPrec<A>(), base::readPrec<A>()));
+    return *p;
   }
 };
 

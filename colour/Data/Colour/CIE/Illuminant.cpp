@@ -3,12 +3,15 @@
 
 #include <array>
 
+#include "qxbase/NoDestroy.hpp"
+
 namespace Data::Colour::CIE::Illuminant::detail {
 
 Coords coords(Id id) {
   using base::Rational;
   // x and y of each illuminant, in the order of Id.
-  static const std::array<std::pair<Rational, Rational>, 19> table = {{
+  using Table = std::array<std::pair<Rational, Rational>, 19>;
+  static const base::NoDestroy<Table> table(Table{{
       {Rational(44757, 100000), Rational(8149, 20000)},    // a
       {Rational(17421, 50000), Rational(35161, 100000)},   // b
       {Rational(15503, 50000), Rational(988, 3125)},       // c
@@ -28,8 +31,8 @@ Coords coords(Id id) {
       {Rational(34609, 100000), Rational(17993, 50000)},   // f10
       {Rational(9513, 25000), Rational(37713, 100000)},    // f11
       {Rational(8739, 20000), Rational(40441, 100000)},    // f12
-  }};
-  const auto& p = table[static_cast<std::size_t>(id)];
+  }});
+  const auto& p = (*table)[static_cast<std::size_t>(id)];
   return Coords{&p.first, &p.second};
 }
 

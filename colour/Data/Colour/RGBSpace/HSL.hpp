@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Data/Colour/RGB.hpp"
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/Num.hpp"
 
 namespace Data::Colour::RGBSpace::HSL {
@@ -22,8 +23,8 @@ A num(long n) {
 // at every use).
 template <base::FractionalType A>
 const A& exactHalf() {
-  static const A h = base::fromRational<A>(base::Rational(1, 2));
-  return h;
+  static const base::NoDestroy<A> h(base::fromRational<A>(base::Rational(1, 2)));
+  return *h;
 }
 }  // namespace detail
 

@@ -29,6 +29,7 @@
 #include "qxbase/Lazy.hpp"
 #include "qxbase/List.hpp"
 #include "qxbase/NFData.hpp"
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/NonEmpty.hpp"
 #include "qxbase/Read.hpp"
 #include "qxbase/RefCount.hpp"
@@ -357,13 +358,13 @@ struct Read<Data::Holmcat::HolmcatNonEmpty::Internal::HolmcatNonEmpty<A>>
     : ReadDefaults<Data::Holmcat::HolmcatNonEmpty::Internal::HolmcatNonEmpty<A>> {
   static read::Parser<Data::Holmcat::HolmcatNonEmpty::Internal::HolmcatNonEmpty<A>> readPrec() {
     namespace R = base::read;
-    static const auto p = R::parens(R::prec(
+    static const base::NoDestroy p(R::parens(R::prec(
         base::appPrec, R::ident("fromNonEmpty")
                            .then(R::step(base::readPrec<NonEmpty<A>>()))
                            .map([](NonEmpty<A>&& xs) {
                              return Data::Holmcat::HolmcatNonEmpty::Internal::fromNonEmpty(xs);
-                           })));
-    return p;
+                           }))));
+    return *p;
   }
 };
 

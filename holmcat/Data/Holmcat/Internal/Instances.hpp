@@ -35,6 +35,7 @@
 #include "qxbase/IsList.hpp"
 #include "qxbase/MonadFail.hpp"
 #include "qxbase/NFData.hpp"
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/Read.hpp"
 #include "qxbase/RefCount.hpp"
 #include "qxbase/Semigroup.hpp"
@@ -296,12 +297,12 @@ struct Read<Data::Holmcat::Internal::Holmcat<A>>
     : ReadDefaults<Data::Holmcat::Internal::Holmcat<A>> {
   static read::Parser<Data::Holmcat::Internal::Holmcat<A>> readPrec() {
     namespace R = base::read;
-    static const auto p = R::parens(
+    static const base::NoDestroy p(R::parens(
         R::prec(base::appPrec,
                 R::ident("fromList").then(base::readListPrec<A>()).map([](std::vector<A>&& xs) {
                   return Data::Holmcat::Internal::fromList(List<A>::fromRange(std::move(xs)));
-                })));
-    return p;
+                }))));
+    return *p;
   }
 };
 

@@ -4,6 +4,7 @@
 #include "System/Random/SplitMix/IntegerRange.hpp"
 #include "System/Random/SplitMix32.hpp"
 #include "qxbase/Error.hpp"
+#include "qxbase/NoDestroy.hpp"
 
 namespace System::Random::detail {
 
@@ -42,14 +43,14 @@ template <class G>
 base::read::Parser<G>
 base::Read<G, std::enable_if_t<System::Random::detail::SplitMixGenerator<G>>>::readPrec() {
   using W = System::Random::detail::WordOf<G>;
-  static const auto p = base::read::con(
-                            "SMGen",
-                            [](W seed, W gamma) {
-                              return G{seed, gamma};
-                            },
-                            base::readPrec<W>(), base::readPrec<W>())
-                            .filter([](const G& g) { return g.gamma % 2 == 1; });
-  return p;
+  static const base::NoDestroy p(base::read::con(
+                                     "SMGen",
+                                     [](W seed, W gamma) {
+                                       return G{seed, gamma};
+                                     },
+                                     base::readPrec<W>(), base::readPrec<W>())
+                                     .filter([](const G& g) { return g.gamma % 2 == 1; }));
+  return *p;
 }
 
 // The text forms are compiled here once for both generators.

@@ -3,14 +3,15 @@
 #include <string>
 
 #include "qxbase/Error.hpp"
+#include "qxbase/NoDestroy.hpp"
 
 namespace Data::Pairwick::Internal {
 
 namespace {
 const base::CallSite& oopsSite() {
-  static const base::CallSite site{
-      "error", "pairwick", "Data.Pairwick.Internal", "src/Data/Pairwick/Internal", 67, 8, 67, 13};
-  return site;
+  static const base::NoDestroy<base::CallSite> site(base::CallSite{
+      "error", "pairwick", "Data.Pairwick.Internal", "src/Data/Pairwick/Internal", 67, 8, 67, 13});
+  return *site;
 }
 }  // namespace
 
@@ -22,8 +23,9 @@ void oops(std::string_view message) {
 
 namespace detail {
 void alignHashMapMerge() {
-  static const std::string text = "Data.Align: internal error: Align HashMap: merge";
-  base::raise(text, oopsSite());
+  static const base::NoDestroy<std::string> text(
+      "Data.Align: internal error: Align HashMap: merge");
+  base::raise(*text, oopsSite());
 }
 }  // namespace detail
 

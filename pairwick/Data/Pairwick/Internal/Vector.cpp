@@ -1,6 +1,7 @@
 #include "Data/Pairwick/Internal/Vector.hpp"
 
 #include "qxbase/Error.hpp"
+#include "qxbase/NoDestroy.hpp"
 
 namespace Data::Pairwick::Internal {
 
@@ -23,8 +24,9 @@ SizeHint smaller(SizeHint a, SizeHint b) {
 }
 
 void alignStreamUnmatched() {
-  static const std::string text = "src/Data/Pairwick/Internal:(684,25)-(686,43)|case";
-  base::raise(text);
+  static const base::NoDestroy<std::string> text(
+      "src/Data/Pairwick/Internal:(684,25)-(686,43)|case");
+  base::raise(*text);
 }
 
 }  // namespace Data::Pairwick::Internal

@@ -44,6 +44,7 @@
 #include "qxbase/Fn.hpp"
 #include "qxbase/Functor.hpp"
 #include "qxbase/Lazy.hpp"
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/RefCount.hpp"
 #include "qxbase/These.hpp"
 #include "qxbase/Vector.hpp"
@@ -353,8 +354,8 @@ template <class A>
 struct VectorAlign : AlignDefaults<base::Vector<A>> {
   template <class X>
   static base::Vector<X> nil() {
-    static const base::Vector<X> none;
-    return none;
+    static const base::NoDestroy<base::Vector<X>> none;
+    return *none;
   }
 };
 template <class A>

@@ -39,6 +39,7 @@
 #include "qxbase/Lift.hpp"
 #include "qxbase/List.hpp"
 #include "qxbase/NFData.hpp"
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/RefCount.hpp"
 #include "qxbase/Semigroup.hpp"
 #include "qxbase/Show.hpp"
@@ -126,9 +127,9 @@ class Storage final : public base::RefCounted {
 // "Data.HashMap.Internal.Array: Undefined element".
 template <class T>
 const base::Lazy<T>& undefinedElem() {
-  static const base::Lazy<T> placeholder =
-      base::Lazy<T>::defer([]() -> T { detail::undefinedElement(); });
-  return placeholder;
+  static const base::NoDestroy<base::Lazy<T>> placeholder(
+      base::Lazy<T>::defer([]() -> T { detail::undefinedElement(); }));
+  return *placeholder;
 }
 
 template <class T>

@@ -37,6 +37,7 @@
 #include "Data/HashMap/Internal/Node.hpp"
 #include "qxbase/Error.hpp"
 #include "qxbase/Functor.hpp"
+#include "qxbase/NoDestroy.hpp"
 
 namespace Data::HashMap::Internal {
 
@@ -1862,8 +1863,9 @@ auto alterF(F&& f, std::type_identity_t<K> k, const HashMap<K, V>& m) {
 // test_bottom"; no operation evaluates it.
 template <class T>
 const base::Lazy<T>& test_bottom() {
-  static const base::Lazy<T> bottom = base::Lazy<T>::defer([]() -> T { detail::hitTestBottom(); });
-  return bottom;
+  static const base::NoDestroy<base::Lazy<T>> bottom(
+      base::Lazy<T>::defer([]() -> T { detail::hitTestBottom(); }));
+  return *bottom;
 }
 // bogus# : every call fails with "Data.HashMap.alterF internal error: hit bogus#".
 template <class T>

@@ -1,5 +1,7 @@
 #include "Data/HashMap/Internal/Instances.hpp"
 
+#include "qxbase/NoDestroy.hpp"
+
 namespace Data::HashMap::Internal::detail {
 
 namespace {
@@ -11,14 +13,14 @@ base::CallSite errorSite(int line, int startCol, int endCol) {
 }  // namespace
 
 const base::DataType& hashMapDataType() {
-  static const base::DataType dt =
-      base::DataType::algebraic("Data.HashMap.Internal.HashMap", {base::ConstrSpec{"fromList"}});
-  return dt;
+  static const base::NoDestroy<base::DataType> dt(
+      base::DataType::algebraic("Data.HashMap.Internal.HashMap", {base::ConstrSpec{"fromList"}}));
+  return *dt;
 }
 
 const base::Constructor& fromListConstr() {
-  static const base::Constructor c = hashMapDataType().indexConstr(1);
-  return c;
+  static const base::NoDestroy<base::Constructor> c(hashMapDataType().indexConstr(1));
+  return *c;
 }
 
 void gunfoldFailure() { base::raise("gunfold", errorSite(335, 14, 19)); }

@@ -32,6 +32,7 @@
 #include "qxbase/Lifted.hpp"
 #include "qxbase/List.hpp"
 #include "qxbase/NFData.hpp"
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/Read.hpp"
 #include "qxbase/Show.hpp"
 
@@ -552,9 +553,9 @@ template <base::ReadType K, base::ReadType V>
 struct base::Read<Data::HashMap::Internal::HashMap<K, V>>
     : base::ReadDefaults<Data::HashMap::Internal::HashMap<K, V>> {
   static read::Parser<Data::HashMap::Internal::HashMap<K, V>> readPrec() {
-    static const auto p =
-        Data::HashMap::Internal::detail::readMap<K, V>(base::readPrec<K>(), base::readPrec<V>());
-    return p;
+    static const base::NoDestroy p(
+        Data::HashMap::Internal::detail::readMap<K, V>(base::readPrec<K>(), base::readPrec<V>()));
+    return *p;
   }
 };
 

@@ -33,6 +33,7 @@
 #include "Data/HashMap/Internal/Walk.hpp"
 #include "qxbase/Functor.hpp"
 #include "qxbase/Lazy.hpp"
+#include "qxbase/NoDestroy.hpp"
 #include "qxbase/Types.hpp"
 
 namespace Data::HashMap::Internal::Strict {
@@ -653,8 +654,9 @@ auto intersectionWith(F f, const HashMap<K, V1>& m1, const HashMap<K, V2>& m2) {
 // test_bottom".
 template <class T>
 const base::Lazy<T>& test_bottom() {
-  static const base::Lazy<T> bottom = base::Lazy<T>::defer([]() -> T { detail::hitTestBottom(); });
-  return bottom;
+  static const base::NoDestroy<base::Lazy<T>> bottom(
+      base::Lazy<T>::defer([]() -> T { detail::hitTestBottom(); }));
+  return *bottom;
 }
 // bogus# : every call fails with "Data.HashMap.alterF internal error: hit bogus#".
 template <class T>
@@ -665,9 +667,9 @@ template <class T>
 // impossible adjust".
 template <class T>
 const base::Lazy<T>& impossibleAdjust() {
-  static const base::Lazy<T> bottom =
-      base::Lazy<T>::defer([]() -> T { detail::hitImpossibleAdjust(); });
-  return bottom;
+  static const base::NoDestroy<base::Lazy<T>> bottom(
+      base::Lazy<T>::defer([]() -> T { detail::hitImpossibleAdjust(); }));
+  return *bottom;
 }
 
 }  // namespace Data::HashMap::Internal::Strict

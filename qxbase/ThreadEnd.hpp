@@ -16,8 +16,7 @@ namespace base::detail {
 // (up to PTHREAD_DESTRUCTOR_ITERATIONS rounds, 4 with glibc).
 class ThreadEndKey {
  public:
-  explicit ThreadEndKey(void (*end)(void*)) noexcept
-      : made_(pthread_key_create(&key_, end) == 0) {}
+  explicit ThreadEndKey(void (*end)(void*)) noexcept : made_(pthread_key_create(&key_, end) == 0) {}
   ThreadEndKey(const ThreadEndKey&) = delete;
   ThreadEndKey& operator=(const ThreadEndKey&) = delete;
 

@@ -233,7 +233,7 @@ bool wideTransactionSums() {
 // there: resident memory stays flat over many such threads. Two rounds: the second run comes
 // after the thread's own end has run, with a log of its own.
 TEST(STM, FirstTransactionInAKeyDestructorAtThreadEndLeavesNothing) {
-  constexpr int threads = testsupport::residentMemoryCounts ? 2000 : 50;
+  constexpr int threads = testsupport::threadEndRuns(2000);
   testsupport::expectNothingLeftAtThreadEnds(wideTransactionSums, threads);
 }
 

@@ -355,7 +355,7 @@ bool buildsLongAndWalksDeep() {
 // stays flat. Two rounds: the second use comes after the thread's own end has run, and walks
 // and counts on its own.
 TEST(Threads, FirstUseInAKeyDestructorAtThreadEndLeavesNothing) {
-  constexpr int threads = testsupport::residentMemoryCounts ? 300 : 50;
+  constexpr int threads = testsupport::threadEndRuns(300);
   testsupport::expectNothingLeftAtThreadEnds(buildsLongAndWalksDeep, threads, [] {
     EXPECT_EQ(toVector(handedList).size(), 20000u);
     handedList = {};

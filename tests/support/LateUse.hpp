@@ -128,6 +128,25 @@ inline constexpr bool residentMemoryCounts = false;
 inline constexpr bool residentMemoryCounts = true;
 #endif
 
+#if defined(__SANITIZE_THREAD__)
+#define QX_LATE_USE_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QX_LATE_USE_THREAD_SANITIZER 1
+#endif
+#endif
+
+// How many threads a test of thread ends runs: `n` in a plain build, 50 under a sanitizer:
+// the address sanitizer's leak check finds what a single ended thread kept, and the thread
+// sanitizer, which looks for races, makes each thread many times slower.
+inline constexpr int threadEndRuns(int n) {
+#if defined(QX_ADDRESS_SANITIZER) || defined(QX_LATE_USE_THREAD_SANITIZER)
+  return 50;
+#else
+  return n;
+#endif
+}
+
 // What many threads gave, each of which used a library first in a key destructor at its end
 // (above), run one after another.
 struct ManyThreadEnds {

@@ -151,7 +151,7 @@ TEST(FixWalk, DeepWalksInThreadLocalDestructorsAtThreadEnd) {
 // there: resident memory stays flat over many such threads. Two rounds: the second walk comes
 // after the thread's own end has run, and allocates and frees its blocks one by one.
 TEST(FixWalk, FirstDeepWalkInAKeyDestructorAtThreadEndLeavesNothing) {
-  constexpr int threads = testsupport::residentMemoryCounts ? 300 : 50;
+  constexpr int threads = testsupport::threadEndRuns(300);
   testsupport::expectNothingLeftAtThreadEnds(deepWalksAgree, threads);
 }
 

@@ -217,7 +217,7 @@ bool buildsAndHandsOutAMap() {
 // and resident memory stay flat over many such threads. Two rounds: the second map is built
 // from a heap the thread takes after its own end has run, handed on in a later round.
 TEST(Threads, FirstMapInAKeyDestructorAtThreadEndLeavesNothing) {
-  constexpr int threads = testsupport::residentMemoryCounts ? 500 : 50;
+  constexpr int threads = testsupport::threadEndRuns(500);
   const std::size_t pooled = HM::detail::pooledBytes();
   testsupport::expectNothingLeftAtThreadEnds(buildsAndHandsOutAMap, threads, [] {
     EXPECT_EQ(HM::size(handedMap), 2000u);

@@ -87,6 +87,10 @@ function(qx_library_target name description)
   target_compile_features(${name} PUBLIC cxx_std_20)
   target_compile_options(${name} PUBLIC -ffp-contract=off)
   qx_tls_descriptors(${name})
+  # Once opened, a library stays loaded (dlclose leaves it in place): the keys of the C library
+  # that give a thread's spares back at its end call the library's code when the thread ends
+  # (qxbase/ThreadEnd.hpp).
+  target_link_options(${name} PRIVATE LINKER:-z,nodelete)
   target_include_directories(${name} PUBLIC
                              $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/qx>)
   # Installed side by side, each library finds the ones it links next to itself.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "qxbase/Error.hpp"
+#include "qxbase/ThreadEnd.hpp"
 #include "qxbase/Wait.hpp"
 
 namespace base::detail {
@@ -27,23 +28,29 @@ constinit thread_local Running running;
 // The thread's spare log: a run takes it and gives it back emptied, so that the buffers of a
 // thread's runs are allocated once. Plain data, so it stays usable while the thread's
 // thread-local objects (and, in the main thread, static objects) are destroyed: a
-// destructor there may run transactions. The spare itself is freed at the thread's end
-// (SpareLogEnd); runs after that point each use a log of their own.
+// destructor there may run transactions. The spare itself is freed at the thread's end, by
+// the library's key (endSpareLog), however late the thread's first run came; runs after that
+// point each use a log of their own. The main thread runs no key destructors: its spare
+// stays allocated, and reachable, until the process exits.
 struct SpareLog {
   Transaction* log = nullptr;
-  bool ended = false;
+  bool armed = false;  // the key frees the spare at the thread's end
+  bool ended = false;  // it did: no spare is kept any more
 };
 constinit thread_local SpareLog spareLog;
 
-struct SpareLogEnd {
-  SpareLogEnd() = default;
-  SpareLogEnd(const SpareLogEnd&) = delete;
-  SpareLogEnd& operator=(const SpareLogEnd&) = delete;
-  ~SpareLogEnd() {
-    spareLog.ended = true;
-    delete std::exchange(spareLog.log, nullptr);  // emptied when it was given back
-  }
-};
+void endSpareLog(void*) noexcept {
+  spareLog.ended = true;
+  delete std::exchange(spareLog.log, nullptr);  // emptied when it was given back
+}
+
+// Arms the key that frees the spare at the thread's end, once per thread; false when no key
+// can be had (the thread then keeps no spare).
+[[gnu::noinline]] bool armSpareLogEnd() noexcept {
+  static const ThreadEndKey key(&endSpareLog);
+  spareLog.armed = key.arm(&spareLog);
+  return spareLog.armed;
+}
 
 // The log of one run: the thread's spare, or a new one that becomes the spare when the run
 // ends. Another run may start while this one holds the spare (a destructor released with
@@ -54,12 +61,11 @@ class LogLease {
  public:
   LogLease() : log_(std::exchange(spareLog.log, nullptr)) {
     if (log_ != nullptr) return;
-    if (spareLog.ended) {
+    // The first run on the thread arms the end that frees the spare.
+    if (spareLog.ended || (!spareLog.armed && !armSpareLogEnd())) {
       log_ = &own_.emplace();
       return;
     }
-    // The first run on the thread: registers the end that frees the spare.
-    thread_local SpareLogEnd end;
     log_ = new Transaction;
   }
   LogLease(const LogLease&) = delete;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "qxbase/NoDestroy.hpp"
+#include "qxbase/ThreadEnd.hpp"
 
 namespace Tarnel::detail {
 
@@ -26,35 +27,35 @@ constexpr std::size_t keptBlocks = (std::size_t{4} << 20) / walkBlockBytes;
 struct SpareBlocks {
   void* first = nullptr;
   std::size_t count = 0;
-  bool endMade = false;  // the thread's SpareBlocksEnd exists
-  bool ended = false;    // it was destroyed: blocks are no longer kept
+  bool armed = false;  // the key frees the blocks at the thread's end
+  bool ended = false;  // it did: blocks are no longer kept
 };
 constinit thread_local SpareBlocks spare;
 
 void* nextBlock(void* block) noexcept { return *static_cast<void**>(block); }
 
-// Frees the spare blocks when the thread's thread-local objects are destroyed. It is made when
-// the thread first keeps a block, so it is destroyed after the thread-local objects made
-// later and before those made earlier. Walks that run after it (in the destructors of
-// thread-local objects made earlier, and on the main thread in static destructors) allocate
-// and free their blocks one by one. Made on the main thread by a static destructor, after the
-// thread's thread-local objects are gone, it is never destroyed: the blocks kept then stay
-// reachable from `spare` until the process ends.
-struct SpareBlocksEnd {
-  ~SpareBlocksEnd() {
-    SpareBlocks& s = spare;
-    s.ended = true;
-    while (void* b = s.first) {
-      s.first = nextBlock(b);
-      ::operator delete(b);
-    }
-    s.count = 0;
+// Frees the spare blocks at the thread's end, from the library's key: after the thread's
+// thread-local objects, however late its first walk came (in a thread-local destructor, or in
+// another key's destructor). Walks that run after it allocate and free their blocks one by
+// one. The main thread runs no key destructors: the blocks it keeps (a static destructor's
+// walks too) stay reachable from `spare` until the process ends.
+void endSpareBlocks(void*) noexcept {
+  SpareBlocks& s = spare;
+  s.ended = true;
+  while (void* b = s.first) {
+    s.first = nextBlock(b);
+    ::operator delete(b);
   }
-};
+  s.count = 0;
+}
 
-[[gnu::noinline]] void makeSpareBlocksEnd() noexcept {
-  thread_local SpareBlocksEnd end;  // its destructor runs with the thread's thread-locals
-  spare.endMade = true;
+// Arms the key when the thread first keeps a block; false when no key can be had (the thread
+// then keeps no block).
+[[gnu::noinline]] bool armSpareBlocksEnd() noexcept {
+  static const base::detail::ThreadEndKey key(&endSpareBlocks);
+  SpareBlocks& s = spare;
+  s.armed = key.arm(&s);
+  return s.armed;
 }
 }  // namespace
 
@@ -69,9 +70,7 @@ void* takeWalkBlock() {
 
 void giveWalkBlock(void* block) noexcept {
   SpareBlocks& s = spare;
-  if (s.count < keptBlocks && !s.ended) {
-    if (!s.endMade) [[unlikely]]
-      makeSpareBlocksEnd();
+  if (s.count < keptBlocks && !s.ended && (s.armed || armSpareBlocksEnd())) {
     *static_cast<void**>(block) = s.first;
     s.first = block;
     ++s.count;

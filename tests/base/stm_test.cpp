@@ -208,4 +208,31 @@ TEST(STM, TransactionsRunInAStaticObjectsDestructorAtExit) {
   testsupport::expectRightInStaticDestructor("transactions", threeTransactionsCount);
 }
 
+// A transaction over a few thousand variables, whose log's buffers (the thread's spare, kept
+// for its next run) hold an entry for each: it sums them and writes the sum.
+bool wideTransactionSums() {
+  constexpr long n = 3000;
+  static const std::vector<TVar<long>> vars = [] {
+    std::vector<TVar<long>> v;
+    for (long i = 0; i < n; ++i) v.emplace_back(i);
+    return v;
+  }();
+  static const TVar<long> total(0L);
+  const long sum = runTx([] {
+    long s = 0;
+    for (const TVar<long>& v : vars) s += v.read().force();
+    total.write(s);
+    return s;
+  });
+  return sum == n * (n - 1) / 2 && total.readIO().force() == sum;
+}
+
+// A thread whose first transaction runs in a key destructor at its end frees its spare log
+// there: resident memory stays flat over many such threads. Two rounds: the second run comes
+// after the thread's own end has run, with a log of its own.
+TEST(STM, FirstTransactionInAKeyDestructorAtThreadEndLeavesNothing) {
+  constexpr int threads = testsupport::threadEndRuns(2000);
+  testsupport::expectNothingLeftAtThreadEnds(wideTransactionSums, threads);
+}
+
 }  // namespace

@@ -324,4 +324,42 @@ TEST(Threads, RunsMadeWhileTheCreditGoesBackAreFreed) {
   EXPECT_EQ(liveCounted.load(), 0);
 }
 
+// ---- Threads whose first difference list is made in a key destructor at their end, after
+// ---- their thread-local objects are gone.
+
+// The list of counted elements that a thread built at its end, handed out to the test's thread.
+Holmcat<Counted> handedList;
+
+// Builds a long list of counted elements by snoc (runs of the thread's, the last one with
+// its credit) and hands it out, so that the last run is left to the thread's credit once the
+// thread drops its own reference; builds a left-nested chain of appends whose walk keeps one
+// stack entry per append (the thread's spare walk stack); walks both.
+bool buildsLongAndWalksDeep() {
+  constexpr int n = 20000, appends = 4000;
+  Holmcat<Counted> d;
+  for (int i = 0; i < n; ++i) d = snoc(std::move(d), Counted(i));
+  handedList = d;
+  H chain;
+  for (int i = 0; i < appends; ++i) chain = append(chain, fromList({2 * i, 2 * i + 1}));
+  long sum = 0;
+  forEach(d, [&sum](const Counted& c) { sum += c.v; });
+  long chainSum = 0;
+  forEach(chain, [&chainSum](int x) { chainSum += x; });
+  return sum == long{n} * (n - 1) / 2 && chainSum == long{2 * appends} * (2 * appends - 1) / 2 &&
+         toVector(chain) == range(0, 2 * appends);
+}
+
+// Each thread gives back its run's credit and frees its spare walk stack at its end: no
+// element outlives the list handed out, dropped on the test's thread, and resident memory
+// stays flat. Two rounds: the second use comes after the thread's own end has run, and walks
+// and counts on its own.
+TEST(Threads, FirstUseInAKeyDestructorAtThreadEndLeavesNothing) {
+  constexpr int threads = testsupport::threadEndRuns(300);
+  testsupport::expectNothingLeftAtThreadEnds(buildsLongAndWalksDeep, threads, [] {
+    EXPECT_EQ(toVector(handedList).size(), 20000u);
+    handedList = {};
+  });
+  EXPECT_EQ(liveCounted.load(), 0);
+}
+
 }  // namespace

@@ -146,6 +146,14 @@ TEST(FixWalk, DeepWalksInThreadLocalDestructorsAtThreadEnd) {
   }
 }
 
+// A thread whose first walk runs in a key destructor at its end frees the blocks it kept
+// there: resident memory stays flat over many such threads. Two rounds: the second walk comes
+// after the thread's own end has run, and allocates and frees its blocks one by one.
+TEST(FixWalk, FirstDeepWalkInAKeyDestructorAtThreadEndLeavesNothing) {
+  constexpr int threads = testsupport::threadEndRuns(300);
+  testsupport::expectNothingLeftAtThreadEnds(deepWalksAgree, threads);
+}
+
 // ---- Random trees against the recursive forms.
 
 // A tree read off a list of bytes in pre-order: each byte gives a node its label (0..2, so

@@ -201,4 +201,28 @@ TEST(Threads, MapsBuiltInStaticDestructors) {
   testsupport::expectRightInStaticDestructor("maps", buildsAndEditsAMap);
 }
 
+// The map a thread built at its end, handed out to the test's thread.
+HM::HashMap<std::int64_t, std::int64_t> handedMap;
+
+bool buildsAndHandsOutAMap() {
+  HM::HashMap<std::int64_t, std::int64_t> m;
+  for (std::int64_t i = 0; i < 2000; ++i) m = HM::insert(i, i, std::move(m));
+  handedMap = m;
+  return HM::size(m) == 2000;
+}
+
+// A thread whose first map is built in a key destructor at its end hands its heap on there,
+// and the nodes it handed out are freed into that heap from another thread: the node storage
+// and resident memory stay flat over many such threads. Two rounds: the second map is built
+// from a heap the thread takes after its own end has run, handed on in a later round.
+TEST(Threads, FirstMapInAKeyDestructorAtThreadEndLeavesNothing) {
+  constexpr int threads = testsupport::threadEndRuns(500);
+  const std::size_t pooled = HM::detail::pooledBytes();
+  testsupport::expectNothingLeftAtThreadEnds(buildsAndHandsOutAMap, threads, [] {
+    EXPECT_EQ(HM::size(handedMap), 2000u);
+    handedMap = {};
+  });
+  EXPECT_LT(HM::detail::pooledBytes(), pooled + (std::size_t{16} << 20));
+}
+
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <new>
 #include <utility>
+#include <vector>
+
+#include "qxbase/ThreadEnd.hpp"
 
 namespace Data::Holmcat::Internal::detail {
 namespace {
@@ -11,34 +15,53 @@ base::CallSite site(int line, int startCol, int endCol) {
       "error", "holmcat", "Data.Holmcat.Internal", "./Data/Holmcat/Internal", line, startCol,
       line,    endCol};
 }
-// The thread's spare walk stack. Once it is destroyed at the thread's end, walks made by
-// later thread-local destructors (or, on the main thread, by static destructors) use stacks
-// of their own.
-thread_local bool spareGone = false;
-struct SpareWalkStack {
-  std::vector<WalkItem> items;
-  ~SpareWalkStack() { spareGone = true; }
+// What the thread gives back at its end: the credit of its biased run (threadPieces) and its
+// spare walk stack, a cleared stack that the thread's next walk reuses. Plain data, so that it
+// stays usable while the thread's thread-local objects (and, on the main thread, static
+// objects) are destroyed; the stack is made in place when the thread first gives one back.
+struct ThreadEnd {
+  alignas(std::vector<WalkItem>) unsigned char stack[sizeof(std::vector<WalkItem>)] = {};
+  bool stackMade = false;   // `stack` holds a vector
+  bool stackTaken = false;  // a walk has it
+  bool armed = false;       // the key runs endThread at the thread's end
+  bool ended = false;       // it ran: walks use stacks of their own, runs are counted plainly
 };
-thread_local SpareWalkStack spareWalkStack;
-thread_local bool spareTaken = false;
+constinit thread_local ThreadEnd threadEnd;
+
+std::vector<WalkItem>& spareStack(ThreadEnd& t) noexcept {
+  return *std::launder(reinterpret_cast<std::vector<WalkItem>*>(t.stack));
+}
+
 // Larger stacks are released rather than kept for the next walk.
 constexpr std::size_t keptWalkStack = std::size_t(1) << 22;
 
 // Owner marks are never reused, unlike thread ids.
 std::atomic<std::uint64_t> lastOwnerToken{0};
 
-// Gives back the credit when the thread ends; made when the thread first adopts a run. A run
-// made after that (by a later thread-local or a static destructor, or by the destructor of an
-// element of the run whose credit goes back here) is counted plainly, as no credit could be
-// given back for it.
-thread_local bool creditReturned = false;
-struct CreditReturn {
-  ~CreditReturn() {
-    creditReturned = true;
-    giveBackCredit();
+// At the thread's end, from the library's key (after the thread's thread-local objects,
+// however late its first run or walk came): gives back the credit, then frees the spare walk
+// stack. A run made after that (by the destructor of an element of the run whose credit goes
+// back here, or by a later key destructor) is counted plainly, as no credit could be given
+// back for it, and a walk uses a stack of its own. The main thread runs no key destructors:
+// its last run keeps its credit, and its stack stays, reachable, until the process exits.
+void endThread(void*) noexcept {
+  ThreadEnd& t = threadEnd;
+  t.ended = true;
+  giveBackCredit();
+  if (t.stackMade) {
+    spareStack(t).~vector();  // emptied while a walk has it
+    t.stackMade = false;
   }
-};
-thread_local CreditReturn creditReturn;
+}
+
+// Arms the key once per thread, when the thread first has something to give back at its end;
+// false when no key can be had (the thread then keeps nothing back).
+[[gnu::noinline]] bool armThreadEnd() noexcept {
+  static const base::detail::ThreadEndKey key(&endThread);
+  ThreadEnd& t = threadEnd;
+  t.armed = key.arm(&t);
+  return t.armed;
+}
 }  // namespace
 
 thread_local constinit ThreadPieces threadPieces;
@@ -97,8 +120,8 @@ void replaceBiasedRun(const PieceBase* run, std::uint64_t credit) noexcept {
 void giveBackCredit() noexcept { replaceBiasedRun(nullptr, 0); }
 
 void adoptRun(const PieceBase* run) noexcept {
-  (void)&creditReturn;  // registers the return at thread exit
-  if (creditReturned) {
+  const ThreadEnd& t = threadEnd;
+  if (t.ended || (!t.armed && !armThreadEnd())) {
     run->refs.fetch_sub(static_cast<std::uint32_t>(runCredit), std::memory_order_relaxed);
     return;
   }
@@ -106,17 +129,26 @@ void adoptRun(const PieceBase* run) noexcept {
 }
 
 std::vector<WalkItem> takeWalkStack(bool& owner) noexcept {
-  owner = !spareTaken && !spareGone;
+  ThreadEnd& t = threadEnd;
+  owner = !t.stackTaken && !t.ended;
   if (!owner) return {};
-  spareTaken = true;
-  return std::move(spareWalkStack.items);
+  t.stackTaken = true;
+  if (!t.stackMade) return {};
+  return std::move(spareStack(t));
 }
 
 void giveBackWalkStack(std::vector<WalkItem>&& st, bool owner) noexcept {
   if (!owner) return;
+  ThreadEnd& t = threadEnd;
+  t.stackTaken = false;
   st.clear();
-  if (st.capacity() <= keptWalkStack) spareWalkStack.items = std::move(st);
-  spareTaken = false;
+  if (st.capacity() == 0 || st.capacity() > keptWalkStack || t.ended) return;
+  if (t.stackMade) {
+    spareStack(t) = std::move(st);
+  } else if (t.armed || armThreadEnd()) {
+    new (t.stack) std::vector<WalkItem>(std::move(st));
+    t.stackMade = true;
+  }
 }
 
 void headEmpty() { base::raise("Data.Holmcat.head: empty Holmcat", site(385, 9, 14)); }

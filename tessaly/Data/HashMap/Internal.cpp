@@ -1,8 +1,8 @@
 #include "Data/HashMap/Internal/Core.hpp"
 
 #include "qxbase/Sanitizer.hpp"
+#include "qxbase/ThreadEnd.hpp"
 
-#include <pthread.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <mutex>
 #include <new>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -319,38 +318,25 @@ void collectRemote(Heap* h) noexcept {
 // armed an allocation failure (fastHeap); threadHeap keeps it in both cases.
 thread_local Heap* fastHeap = nullptr;
 thread_local Heap* threadHeap = nullptr;
-thread_local bool heapLeft = false;
 
 // Hands this thread's heap h on to a later thread; the thread allocates no more from it.
 void handOver(Heap* h) noexcept {
   collectRemote(h);
   fastHeap = threadHeap = nullptr;
-  heapLeft = true;
   Reserve& r = reserve();
   std::lock_guard<std::mutex> g(r.lock);
   h->nextIdle = r.idle;
   r.idle = h;
 }
 
-// Hands the heap on to a later thread when this one ends.
-struct HeapLease {
-  ~HeapLease() {
-    if (Heap* h = threadHeap) handOver(h);
-  }
-};
-thread_local HeapLease heapLease;
-
-// A heap taken after the lease was handed on (by a thread-local destructor) is handed on at
-// the thread's very end: thread-specific data is released after every thread-local object.
-// Where no key can be had, the thread keeps that heap.
-void leaseLate(Heap* h) noexcept {
-  static const std::optional<pthread_key_t> key = []() -> std::optional<pthread_key_t> {
-    pthread_key_t k;
-    if (pthread_key_create(&k, [](void* p) { handOver(static_cast<Heap*>(p)); }) != 0)
-      return std::nullopt;
-    return k;
-  }();
-  if (key) pthread_setspecific(*key, h);
+// Hands the heap h on to a later thread when this one ends, through the library's key: after
+// the thread's thread-local objects, however late its first allocation came. A heap taken
+// after that (by a later key destructor) arms the key again and is handed on in a later round
+// of the keys' destructors. The main thread runs no key destructors: it keeps its heap until
+// the process exits. Where no key can be had, the thread keeps its heap.
+void leaseUntilThreadEnd(Heap* h) noexcept {
+  static const base::detail::ThreadEndKey key([](void* p) { handOver(static_cast<Heap*>(p)); });
+  (void)key.arm(h);
 }
 
 // A heap for this thread: one an ended thread left, or a new one.
@@ -363,10 +349,7 @@ void leaseLate(Heap* h) noexcept {
   }
   if (!h) h = new Heap;
   threadHeap = h;
-  if (!heapLeft)
-    (void)&heapLease;  // registers the hand-over at thread exit
-  else
-    leaseLate(h);
+  leaseUntilThreadEnd(h);
   return h;
 }
 

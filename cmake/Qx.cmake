@@ -83,14 +83,19 @@ endfunction()
 # and the name qx::<name>, the same in a subdirectory build as in the installed package. The
 # description and the libraries linked go into its pkg-config file and its package component
 # (cmake/QxInstall.cmake).
+# The libraries with per-thread spares given back at a thread's end (qxbase/ThreadEnd.hpp).
+set(QX_THREAD_END_LIBRARIES qxbase tarnel holmcat tessaly)
+
 function(qx_library_target name description)
   target_compile_features(${name} PUBLIC cxx_std_20)
   target_compile_options(${name} PUBLIC -ffp-contract=off)
   qx_tls_descriptors(${name})
-  # Once opened, a library stays loaded (dlclose leaves it in place): the keys of the C library
-  # that give a thread's spares back at its end call the library's code when the thread ends
-  # (qxbase/ThreadEnd.hpp).
-  target_link_options(${name} PRIVATE LINKER:-z,nodelete)
+  # Once opened, a library that gives a thread's spares back at its end stays loaded (dlclose
+  # leaves it in place): the key of the C library and the exit handler that do it call the
+  # library's code when a thread ends or the process exits (qxbase/ThreadEnd.hpp).
+  if(name IN_LIST QX_THREAD_END_LIBRARIES)
+    target_link_options(${name} PRIVATE LINKER:-z,nodelete)
+  endif()
   target_include_directories(${name} PUBLIC
                              $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/qx>)
   # Installed side by side, each library finds the ones it links next to itself.

@@ -30,8 +30,8 @@ constinit thread_local Running running;
 // thread-local objects (and, in the main thread, static objects) are destroyed: a
 // destructor there may run transactions. The spare itself is freed at the thread's end, by
 // the library's key (endSpareLog), however late the thread's first run came; runs after that
-// point each use a log of their own. The main thread runs no key destructors: its spare
-// stays allocated, and reachable, until the process exits.
+// point each use a log of their own. On the main thread, which runs no key destructors, the
+// same end runs from an exit handler (qxbase/ThreadEnd.hpp).
 struct SpareLog {
   Transaction* log = nullptr;
   bool armed = false;  // the key frees the spare at the thread's end
@@ -47,7 +47,7 @@ void endSpareLog(void*) noexcept {
 // Arms the key that frees the spare at the thread's end, once per thread; false when no key
 // can be had (the thread then keeps no spare).
 [[gnu::noinline]] bool armSpareLogEnd() noexcept {
-  static const ThreadEndKey key(&endSpareLog);
+  static ThreadEndKey key(&endSpareLog);
   spareLog.armed = key.arm(&spareLog);
   return spareLog.armed;
 }

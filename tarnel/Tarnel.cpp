@@ -37,8 +37,8 @@ void* nextBlock(void* block) noexcept { return *static_cast<void**>(block); }
 // Frees the spare blocks at the thread's end, from the library's key: after the thread's
 // thread-local objects, however late its first walk came (in a thread-local destructor, or in
 // another key's destructor). Walks that run after it allocate and free their blocks one by
-// one. The main thread runs no key destructors: the blocks it keeps (a static destructor's
-// walks too) stay reachable from `spare` until the process ends.
+// one. On the main thread, which runs no key destructors, the same end runs from an exit
+// handler (qxbase/ThreadEnd.hpp).
 void endSpareBlocks(void*) noexcept {
   SpareBlocks& s = spare;
   s.ended = true;
@@ -52,7 +52,7 @@ void endSpareBlocks(void*) noexcept {
 // Arms the key when the thread first keeps a block; false when no key can be had (the thread
 // then keeps no block).
 [[gnu::noinline]] bool armSpareBlocksEnd() noexcept {
-  static const base::detail::ThreadEndKey key(&endSpareBlocks);
+  static base::detail::ThreadEndKey key(&endSpareBlocks);
   SpareBlocks& s = spare;
   s.armed = key.arm(&s);
   return s.armed;

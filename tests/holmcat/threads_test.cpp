@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <thread>
@@ -322,6 +324,29 @@ TEST(Threads, RunsMadeWhileTheCreditGoesBackAreFreed) {
     EXPECT_EQ(toVector(log).size(), 3u);
   }
   EXPECT_EQ(liveCounted.load(), 0);
+}
+
+// The main thread's last run, left to its credit alone, goes at exit: its elements are
+// destroyed before the destructor of a static object made before the thread's first run.
+[[noreturn]] void leaveTheMainThreadsRunToItsCreditAndExit() {
+  struct CheckAtExit {
+    ~CheckAtExit() {
+      std::fprintf(stderr, "main thread's run: %s\n", liveCounted.load() == 0 ? "freed" : "kept");
+    }
+  };
+  static CheckAtExit check;  // made before the thread's first run
+  Holmcat<Counted> d;
+  for (int i = 0; i < 20; ++i) d = snoc(d, Counted(i));
+  std::thread([c = d]() mutable { c = Holmcat<Counted>(); }).join();
+  d = Holmcat<Counted>();
+  if (liveCounted.load() != 20) std::fprintf(stderr, "the run went before exit\n");
+  std::exit(0);
+}
+
+TEST(Threads, TheMainThreadsLastRunIsFreedAtExit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(leaveTheMainThreadsRunToItsCreditAndExit(), ::testing::ExitedWithCode(0),
+              "main thread's run: freed");
 }
 
 // ---- Threads whose first difference list is made in a key destructor at their end, after

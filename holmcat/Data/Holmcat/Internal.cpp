@@ -42,8 +42,8 @@ std::atomic<std::uint64_t> lastOwnerToken{0};
 // however late its first run or walk came): gives back the credit, then frees the spare walk
 // stack. A run made after that (by the destructor of an element of the run whose credit goes
 // back here, or by a later key destructor) is counted plainly, as no credit could be given
-// back for it, and a walk uses a stack of its own. The main thread runs no key destructors:
-// its last run keeps its credit, and its stack stays, reachable, until the process exits.
+// back for it, and a walk uses a stack of its own. On the main thread, which runs no key
+// destructors, the same end runs from an exit handler (qxbase/ThreadEnd.hpp).
 void endThread(void*) noexcept {
   ThreadEnd& t = threadEnd;
   t.ended = true;
@@ -57,7 +57,7 @@ void endThread(void*) noexcept {
 // Arms the key once per thread, when the thread first has something to give back at its end;
 // false when no key can be had (the thread then keeps nothing back).
 [[gnu::noinline]] bool armThreadEnd() noexcept {
-  static const base::detail::ThreadEndKey key(&endThread);
+  static base::detail::ThreadEndKey key(&endThread);
   ThreadEnd& t = threadEnd;
   t.armed = key.arm(&t);
   return t.armed;

@@ -332,10 +332,11 @@ void handOver(Heap* h) noexcept {
 // Hands the heap h on to a later thread when this one ends, through the library's key: after
 // the thread's thread-local objects, however late its first allocation came. A heap taken
 // after that (by a later key destructor) arms the key again and is handed on in a later round
-// of the keys' destructors. The main thread runs no key destructors: it keeps its heap until
-// the process exits. Where no key can be had, the thread keeps its heap.
+// of the keys' destructors. On the main thread, which runs no key destructors, the heap is
+// handed over from an exit handler (qxbase/ThreadEnd.hpp). Where no key can be had, the
+// thread keeps its heap.
 void leaseUntilThreadEnd(Heap* h) noexcept {
-  static const base::detail::ThreadEndKey key([](void* p) { handOver(static_cast<Heap*>(p)); });
+  static base::detail::ThreadEndKey key([](void* p) { handOver(static_cast<Heap*>(p)); });
   (void)key.arm(h);
 }
 

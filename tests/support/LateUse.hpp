@@ -179,7 +179,7 @@ inline constexpr bool residentMemoryCounts = true;
 // sanitizer, which looks for races, makes each thread many times slower.
 inline constexpr int threadEndRuns(int n) {
 #if defined(QX_ADDRESS_SANITIZER) || defined(QX_LATE_USE_THREAD_SANITIZER)
-  return 50;
+  return n < 50 ? n : 50;
 #else
   return n;
 #endif

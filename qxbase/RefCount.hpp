@@ -2,8 +2,8 @@
 // never recurses along a chain: a node freed while another node is being freed is queued
 // and freed by the outermost release, so dropping a million-long chain uses constant stack.
 // The queue is a fixed per-thread reserve, so releasing never allocates and never fails, and
-// what it holds is freed only by the loop that began the release: never inside the
-// destructor or the computation that runs when the queue is full.
+// a queued node is freed only by the loop of the release that queued it: never inside a
+// destructor or a computation that runs when the queue is full (RefCount.cpp).
 #pragma once
 
 #include <atomic>

@@ -45,9 +45,8 @@ struct ReleaseQueue {
   Item reserve[capacity];
 };
 constinit extern thread_local ReleaseQueue releaseQueue;
-// Whether a release is in progress on this thread: code that is about to destroy a part of a
-// node that the node holds inline (a computation, an entry of a log), and may be running in
-// a destructor of a node being freed, queues that part instead while one is.
+// Whether a release is in progress on this thread: a deferred value's cell, whose computation
+// is dropped as a release of its own, is then kept alive until the release frees it.
 inline bool releaseRunning() noexcept { return releaseQueue.running; }
 
 template <class T>

@@ -149,21 +149,14 @@ void Transaction::clear() noexcept {
   blocked.swap(blockedOn_);
   lockedWords_.clear();
   reads.clear();
-  // The entries (with the old contents of the written variables, held inline) are freed as a
-  // release, each entry a node of it: a content whose destructor runs a transaction that drops
-  // the next such content, and so on, runs each after the one before has returned, never one
-  // inside another. Inside a destructor of a node being freed, they go to that release.
-  // Entries whose destruction runs no caller's code are freed directly.
-  const bool runsCode =
-      std::any_of(writes.begin(), writes.end(), [](const auto& w) { return w->destroyRunsCode; });
-  if (runsCode && releaseRunning()) {
+  // The entries (with the old contents of the written variables, held inline) are freed as
+  // releases, each entry a node: a content whose destructor runs a transaction that drops the
+  // next such content, and so on, runs each after the one before has returned, never one
+  // inside another. Inside a destructor of a node being freed, they go to that release's
+  // queue. Entries whose destruction runs no caller's code are freed directly.
+  if (std::any_of(writes.begin(), writes.end(), [](const auto& w) { return w->destroyRunsCode; }))
     for (auto& w : writes)
       destroyIteratively(w.release(), [](void* p) noexcept { delete static_cast<TxWrite*>(p); });
-  } else if (runsCode) {
-    destroyIteratively(&writes, [](void* p) noexcept {
-      static_cast<std::vector<std::unique_ptr<TxWrite>>*>(p)->clear();
-    });
-  }
   writes.clear();
   blocked.reset();
   if (reads_.empty() && reads_.capacity() < reads.capacity()) reads_.swap(reads);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <new>
+#include <utility>
 
 namespace base::detail {
 
@@ -10,66 +11,43 @@ constinit thread_local ReleaseQueue releaseQueue{};
 using Item = ReleaseQueue::Item;
 
 // A segment of the queue taken from the heap, pushed when the segment below it was full (so
-// that segment is full again when this one is left). Its entries follow it in one allocation.
+// that segment is full again when this one is left). Its entries follow it in one allocation
+// of just under a kibibyte: the C library's allocator keeps blocks of that size in its
+// per-thread cache, and serves them without first merging the many small nodes that the
+// release is freeing meanwhile (a larger request would make it do that at every block).
 struct ReleaseBlock {
-  static constexpr std::size_t entries = 1024;  // 16 KiB of entries
   Item* belowItems;
   std::size_t belowRoom;
   ReleaseBlock* below;  // the heap block under it, if the segment under it is one
+  static constexpr std::size_t entries = 62;
   Item items[entries];
 };
+static_assert(sizeof(ReleaseBlock) <= 1016);
 
 namespace {
 constexpr std::size_t capacity = ReleaseQueue::capacity;
 
-Item* itemsOf(ReleaseQueue& q) noexcept { return q.items ? q.items : q.reserve; }
-std::size_t roomOf(const ReleaseQueue& q) noexcept { return q.items ? q.room : capacity; }
-
-// Pushes a heap block on the full top segment: the spare one, or a new one. False when there
-// is no memory for one.
-bool pushBlock(ReleaseQueue& q) noexcept {
-  ReleaseBlock* b = q.spare;
-  if (b) {
-    q.spare = nullptr;
-  } else {
-    b = static_cast<ReleaseBlock*>(::operator new(sizeof(ReleaseBlock), std::nothrow));
-    if (!b) return false;
-  }
-  b->belowItems = q.items;
-  b->belowRoom = q.room;
-  b->below = q.top;
-  q.items = b->items;
-  q.room = ReleaseBlock::entries;
-  q.top = b;
-  q.size = 0;
-  return true;
-}
-
-// Leaves the emptied heap block on top for the full segment under it. The block is kept as
-// the spare (a release that keeps about a block's worth of nodes pending would otherwise take
-// and give back one at every crossing); a second emptied block goes back to the heap.
-void popBlock(ReleaseQueue& q) noexcept {
-  ReleaseBlock* b = q.top;
-  q.items = b->belowItems;
-  q.room = b->belowRoom;
-  q.top = b->below;
-  q.size = roomOf(q);
-  if (q.spare)
-    ::operator delete(b);
-  else
-    q.spare = b;
-}
-
 // Frees the queued nodes down to the segment that was on top when it began (`base`), newest
 // first. Freeing a node may queue the nodes it held; the same loop frees them next. Each
-// destructor runs to its end before the next begins.
+// destructor runs to its end before the next begins. An emptied heap block is kept as the
+// spare (a release that keeps about a block's worth of nodes pending would otherwise take and
+// give back one at every crossing); a second emptied block goes back to the heap.
 void drain(ReleaseQueue& q, const ReleaseBlock* base) noexcept {
   for (;;) {
-    if (q.size == 0) {
-      if (q.top == base) return;
-      popBlock(q);
+    std::size_t n = q.size;
+    if (n == 0) {
+      ReleaseBlock* const b = q.top;
+      if (b == base) return;
+      q.items = b->belowItems;
+      q.size = n = q.room = b->belowRoom;
+      q.top = b->below;
+      if (q.spare)
+        ::operator delete(b);
+      else
+        q.spare = b;
     }
-    const Item it = itemsOf(q)[--q.size];
+    q.size = --n;
+    const Item it = q.items[n];
     it.fn(it.node);
   }
 }
@@ -92,26 +70,47 @@ void drain(ReleaseQueue& q, const ReleaseBlock* base) noexcept {
   fn(p);
   drain(q, nullptr);
   q.items = items;
-  q.room = room;
+  q.size = q.room = room;
   q.top = top;
-  q.size = roomOf(q);
+}
+
+// Queues a node on the full top segment: in a heap block pushed on it (the spare one, or a new
+// one), or, where there is no memory for one, not at all (releaseInOwnBuffer).
+[[gnu::noinline]] void queueOnFull(ReleaseQueue& q, void* p, Destroyer fn) noexcept {
+  ReleaseBlock* b = std::exchange(q.spare, nullptr);
+  if (!b) b = static_cast<ReleaseBlock*>(::operator new(sizeof(ReleaseBlock), std::nothrow));
+  if (!b) return releaseInOwnBuffer(q, p, fn);
+  b->belowItems = q.items;
+  b->belowRoom = q.room;
+  b->below = q.top;
+  q.items = b->items;
+  q.room = ReleaseBlock::entries;
+  q.top = b;
+  q.items[0] = {p, fn};
+  q.size = 1;
+}
+
+// A release at the top of the thread: fn(p), then everything it queues.
+[[gnu::noinline]] void releaseAtTop(ReleaseQueue& q, void* p, Destroyer fn) noexcept {
+  q.running = true;
+  q.items = q.reserve;
+  q.room = capacity;
+  q.size = 0;
+  fn(p);
+  drain(q, nullptr);
+  q.running = false;
+  if (q.spare) ::operator delete(std::exchange(q.spare, nullptr));
 }
 }  // namespace
 
 void destroyIteratively(void* p, Destroyer fn) noexcept {
   ReleaseQueue& q = releaseQueue;
-  if (!q.running) {
-    q.running = true;
-    fn(p);
-    drain(q, nullptr);
-    q.running = false;
-    if (q.spare) ::operator delete(std::exchange(q.spare, nullptr));
-    return;
-  }
-  if (q.size == roomOf(q)) [[unlikely]] {
-    if (!pushBlock(q)) return releaseInOwnBuffer(q, p, fn);
-  }
-  itemsOf(q)[q.size++] = {p, fn};
+  if (!q.running) return releaseAtTop(q, p, fn);
+  const std::size_t n = q.size;
+  if (n == q.room) [[unlikely]]
+    return queueOnFull(q, p, fn);
+  q.items[n] = {p, fn};
+  q.size = n + 1;
 }
 
 }  // namespace base::detail

@@ -45,10 +45,10 @@ struct ReleaseQueue {
     void* node;
     Destroyer fn;
   };
-  bool running;         // a release is in progress
+  bool running;         // a release is in progress; the fields below are set only then
   std::size_t size;     // the entries in use in the segment on top
   std::size_t room;     // the entries that segment holds
-  Item* items;          // that segment's entries; null for `reserve`
+  Item* items;          // that segment's entries: `reserve`, a heap block's or a stack buffer's
   ReleaseBlock* top;    // the heap block on top, null when the top segment is not one
   ReleaseBlock* spare;  // an emptied block kept until the release ends
   Item reserve[capacity];

@@ -6,6 +6,15 @@
 //   - BM_ReleaseMapOfDeferred: dropping a Map of n keys whose values are deferred cells, none
 //     forced; BM_ReleaseWideNode: dropping an evaluated cell that holds a std::vector of n
 //     evaluated cells (a node far wider than the queue); both built outside the timed part;
+//   - BM_ReleaseNestedWideNodes: dropping a cell that holds n cells, each holding n evaluated
+//     cells (n^2 cells in all, each wide node's cells pending at once);
+//   - BM_ReleaseLeftNestedTree: dropping a Tree n levels deep whose every node holds the deeper
+//     tree first and a leaf after it (the tree of a left-associative expression): the leaves
+//     of the levels above stay pending while the deeper tree is freed;
+//   - BM_ReleaseNestedVectors: dropping n levels of Vectors, each holding 300 one-element
+//     vectors and then the deeper one (300 pending siblings per level);
+//   - BM_ReleaseChainWithLeaves: dropping an unforced chain of n deferred values, each
+//     capturing the one before and a deferred leaf of its own (every leaf pending at once);
 //   - BM_IORefLongRead, BM_IORefLongWrite, BM_IORefStringRead: IORef<long> read and write
 //     (trivially copyable content: the lock stays off the thread's record) and
 //     IORef<std::string> read of a short string (the lock is put on the thread's record of
@@ -42,6 +51,7 @@
 #include "qxbase/Map.hpp"
 #include "qxbase/Read.hpp"
 #include "qxbase/STM.hpp"
+#include "qxbase/Tree.hpp"
 #include "qxbase/Vector.hpp"
 
 namespace {
@@ -93,6 +103,73 @@ void BM_ReleaseWideNode(benchmark::State& state) {
     auto node = base::defer([cs = std::move(cells)] { return cs; });
     node.force();
     return node;
+  });
+}
+
+void BM_ReleaseNestedWideNodes(benchmark::State& state) {
+  using Wide = base::Lazy<std::vector<base::Lazy<std::int64_t>>>;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto n = static_cast<std::size_t>(state.range(0));
+    std::vector<Wide> outer;
+    for (std::size_t j = 0; j < n; ++j) {
+      std::vector<base::Lazy<std::int64_t>> cells;
+      for (std::size_t i = 0; i < n; ++i) {
+        cells.push_back(base::defer([i] { return static_cast<std::int64_t>(i); }));
+        cells.back().force();
+      }
+      outer.push_back(Wide::value(std::move(cells)));
+    }
+    auto made = std::make_optional(base::defer([os = std::move(outer)] { return os; }));
+    made->force();
+    state.ResumeTiming();
+    made.reset();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(0));
+}
+
+void BM_ReleaseLeftNestedTree(benchmark::State& state) {
+  releaseMade(state, [](std::size_t n) {
+    base::Tree<std::int64_t> t(0);
+    for (std::size_t i = 0; i < n; ++i)
+      t = base::Tree<std::int64_t>(
+          static_cast<std::int64_t>(i),
+          base::List<base::Tree<std::int64_t>>::fromVector({t, base::Tree<std::int64_t>(1)}));
+    return t;
+  });
+}
+
+void BM_ReleaseNestedVectors(benchmark::State& state) {
+  using V = base::Vector<std::int64_t>;
+  struct Level;
+  using Levels = base::Vector<Level>;
+  struct Level {
+    V one;
+    Levels deeper;
+  };
+  releaseMade(state, [](std::size_t n) {
+    Levels t;
+    for (std::size_t i = 0; i < n; ++i) {
+      std::vector<Level> level;
+      for (std::int64_t k = 0; k < 300; ++k) level.push_back({V::singleton(k), Levels()});
+      level.push_back({V(), std::move(t)});
+      t = Levels::fromRange(std::move(level));
+    }
+    return t;
+  });
+}
+
+void BM_ReleaseChainWithLeaves(benchmark::State& state) {
+  releaseMade(state, [](std::size_t n) {
+    base::Lazy<std::int64_t> chain(0);
+    for (std::size_t i = 0; i < n; ++i) {
+      auto leaf = base::defer([i] { return static_cast<std::int64_t>(i); });
+      chain = base::defer([prev = std::move(chain), leaf = std::move(leaf)] {
+        return prev.force() + leaf.force();
+      });
+    }
+    return chain;
   });
 }
 
@@ -218,9 +295,13 @@ struct Row {
 
 const std::vector<Row>& rows() {
   static const std::vector<Row> all = {
-      {"BM_ReleaseListChain", BM_ReleaseListChain, {1000, 100000}},
-      {"BM_ReleaseMapOfDeferred", BM_ReleaseMapOfDeferred, {100000}},
-      {"BM_ReleaseWideNode", BM_ReleaseWideNode, {1000, 100000}},
+      {"BM_ReleaseListChain", BM_ReleaseListChain, {1000, 100000, 1000000}},
+      {"BM_ReleaseMapOfDeferred", BM_ReleaseMapOfDeferred, {100000, 1000000}},
+      {"BM_ReleaseWideNode", BM_ReleaseWideNode, {1000, 100000, 1000000}},
+      {"BM_ReleaseNestedWideNodes", BM_ReleaseNestedWideNodes, {1000}},
+      {"BM_ReleaseLeftNestedTree", BM_ReleaseLeftNestedTree, {1000000}},
+      {"BM_ReleaseNestedVectors", BM_ReleaseNestedVectors, {4000}},
+      {"BM_ReleaseChainWithLeaves", BM_ReleaseChainWithLeaves, {1000000}},
       {"BM_IORefLongRead", BM_IORefLongRead, {}},
       {"BM_IORefLongWrite", BM_IORefLongWrite, {}},
       {"BM_IORefStringRead", BM_IORefStringRead, {}},

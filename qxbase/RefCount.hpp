@@ -1,9 +1,11 @@
 // Intrusive atomic reference counting for every shared node type, with a release that
-// never recurses along a chain: a node freed while another node is being freed is queued
-// and freed by the outermost release, so dropping a million-long chain uses constant stack.
-// The queue is a fixed per-thread reserve, so releasing never allocates and never fails, and
-// a queued node is freed only by the loop of the release that queued it: never inside a
-// destructor or a computation that runs when the queue is full (RefCount.cpp).
+// never recurses: a node freed while another node is being freed is queued and freed by the
+// outermost release, one destructor after another, so dropping a million-long chain or a
+// million-deep tree uses constant stack whichever child each node drops last. The queue is a
+// fixed per-thread reserve that spills into blocks from the heap when a release keeps more
+// nodes pending than it holds; releasing never fails, and a queued node is freed only by the
+// loop of the release that queued it, never inside another destructor's body or a
+// computation (RefCount.cpp).
 #pragma once
 
 #include <atomic>
@@ -26,22 +28,29 @@ struct RefCounted {
 namespace detail {
 using Destroyer = void (*)(void*);
 // Runs fn(p) now when no release is in progress on this thread; queues it otherwise. Never
-// allocates.
+// fails: where the queue cannot grow, fn(p) runs on the spot (RefCount.cpp).
 void destroyIteratively(void* p, Destroyer fn) noexcept;
 
-// The nodes whose release was asked for while another release was running on this thread,
-// kept in a fixed reserve inside the thread's own storage (RefCount.cpp): releasing never
-// allocates, so it cannot fail. Trivially destructible, so it stays usable while the thread's
-// other thread-local objects (and, in the main thread, static objects) are being destroyed.
+// The nodes whose release was asked for while another release was running on this thread:
+// a stack of segments, the bottom one a fixed reserve inside the thread's own storage, the
+// others blocks taken from the heap while the reserve is full (RefCount.cpp). The common drop
+// never allocates; a release that keeps more than `capacity` nodes pending does, and gives
+// the blocks back before it returns. Trivially destructible, so it stays usable while the
+// thread's other thread-local objects (and, in the main thread, static objects) are being
+// destroyed.
+struct ReleaseBlock;
 struct ReleaseQueue {
   static constexpr std::size_t capacity = 256;
   struct Item {
     void* node;
     Destroyer fn;
   };
-  bool running;      // a release is in progress
-  std::size_t size;  // the entries in use
-  Item* items;       // the buffer in use; null for `reserve`
+  bool running;         // a release is in progress; the fields below are set only then
+  std::size_t size;     // the entries in use in the segment on top
+  std::size_t room;     // the entries that segment holds
+  Item* items;          // that segment's entries: `reserve`, a heap block's or a stack buffer's
+  ReleaseBlock* top;    // the heap block on top, null when the top segment is not one
+  ReleaseBlock* spare;  // an emptied block kept until the release ends
   Item reserve[capacity];
 };
 constinit extern thread_local ReleaseQueue releaseQueue;

@@ -528,3 +528,19 @@ QX_PROPERTY(ReleaseLevels, EveryDestructorRunsWhereItsValueWasDroppedOrLater) {
   RC_ASSERT((f.misplaced == 0));
   RC_ASSERT((f.destroyed == f.made));
 }
+
+// A deferred chain left unforced, each link capturing the one before and the last reference to
+// a node of its own: dropping the newest link leaves every such node pending while the rest
+// of the chain is freed, so the release keeps a million nodes waiting at once.
+TEST(ReleasePending, ADeferredChainWhoseLinksEachHoldALeafUsesConstantStack) {
+  const std::size_t used = testsupport::stackUsed(std::size_t(256) << 10, [] {
+    Lazy<long> chain = Lazy<long>(0);
+    for (long i = 0; i < 1'000'000; ++i) {
+      Lazy<long> leaf = Lazy<long>::defer([i] { return i; });
+      chain = Lazy<long>::defer([prev = std::move(chain), leaf = std::move(leaf)] {
+        return prev.force() + leaf.force();
+      });
+    }
+  });
+  EXPECT_LT(used, std::size_t(16) << 10) << used;
+}

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <functional>
 
@@ -51,6 +55,74 @@ inline void onSmallStackOfBuild(std::size_t bytes, const std::function<void()>& 
 #else
   onSmallStack(bytes, body);
 #endif
+}
+
+// Runs body on a thread whose stack of `bytes` (rounded up to whole pages) is filled with a
+// mark first, below a guard page, and returns how many bytes of it the thread touched: from
+// the deepest byte that lost the mark to the top. The C library keeps the thread's own
+// records and thread-local storage at the top of such a stack, so a body that does nothing
+// touches some kilobytes already (threadStackBaseline()). A failure inside body is rethrown
+// here; overflowing the stack ends the process on the guard page.
+inline std::size_t stackTouched(std::size_t bytes, const std::function<void()>& body) {
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  bytes = (bytes + page - 1) / page * page;
+  void* const map =
+      mmap(nullptr, bytes + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (map == MAP_FAILED) {
+    ADD_FAILURE() << "no memory for a stack of " << bytes << " bytes";
+    return 0;
+  }
+  auto* const low = static_cast<unsigned char*>(map) + page;
+  mprotect(map, page, PROT_NONE);
+  constexpr unsigned char mark = 0xA5;
+  std::memset(low, mark, bytes);
+  struct Job {
+    const std::function<void()>* body;
+    std::exception_ptr error;
+  } job{&body, nullptr};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  const int set = pthread_attr_setstack(&attr, low, bytes);
+  pthread_t t;
+  const int rc = set != 0 ? set
+                          : pthread_create(
+                                &t, &attr,
+                                [](void* p) -> void* {
+                                  auto* j = static_cast<Job*>(p);
+                                  try {
+                                    (*j->body)();
+                                  } catch (...) {
+                                    j->error = std::current_exception();
+                                  }
+                                  return nullptr;
+                                },
+                                &job);
+  pthread_attr_destroy(&attr);
+  std::size_t touched = 0;
+  if (rc == 0) {
+    pthread_join(t, nullptr);
+    std::size_t untouched = 0;
+    while (untouched < bytes && low[untouched] == mark) ++untouched;
+    touched = bytes - untouched;
+  } else {
+    ADD_FAILURE() << "no thread could start on a stack of " << bytes << " bytes";
+  }
+  munmap(map, bytes + page);
+  if (job.error) std::rethrow_exception(job.error);
+  return touched;
+}
+
+// What a thread that runs nothing touches of a stack given as stackTouched gives it.
+inline std::size_t threadStackBaseline() {
+  static const std::size_t baseline = stackTouched(256 * 1024, [] {});
+  return baseline;
+}
+
+// The stack that body needs beyond what any thread touches, measured on a stack of `bytes`.
+inline std::size_t stackUsed(std::size_t bytes, const std::function<void()>& body) {
+  const std::size_t touched = stackTouched(bytes, body);
+  const std::size_t baseline = threadStackBaseline();
+  return touched > baseline ? touched - baseline : 0;
 }
 
 }  // namespace testsupport

@@ -27,6 +27,12 @@ foreach(d IN LISTS QX_DELIVERABLES ITEMS base)
   endforeach()
 endforeach()
 
+# base_thread_keys_first_use makes the first uses of every library that arms a thread's key
+# (qxbase/ThreadEnd.hpp) on several threads at once: it links those libraries too.
+if(TARGET base_thread_keys_first_use)
+  target_link_libraries(base_thread_keys_first_use PRIVATE tarnel holmcat tessaly)
+endif()
+
 # A user's module opened at run time: tests/base/dlopen/plugin.cpp, built as a module that
 # links libqxbase, is opened through dlopen by base_dlopen_loader, which links no qx library,
 # and its checks run on two threads there. GLIBC_TUNABLES is unset for the test, so that the C

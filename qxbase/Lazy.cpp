@@ -36,13 +36,21 @@ bool LazyCellBase::claim() noexcept {
   return true;
 }
 
+// Settles the cell, then drops its computation and the prerequisite link. The value (or the
+// failure) is published first, and sleepers are woken, so that what the computation captured
+// finds the cell settled when its destructor reads it: not running on this thread, which
+// would be the broken contract of a value forced inside its own computation. Once the cell
+// is settled no other thread touches the computation, and threads that see it settled may
+// drop their references at once; the cell stays alive through the reference of the thread
+// that forced it (the caller's value, or a frame of the forcing loop), which outlives this
+// call.
 void LazyCellBase::finish(std::uint8_t result) noexcept {
+  if (state_.exchange(result, std::memory_order_release) & Sleepers) wakeAll(state_);
   if (thunkRunsCode_)
     dropThunkAsRelease();
   else
     dropThunk();
   if (hasPre_) takePre();
-  if (state_.exchange(result, std::memory_order_release) & Sleepers) wakeAll(state_);
 }
 
 // The computation (and what it captured) is dropped as a release of its own: a captured value

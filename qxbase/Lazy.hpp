@@ -100,7 +100,8 @@ class LazyCellBase : public RefCounted {
   // Runs the computation, or its next step: stores the value and returns null, or returns
   // a cell that must be settled before the next step (the cell keeps it alive). Steps run
   // on the thread that claimed the cell, one after another. The computation is dropped
-  // once the value or the failure is stored.
+  // once the value or the failure is stored and the cell is settled, on the thread that
+  // ran it: what it captured may read the cell as it is destroyed.
   virtual LazyCellBase* step() = 0;
   virtual void dropThunk() noexcept = 0;
 

@@ -39,7 +39,9 @@ class ThreadEndKey {
   // could be had (the process used up the C library's keys): the caller keeps no spare then.
   bool arm(void* value) noexcept {
     if (!made_ || pthread_setspecific(key_, value) != 0) return false;
-    if (!exitHandled_ && onMainThread()) {
+    // The thread is asked first: other threads arm the key while the main thread first arms
+    // it, and must not read the flag the main thread sets.
+    if (onMainThread() && !exitHandled_) {
       exitHandled_ = true;
       if (__cxxabiv1::__cxa_atexit(&endMainThread, this, &__dso_handle) != 0) exitHandled_ = false;
     }
@@ -60,7 +62,7 @@ class ThreadEndKey {
   void (*end_)(void*);
   pthread_key_t key_{};
   bool made_;
-  bool exitHandled_ = false;  // touched by the main thread only
+  bool exitHandled_ = false;  // read and written by the main thread only
 };
 
 }  // namespace base::detail

@@ -88,6 +88,48 @@ TEST(Lazy, RunsOnceUnderRacingThreads) {
   }
 }
 
+// Racing threads each hold their own copy of a cell whose computation captured a value that
+// reads the cell when it is destroyed. The computation is dropped after the cell is settled,
+// on the thread that ran it: the capture finds the value (not a value forced inside its own
+// computation), while the threads that waited may already have let go of their copies; the
+// running thread's own copy keeps the cell alive until the computation is gone.
+TEST(Lazy, ACaptureReadsItsOwnCellWhileWaitersLetGo) {
+  for (int round = 0; round < 50; ++round) {
+    std::string found;
+    Lazy<long>::Cell* cell = nullptr;
+    // Captured by the computation: forces the cell when the last copy goes (with the
+    // computation), and keeps what it found.
+    std::shared_ptr<void> readsCell(nullptr, [&cell, &found](void*) {
+      try {
+        cell->force();
+        found = std::to_string(cell->value());
+      } catch (const std::exception& e) {
+        found = e.what();
+      }
+    });
+    auto v = Lazy<long>::defer([g = std::move(readsCell)] {
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+      return 42L;
+    });
+    cell = v.cell();
+    std::atomic<bool> go{false};
+    std::atomic<long> sum{0};
+    std::vector<std::thread> ts;
+    for (int i = 0; i < 8; ++i)
+      ts.emplace_back([&go, &sum, mine = v]() mutable {
+        while (!go) {
+        }
+        sum += mine.force();
+        mine = Lazy<long>(0L);
+      });
+    v = Lazy<long>(0L);  // only the threads hold the cell now
+    go = true;
+    for (auto& t : ts) t.join();
+    ASSERT_EQ(sum, 8 * 42);
+    ASSERT_EQ(found, "42");
+  }
+}
+
 TEST(Lazy, FailureIsKeptAndRethrown) {
   int runs = 0;
   auto v = Lazy<int>::defer([&]() -> int {

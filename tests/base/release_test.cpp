@@ -19,6 +19,7 @@
 #include <mutex>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -159,6 +160,94 @@ TEST(ReleaseLevels, AVectorPlaceReadByAReleasedElementDoesNotDependOnItself) {
     long seen = 0;
     dropWideNode(width, [&] { seen += v[1]; });
     EXPECT_EQ(seen, 6L * width);
+  }
+}
+
+// ---- Computations whose captures read the cell they belong to -------------------------------
+
+namespace {
+
+// What a capture found when it forced the deferred value holding its computation, as it was
+// destroyed: the value, or the text of what the forcing threw.
+struct Found {
+  std::optional<long> value;
+  std::string error;
+};
+
+// Captured by a computation: forces `cell`, the deferred value that holds the computation,
+// when it is destroyed.
+struct ReadsOwnCell {
+  ReadsOwnCell(const Lazy<long>* c, Found* f) : cell(c), found(f) {}
+  ReadsOwnCell(ReadsOwnCell&& o) noexcept : cell(std::exchange(o.cell, nullptr)), found(o.found) {}
+  ReadsOwnCell(const ReadsOwnCell&) = delete;
+  ReadsOwnCell& operator=(const ReadsOwnCell&) = delete;
+  ReadsOwnCell& operator=(ReadsOwnCell&&) = delete;
+  ~ReadsOwnCell() {
+    if (!cell) return;
+    try {
+      found->value = cell->force();
+    } catch (const std::exception& e) {
+      found->error = e.what();
+    }
+  }
+  const Lazy<long>* cell;
+  Found* found;
+};
+
+enum class ForcedAt { topOfThread, releaseWithRoom, releaseWithFullQueue };
+
+}  // namespace
+
+// The computation is dropped once the cell is settled: a captured value whose destructor
+// forces the cell finds the value, or the failure, there (not the broken contract of a value
+// forced inside its own computation), at the top of a thread, where the computation is
+// dropped at once, and inside a release, where it is queued behind the destructor that forced
+// the cell, or dropped at once when the computation filled the queue with what it dropped.
+TEST(ReleaseLevels, ACaptureThatForcesItsOwnCellFindsItSettled) {
+  struct Case {
+    ForcedAt at;
+    bool fails;
+  };
+  for (const Case c :
+       {Case{ForcedAt::topOfThread, false}, Case{ForcedAt::topOfThread, true},
+        Case{ForcedAt::releaseWithRoom, false}, Case{ForcedAt::releaseWithRoom, true},
+        Case{ForcedAt::releaseWithFullQueue, false}, Case{ForcedAt::releaseWithFullQueue, true}}) {
+    static const char* const where[] = {"at the top of the thread", "inside a release",
+                                        "inside a release whose queue it filled"};
+    SCOPED_TRACE(std::string(where[static_cast<int>(c.at)]) + (c.fails ? ", failing" : ""));
+    Found found;
+    long runs = 0;
+    const int drops = c.at == ForcedAt::releaseWithFullQueue ? 300 : 0;  // more than the reserve
+    Lazy<long> shared;
+    shared = Lazy<long>::defer([g = ReadsOwnCell(&shared, &found), &runs, drops, fails = c.fails] {
+      ++runs;
+      makeAndDropCells(drops);
+      if (fails) throw std::runtime_error("no value");
+      return 42L;
+    });
+    // What the forcing itself gave: the value, or the text of the error.
+    Found forced;
+    const auto force = [&] {
+      try {
+        forced.value = shared.force();
+      } catch (const std::exception& e) {
+        forced.error = e.what();
+      }
+    };
+    if (c.at == ForcedAt::topOfThread)
+      force();
+    else
+      dropWideNode(1, force);
+    EXPECT_EQ(runs, 1);
+    for (const Found* f : {&forced, &found}) {
+      if (c.fails) {
+        EXPECT_EQ(f->value, std::nullopt);
+        EXPECT_EQ(f->error, "no value");
+      } else {
+        EXPECT_EQ(f->value, 42L);
+        EXPECT_EQ(f->error, "");
+      }
+    }
   }
 }
 

@@ -622,7 +622,7 @@ QX_PROPERTY(ReleaseLevels, EveryDestructorRunsWhereItsValueWasDroppedOrLater) {
 // a node of its own: dropping the newest link leaves every such node pending while the rest
 // of the chain is freed, so the release keeps a million nodes waiting at once.
 TEST(ReleasePending, ADeferredChainWhoseLinksEachHoldALeafUsesConstantStack) {
-  const std::size_t used = testsupport::stackUsed(std::size_t(256) << 10, [] {
+  const std::size_t used = testsupport::stackUsed(testsupport::ofBuild(std::size_t(256) << 10), [] {
     Lazy<long> chain = Lazy<long>(0);
     for (long i = 0; i < 1'000'000; ++i) {
       Lazy<long> leaf = Lazy<long>::defer([i] { return i; });
@@ -631,5 +631,5 @@ TEST(ReleasePending, ADeferredChainWhoseLinksEachHoldALeafUsesConstantStack) {
       });
     }
   });
-  EXPECT_LT(used, std::size_t(16) << 10) << used;
+  EXPECT_LT(used, testsupport::ofBuild(std::size_t(16) << 10)) << used;
 }

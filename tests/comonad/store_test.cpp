@@ -1,5 +1,6 @@
 // The store transformer: positions and lookups, the laziness of its fields, extend and
-// duplicate, how positions combine, lower and cohoist.
+// duplicate, how positions combine, lower and cohoist; a store mapped or extended many times
+// over dropped with constant stack.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -11,6 +12,7 @@
 #include "Control/Comonad/Trans/Class.hpp"
 #include "Control/Comonad/Trans/Store.hpp"
 #include "qxbase/Monoids.hpp"
+#include "support/SmallStack.hpp"
 
 namespace C = Control::Comonad;
 namespace St = Control::Comonad::Trans::Store;
@@ -207,4 +209,29 @@ TEST(StoreT, OverANonEmptyInnerComonad) {
   static_assert(std::is_same_v<decltype(h), StoreI>);
   EXPECT_EQ(C::extract(h), 40);
   EXPECT_EQ(St::pos(h), 4);
+}
+
+// A store mapped, or extended with a rule, a hundred thousand times over and dropped unread:
+// its function is a chain of deferred compositions, each link holding the one before and its
+// own copy of the caller's function, and dropping it keeps those copies pending while the
+// rest of the chain is freed. The release uses constant stack: on a marked 256 KiB stack it
+// touches less than 16 KiB.
+TEST(StoreT, AStoreMappedOrExtendedAHundredThousandTimesDropsWithConstantStack) {
+  constexpr int times = 100'000;
+  testsupport::expectStackBelow(std::size_t(16) << 10, std::size_t(256) << 10,
+                                {
+                                    {"w = fmap(f, w)",
+                                     [] {
+                                       StoreI w = hundred(0);
+                                       for (int i = 0; i < times; ++i)
+                                         w = base::fmap([i](int x) { return x + i; }, w);
+                                     }},
+                                    {"w = extend(rule, w)",
+                                     [] {
+                                       StoreI w = hundred(0);
+                                       for (int i = 0; i < times; ++i)
+                                         w = C::extend(
+                                             [i](const StoreI& v) { return C::extract(v) + i; }, w);
+                                     }},
+                                });
 }

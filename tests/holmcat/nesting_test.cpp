@@ -4,7 +4,8 @@
 // layer can hold the one below: as mapped elements, as the second argument of a pairing
 // (ap), as the first (liftA2), as the argument of bind, as the inner list of then, and as a
 // deferred tail (as, non-empty). And a tree of sequences nested a million deep, each level a
-// sequence of one or two elements, is dropped without one C++ call per level.
+// sequence of one or two elements, is dropped without one C++ call per level, and with
+// constant stack whichever element holds the rest.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -18,6 +19,8 @@
 #include "qxbase/Fn.hpp"
 #include "qxbase/Foldable.hpp"
 #include "qxbase/Functor.hpp"
+#include "qxbase/Lazy.hpp"
+#include "qxbase/Text.hpp"
 #include "support/SmallStack.hpp"
 
 namespace DL = Data::Holmcat;
@@ -140,4 +143,38 @@ TEST(DeepTrees, ATreeOfSequencesAMillionLevelsDeepDropsWithConstantStack) {
       EXPECT_EQ(DL::toList(top).length(), static_cast<std::size_t>(width));
     });
   }
+}
+
+// snoc(snoc(empty, leaf), rest) nested a million deep, a leaf being a sequence of one empty
+// element: the leaf stays pending while the rest below it is freed. And the rest snoc'd
+// first. Then a hundred thousand deferred elements snoc'd one by one, each holding a text of
+// its own, dropped unread.
+TEST(DeepTrees, SequencesOfALeafAndTheRestDropWithConstantStack) {
+  const auto nested = [](bool restLast) {
+    return [restLast] {
+      DL::Holmcat<Nested> rest = DL::singleton(Nested{});
+      for (long i = 0; i < 1'000'000; ++i) {
+        Nested leaf, deeper;
+        leaf.kids.push_back(DL::singleton(Nested{}));
+        deeper.kids.push_back(std::move(rest));
+        rest = restLast ? DL::snoc(DL::snoc(DL::empty<Nested>(), leaf), deeper)
+                        : DL::snoc(DL::snoc(DL::empty<Nested>(), deeper), leaf);
+      }
+    };
+  };
+  testsupport::expectStackBelow(
+      std::size_t(16) << 10, std::size_t(256) << 10,
+      {
+          {"snoc(snoc(empty, leaf), rest)", nested(true)},
+          {"snoc(snoc(empty, rest), leaf)", nested(false)},
+          {"deferred elements snoc'd one by one",
+           [] {
+             DL::Holmcat<std::size_t> d = DL::empty<std::size_t>();
+             for (long i = 0; i < 100'000; ++i)
+               d = DL::snoc(std::move(d), base::Lazy<std::size_t>::defer(
+                                              [line = base::Text("line " + std::to_string(i))] {
+                                                return line.size();
+                                              }));
+           }},
+      });
 }

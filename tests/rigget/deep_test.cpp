@@ -2,7 +2,8 @@
 // only a small fraction of what one frame per element would need, so an operation that
 // recursed once per element (building, walking, rendering, reading a million nested groups,
 // dropping) would overflow it. A tree of lists nested a million deep (each element holding
-// lists of its own kind) is dropped the same way.
+// lists of its own kind) is dropped the same way, and with constant stack whichever element of
+// a list holds the rest.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -139,4 +140,32 @@ TEST(RiggetDeep, DropATreeOfListsNestedAMillionDeep) {
       EXPECT_EQ(base::length(top), static_cast<std::size_t>(width));
     });
   }
+}
+
+namespace {
+// An s-expression: an atom (no items) or a list of s-expressions.
+struct SExp {
+  List<SExp> items;
+};
+}  // namespace
+
+// [leaf, rest] nested a million deep, where a leaf is a list of one atom: freeing a list drops
+// the leaf, then the rest, so every leaf stays pending while the rest below it is freed. And
+// [rest, leaf], which frees each leaf first.
+TEST(RiggetDeep, ListsOfListsAMillionDeepDropWithConstantStack) {
+  const auto nested = [](bool restLast) {
+    return [restLast] {
+      SExp e;
+      for (std::int64_t i = 0; i < n; ++i) {
+        SExp leaf{List<SExp>{SExp{}}};
+        e = restLast ? SExp{List<SExp>{std::move(leaf), std::move(e)}}
+                     : SExp{List<SExp>{std::move(e), std::move(leaf)}};
+      }
+    };
+  };
+  testsupport::expectStackBelow(std::size_t(16) << 10, std::size_t(256) << 10,
+                                {
+                                    {"[leaf, rest]", nested(true)},
+                                    {"[rest, leaf]", nested(false)},
+                                });
 }

@@ -7,11 +7,15 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <initializer_list>
+#include <ostream>
+#include <string>
 
 #include "qxbase/Sanitizer.hpp"
 
@@ -124,5 +128,44 @@ inline std::size_t stackUsed(std::size_t bytes, const std::function<void()>& bod
   const std::size_t baseline = threadStackBaseline();
   return touched > baseline ? touched - baseline : 0;
 }
+
+// `bytes`, or four times that under the address sanitizer, whose frames are larger: a stack to
+// run on, or a bound on the stack used.
+constexpr std::size_t ofBuild(std::size_t bytes) {
+#if defined(QX_ADDRESS_SANITIZER)
+  return 4 * bytes;
+#else
+  return bytes;
+#endif
+}
+
+// A value built and dropped by `body`, named for the failure message.
+struct StackCase {
+  const char* name;
+  std::function<void()> body;
+};
+
+// Runs each case on a marked stack of `bytes` and expects it to use less than `bound` beyond
+// a bare thread's baseline (both ofBuild). A body that needs stack in proportion to the size
+// of what it drops overflows the stack instead, which ends the process. Each figure is
+// recorded as a property of the test (named for its case).
+inline void expectStackBelow(std::size_t bound, std::size_t bytes,
+                             std::initializer_list<StackCase> cases) {
+  for (const StackCase& c : cases) {
+    const std::size_t used = stackUsed(ofBuild(bytes), c.body);
+    EXPECT_LT(used, ofBuild(bound)) << c.name;
+    ::testing::Test::RecordProperty(c.name, static_cast<int>(used));
+  }
+}
+
+// The name of a parameterised test's case: its name with each character other than a letter
+// or a digit written as '_'. And the case as gtest prints it: its name.
+inline std::string caseName(const ::testing::TestParamInfo<StackCase>& info) {
+  std::string name = info.param.name;
+  for (char& ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return name;
+}
+inline void PrintTo(const StackCase& c, std::ostream* os) { *os << c.name; }
 
 }  // namespace testsupport

@@ -1,6 +1,7 @@
 // Fix: construction, equality and ordering through the layer's lifted tables, text form and
 // reading, hashing, deep evaluation, reflection, and depth: a million layers built, folded
-// and dropped without recursion, text nested far too deep refused without a crash.
+// and dropped without recursion, a tree of layers a million deep dropped with constant stack,
+// text nested far too deep refused without a crash.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
 
@@ -15,6 +16,7 @@
 #include "support/Draws.hpp"
 #include "support/LateUse.hpp"
 #include "support/Property.hpp"
+#include "support/SmallStack.hpp"
 #include "tarnel/Layers.hpp"
 
 using namespace tarnel_test;
@@ -181,6 +183,26 @@ TEST(FixDepth, AMillionLayersBuildFoldAndDrop) {
   EXPECT_EQ(sum, static_cast<long long>(n) * (n - 1) / 2);
   base::rnf(xs);
   EXPECT_TRUE(xs.isEvaluated());
+}
+
+// A tree of layers a million deep, each layer a vector holding an empty layer and the rest:
+// dropping it frees every layer with constant stack whichever of the two holds the rest. (With
+// the rest last, every empty layer stays pending while the rest below it is freed.)
+TEST(FixDepth, AMillionLayersOfTwoDropWithConstantStack) {
+  using Rose = Fix<std::vector<base::Hole>>;
+  using Layer = std::vector<Rose>;
+  const auto tree = [](bool restLast) {
+    return [restLast] {
+      Rose t{Layer{}};
+      for (int i = 0; i < 1'000'000; ++i)
+        t = restLast ? Rose{Layer{Rose{Layer{}}, t}} : Rose{Layer{t, Rose{Layer{}}}};
+    };
+  };
+  testsupport::expectStackBelow(std::size_t(16) << 10, std::size_t(256) << 10,
+                                {
+                                    {"Fix [Fix [], rest]", tree(true)},
+                                    {"Fix [rest, Fix []]", tree(false)},
+                                });
 }
 
 TEST(FixDepth, TenThousandLayersCompareShowReadAndHash) {

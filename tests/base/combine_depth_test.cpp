@@ -18,6 +18,7 @@
 #include "qxbase/Map.hpp"
 #include "qxbase/Seq.hpp"
 #include "qxbase/Tree.hpp"
+#include "qxbase/ZipList.hpp"
 #include "support/SmallStack.hpp"
 
 namespace {
@@ -164,6 +165,12 @@ std::vector<ChainCase> chainCases() {
       cases, "List zipWith", list1, list1,
       [](const L& a, const L& b) { return a.zipWith(plus, b); }, head);
   onBothSides<T>(cases, "Tree liftA2", tree1, tree1, lift, label);
+  // The alternative of zip lists keeps the first list's head: the read adds the links.
+  using Z = base::ZipList<I>;
+  const auto zip1 = [] { return Z{L::singleton(1)}; };
+  onBothSides<Z>(
+      cases, "ZipList alt", zip1, zip1, [](const Z& a, const Z& b) { return base::alt(a, b); },
+      [](const Z& z) { return z.value.head() + kLinks; });
   return cases;
 }
 

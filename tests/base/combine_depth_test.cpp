@@ -19,6 +19,7 @@
 #include "qxbase/Seq.hpp"
 #include "qxbase/Tree.hpp"
 #include "qxbase/ZipList.hpp"
+#include "support/Faults.hpp"
 #include "support/SmallStack.hpp"
 
 namespace {
@@ -174,13 +175,17 @@ std::vector<ChainCase> chainCases() {
   return cases;
 }
 
-TEST(CombineDepth, EveryCombinationChainReadsOnASmallStack) {
-  for (const ChainCase& c : chainCases()) {
-    SCOPED_TRACE(c.what);
-    std::int64_t got = 0;
-    testsupport::onSmallStackOfBuild(kStack, [&] { got = c.run(kLinks); });
-    EXPECT_EQ(got, kLinks + 1);
-  }
+// One case per row, so that the rows run in separate test shards.
+class CombineChain : public ::testing::TestWithParam<std::size_t> {};
+TEST_P(CombineChain, ReadsOnASmallStack) {
+  const ChainCase c = chainCases()[GetParam()];
+  std::int64_t got = 0;
+  testsupport::onSmallStackOfBuild(kStack, [&] { got = c.run(kLinks); });
+  EXPECT_EQ(got, kLinks + 1);
 }
+INSTANTIATE_TEST_SUITE_P(CombineDepth, CombineChain,
+                         ::testing::Range<std::size_t>(0, chainCases().size()), [](const auto& i) {
+                           return faults::testName(std::string(chainCases()[i.param].what).c_str());
+                         });
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "Control/Comonad/Interface.hpp"
@@ -13,6 +14,7 @@
 #include "Control/Comonad/Trans/Store.hpp"
 #include "qxbase/Identity.hpp"
 #include "qxbase/Monoids.hpp"
+#include "support/Faults.hpp"
 #include "support/SmallStack.hpp"
 
 namespace {
@@ -81,13 +83,17 @@ std::vector<ChainCase> chainCases() {
   };
 }
 
-TEST(CombineDepth, EveryCombinationChainReadsOnASmallStack) {
-  for (const ChainCase& c : chainCases()) {
-    SCOPED_TRACE(c.what);
-    I got = 0;
-    testsupport::onSmallStackOfBuild(kStack, [&] { got = c.run(); });
-    EXPECT_EQ(got, 2 * (kLinks + 1));
-  }
+// One case per row, so that the rows run in separate test shards.
+class CombineChain : public ::testing::TestWithParam<std::size_t> {};
+TEST_P(CombineChain, ReadsOnASmallStack) {
+  const ChainCase c = chainCases()[GetParam()];
+  I got = 0;
+  testsupport::onSmallStackOfBuild(kStack, [&] { got = c.run(); });
+  EXPECT_EQ(got, 2 * (kLinks + 1));
 }
+INSTANTIATE_TEST_SUITE_P(CombineDepth, CombineChain,
+                         ::testing::Range<std::size_t>(0, chainCases().size()), [](const auto& i) {
+                           return faults::testName(std::string(chainCases()[i.param].what).c_str());
+                         });
 
 }  // namespace

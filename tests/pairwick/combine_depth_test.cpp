@@ -16,6 +16,7 @@
 #include "qxbase/Seq.hpp"
 #include "qxbase/These.hpp"
 #include "qxbase/Vector.hpp"
+#include "support/Faults.hpp"
 #include "support/SmallStack.hpp"
 
 namespace {
@@ -83,13 +84,17 @@ std::vector<ChainCase> chainCases() {
   return cases;
 }
 
-TEST(CombineDepth, EveryZipAndAlignmentChainReadsOnASmallStack) {
-  for (const ChainCase& c : chainCases()) {
-    SCOPED_TRACE(c.what);
-    I got = 0;
-    testsupport::onSmallStackOfBuild(kStack, [&] { got = c.run(kLinks); });
-    EXPECT_EQ(got, kLinks + 1);
-  }
+// One case per row, so that the rows run in separate test shards.
+class CombineChain : public ::testing::TestWithParam<std::size_t> {};
+TEST_P(CombineChain, ReadsOnASmallStack) {
+  const ChainCase c = chainCases()[GetParam()];
+  I got = 0;
+  testsupport::onSmallStackOfBuild(kStack, [&] { got = c.run(kLinks); });
+  EXPECT_EQ(got, kLinks + 1);
 }
+INSTANTIATE_TEST_SUITE_P(CombineDepth, CombineChain,
+                         ::testing::Range<std::size_t>(0, chainCases().size()), [](const auto& i) {
+                           return faults::testName(std::string(chainCases()[i.param].what).c_str());
+                         });
 
 }  // namespace

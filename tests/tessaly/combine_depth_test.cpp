@@ -14,6 +14,7 @@
 #include "Data/HashMap/Internal.hpp"
 #include "Data/HashMap/Internal/Array.hpp"
 #include "Data/HashMap/Internal/Merge.hpp"
+#include "support/Faults.hpp"
 #include "support/SmallStack.hpp"
 
 namespace {
@@ -105,18 +106,22 @@ std::vector<ChainCase> chainCases() {
   };
 }
 
-TEST(CombineDepth, EveryCombinationChainReadsOnASmallStack) {
-  for (const ChainCase& c : chainCases()) {
-    SCOPED_TRACE(c.what);
-    std::int64_t got = 0;
-    testsupport::onSmallStackOfBuild(kStack, [&] {
-      M m = one();
-      for (std::int64_t i = 0; i < kLinks; ++i) m = c.step(m);
-      got = HM::lookup(7, m)->force();
-    });
-    EXPECT_EQ(got, kLinks + 1);
-  }
+// One case per row, so that the rows run in separate test shards.
+class CombineChain : public ::testing::TestWithParam<std::size_t> {};
+TEST_P(CombineChain, ReadsOnASmallStack) {
+  const ChainCase c = chainCases()[GetParam()];
+  std::int64_t got = 0;
+  testsupport::onSmallStackOfBuild(kStack, [&] {
+    M m = one();
+    for (std::int64_t i = 0; i < kLinks; ++i) m = c.step(m);
+    got = HM::lookup(7, m)->force();
+  });
+  EXPECT_EQ(got, kLinks + 1);
 }
+INSTANTIATE_TEST_SUITE_P(CombineDepth, CombineChain,
+                         ::testing::Range<std::size_t>(0, chainCases().size()), [](const auto& i) {
+                           return faults::testName(std::string(chainCases()[i.param].what).c_str());
+                         });
 
 // The arrays under the map: each slot of a mapped array waits on the slot it maps.
 TEST(CombineDepth, ArrayMapChainReadsOnASmallStack) {

@@ -263,7 +263,10 @@ struct Applicative<List<A>> : ApplicativeDefaults<List<A>> {
     auto fn = base::makeShared<std::decay_t<F>>(std::forward<F>(f));
     return a.concatMapLazy([fn, b](const Lazy<X>& x) {
       return b.mapLazy([fn, x](const Lazy<Y>& y) {
-        return Lazy<C>::deferAfter(x, [fn, x, y] { return (*fn)(x.force(), y.force()); });
+        return Lazy<C>::deferAfter(x, y, [fn, x, y] {
+          const X& first = x.force();
+          return (*fn)(first, y.force());
+        });
       });
     });
   }

@@ -443,7 +443,9 @@ class IntMap : public detail::MapOps<IntMap<V>, std::int64_t, V> {
   IntMap insertWith(F f, std::int64_t k, V v) const {
     auto fn = base::makeShared<F>(std::move(f));
     auto pick = [&fn](const Lazy<V>& nv, const Tip& old) {
-      return Lazy<V>::defer([fn, nv, ov = old.value] { return V((*fn)(nv.force(), ov.force())); });
+      // nv is evaluated (held inline); the old value is the one to wait for.
+      return Lazy<V>::deferAfter(
+          old.value, [fn, nv, ov = old.value] { return V((*fn)(nv.force(), ov.force())); });
     };
     return IntMap(Trie::insert(root_, k, Lazy<V>(std::move(v)), pick));
   }
@@ -472,9 +474,7 @@ class IntMap : public detail::MapOps<IntMap<V>, std::int64_t, V> {
     auto fn = base::makeShared<F>(std::move(f));
     auto same = [](const Tree& t) { return t; };
     auto both = [&fn](const Tip& x, const Tip& y) {
-      return Trie::tip(x.key, Lazy<V>::defer([fn, vx = x.value, vy = y.value] {
-                         return V((*fn)(vx.force(), vy.force()));
-                       }));
+      return Trie::tip(x.key, detail::deferCombined<V>(fn, x.value, y.value));
     };
     return IntMap(Trie::template merge<V>(same, same, both, a.root_, b.root_));
   }
@@ -504,8 +504,7 @@ class IntMap : public detail::MapOps<IntMap<V>, std::int64_t, V> {
     auto fn = base::makeShared<F>(std::move(f));
     return intersectGo<C>(
         [fn](const Tip& x, const detail::IntTip<V2>& y) {
-          return Lazy<C>::defer(
-              [fn, vx = x.value, vy = y.value] { return C((*fn)(vx.force(), vy.force())); });
+          return detail::deferCombined<C>(fn, x.value, y.value);
         },
         a, b);
   }
@@ -515,9 +514,7 @@ class IntMap : public detail::MapOps<IntMap<V>, std::int64_t, V> {
     auto fn = base::makeShared<F>(std::move(f));
     return intersectGo<C>(
         [fn](const Tip& x, const detail::IntTip<V2>& y) {
-          return Lazy<C>::defer([fn, k = x.key, vx = x.value, vy = y.value] {
-            return C((*fn)(k, vx.force(), vy.force()));
-          });
+          return detail::deferCombined<C>(fn, x.value, y.value, x.key);
         },
         a, b);
   }

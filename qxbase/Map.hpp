@@ -388,8 +388,9 @@ class Map : public detail::MapOps<Map<K, V, Cmp>, K, V> {
     auto fn = base::makeShared<F>(std::move(f));
     return Map(
         insertGo(root_.get(), k, Lazy<V>(std::move(v)), [&fn](const Lazy<V>& nv, const Node& old) {
-          return Lazy<V>::defer(
-              [fn, nv, ov = old.value] { return V((*fn)(nv.force(), ov.force())); });
+          // nv is evaluated (held inline); the old value is the one to wait for.
+          return Lazy<V>::deferAfter(
+              old.value, [fn, nv, ov = old.value] { return V((*fn)(nv.force(), ov.force())); });
         }));
   }
 
@@ -422,8 +423,7 @@ class Map : public detail::MapOps<Map<K, V, Cmp>, K, V> {
     return merge([](const K&, const Lazy<V>& x) { return std::optional<Lazy<V>>(x); },
                  [](const K&, const Lazy<V>& y) { return std::optional<Lazy<V>>(y); },
                  [fn](const K&, const Lazy<V>& x, const Lazy<V>& y) {
-                   return std::optional<Lazy<V>>(
-                       Lazy<V>::defer([fn, x, y] { return V((*fn)(x.force(), y.force())); }));
+                   return std::optional<Lazy<V>>(detail::deferCombined<V>(fn, x, y));
                  },
                  a, b);
   }
@@ -448,7 +448,7 @@ class Map : public detail::MapOps<Map<K, V, Cmp>, K, V> {
     using C = std::decay_t<std::invoke_result_t<F&, const V&, const V2&>>;
     auto fn = base::makeShared<F>(std::move(f));
     auto g = [fn](const K&, const Lazy<V>& x, const Lazy<V2>& y) {
-      return Lazy<C>::defer([fn, x, y] { return C((*fn)(x.force(), y.force())); });
+      return detail::deferCombined<C>(fn, x, y);
     };
     return Map<K, C, Cmp>(intersectGo<C>(a.cmp_, g, a.root_.get(), b.root_));
   }
@@ -458,7 +458,7 @@ class Map : public detail::MapOps<Map<K, V, Cmp>, K, V> {
     using C = std::decay_t<std::invoke_result_t<F&, const K&, const V&, const V2&>>;
     auto fn = base::makeShared<F>(std::move(f));
     auto g = [fn](const K& k, const Lazy<V>& x, const Lazy<V2>& y) {
-      return Lazy<C>::defer([fn, k, x, y] { return C((*fn)(k, x.force(), y.force())); });
+      return detail::deferCombined<C>(fn, x, y, k);
     };
     return Map<K, C, Cmp>(intersectGo<C>(a.cmp_, g, a.root_.get(), b.root_));
   }

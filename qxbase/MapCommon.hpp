@@ -93,6 +93,19 @@ struct MergeFns {
   }
 };
 
+// The deferred f(x, y), or f(k, x, y), of a key both maps hold. Both values are named as
+// prerequisites, so a chain of combinations through either operand (a word count's
+// insertWith, a unionWith folded either way) is forced in the forcing loop, not one
+// computation inside another. x is evaluated first; when it fails, y is left alone and the
+// result fails with x's error.
+template <class C, class F, class X, class Y, class... Key>
+Lazy<C> deferCombined(const Shared<F>& fn, const Lazy<X>& x, const Lazy<Y>& y, const Key&... k) {
+  return Lazy<C>::deferAfter(x, y, [fn, x, y, k...] {
+    const X& a = x.force();
+    return C((*fn)(k..., a, y.force()));
+  });
+}
+
 // Sorts (key, value) pairs by key, stably, and keeps the last of each run of equal keys
 // (nothing to do when they already ascend strictly).
 template <class E, class Less>

@@ -915,7 +915,12 @@ class Seq {
     return shorter.template mapLazy<R>([&fn, &it](const Lazy<A>& x) {
       const Lazy<U> y = it.lazy();
       ++it;
-      return Lazy<R>::deferAfter(x, [fn, x, y] { return (*fn)(x.force(), y.force()); });
+      // Both elements are prerequisites, so a chain of zips through either side is forced in
+      // Lazy's loop; x first, and y not at all when x fails.
+      return Lazy<R>::deferAfter(x, y, [fn, x, y] {
+        const A& first = x.force();
+        return (*fn)(first, y.force());
+      });
     });
   }
   template <class U>

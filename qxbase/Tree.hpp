@@ -308,7 +308,10 @@ struct Applicative<Tree<A>> : ApplicativeDefaults<Tree<A>> {
   static Tree<C> combine(const base::Shared<Fn>& f, const Tree<X>& a, const Tree<Y>& b) {
     const Lazy<X>& x = a.rootLabelLazy();
     const Lazy<Y>& y = b.rootLabelLazy();
-    Lazy<C> label = Lazy<C>::deferAfter(x, [f, x, y] { return (*f)(x.force(), y.force()); });
+    Lazy<C> label = Lazy<C>::deferAfter(x, y, [f, x, y] {
+      const X& first = x.force();
+      return (*f)(first, y.force());
+    });
     auto partial = [f, x](const Y& v) { return (*f)(x.force(), v); };
     List<Tree<C>> fromRoot =
         b.subForest().map([partial](const Tree<Y>& c) { return c.map(partial); });

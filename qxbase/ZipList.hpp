@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -126,11 +127,15 @@ struct Alternative<ZipList<A>> : AlternativeDefaults<ZipList<A>> {
   }
 
  private:
-  // a's cells while both lists go on, then whichever goes on; one cell per step.
+  // a's cells while both lists go on, then whichever goes on; one cell per step. Each step
+  // waits on a's next cell, then (when a goes on) on b's, in the forcing loop: a chain of
+  // alternatives through either side is read without recursion.
   static List<A> longer(const List<A>& a, const List<A>& b) {
-    return List<A>::defer([a, b]() -> List<A> {
+    return List<A>::fromStep([a, b](auto& w) -> std::optional<List<A>> {
+      if (w.pending(a)) return std::nullopt;
       const auto& x = a.node();
       if (!x) return b;
+      if (w.pending(b)) return std::nullopt;
       const auto& y = b.node();
       if (!y) return a;
       return List<A>::cons(x->head, longer(x->tail, y->tail));

@@ -14,15 +14,15 @@ namespace rd = base::read;
 
 namespace {
 // A type whose reader gives every text two parses: "x" reads as itself twice.
-struct Twice {
+struct ReadTwice {
   int n;
 };
 }  // namespace
 
 template <>
-struct base::Read<Twice> : base::ReadDefaults<Twice> {
-  static rd::Parser<Twice> readPrec() {
-    auto one = rd::string("x").map([](std::string_view) { return Twice{1}; });
+struct base::Read<ReadTwice> : base::ReadDefaults<ReadTwice> {
+  static rd::Parser<ReadTwice> readPrec() {
+    auto one = rd::string("x").map([](std::string_view) { return ReadTwice{1}; });
     return rd::alt(one, one);
   }
 };
@@ -46,12 +46,12 @@ TEST(ReadOrRaise, NoParseAndAmbiguousParseAreBrokenContracts) {
     EXPECT_EQ(contractText([&] { (void)base::readOrRaise<std::int64_t>(s); }),
               "base::readOrRaise: no parse")
         << s;
-  EXPECT_EQ(contractText([] { (void)base::readOrRaise<Twice>("x"); }),
+  EXPECT_EQ(contractText([] { (void)base::readOrRaise<ReadTwice>("x"); }),
             "base::readOrRaise: ambiguous parse");
-  EXPECT_EQ(contractText([] { (void)base::readOrRaise<Twice>("y"); }),
+  EXPECT_EQ(contractText([] { (void)base::readOrRaise<ReadTwice>("y"); }),
             "base::readOrRaise: no parse");
   // readMaybe gives nothing for the same texts.
-  EXPECT_FALSE(base::readMaybe<Twice>("x").has_value());
+  EXPECT_FALSE(base::readMaybe<ReadTwice>("x").has_value());
 }
 
 TEST(SatisfyCodePoint, ReadsOneWellFormedCharacter) {

@@ -180,7 +180,7 @@ TEST(SeqText, DeepAndTruncatedTextHasNoParse) {
 // ---- Laziness ------------------------------------------------------------------------------
 
 // A function that counts its calls.
-struct Counted {
+struct CountedCalls {
   std::shared_ptr<int> calls = std::make_shared<int>(0);
   int operator()(int x) const {
     ++*calls;
@@ -190,7 +190,7 @@ struct Counted {
 
 TEST(SeqLazy, MappingRunsTheFunctionOnlyForElementsRead) {
   const Seq<int> s = seqOf({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
-  Counted f;
+  CountedCalls f;
   const Seq<int> m = s.map(f);
   const Seq<int> mi = s.mapWithIndex([f](std::int64_t i, int x) { return f(x) + int(i); });
   const Seq<int> z = s.zipWith([f](int a, int b) { return f(a) + b; }, s.drop(5));

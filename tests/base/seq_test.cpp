@@ -266,11 +266,11 @@ TEST(SeqBuild, InPlaceOnlyWhenUnique) {
   EXPECT_TRUE(agrees(c, modelOf(0, 22)));
 }
 
-void onSmallStack(const std::function<void()>& f) { testsupport::onSmallStack(512 * 1024, f); }
+void onSmallSeqStack(const std::function<void()>& f) { testsupport::onSmallStack(512 * 1024, f); }
 
 TEST(SeqLarge, MillionBuiltMappedSplitAndDroppedOnASmallStack) {
   bool ok = false;
-  onSmallStack([&ok] {
+  onSmallSeqStack([&ok] {
     const int n = 1000000;
     Seq<int> s = built(0, n);
     Seq<int> t = s.map([](int x) { return x + 1; }).reverse();

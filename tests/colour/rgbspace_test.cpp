@@ -11,6 +11,7 @@
 #include "qxbase/Semigroup.hpp"
 #include "colour/Support.hpp"
 #include "support/Property.hpp"
+#include "support/SmallStack.hpp"
 
 using namespace Data::Colour::RGBSpace;
 namespace SRGB = Data::Colour::SRGB;
@@ -74,6 +75,26 @@ TEST(TransferFunction, Combining) {
   EXPECT_EQ(transfer(two, 3.0), 8.0);
   EXPECT_EQ(transferInverse(two, 8.0), 3.0);
   EXPECT_EQ(transfer(base::mempty<TransferFunction<double>>(), -1.0), -1.0);
+}
+
+// The gamma of a long chain of combinations or inversions is read with bounded stack: each
+// deferred gamma names the gammas it reads as its prerequisites.
+TEST(TransferFunction, GammaOfALongChainReadsOnASmallStack) {
+  testsupport::onSmallStackOfBuild(256 * 1024, [] {
+    const auto two = powerTransferFunction(2.0);
+    const auto lin = linearTransferFunction<double>();
+    auto left = two;
+    auto right = two;
+    auto inverted = two;
+    for (int i = 0; i < 1000000; ++i) {
+      left = base::sappend(left, lin);
+      right = base::sappend(lin, right);
+      inverted = inverseTransferFunction(inverted);
+    }
+    EXPECT_EQ(transferGamma(left), 2.0);
+    EXPECT_EQ(transferGamma(right), 2.0);
+    EXPECT_EQ(transferGamma(inverted), 2.0);
+  });
 }
 
 TEST(RGBSpace, SRGBGamutIsTheIdentity) {

@@ -61,6 +61,9 @@ std::vector<Layer<D>> layersOf() {
       {"map", [](const D& d) { return base::fmap(inc, d); }, addOne},
       {"ap", [one](const D& d) { return base::ap(one(F(inc)), d); }, addOne},
       {"liftA2 first", [one](const D& d) { return base::liftA2(plus, d, one(1)); }, addOne},
+      // Both operands deferred: the element waits on both.
+      {"liftA2 second after a deferred first",
+       [one](const D& d) { return base::liftA2(plus, base::fmap(inc, one(0)), d); }, addOne},
       {"bind", [one](const D& d) { return base::bind(d, [one](int x) { return one(x + 1); }); },
        addOne},
       {"then", [one](const D& d) { return base::then(one(0), d); }, same},

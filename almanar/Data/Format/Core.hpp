@@ -220,7 +220,14 @@ struct Data::Format::Productish<Data::Format::Format<A>>
               if (va && vb) {
                 k(base::Lazy<P>(P(*va, *vb)), r);
               } else {
-                k(base::Lazy<P>::defer([a, b] { return P(a.force(), b.force()); }), r);
+                // Both parts are prerequisites, a first: a pair of pairs nested deep is
+                // read in Lazy's loop.
+                k(base::Lazy<P>::deferAfter(a, b,
+                                            [a, b] {
+                                              const A& first = a.force();
+                                              return P(first, b.force());
+                                            }),
+                  r);
               }
             });
           });

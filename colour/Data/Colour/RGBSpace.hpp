@@ -77,12 +77,14 @@ TransferFunction<A> powerTransferFunction(const A& g) {
 template <base::FractionalType A>
 TransferFunction<A> inverseTransferFunction(const TransferFunction<A>& f) {
   const base::Lazy<A> g = f.transferGamma;
-  return TransferFunction<A>{
-      f.transferInverse, f.transfer,
-      base::defer([g] { return base::divide(base::fromInteger<A>(base::Integer(1)), g.force()); })};
+  return TransferFunction<A>{f.transferInverse, f.transfer, base::Lazy<A>::deferAfter(g, [g] {
+                               return base::divide(base::fromInteger<A>(base::Integer(1)),
+                                                   g.force());
+                             })};
 }
 
-// a <> b: b's transfer first, then a's; a's inverse first, then b's; gamma a's × b's.
+// a <> b: b's transfer first, then a's; a's inverse first, then b's; gamma a's × b's (a's
+// evaluated first; both are prerequisites, so the gamma of a long chain is read in Lazy's loop).
 template <base::NumType A>
 TransferFunction<A> combine(const TransferFunction<A>& a, const TransferFunction<A>& b) {
   const base::Lazy<A> ga = a.transferGamma;
@@ -90,7 +92,10 @@ TransferFunction<A> combine(const TransferFunction<A>& a, const TransferFunction
   return TransferFunction<A>{
       [ta = a.transfer, tb = b.transfer](const A& x) { return ta(tb(x)); },
       [ia = a.transferInverse, ib = b.transferInverse](const A& x) { return ib(ia(x)); },
-      base::defer([ga, gb] { return base::times(ga.force(), gb.force()); })};
+      base::Lazy<A>::deferAfter(ga, gb, [ga, gb] {
+        const A& first = ga.force();
+        return base::times(first, gb.force());
+      })};
 }
 
 // A gamut and the transfer function of its encoding.

@@ -159,14 +159,19 @@ struct Control::Comonad::ComonadApply<Control::Comonad::Trans::Env::EnvT<E, W, A
     auto x1 = t1.inner;
     auto x2 = t2.inner;
     return Control::Comonad::Trans::Env::EnvT<E, W, B>{
-        combined(t1.environment, t2.environment), base::Lazy<base::Rebind<W, B>>::defer([x1, x2] {
-          return base::Rebind<W, B>(Control::Comonad::coApply(x1.force(), x2.force()));
+        combined(t1.environment, t2.environment),
+        base::Lazy<base::Rebind<W, B>>::deferAfter(x1, x2, [x1, x2] {
+          const auto& first = x1.force();
+          return base::Rebind<W, B>(Control::Comonad::coApply(first, x2.force()));
         })};
   }
 
  private:
   static base::Lazy<E> combined(const base::Lazy<E>& e1, const base::Lazy<E>& e2) {
-    return base::Lazy<E>::defer([e1, e2] { return E(base::sappend(e1.force(), e2.force())); });
+    return base::Lazy<E>::deferAfter(e1, e2, [e1, e2] {
+      const E& first = e1.force();
+      return E(base::sappend(first, e2.force()));
+    });
   }
 };
 
@@ -220,9 +225,16 @@ struct base::Applicative<Control::Comonad::Trans::Env::EnvT<E, W, A>>
     auto x2 = t2.inner;
     auto e1 = t1.environment;
     auto e2 = t2.environment;
-    return T<C>{base::Lazy<E>::defer([e1, e2] { return E(base::mappend(e1.force(), e2.force())); }),
-                base::Lazy<base::Rebind<W, C>>::defer([f = std::move(f), x1, x2] {
-                  return base::Rebind<W, C>(base::liftA2(f, x1.force(), x2.force()));
+    // Each field names the two it reads as its prerequisites, so a chain of combined values is
+    // forced in Lazy's loop.
+    return T<C>{base::Lazy<E>::deferAfter(e1, e2,
+                                          [e1, e2] {
+                                            const E& first = e1.force();
+                                            return E(base::mappend(first, e2.force()));
+                                          }),
+                base::Lazy<base::Rebind<W, C>>::deferAfter(x1, x2, [f = std::move(f), x1, x2] {
+                  const auto& first = x1.force();
+                  return base::Rebind<W, C>(base::liftA2(f, first, x2.force()));
                 })};
   }
   template <class F, class X>

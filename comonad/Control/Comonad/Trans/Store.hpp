@@ -110,13 +110,14 @@ template <class S, class W, class A>
 base::Rebind<W, base::Lazy<A>> lowerDeferred(const StoreT<S, W, A>& t) {
   return base::fmap(
       [p = t.position](const base::Fn<A(S)>& g) {
-        return base::Lazy<A>::defer([p, g] { return g(p.force()); });
+        return base::Lazy<A>::deferAfter(p, [p, g] { return g(p.force()); });
       },
       t.inner.force());
 }
 
 // The store of two stores: both fields deferred, the inner structures combined by inner(x1,
-// x2) and the positions by position(p1, p2).
+// x2) and the positions by position(p1, p2). Each field names the two it reads as its
+// prerequisites, so a chain of combined stores is forced in Lazy's loop.
 template <class B, class S, class W, class X, class Y, class InnerOp, class PosOp>
 StoreT<S, W, B> combine(const StoreT<S, W, X>& t1, const StoreT<S, W, Y>& t2, InnerOp inner,
                         PosOp position) {
@@ -125,9 +126,15 @@ StoreT<S, W, B> combine(const StoreT<S, W, X>& t1, const StoreT<S, W, Y>& t2, In
   auto x2 = t2.inner;
   auto p1 = t1.position;
   auto p2 = t2.position;
-  return {
-      base::Lazy<Inner>::defer([x1, x2, inner] { return Inner(inner(x1.force(), x2.force())); }),
-      base::Lazy<S>::defer([p1, p2, position] { return S(position(p1.force(), p2.force())); })};
+  return {base::Lazy<Inner>::deferAfter(x1, x2,
+                                        [x1, x2, inner] {
+                                          const auto& first = x1.force();
+                                          return Inner(inner(first, x2.force()));
+                                        }),
+          base::Lazy<S>::deferAfter(p1, p2, [p1, p2, position] {
+            const S& first = p1.force();
+            return S(position(first, p2.force()));
+          })};
 }
 
 // q -> g(q)(h(q)): the applicative application of functions of the position.

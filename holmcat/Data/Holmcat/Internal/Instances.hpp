@@ -97,14 +97,15 @@ Holmcat<A> stimes(const N& n, const Holmcat<A>& d) {
 }
 
 namespace detail {
-// f(x, y), deferred until read. It waits in Lazy's loop on whichever of x and y is still
-// deferred (x when both are), so a chain of combinations through either side, such as
-// ap(pure(f), d) applied to its own result again and again, is forced without nesting.
+// f(x, y), deferred until read. It waits in Lazy's loop on both x and y (x first, and y not
+// at all when x fails), so a chain of combinations through either side, such as ap(pure(f), d)
+// applied to its own result again and again, is forced without nesting.
 template <class C, class F, class X, class Y>
 base::Lazy<C> combine(const base::Shared<F>& f, const base::Lazy<X>& x, const base::Lazy<Y>& y) {
-  auto fxy = [f, x, y] { return (*f)(x.force(), y.force()); };
-  return x.isEvaluated() && !y.isEvaluated() ? base::Lazy<C>::deferAfter(y, std::move(fxy))
-                                             : base::Lazy<C>::deferAfter(x, std::move(fxy));
+  return base::Lazy<C>::deferAfter(x, y, [f, x, y] {
+    const X& first = x.force();
+    return (*f)(first, y.force());
+  });
 }
 
 // f applied to every pairing of an element of xs with one of ys, xs outer, made as read.

@@ -100,7 +100,9 @@ struct AlignMerge {
                                      const base::Lazy<These<A, B>>& y) const {
     using T = These<A, B>;
     if (x.isEvaluated() && y.isEvaluated()) return base::Lazy<T>(detail::mergeTagged(*x, y));
-    return base::Lazy<T>::deferAfter(x, [x, y] { return detail::mergeTagged(*x, y); });
+    // Both values are prerequisites: a chain of alignments through either side is forced in
+    // Lazy's loop.
+    return base::Lazy<T>::deferAfter(x, y, [x, y] { return detail::mergeTagged(*x, y); });
   }
 };
 
@@ -394,7 +396,7 @@ struct HashMapZip : ZipDefaults<M> {
     return HashMap::Internal::intersectionWithKeyRaw(
         [](const auto&, const base::Lazy<A>& x, const base::Lazy<B>& y) {
           if (x.isEvaluated() && y.isEvaluated()) return base::Lazy<P>(P(*x, *y));
-          return base::Lazy<P>::deferAfter(x, [x, y] { return P(*x, *y); });
+          return detail::deferBoth<P>(x, y, [](const A& a, const B& b) { return P(a, b); });
         },
         a, b);
   }

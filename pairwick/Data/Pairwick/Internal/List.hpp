@@ -304,7 +304,7 @@ struct Zip<base::NonEmpty<A>> : ZipDefaults<base::NonEmpty<A>> {
     const base::Lazy<A> x = xs.headLazy();
     const base::Lazy<B> y = ys.headLazy();
     return base::NonEmpty<C>(
-        base::Lazy<C>::deferAfter(x, [fn, x, y] { return (*fn)(x.force(), y.force()); }),
+        detail::deferBoth<C>(x, y, [fn](const A& a, const B& b) { return (*fn)(a, b); }),
         xs.tail().zipWith([fn](const A& a, const B& b) { return (*fn)(a, b); }, ys.tail()));
   }
 };
@@ -399,7 +399,7 @@ base::Tree<Result<G, A, B>> zipTree(const base::Shared<G>& g, const base::Tree<A
       [g](const base::Tree<A>& s, const base::Tree<B>& v) { return detail::zipTree(g, s, v); },
       u.subForest());
   return base::Tree<C>(
-      base::Lazy<C>::deferAfter(a, [g, a, b] { return (*g)(a.force(), b.force()); }),
+      detail::deferBoth<C>(a, b, [g](const A& x, const B& y) { return (*g)(x, y); }),
       std::move(kids));
 }
 

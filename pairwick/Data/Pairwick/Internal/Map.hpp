@@ -86,7 +86,7 @@ struct MapTables {
       return base::Lazy<C>::deferAfter(y, [fn, y] { return (*fn)(T(base::That<V2>(y.force()))); });
     };
     auto both = [fn](const base::Lazy<V>& x, const base::Lazy<V2>& y) {
-      return base::Lazy<C>::deferAfter(x, [fn, x, y] { return (*fn)(T(x.force(), y.force())); });
+      return detail::deferBoth<C>(x, y, [fn](const V& a, const V2& b) { return (*fn)(T(a, b)); });
     };
     if constexpr (IsOrderedMap<M>::value) {
       // One walk over both maps in key order, then a balanced build from the sorted entries:

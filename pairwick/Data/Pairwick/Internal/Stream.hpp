@@ -132,7 +132,7 @@ auto zipStreamMWith(G g, const StreamM<M, A>& xs, const StreamM<M, B>& ys) {
   using Action = base::Rebind<M, Step<C, St>>;
   auto gp = base::makeShared<G>(std::move(g));
   auto mk = [gp](const base::Lazy<A>& x, const base::Lazy<B>& y) {
-    return base::Lazy<C>::defer([gp, x, y] { return C((*gp)(x.force(), y.force())); });
+    return detail::deferBoth<C>(x, y, [gp](const A& a, const B& b) { return (*gp)(a, b); });
   };
   return StreamM<M, C>::make(
       St{xs.initial(), ys.initial(), std::nullopt, false}, [xs, ys, mk](const St& st) -> Action {

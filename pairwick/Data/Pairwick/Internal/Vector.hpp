@@ -167,10 +167,14 @@ template <class C, class A, class B, class G>
 base::Lazy<C> alignedElement(const base::Shared<G>& g, const base::Lazy<A>* x,
                              const base::Lazy<B>* y) {
   using T = These<A, B>;
+  // The elements are prerequisites: a chain of alignments is forced in Lazy's loop.
   if (x && y)
-    return base::Lazy<C>::defer([g, x = *x, y = *y] { return C((*g)(T(x.force(), y.force()))); });
-  if (x) return base::Lazy<C>::defer([g, x = *x] { return C((*g)(T(base::This<A>(x.force())))); });
-  return base::Lazy<C>::defer([g, y = *y] { return C((*g)(T(base::That<B>(y.force())))); });
+    return detail::deferBoth<C>(*x, *y, [g](const A& a, const B& b) { return (*g)(T(a, b)); });
+  if (x)
+    return base::Lazy<C>::deferAfter(*x,
+                                     [g, x = *x] { return C((*g)(T(base::This<A>(x.force())))); });
+  return base::Lazy<C>::deferAfter(*y,
+                                   [g, y = *y] { return C((*g)(T(base::That<B>(y.force())))); });
 }
 
 template <class G, class A, class B>
@@ -267,7 +271,8 @@ struct Functor<Data::Pairwick::Internal::Stream<A>>
       out.kind = r.kind;
       out.next = std::move(r.next);
       if (r.value)
-        out.value = base::Lazy<B>::defer([fp, x = *r.value] { return B((*fp)(x.force())); });
+        out.value =
+            base::Lazy<B>::deferAfter(*r.value, [fp, x = *r.value] { return B((*fp)(x.force())); });
       return out;
     });
   }
@@ -307,7 +312,7 @@ auto zipStreamWith(G g, const Stream<A>& xs, const Stream<B>& ys) {
   using St = detail::MachineState<std::any, std::any, A>;
   auto gp = base::makeShared<G>(std::move(g));
   auto mk = [gp](const base::Lazy<A>& x, const base::Lazy<B>& y) {
-    return base::Lazy<C>::defer([gp, x, y] { return C((*gp)(x.force(), y.force())); });
+    return detail::deferBoth<C>(x, y, [gp](const A& a, const B& b) { return (*gp)(a, b); });
   };
   auto sa = [xs](const std::any& s) { return xs.step(s); };
   auto sb = [ys](const std::any& s) { return ys.step(s); };

@@ -432,7 +432,9 @@ auto map(F f, const Array<T>& a) {
   auto g = base::makeShared<F>(std::move(f));
   const base::Lazy<T>* src = a.begin();
   return Array<B>(detail::build<B>(a.size(), [&](std::size_t j, base::Lazy<B>* p) {
-    new (p) base::Lazy<B>(base::Lazy<B>::defer([g, x = src[j]] { return B((*g)(x.force())); }));
+    // The element is the slot's prerequisite: a chain of maps is forced in Lazy's loop.
+    new (p) base::Lazy<B>(
+        base::Lazy<B>::deferAfter(src[j], [g, x = src[j]] { return B((*g)(x.force())); }));
   }));
 }
 // map' : f applied to each element at once, in index order.

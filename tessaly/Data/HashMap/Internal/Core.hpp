@@ -1312,6 +1312,17 @@ inline V applyForced(F& f, const A&... args) {
   return V(f(args.force()...));
 }
 
+// The deferred f(k..., v, old) of a key that holds old: chained behind both values, old
+// first (a chain of updates of one key runs through it), then v, so neither is forced inside
+// the computation; when old fails, v is left alone and the result fails with old's error.
+template <class V, class F, class... K>
+base::Lazy<V> deferNewOld(F f, const base::Lazy<V>& v, const base::Lazy<V>& old, const K&... k) {
+  return base::Lazy<V>::deferAfter(old, v, [f, v, old, k...]() mutable {
+    const V& o = old.force();
+    return V(f(k..., v.force(), o));
+  });
+}
+
 }  // namespace detail
 
 // ---------------------------------------------------------------------------------------
@@ -1651,20 +1662,14 @@ HashMap<K, V> insertModifying(std::type_identity_t<base::Lazy<V>> x, G&& g,
 template <class K, class V, class F>
 HashMap<K, V> insertWith(F f, std::type_identity_t<K> k, std::type_identity_t<base::Lazy<V>> v,
                          const HashMap<K, V>& m) {
-  auto g = [&](const base::Lazy<V>& old) {
-    return base::Lazy<V>::deferAfter(
-        old, [f, v, old]() mutable { return detail::applyForced<V>(f, v, old); });
-  };
+  auto g = [&](const base::Lazy<V>& old) { return detail::deferNewOld(f, v, old); };
   const Hash h = Internal::hash(k);
   return detail::insertPersistent<detail::CombineInsert>(m, h, k, v, g);
 }
 template <class K, class V, class F>
 HashMap<K, V> insertWith(F f, std::type_identity_t<K> k, std::type_identity_t<base::Lazy<V>> v,
                          HashMap<K, V>&& m) {
-  auto g = [&](const base::Lazy<V>& old) {
-    return base::Lazy<V>::deferAfter(
-        old, [f, v, old]() mutable { return detail::applyForced<V>(f, v, old); });
-  };
+  auto g = [&](const base::Lazy<V>& old) { return detail::deferNewOld(f, v, old); };
   const Hash h = Internal::hash(k);
   return detail::insertConsuming<detail::CombineInsert>(std::move(m), h, k, v, g);
 }
@@ -2297,8 +2302,7 @@ template <class K, class V, std::ranges::input_range R, class F>
 HashMap<K, V> fromListWithKey(F f, R&& pairs) {
   return detail::buildCombining<K, V>(
       std::forward<R>(pairs), [&f](const K& k, const base::Lazy<V>& v, const base::Lazy<V>& old) {
-        return base::Lazy<V>::deferAfter(
-            old, [f, k, v, old]() mutable { return V(f(k, v.force(), old.force())); });
+        return detail::deferNewOld(f, v, old, k);
       });
 }
 template <class F, std::ranges::input_range R>
@@ -2313,8 +2317,7 @@ template <class K, class V, std::ranges::input_range R, class F>
 HashMap<K, V> fromListWith(F f, R&& pairs) {
   return detail::buildCombining<K, V>(
       std::forward<R>(pairs), [&f](const K&, const base::Lazy<V>& v, const base::Lazy<V>& old) {
-        return base::Lazy<V>::deferAfter(
-            old, [f, v, old]() mutable { return detail::applyForced<V>(f, v, old); });
+        return detail::deferNewOld(f, v, old);
       });
 }
 template <class F, std::ranges::input_range R>

@@ -59,16 +59,25 @@ struct KeepLeft {
   }
 };
 
-// A deferred f(k, x, y) over the evaluated values; chained behind the left value, so that
-// long chains of combinations force in a loop.
+// A deferred f(k..., x, y) over the evaluated values; chained behind both values, so that
+// long chains of combinations through either operand force in a loop. The left value is
+// evaluated first; when it fails, the right one is left alone.
+template <class V3, class F, class X, class Y, class... K>
+base::Lazy<V3> deferCombined(const base::Shared<F>& f, const base::Lazy<X>& x,
+                             const base::Lazy<Y>& y, const K&... k) {
+  return base::Lazy<V3>::deferAfter(x, y, [f, k..., x, y] {
+    const X& first = x.force();
+    return V3((*f)(k..., first, y.force()));
+  });
+}
+// A deferred f(k, x, y).
 template <class V3, class F>
 struct DeferWithKey {
   static constexpr bool keepsLeft = false;
   base::Shared<F> f;
   template <class K, class X, class Y>
   base::Lazy<V3> combine(const K& k, const base::Lazy<X>& x, const base::Lazy<Y>& y) const {
-    return base::Lazy<V3>::deferAfter(
-        x, [f = f, k, x, y] { return V3((*f)(k, x.force(), y.force())); });
+    return merge::deferCombined<V3>(f, x, y, k);
   }
 };
 // A deferred f(x, y).
@@ -78,7 +87,7 @@ struct DeferWith {
   base::Shared<F> f;
   template <class K, class X, class Y>
   base::Lazy<V3> combine(const K&, const base::Lazy<X>& x, const base::Lazy<Y>& y) const {
-    return base::Lazy<V3>::deferAfter(x, [f = f, x, y] { return V3((*f)(x.force(), y.force())); });
+    return merge::deferCombined<V3>(f, x, y);
   }
 };
 // f(k, x, y) called at once on the stored values; what it returns is stored unchanged.

@@ -17,7 +17,7 @@
 #include "qxbase/List.hpp"
 #include "support/SmallStack.hpp"
 
-namespace HM = Data::HashMap::Lazy;
+namespace LazyHM = Data::HashMap::Lazy;
 using base::Lazy;
 using testsupport::expectStackBelow;
 
@@ -28,7 +28,7 @@ constexpr std::size_t bound = std::size_t(16) << 10;
 
 // A map of maps of its own kind.
 struct Nested {
-  HM::HashMap<int, Nested> kids;
+  LazyHM::HashMap<int, Nested> kids;
 };
 
 // `levels` maps, each holding the map {0: {}} under each of `width` keys and the rest under
@@ -36,10 +36,10 @@ struct Nested {
 Nested nestedMaps(long levels, int width, int rest) {
   Nested n;
   for (long i = 0; i < levels; ++i) {
-    HM::HashMap<int, Nested> m = HM::singleton(rest, std::move(n));
+    LazyHM::HashMap<int, Nested> m = LazyHM::singleton(rest, std::move(n));
     for (int k = 0, key = 0; k < width; ++k, ++key) {
       if (key == rest) ++key;
-      m = HM::insert<int, Nested>(key, Lazy<Nested>(Nested{HM::singleton(0, Nested{})}),
+      m = LazyHM::insert<int, Nested>(key, Lazy<Nested>(Nested{LazyHM::singleton(0, Nested{})}),
                                   std::move(m));
     }
     n = Nested{std::move(m)};
@@ -66,11 +66,11 @@ TEST(ReleaseDeep, ValuesCombinedAHundredThousandTimesUseConstantStack) {
       {
           {"unionWith appending lists",
            [] {
-             HM::HashMap<int, base::List<long>> groups;
+             LazyHM::HashMap<int, base::List<long>> groups;
              for (long i = 0; i < 100'000; ++i)
-               groups = HM::unionWith(
+               groups = LazyHM::unionWith(
                    [](const base::List<long>& a, const base::List<long>& b) { return a.append(b); },
-                   groups, HM::singleton(int(i % 3), base::List<long>{i}));
+                   groups, LazyHM::singleton(int(i % 3), base::List<long>{i}));
            }},
       });
 }

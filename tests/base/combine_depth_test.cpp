@@ -30,7 +30,7 @@ using base::Map;
 using base::Seq;
 using base::Tree;
 
-constexpr std::int64_t kLinks = 1000000;
+constexpr std::int64_t kLinks = testsupport::deepOfBuild(1000000);
 constexpr std::size_t kStack = 256 * 1024;
 
 const auto plus = [](std::int64_t x, std::int64_t y) { return x + y; };

@@ -48,7 +48,7 @@ using testsupport::StackCase;
 
 constexpr std::size_t stack = std::size_t(256) << 10;
 constexpr std::size_t bound = std::size_t(16) << 10;
-constexpr long million = 1'000'000;
+constexpr long million = testsupport::deepOfBuild(1'000'000);  // a tenth under ASan
 
 // Each case a test of its own: <group>/ReleaseDeep.DropsWithConstantStack/<the case's name>,
 // in the groups below.
@@ -111,8 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::ValuesIn(std::vector<StackCase>{
         {"300 siblings a level, the rest last", [] { nestedVectors(4'000, 300, Rest::last); }},
         {"300 siblings a level, the rest first", [] { nestedVectors(4'000, 300, Rest::first); }},
-        {"10 siblings a level, the rest last", [] { nestedVectors(100'000, 10, Rest::last); }},
-        {"10 siblings a level, the rest first", [] { nestedVectors(100'000, 10, Rest::first); }}}),
+        {"10 siblings a level, the rest last",
+         [] { nestedVectors(testsupport::deepOfBuild(100'000), 10, Rest::last); }},
+        {"10 siblings a level, the rest first",
+         [] { nestedVectors(testsupport::deepOfBuild(100'000), 10, Rest::first); }}}),
     testsupport::caseName);
 
 // Maps and sequences nested a million deep, each level holding a one-entry map (or a

@@ -28,7 +28,7 @@ using Add = base::Additive<I>;
 using EnvI = E::EnvT<Add, base::Identity<Hole>, I>;
 using StoreI = St::StoreT<Add, base::Identity<Hole>, I>;
 
-constexpr I kLinks = 1000000;
+constexpr I kLinks = testsupport::deepOfBuild(1000000);
 constexpr std::size_t kStack = 256 * 1024;
 
 const auto plus = [](I x, I y) { return x + y; };

@@ -156,7 +156,7 @@ TEST(DeepTrees, SequencesOfALeafAndTheRestDropWithConstantStack) {
   const auto nested = [](bool restLast) {
     return [restLast] {
       DL::Holmcat<Nested> rest = DL::singleton(Nested{});
-      for (long i = 0; i < 1'000'000; ++i) {
+      for (long i = 0; i < testsupport::deepOfBuild(1'000'000); ++i) {
         Nested leaf, deeper;
         leaf.kids.push_back(DL::singleton(Nested{}));
         deeper.kids.push_back(std::move(rest));

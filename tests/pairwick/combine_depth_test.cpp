@@ -24,7 +24,7 @@ namespace {
 namespace P = Data::Pairwick;
 using I = std::int64_t;
 
-constexpr I kLinks = 1000000;
+constexpr I kLinks = testsupport::deepOfBuild(1000000);
 constexpr std::size_t kStack = 256 * 1024;
 
 const auto plus = [](I x, I y) { return x + y; };

@@ -20,7 +20,7 @@ namespace {
 
 namespace P = Data::Pairwick;
 
-constexpr long rows = 1'000'000;
+constexpr long rows = testsupport::deepOfBuild(1'000'000);
 const auto plus = [](long a, long b) { return a + b; };
 
 // The value x, computed when it is first read.

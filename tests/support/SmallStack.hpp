@@ -139,6 +139,18 @@ constexpr std::size_t ofBuild(std::size_t bytes) {
 #endif
 }
 
+// `n`, or a tenth of it under the address sanitizer, whose unoptimised build makes and reads
+// deep values several times slower: the links or levels of a value that a test of constant
+// stack builds. A tenth still needs many times the stack that a release or a read recursing
+// once per link would take.
+constexpr long deepOfBuild(long n) {
+#if defined(QX_ADDRESS_SANITIZER)
+  return n / 10;
+#else
+  return n;
+#endif
+}
+
 // A value built and dropped by `body`, named for the failure message.
 struct StackCase {
   const char* name;

@@ -194,7 +194,7 @@ TEST(FixDepth, AMillionLayersOfTwoDropWithConstantStack) {
   const auto tree = [](bool restLast) {
     return [restLast] {
       Rose t{Layer{}};
-      for (int i = 0; i < 1'000'000; ++i)
+      for (int i = 0; i < testsupport::deepOfBuild(1'000'000); ++i)
         t = restLast ? Rose{Layer{Rose{Layer{}}, t}} : Rose{Layer{t, Rose{Layer{}}}};
     };
   };

@@ -24,7 +24,7 @@ using base::Lazy;
 using Counts = HM::HashMap<std::string, std::int64_t>;
 using M = HM::HashMap<std::int64_t, std::int64_t>;
 
-constexpr std::int64_t kLinks = 1000000;
+constexpr std::int64_t kLinks = testsupport::deepOfBuild(1000000);
 constexpr std::size_t kStack = 256 * 1024;
 
 const auto plus = [](std::int64_t x, std::int64_t y) { return x + y; };

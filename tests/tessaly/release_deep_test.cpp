@@ -40,7 +40,7 @@ Nested nestedMaps(long levels, int width, int rest) {
     for (int k = 0, key = 0; k < width; ++k, ++key) {
       if (key == rest) ++key;
       m = LazyHM::insert<int, Nested>(key, Lazy<Nested>(Nested{LazyHM::singleton(0, Nested{})}),
-                                  std::move(m));
+                                      std::move(m));
     }
     n = Nested{std::move(m)};
   }
@@ -51,8 +51,10 @@ TEST(ReleaseDeep, MapsOfMapsUseConstantStack) {
   expectStackBelow(
       bound, stack,
       {
-          {"{0: {0: {}}, 1: rest}, a million deep", [] { nestedMaps(1'000'000, 1, 1); }},
-          {"{0: rest, 1: {0: {}}}, a million deep", [] { nestedMaps(1'000'000, 1, 0); }},
+          {"{0: {0: {}}, 1: rest}, a million deep",
+           [] { nestedMaps(testsupport::deepOfBuild(1'000'000), 1, 1); }},
+          {"{0: rest, 1: {0: {}}}, a million deep",
+           [] { nestedMaps(testsupport::deepOfBuild(1'000'000), 1, 0); }},
           {"300 keys and the rest under key 300", [] { nestedMaps(10'000, 300, 300); }},
           {"300 keys and the rest under key 0", [] { nestedMaps(10'000, 300, 0); }},
       });
@@ -67,7 +69,7 @@ TEST(ReleaseDeep, ValuesCombinedAHundredThousandTimesUseConstantStack) {
           {"unionWith appending lists",
            [] {
              LazyHM::HashMap<int, base::List<long>> groups;
-             for (long i = 0; i < 100'000; ++i)
+             for (long i = 0; i < testsupport::deepOfBuild(100'000); ++i)
                groups = LazyHM::unionWith(
                    [](const base::List<long>& a, const base::List<long>& b) { return a.append(b); },
                    groups, LazyHM::singleton(int(i % 3), base::List<long>{i}));

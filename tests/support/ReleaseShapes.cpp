@@ -185,10 +185,11 @@ Item::~Item() {
   Run& r = *mine;
   ++r.destructions;
   if (!live_) return;
-  if (site_ >= 0) {
-    const Site& s = r.sites[static_cast<std::size_t>(site_)];
-    if (s.dropped && !r.frames.allow(s.frames)) ++r.misplaced;
-  }
+  // A copy that a container made and let go of while it was being built is not part of a
+  // dropped value: it is neither checked nor starts a computation (each such copy would start
+  // one inside the building that a computation does, one inside another).
+  if (site_ < 0 || !r.sites[static_cast<std::size_t>(site_)].dropped) return;
+  if (!r.frames.allow(r.sites[static_cast<std::size_t>(site_)].frames)) ++r.misplaced;
   const FrameMark body(r.frames);
   compute(r.frames, action_, buildAndDropInside);
   // The child is dropped inside this body; by the last holder only.
@@ -472,13 +473,14 @@ std::size_t stackBytes() {
 // What a drop touches does not grow with the depth or the width: the release loop, one
 // element's destructor, and the computation it starts, which builds a small shape (a hash map
 // takes about 6 KiB to build) and may free another where no release was running before. The
-// most seen is 22 KiB over 10^4 cases of each library's kinds; the release that recursed once
-// per 256 pending nodes touched 40 KiB at 5,000 levels and overflowed 256 KiB further down.
+// most seen is 7 KiB over 10^4 cases of each library's kinds; a release that took a 4 KiB
+// buffer on the stack for every 256 pending nodes touched 18 to 78 KiB at 3,000 to 10,000
+// levels and overflowed 256 KiB further down.
 std::size_t stackBound() {
 #if defined(QX_ADDRESS_SANITIZER)
-  return std::size_t(128) << 10;
+  return std::size_t(64) << 10;
 #else
-  return std::size_t(32) << 10;
+  return std::size_t(16) << 10;
 #endif
 }
 

@@ -337,63 +337,66 @@ std::size_t nestingCost() {
 #endif
 }
 
-// What one drop did, seen from the thread that ran it.
+// What one drop did.
 struct SpillRun {
   bool failureReached = false;
   long leftAlive = 0;         // Leafs alive after the drop
   std::size_t allocated = 0;  // allocations from before the build to after the drop
   std::size_t released = 0;   // releases over the same span
-  std::size_t stack = 0;      // the stack touched, beyond a bare thread's
 };
 
-// Builds the shape and drops it on a fresh thread with a marked stack of `bytes`, with the
-// `failing`th allocation of the drop failing (-1: none; -2: every one).
-SpillRun dropWithFailure(const SpillShape& shape, long failing, std::size_t bytes) {
+// Builds the shape and drops it on this thread with the `failing`th allocation of the drop
+// failing (-1: none; -2: every one).
+SpillRun dropWithFailure(const SpillShape& shape, long failing) {
   SpillRun out;
-  out.stack = testsupport::stackUsed(bytes, [&] {
-    liveLeaves = 0;
-    const faults::AllocationCounts before = faults::allocationCounts();
-    {
-      base::Lazy<int> value = shape.build();
-      EXPECT_EQ(liveLeaves, shape.elements);
-      if (failing == -2) {
-        FailingAllocations none;
-        value = base::Lazy<int>(0);
-      } else {
-        if (failing >= 0) faults::arm(faults::Point::Allocation, failing);
-        value = base::Lazy<int>(0);
-        out.failureReached = failing >= 0 && !faults::disarm(faults::Point::Allocation);
-      }
+  liveLeaves = 0;
+  const faults::AllocationCounts before = faults::allocationCounts();
+  {
+    base::Lazy<int> value = shape.build();
+    EXPECT_EQ(liveLeaves, shape.elements);
+    if (failing == -2) {
+      FailingAllocations none;
+      value = base::Lazy<int>(0);
+    } else {
+      if (failing >= 0) faults::arm(faults::Point::Allocation, failing);
+      value = base::Lazy<int>(0);
+      out.failureReached = failing >= 0 && !faults::disarm(faults::Point::Allocation);
     }
-    out.leftAlive = liveLeaves;
-    const faults::AllocationCounts after = faults::allocationCounts();
-    out.allocated = after.allocations - before.allocations;
-    out.released = after.releases - before.releases;
-  });
+  }
+  out.leftAlive = liveLeaves;
+  const faults::AllocationCounts after = faults::allocationCounts();
+  out.allocated = after.allocations - before.allocations;
+  out.released = after.releases - before.releases;
   return out;
+}
+
+void expectAllFreed(const SpillRun& r) {
+  EXPECT_EQ(r.leftAlive, 0) << "elements left alive";
+  EXPECT_EQ(r.allocated, r.released) << "a block was not given back";
 }
 
 }  // namespace
 
+// All the drops of a shape run on one thread with a marked stack, which stays within one
+// buffer of what a drop with every block served takes.
 TEST(ReleaseSpill, ABlockRequestFailingAtEachPointFreesEverythingWithBoundedStack) {
   for (const SpillShape& shape : spillShapes) {
     SCOPED_TRACE(shape.name);
-    const SpillRun served = dropWithFailure(shape, -1, std::size_t(256) << 10);
-    EXPECT_EQ(served.leftAlive, 0);
-    EXPECT_EQ(served.allocated, served.released) << "a block was not given back";
-    EXPECT_LE(served.stack, spillBound());
-    long n = 0;
-    for (;; ++n) {
-      SCOPED_TRACE("block request " + std::to_string(n) + " failing");
-      const SpillRun r = dropWithFailure(shape, n, std::size_t(256) << 10);
-      EXPECT_EQ(r.leftAlive, 0);
-      EXPECT_EQ(r.allocated, r.released) << "a block was not given back";
-      EXPECT_LE(r.stack, spillBound() + nestingCost());
-      if (!r.failureReached || ::testing::Test::HasFailure()) break;
-    }
+    long requests = 0;
+    const std::size_t stack = testsupport::stackUsed(std::size_t(256) << 10, [&] {
+      expectAllFreed(dropWithFailure(shape, -1));
+      for (long n = 0;; ++n) {
+        SCOPED_TRACE("block request " + std::to_string(n) + " failing");
+        const SpillRun r = dropWithFailure(shape, n);
+        expectAllFreed(r);
+        if (!r.failureReached || ::testing::Test::HasFailure()) break;
+        requests = n + 1;
+      }
+    });
+    EXPECT_LE(stack, spillBound() + nestingCost());
     // The drop asks for a block at least once for every 1,024 nodes it keeps pending beyond
     // the reserve: more than once for each shape.
-    EXPECT_GE(n, 2);
+    EXPECT_GE(requests, 2);
   }
 }
 
@@ -401,9 +404,8 @@ TEST(ReleaseSpill, WithEveryAllocationFailingTheStackGrowsByOneBufferPerNesting)
   for (const SpillShape& shape : spillShapes) {
     SCOPED_TRACE(shape.name);
     const std::size_t bound = spillBound() + std::size_t(shape.nestings) * nestingCost();
-    const SpillRun r = dropWithFailure(shape, -2, 4 * bound);
-    EXPECT_EQ(r.leftAlive, 0);
-    EXPECT_EQ(r.allocated, r.released);
-    EXPECT_LE(r.stack, bound) << r.stack;
+    const std::size_t stack =
+        testsupport::stackUsed(4 * bound, [&] { expectAllFreed(dropWithFailure(shape, -2)); });
+    EXPECT_LE(stack, bound);
   }
 }

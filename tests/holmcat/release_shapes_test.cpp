@@ -14,7 +14,8 @@
 #include "support/Property.hpp"
 #include "support/ReleaseShapes.hpp"
 
-namespace {
+// A namespace of its own: the test files of a binary are compiled four to an object.
+namespace holmcat_release_shapes {
 
 namespace shapes = testsupport::shapes;
 namespace DL = Data::Holmcat;
@@ -63,8 +64,8 @@ std::vector<shapes::Kind> kinds() {
   };
 }
 
-}  // namespace
+}  // namespace holmcat_release_shapes
 
 QX_PROPERTY(ReleaseShapes, SequencesAreFreedOnceInPlaceWithBoundedStack) {
-  shapes::dropsInPlaceWithBoundedStack(kinds());
+  testsupport::shapes::dropsInPlaceWithBoundedStack(holmcat_release_shapes::kinds());
 }

@@ -11,7 +11,8 @@
 #include "support/Property.hpp"
 #include "support/ReleaseShapes.hpp"
 
-namespace {
+// A namespace of its own: the test files of a binary are compiled four to an object.
+namespace rigget_release_shapes {
 
 namespace shapes = testsupport::shapes;
 using shapes::Item;
@@ -31,8 +32,8 @@ std::vector<shapes::Kind> kinds() {
   };
 }
 
-}  // namespace
+}  // namespace rigget_release_shapes
 
 QX_PROPERTY(ReleaseShapes, ListsAreFreedOnceInPlaceWithBoundedStack) {
-  shapes::dropsInPlaceWithBoundedStack(kinds());
+  testsupport::shapes::dropsInPlaceWithBoundedStack(rigget_release_shapes::kinds());
 }

@@ -15,7 +15,8 @@
 #include "support/Property.hpp"
 #include "support/ReleaseShapes.hpp"
 
-namespace {
+// A namespace of its own: the test files of a binary are compiled four to an object.
+namespace tarnel_release_shapes {
 
 namespace shapes = testsupport::shapes;
 using shapes::Item;
@@ -58,8 +59,8 @@ std::vector<shapes::Kind> kinds() {
   };
 }
 
-}  // namespace
+}  // namespace tarnel_release_shapes
 
 QX_PROPERTY(ReleaseShapes, FixedPointsAreFreedOnceInPlaceWithBoundedStack) {
-  shapes::dropsInPlaceWithBoundedStack(kinds());
+  testsupport::shapes::dropsInPlaceWithBoundedStack(tarnel_release_shapes::kinds());
 }

@@ -15,7 +15,8 @@
 #include "support/Property.hpp"
 #include "support/ReleaseShapes.hpp"
 
-namespace {
+// A namespace of its own: the test files of a binary are compiled four to an object.
+namespace tessaly_release_shapes {
 
 namespace shapes = testsupport::shapes;
 using shapes::Item;
@@ -33,24 +34,28 @@ struct Carrying {
   friend bool operator==(const Carrying& a, const Carrying& b) { return a.k == b.k; }
 };
 
-}  // namespace
+}  // namespace tessaly_release_shapes
 
 template <>
-struct base::Hashable<Clashing> {
-  static std::int64_t hashWithSalt(std::int64_t s, const Clashing& c) {
+struct base::Hashable<tessaly_release_shapes::Clashing> {
+  static std::int64_t hashWithSalt(std::int64_t s, const tessaly_release_shapes::Clashing& c) {
     return base::hashWithSalt(s, c.k % 3);
   }
-  static std::int64_t hash(const Clashing& c) { return hashWithSalt(base::defaultSalt, c); }
+  static std::int64_t hash(const tessaly_release_shapes::Clashing& c) {
+    return hashWithSalt(base::defaultSalt, c);
+  }
 };
 template <>
-struct base::Hashable<Carrying> {
-  static std::int64_t hashWithSalt(std::int64_t s, const Carrying& c) {
+struct base::Hashable<tessaly_release_shapes::Carrying> {
+  static std::int64_t hashWithSalt(std::int64_t s, const tessaly_release_shapes::Carrying& c) {
     return base::hashWithSalt(s, c.k);
   }
-  static std::int64_t hash(const Carrying& c) { return hashWithSalt(base::defaultSalt, c); }
+  static std::int64_t hash(const tessaly_release_shapes::Carrying& c) {
+    return hashWithSalt(base::defaultSalt, c);
+  }
 };
 
-namespace {
+namespace tessaly_release_shapes {
 
 template <class K>
 shapes::Value hashMapOf(std::vector<Item>& es) {
@@ -80,8 +85,8 @@ std::vector<shapes::Kind> kinds() {
   };
 }
 
-}  // namespace
+}  // namespace tessaly_release_shapes
 
 QX_PROPERTY(ReleaseShapes, HashMapsAndSetsAreFreedOnceInPlaceWithBoundedStack) {
-  shapes::dropsInPlaceWithBoundedStack(kinds());
+  testsupport::shapes::dropsInPlaceWithBoundedStack(tessaly_release_shapes::kinds());
 }

@@ -1,5 +1,6 @@
-// Behaviour under allocation pressure: dropping values never allocates (so it cannot fail
-// inside a destructor), decoders reserve no more memory than their input can fill, and
+// Behaviour under allocation pressure: dropping values never fails (a release that keeps many
+// nodes pending takes blocks from the heap, and where none can be had frees on the stack, with
+// every block given back), decoders reserve no more memory than their input can fill, and
 // copying a function handle allocates nothing, and integer operations release what they made
 // when a later allocation fails. The test programs' global allocation functions
 // (support/Faults.hpp) can be made to fail on the calling thread (all of them, or from the
@@ -24,7 +25,10 @@
 #include "qxbase/Lazy.hpp"
 #include "qxbase/List.hpp"
 #include "qxbase/Serialize.hpp"
+#include "qxbase/RefCount.hpp"
+#include "qxbase/Sanitizer.hpp"
 #include "support/Faults.hpp"
+#include "support/SmallStack.hpp"
 
 namespace {
 using faults::FailingAfter;
@@ -239,5 +243,169 @@ TEST(IntegerAllocation, AFailureAtEveryPointReleasesWhatWasMade) {
     }
     EXPECT_EQ(a.toString(), aText) << c.name;
     EXPECT_EQ(b.toString(), bText) << c.name;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// A release that keeps more nodes pending than the per-thread reserve holds takes blocks from
+// the heap for them; a block request that fails frees the node being released where it was
+// dropped, with a buffer on the stack. Driven at each block request in turn, and with every
+// allocation failing: the release finishes, every element is destroyed once, the stack stays
+// bounded (by one 4 KiB buffer for a single failure; by one per nesting when nothing can be
+// had), and every block taken is given back.
+
+namespace {
+
+// Elements alive: each construction adds one, each destruction takes one away.
+long liveLeaves = 0;
+struct Leaf {
+  Leaf() { ++liveLeaves; }
+  Leaf(const Leaf&) { ++liveLeaves; }
+  Leaf(Leaf&&) noexcept { ++liveLeaves; }
+  Leaf& operator=(const Leaf&) = delete;
+  Leaf& operator=(Leaf&&) = delete;
+  ~Leaf() { --liveLeaves; }
+};
+
+base::Lazy<int> leafCell() {
+  return base::Lazy<int>::defer([leaf = Leaf()] { return 1; });
+}
+
+// A value whose release keeps many nodes pending at once; `elements` Leafs die with it, and
+// `nestings` is how many buffers on the stack its release nests when no block can be had.
+struct SpillShape {
+  const char* name;
+  base::Lazy<int> (*build)();
+  long elements;
+  long nestings;
+};
+
+// A wide node of 5,000 deferred values, each holding a chain of three cells over a Leaf.
+base::Lazy<int> wideOfChains() {
+  std::vector<base::Lazy<int>> vs;
+  for (int i = 0; i < 5'000; ++i) {
+    base::Lazy<int> c = leafCell();
+    for (int k = 0; k < 2; ++k) c = base::Lazy<int>::defer([prev = std::move(c)] { return 1; });
+    vs.push_back(std::move(c));
+  }
+  return base::Lazy<int>::defer([vs = std::move(vs)] { return 1; });
+}
+
+// A wide node of 1,300 wide nodes of 300 Leaf cells each: more of each than the reserve holds,
+// so with no block to be had the inner nodes' buffers nest in the outer one's.
+base::Lazy<int> wideOfWide() {
+  std::vector<base::Lazy<int>> outer;
+  for (int j = 0; j < 1'300; ++j) {
+    std::vector<base::Lazy<int>> inner;
+    for (int i = 0; i < 300; ++i) inner.push_back(leafCell());
+    outer.push_back(base::Lazy<int>::defer([vs = std::move(inner)] { return 1; }));
+  }
+  return base::Lazy<int>::defer([vs = std::move(outer)] { return 1; });
+}
+
+// A left-nested tree 10^5 deep: each node holds the one below and a Leaf cell, and the cells
+// all stay pending while the spine is freed.
+constexpr long deepLevels = 100'000;
+base::Lazy<int> deepLeftNested() {
+  base::Lazy<int> t = leafCell();
+  for (long i = 0; i < deepLevels; ++i)
+    t = base::Lazy<int>::defer([left = std::move(t), right = leafCell()] { return 1; });
+  return t;
+}
+
+const SpillShape spillShapes[] = {
+    {"a wide node of 5,000 chains", wideOfChains, 5'000, 1},
+    {"wide nodes in a wide node", wideOfWide, 390'000, 2},
+    {"a left-nested tree 10^5 deep", deepLeftNested, deepLevels + 1,
+     deepLevels / long(base::detail::ReleaseQueue::capacity - 1) + 1},
+};
+
+// The stack a drop may touch: with every allocation served, or only one failing.
+std::size_t spillBound() {
+#if defined(QX_ADDRESS_SANITIZER)
+  return std::size_t(64) << 10;
+#else
+  return std::size_t(16) << 10;
+#endif
+}
+// One buffer of the reserve's capacity, and the frames around it.
+std::size_t nestingCost() {
+#if defined(QX_ADDRESS_SANITIZER)
+  return sizeof(base::detail::ReleaseQueue::Item) * base::detail::ReleaseQueue::capacity + 4096;
+#else
+  return sizeof(base::detail::ReleaseQueue::Item) * base::detail::ReleaseQueue::capacity + 512;
+#endif
+}
+
+// What one drop did.
+struct SpillRun {
+  bool failureReached = false;
+  long leftAlive = 0;         // Leafs alive after the drop
+  std::size_t allocated = 0;  // allocations from before the build to after the drop
+  std::size_t released = 0;   // releases over the same span
+};
+
+// Builds the shape and drops it on this thread with the `failing`th allocation of the drop
+// failing (-1: none; -2: every one).
+SpillRun dropWithFailure(const SpillShape& shape, long failing) {
+  SpillRun out;
+  liveLeaves = 0;
+  const faults::AllocationCounts before = faults::allocationCounts();
+  {
+    base::Lazy<int> value = shape.build();
+    EXPECT_EQ(liveLeaves, shape.elements);
+    if (failing == -2) {
+      FailingAllocations none;
+      value = base::Lazy<int>(0);
+    } else {
+      if (failing >= 0) faults::arm(faults::Point::Allocation, failing);
+      value = base::Lazy<int>(0);
+      out.failureReached = failing >= 0 && !faults::disarm(faults::Point::Allocation);
+    }
+  }
+  out.leftAlive = liveLeaves;
+  const faults::AllocationCounts after = faults::allocationCounts();
+  out.allocated = after.allocations - before.allocations;
+  out.released = after.releases - before.releases;
+  return out;
+}
+
+void expectAllFreed(const SpillRun& r) {
+  EXPECT_EQ(r.leftAlive, 0) << "elements left alive";
+  EXPECT_EQ(r.allocated, r.released) << "a block was not given back";
+}
+
+}  // namespace
+
+// All the drops of a shape run on one thread with a marked stack, which stays within one
+// buffer of what a drop with every block served takes.
+TEST(ReleaseSpill, ABlockRequestFailingAtEachPointFreesEverythingWithBoundedStack) {
+  for (const SpillShape& shape : spillShapes) {
+    SCOPED_TRACE(shape.name);
+    long requests = 0;
+    const std::size_t stack = testsupport::stackUsed(std::size_t(256) << 10, [&] {
+      expectAllFreed(dropWithFailure(shape, -1));
+      for (long n = 0;; ++n) {
+        SCOPED_TRACE("block request " + std::to_string(n) + " failing");
+        const SpillRun r = dropWithFailure(shape, n);
+        expectAllFreed(r);
+        if (!r.failureReached || ::testing::Test::HasFailure()) break;
+        requests = n + 1;
+      }
+    });
+    EXPECT_LE(stack, spillBound() + nestingCost());
+    // The drop asks for a block at least once for every 1,024 nodes it keeps pending beyond
+    // the reserve: more than once for each shape.
+    EXPECT_GE(requests, 2);
+  }
+}
+
+TEST(ReleaseSpill, WithEveryAllocationFailingTheStackGrowsByOneBufferPerNesting) {
+  for (const SpillShape& shape : spillShapes) {
+    SCOPED_TRACE(shape.name);
+    const std::size_t bound = spillBound() + std::size_t(shape.nestings) * nestingCost();
+    const std::size_t stack =
+        testsupport::stackUsed(4 * bound, [&] { expectAllFreed(dropWithFailure(shape, -2)); });
+    EXPECT_LE(stack, bound);
   }
 }

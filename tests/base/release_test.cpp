@@ -31,6 +31,7 @@
 #include "qxbase/Vector.hpp"
 #include "support/Draws.hpp"
 #include "support/Property.hpp"
+#include "support/ReleaseShapes.hpp"
 #include "support/SmallStack.hpp"
 #include "support/Watchdog.hpp"
 
@@ -485,19 +486,9 @@ struct Forest {
   long made = 0;
   long destroyed = 0;
   long misplaced = 0;  // destructors run inside a frame that began after their drop
-  long nextId = 0;
-  std::vector<long> frames;  // the frames running, innermost last
-  int transactions = 0;      // how many of them are transactions
+  testsupport::shapes::Frames frames;
 };
 Forest* forest = nullptr;
-
-// Marks a frame for one scope.
-struct Frame {
-  Frame() { forest->frames.push_back(forest->nextId++); }
-  Frame(const Frame&) = delete;
-  Frame& operator=(const Frame&) = delete;
-  ~Frame() { forest->frames.pop_back(); }
-};
 
 struct TreeNode;
 Lazy<TreeNode> growTree();
@@ -520,67 +511,21 @@ struct TreeNode {
   ~TreeNode();
 };
 
-// Runs one computation that builds a tree and drops it, marked as a frame meanwhile.
+// The body of a computation (support/ReleaseShapes.hpp, compute): builds a tree and drops it.
 void buildAndDropInside() {
-  const Frame frame;
   const Lazy<TreeNode> root = growTree();
-  root.force().droppedIn = forest->frames;
-}
-
-// Copied under a variable's lock: the copy is the computation.
-struct CopyBuilds {
-  CopyBuilds() = default;
-  CopyBuilds(const CopyBuilds&) { buildAndDropInside(); }
-  CopyBuilds(CopyBuilds&&) noexcept = default;
-  CopyBuilds& operator=(const CopyBuilds&) = default;
-  CopyBuilds& operator=(CopyBuilds&&) noexcept = default;
-};
-
-// Whether the frames running now all ran where a value was dropped: `now` is a prefix of
-// `dropped` (ids are never reused, so frames of the same id are the same frame).
-bool runsWhereDroppedOrLater(const std::vector<long>& now, const std::vector<long>& dropped) {
-  return now.size() <= dropped.size() && std::equal(now.begin(), now.end(), dropped.begin());
+  root.force().droppedIn = forest->frames.running;
 }
 
 TreeNode::~TreeNode() {
   if (!live) return;
   Forest& f = *forest;
   ++f.destroyed;
-  if (!runsWhereDroppedOrLater(f.frames, droppedIn)) ++f.misplaced;
-  const Frame body;
-  switch (action) {
-    case 1:
-      // Dropped inside a transaction, a value may not start one: that is a nested transaction.
-      if (f.transactions > 0) break;
-      base::atomically(base::STM<base::Unit>([] {
-        ++forest->transactions;
-        buildAndDropInside();
-        --forest->transactions;
-        return base::unit;
-      })).run();
-      break;
-    case 2:
-      Lazy<int>::defer([] {
-        buildAndDropInside();
-        return 1;
-      }).force();
-      break;
-    case 3: {
-      const base::IORef<CopyBuilds> ref{Lazy<CopyBuilds>(CopyBuilds())};
-      ref.read();
-      break;
-    }
-    case 4:
-      base::Vector<int>::generate(1, [](std::size_t) {
-        buildAndDropInside();
-        return 1;
-      })[0];
-      break;
-    default:
-      break;
-  }
+  if (!f.frames.allow(droppedIn)) ++f.misplaced;
+  const testsupport::shapes::FrameMark body(f.frames);
+  testsupport::shapes::compute(f.frames, action, buildAndDropInside);
   // The children are dropped inside this body.
-  for (const auto& c : children) c.force().droppedIn = f.frames;
+  for (const auto& c : children) c.force().droppedIn = f.frames.running;
   children.clear();
 }
 
@@ -632,4 +577,12 @@ TEST(ReleasePending, ADeferredChainWhoseLinksEachHoldALeafUsesConstantStack) {
     }
   });
   EXPECT_LT(used, testsupport::ofBuild(std::size_t(16) << 10)) << used;
+}
+
+// Random deep values over every base node kind (lists, trees, vectors, maps, integer maps,
+// sequences, deferred values and records chained through variables), up to 10^5 levels deep
+// and 300 wide, dropped on a small marked stack: each element's destructor runs once, where
+// its value was dropped or later, and the drop touches a constant amount of stack.
+QX_PROPERTY(ReleaseShapes, EveryElementIsFreedOnceInPlaceWithBoundedStack) {
+  testsupport::shapes::dropsInPlaceWithBoundedStack(testsupport::shapes::baseKinds());
 }

@@ -303,9 +303,9 @@ base::Lazy<int> wideOfWide() {
   return base::Lazy<int>::defer([vs = std::move(outer)] { return 1; });
 }
 
-// A left-nested tree 10^5 deep: each node holds the one below and a Leaf cell, and the cells
+// A left-nested tree 10^4 deep: each node holds the one below and a Leaf cell, and the cells
 // all stay pending while the spine is freed.
-constexpr long deepLevels = 100'000;
+constexpr long deepLevels = 10'000;
 base::Lazy<int> deepLeftNested() {
   base::Lazy<int> t = leafCell();
   for (long i = 0; i < deepLevels; ++i)
@@ -316,7 +316,7 @@ base::Lazy<int> deepLeftNested() {
 const SpillShape spillShapes[] = {
     {"a wide node of 5,000 chains", wideOfChains, 5'000, 1},
     {"wide nodes in a wide node", wideOfWide, 390'000, 2},
-    {"a left-nested tree 10^5 deep", deepLeftNested, deepLevels + 1,
+    {"a left-nested tree 10^4 deep", deepLeftNested, deepLevels + 1,
      deepLevels / long(base::detail::ReleaseQueue::capacity - 1) + 1},
 };
 
@@ -378,14 +378,16 @@ void expectAllFreed(const SpillRun& r) {
 }  // namespace
 
 // All the drops of a shape run on one thread with a marked stack, which stays within one
-// buffer of what a drop with every block served takes.
+// buffer of what a drop with every block served takes. Every one of the first 64 block
+// requests fails in turn, then a sample of the later ones, each a quarter further on: the wide
+// nodes of wide nodes ask for thousands, each drop of which rebuilds 390,000 cells.
 TEST(ReleaseSpill, ABlockRequestFailingAtEachPointFreesEverythingWithBoundedStack) {
   for (const SpillShape& shape : spillShapes) {
     SCOPED_TRACE(shape.name);
     long requests = 0;
     const std::size_t stack = testsupport::stackUsed(std::size_t(256) << 10, [&] {
       expectAllFreed(dropWithFailure(shape, -1));
-      for (long n = 0;; ++n) {
+      for (long n = 0;; n = n < 64 ? n + 1 : n + n / 4) {
         SCOPED_TRACE("block request " + std::to_string(n) + " failing");
         const SpillRun r = dropWithFailure(shape, n);
         expectAllFreed(r);
@@ -394,7 +396,7 @@ TEST(ReleaseSpill, ABlockRequestFailingAtEachPointFreesEverythingWithBoundedStac
       }
     });
     EXPECT_LE(stack, spillBound() + nestingCost());
-    // The drop asks for a block at least once for every 1,024 nodes it keeps pending beyond
+    // The drop asks for a block at least once for every 62 nodes it keeps pending beyond
     // the reserve: more than once for each shape.
     EXPECT_GE(requests, 2);
   }

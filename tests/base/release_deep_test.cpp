@@ -212,7 +212,7 @@ void reversedWithFoldl() {
         },
         List<Text>(), file);
   }
-  EXPECT_EQ(rev.node()->head.force(), Text("line 999999"));
+  EXPECT_EQ(rev.node()->head.force(), Text("line " + std::to_string(million - 1)));
 }
 
 // Deferred chains of a million links, each link holding the last reference to a node of its
@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  List<Text>());
            }
-           EXPECT_EQ(rev.node()->head.force(), Text("line 999999"));
+           EXPECT_EQ(rev.node()->head.force(), Text("line " + std::to_string(million - 1)));
          }},
         {"base::foldl reversing a std::vector of lines",
          [] { reversedWithFoldl<std::vector<Text>>(); }},

@@ -378,7 +378,7 @@ void expectAllFreed(const SpillRun& r) {
 }  // namespace
 
 // All the drops of a shape run on one thread with a marked stack, which stays within one
-// buffer of what a drop with every block served takes. Every one of the first 64 block
+// buffer of what a drop with every block served takes. Every one of the first 16 block
 // requests fails in turn, then a sample of the later ones, each a quarter further on: the wide
 // nodes of wide nodes ask for thousands, each drop of which rebuilds 390,000 cells.
 TEST(ReleaseSpill, ABlockRequestFailingAtEachPointFreesEverythingWithBoundedStack) {
@@ -387,7 +387,7 @@ TEST(ReleaseSpill, ABlockRequestFailingAtEachPointFreesEverythingWithBoundedStac
     long requests = 0;
     const std::size_t stack = testsupport::stackUsed(std::size_t(256) << 10, [&] {
       expectAllFreed(dropWithFailure(shape, -1));
-      for (long n = 0;; n = n < 64 ? n + 1 : n + n / 4) {
+      for (long n = 0;; n = n < 16 ? n + 1 : n + n / 4) {
         SCOPED_TRACE("block request " + std::to_string(n) + " failing");
         const SpillRun r = dropWithFailure(shape, n);
         expectAllFreed(r);

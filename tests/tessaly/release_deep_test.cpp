@@ -48,16 +48,17 @@ Nested nestedMaps(long levels, int width, int rest) {
 }
 
 TEST(ReleaseDeep, MapsOfMapsUseConstantStack) {
-  expectStackBelow(
-      bound, stack,
-      {
-          {"{0: {0: {}}, 1: rest}, a million deep",
-           [] { nestedMaps(testsupport::deepOfBuild(1'000'000), 1, 1); }},
-          {"{0: rest, 1: {0: {}}}, a million deep",
-           [] { nestedMaps(testsupport::deepOfBuild(1'000'000), 1, 0); }},
-          {"300 keys and the rest under key 300", [] { nestedMaps(10'000, 300, 300); }},
-          {"300 keys and the rest under key 0", [] { nestedMaps(10'000, 300, 0); }},
-      });
+  expectStackBelow(bound, stack,
+                   {
+                       {"{0: {0: {}}, 1: rest}, a million deep",
+                        [] { nestedMaps(testsupport::deepOfBuild(1'000'000), 1, 1); }},
+                       {"{0: rest, 1: {0: {}}}, a million deep",
+                        [] { nestedMaps(testsupport::deepOfBuild(1'000'000), 1, 0); }},
+                       {"300 keys and the rest under key 300",
+                        [] { nestedMaps(testsupport::deepOfBuild(10'000), 300, 300); }},
+                       {"300 keys and the rest under key 0",
+                        [] { nestedMaps(testsupport::deepOfBuild(10'000), 300, 0); }},
+                   });
 }
 
 // A hundred thousand lists grouped under three keys with unionWith and dropped unread: each

@@ -21,17 +21,14 @@
 
 namespace testsupport {
 
-// Runs body on a thread with a stack of `bytes`; a failure inside it is rethrown here.
-inline void onSmallStack(std::size_t bytes, const std::function<void()>& body) {
+namespace detail {
+// Runs body on a thread started with attr and waits for it; a failure inside body is rethrown
+// here. Returns pthread_create's error, 0 when the thread ran.
+inline int runOnThread(const pthread_attr_t& attr, const std::function<void()>& body) {
   struct Job {
     const std::function<void()>* body;
     std::exception_ptr error;
   } job{&body, nullptr};
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  const int sized = pthread_attr_setstacksize(&attr, bytes);
-  if (sized != 0) pthread_attr_destroy(&attr);
-  ASSERT_EQ(sized, 0) << "no thread has a stack of " << bytes << " bytes";
   pthread_t t;
   const int rc = pthread_create(
       &t, &attr,
@@ -45,20 +42,44 @@ inline void onSmallStack(std::size_t bytes, const std::function<void()>& body) {
         return nullptr;
       },
       &job);
-  pthread_attr_destroy(&attr);
-  ASSERT_EQ(rc, 0);
+  if (rc != 0) return rc;
   pthread_join(t, nullptr);
   if (job.error) std::rethrow_exception(job.error);
+  return 0;
+}
+}  // namespace detail
+
+// `bytes`, or four times that under the address sanitizer, whose frames are larger: a stack to
+// run on, or a bound on the stack used.
+constexpr std::size_t ofBuild(std::size_t bytes) {
+#if defined(QX_ADDRESS_SANITIZER)
+  return 4 * bytes;
+#else
+  return bytes;
+#endif
 }
 
-// Runs body on a thread with a stack of `bytes`, or four times that under the address
-// sanitizer, whose frames are larger.
+// Runs body on a thread with a stack of `bytes`; a failure inside it is rethrown here.
+inline void onSmallStack(std::size_t bytes, const std::function<void()>& body) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  const int sized = pthread_attr_setstacksize(&attr, bytes);
+  if (sized != 0) pthread_attr_destroy(&attr);
+  ASSERT_EQ(sized, 0) << "no thread has a stack of " << bytes << " bytes";
+  int rc = 0;
+  try {
+    rc = detail::runOnThread(attr, body);
+  } catch (...) {
+    pthread_attr_destroy(&attr);
+    throw;
+  }
+  pthread_attr_destroy(&attr);
+  ASSERT_EQ(rc, 0);
+}
+
+// Runs body on a thread with a stack of ofBuild(bytes).
 inline void onSmallStackOfBuild(std::size_t bytes, const std::function<void()>& body) {
-#if defined(QX_ADDRESS_SANITIZER)
-  onSmallStack(4 * bytes, body);
-#else
-  onSmallStack(bytes, body);
-#endif
+  onSmallStack(ofBuild(bytes), body);
 }
 
 // Runs body on a thread whose stack of `bytes` (rounded up to whole pages) is filled with a
@@ -80,31 +101,20 @@ inline std::size_t stackTouched(std::size_t bytes, const std::function<void()>& 
   mprotect(map, page, PROT_NONE);
   constexpr unsigned char mark = 0xA5;
   std::memset(low, mark, bytes);
-  struct Job {
-    const std::function<void()>* body;
-    std::exception_ptr error;
-  } job{&body, nullptr};
   pthread_attr_t attr;
   pthread_attr_init(&attr);
-  const int set = pthread_attr_setstack(&attr, low, bytes);
-  pthread_t t;
-  const int rc = set != 0 ? set
-                          : pthread_create(
-                                &t, &attr,
-                                [](void* p) -> void* {
-                                  auto* j = static_cast<Job*>(p);
-                                  try {
-                                    (*j->body)();
-                                  } catch (...) {
-                                    j->error = std::current_exception();
-                                  }
-                                  return nullptr;
-                                },
-                                &job);
+  int rc = pthread_attr_setstack(&attr, low, bytes);
+  std::exception_ptr error;
+  if (rc == 0) {
+    try {
+      rc = detail::runOnThread(attr, body);
+    } catch (...) {
+      error = std::current_exception();
+    }
+  }
   pthread_attr_destroy(&attr);
   std::size_t touched = 0;
   if (rc == 0) {
-    pthread_join(t, nullptr);
     std::size_t untouched = 0;
     while (untouched < bytes && low[untouched] == mark) ++untouched;
     touched = bytes - untouched;
@@ -112,7 +122,7 @@ inline std::size_t stackTouched(std::size_t bytes, const std::function<void()>& 
     ADD_FAILURE() << "no thread could start on a stack of " << bytes << " bytes";
   }
   munmap(map, bytes + page);
-  if (job.error) std::rethrow_exception(job.error);
+  if (error) std::rethrow_exception(error);
   return touched;
 }
 
@@ -127,16 +137,6 @@ inline std::size_t stackUsed(std::size_t bytes, const std::function<void()>& bod
   const std::size_t touched = stackTouched(bytes, body);
   const std::size_t baseline = threadStackBaseline();
   return touched > baseline ? touched - baseline : 0;
-}
-
-// `bytes`, or four times that under the address sanitizer, whose frames are larger: a stack to
-// run on, or a bound on the stack used.
-constexpr std::size_t ofBuild(std::size_t bytes) {
-#if defined(QX_ADDRESS_SANITIZER)
-  return 4 * bytes;
-#else
-  return bytes;
-#endif
 }
 
 // `n`, or a tenth of it under the address sanitizer, whose unoptimised build makes and reads

@@ -413,6 +413,20 @@ auto defer(F&& f) {
   return Lazy<T>::defer(std::forward<F>(f));
 }
 
+namespace detail {
+// The deferred C(f(x's value, y's value)), with both named as prerequisites, so that a chain
+// of such combinations through either side is forced in the forcing loop, not one computation
+// inside another: x is forced first, and y not at all when x fails (the result then fails
+// with x's error).
+template <class C, class X, class Y, class F>
+Lazy<C> deferBoth(const Lazy<X>& x, const Lazy<Y>& y, F f) {
+  return Lazy<C>::deferAfter(x, y, [x, y, f = std::move(f)]() mutable {
+    const X& a = x.force();
+    return C(f(a, y.force()));
+  });
+}
+}  // namespace detail
+
 // Forcing the value, then whatever it holds.
 template <NFDataType T>
 struct NFData<Lazy<T>> {

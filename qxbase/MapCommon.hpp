@@ -100,10 +100,8 @@ struct MergeFns {
 // result fails with x's error.
 template <class C, class F, class X, class Y, class... Key>
 Lazy<C> deferCombined(const Shared<F>& fn, const Lazy<X>& x, const Lazy<Y>& y, const Key&... k) {
-  return Lazy<C>::deferAfter(x, y, [fn, x, y, k...] {
-    const X& a = x.force();
-    return C((*fn)(k..., a, y.force()));
-  });
+  return detail::deferBoth<C>(x, y,
+                              [fn, k...](const X& a, const Y& b) { return (*fn)(k..., a, b); });
 }
 
 // Sorts (key, value) pairs by key, stably, and keeps the last of each run of equal keys

@@ -120,16 +120,9 @@ struct MakePair {
 };
 template <class G, class... Xs>
 using Result = std::decay_t<std::invoke_result_t<const G&, const Xs&...>>;
-// The deferred C(call(x, y)) over the evaluated elements of both sides. Both are named as
-// prerequisites, so a chain of zips or alignments through either side is forced in Lazy's
-// loop, not one computation inside another: x first, and y not at all when x fails.
-template <class C, class X, class Y, class Call>
-base::Lazy<C> deferBoth(const base::Lazy<X>& x, const base::Lazy<Y>& y, Call call) {
-  return base::Lazy<C>::deferAfter(x, y, [x, y, call = std::move(call)] {
-    const X& first = x.force();
-    return C(call(first, y.force()));
-  });
-}
+// The deferred C(call(x, y)) over the evaluated elements of both sides, both named as
+// prerequisites (a chain of zips or alignments through either side is forced in Lazy's loop).
+using base::detail::deferBoth;
 }  // namespace detail
 
 // ---- Defaults ------------------------------------------------------------------------------

@@ -1317,10 +1317,8 @@ inline V applyForced(F& f, const A&... args) {
 // the computation; when old fails, v is left alone and the result fails with old's error.
 template <class V, class F, class... K>
 base::Lazy<V> deferNewOld(F f, const base::Lazy<V>& v, const base::Lazy<V>& old, const K&... k) {
-  return base::Lazy<V>::deferAfter(old, v, [f, v, old, k...]() mutable {
-    const V& o = old.force();
-    return V(f(k..., v.force(), o));
-  });
+  return base::detail::deferBoth<V>(
+      old, v, [f, k...](const V& o, const V& n) mutable { return f(k..., n, o); });
 }
 
 }  // namespace detail

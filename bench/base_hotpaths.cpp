@@ -6,8 +6,11 @@
 //   - BM_ReleaseMapOfDeferred: dropping a Map of n keys whose values are deferred cells, none
 //     forced; BM_ReleaseWideNode: dropping an evaluated cell that holds a std::vector of n
 //     evaluated cells (a node far wider than the queue); both built outside the timed part;
+//   - BM_ReleaseWideNodeOfComputations: as BM_ReleaseWideNode, with cells never forced whose
+//     computations each hold a short std::string (a destructor of its own): every cell waits
+//     in the queue, where evaluated cells of a number are freed where they drop;
 //   - BM_ReleaseNestedWideNodes: dropping a cell that holds n cells, each holding n evaluated
-//     cells (n^2 cells in all, each wide node's cells pending at once);
+//     cells (n^2 cells in all);
 //   - BM_ReleaseLeftNestedTree: dropping a Tree n levels deep whose every node holds the deeper
 //     tree first and a leaf after it (the tree of a left-associative expression): the leaves
 //     of the levels above stay pending while the deeper tree is freed;
@@ -100,6 +103,18 @@ void BM_ReleaseWideNode(benchmark::State& state) {
       cells.push_back(base::defer([i] { return static_cast<std::int64_t>(i); }));
       cells.back().force();
     }
+    auto node = base::defer([cs = std::move(cells)] { return cs; });
+    node.force();
+    return node;
+  });
+}
+
+void BM_ReleaseWideNodeOfComputations(benchmark::State& state) {
+  releaseMade(state, [](std::size_t n) {
+    std::vector<base::Lazy<std::int64_t>> cells;
+    for (std::size_t i = 0; i < n; ++i)
+      cells.push_back(base::defer(
+          [i, s = std::string("cell")] { return static_cast<std::int64_t>(i + s.size()); }));
     auto node = base::defer([cs = std::move(cells)] { return cs; });
     node.force();
     return node;
@@ -298,6 +313,9 @@ const std::vector<Row>& rows() {
       {"BM_ReleaseListChain", BM_ReleaseListChain, {1000, 100000, 1000000}},
       {"BM_ReleaseMapOfDeferred", BM_ReleaseMapOfDeferred, {100000, 1000000}},
       {"BM_ReleaseWideNode", BM_ReleaseWideNode, {1000, 100000, 1000000}},
+      {"BM_ReleaseWideNodeOfComputations",
+       BM_ReleaseWideNodeOfComputations,
+       {1000, 100000, 1000000}},
       {"BM_ReleaseNestedWideNodes", BM_ReleaseNestedWideNodes, {1000}},
       {"BM_ReleaseLeftNestedTree", BM_ReleaseLeftNestedTree, {1000000}},
       {"BM_ReleaseNestedVectors", BM_ReleaseNestedVectors, {4000}},

@@ -79,6 +79,16 @@ class LazyCellBase : public RefCounted {
   static void destroy(LazyCellBase* p) noexcept { delete p; }
 
   bool done() const noexcept { return state_.load(std::memory_order_acquire) == Done; }
+  // Whether freeing the cell, its last reference gone, runs none of a caller's code: it names
+  // no prerequisite, and it holds either its computed value (of a trivially destructible
+  // type when `valueTrivial`) or a computation that never ran and whose drop runs no code.
+  // A computed cell's computation is gone by then: it is dropped before the forcing thread
+  // lets go of its reference, or by a step that thread queued holding a reference of its own.
+  bool freesWithoutCode(bool valueTrivial) const noexcept {
+    if (pre_ != nullptr) return false;
+    const std::uint32_t s = state_.load(std::memory_order_relaxed);
+    return s == Done ? valueTrivial : s == Pending && !thunkRunsCode_;
+  }
   bool settled() const noexcept {
     auto s = state_.load(std::memory_order_acquire);
     return s == Done || s == Failed;
@@ -132,6 +142,11 @@ template <class T>
 class LazyCell : public LazyCellBase {
  public:
   const T& value() const noexcept { return *value_; }
+  // A cell that holds a computed value of a trivially destructible type, or a computation
+  // of one that never ran, is freed where its last reference drops (base::release).
+  static bool freedAlone(const LazyCell* c) noexcept {
+    return c->freesWithoutCode(std::is_trivially_destructible_v<T>);
+  }
 
  protected:
   explicit LazyCell(Ref<LazyCellBase> pre) : LazyCellBase(std::move(pre)) {}

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -101,9 +102,21 @@ inline bool dropRef(const T* p) noexcept {
          p->refs.fetch_sub(1, std::memory_order_acq_rel) == 1;
 }
 
+// A node type may tell, of a node whose last reference is gone, that freeing it runs none of
+// a caller's code and drops no other node (`static bool freedAlone(const T*)`): a deferred
+// value of a trivial type that has been computed, say. Such a node is freed where its last
+// reference dropped, even while a release runs: no destructor can tell it from being queued,
+// and it is freed while its memory is still in cache, without an entry in the queue (a wide
+// node of a million such values would otherwise keep a million entries pending).
 template <class T>
 inline void release(const T* p) noexcept {
-  if (base::dropRef(p)) detail::destroyIteratively(const_cast<T*>(p), &detail::destroyNode<T>);
+  if (!base::dropRef(p)) return;
+  if constexpr (requires {
+                  { T::freedAlone(p) } -> std::same_as<bool>;
+                }) {
+    if (T::freedAlone(p)) return detail::destroyNode<T>(const_cast<T*>(p));
+  }
+  detail::destroyIteratively(const_cast<T*>(p), &detail::destroyNode<T>);
 }
 
 template <class T>

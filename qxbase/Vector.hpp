@@ -70,6 +70,9 @@ namespace base {
 
 template <class A>
 class Vector;
+namespace detail {
+struct VectorInternals;
+}
 
 namespace detail {
 
@@ -201,19 +204,40 @@ template <class A>
 struct VectorArray;
 
 // Computes the pending places of one array. A generator that reads one place of another
-// array first (map, imap, zipWith) names it with source(i).
+// array first (map, imap), or one place of each of two (zipWith), names them to source(i).
 template <class A>
 struct VectorGen : RefCounted {
-  VectorArrayBase* from;  // kept alive by the derived generator's function
+  // Kept alive by the derived generator's function; null where nothing is pending there.
+  VectorArrayBase* from;
   std::size_t fromOffset;
+  // Of a generator over two arrays (twoSources): the second, and how many places of each
+  // the places of this one read (an alignment runs on past the shorter).
+  bool twoSources = false;
+  VectorArrayBase* second = nullptr;
+  std::size_t secondOffset = 0;
+  std::size_t fromCount = 0;
+  std::size_t secondCount = 0;
   VectorGen(VectorArrayBase* src, std::size_t off) noexcept : from(src), fromOffset(off) {}
   virtual ~VectorGen() = default;
   // Computes place i of `into`, claimed by this thread, and keeps its element or its failure
   // there: one call per place, with the generating function inlined into it. Returns the
   // element, or null for a failure.
   virtual const A* compute(VectorArray<A>& into, std::size_t i) const noexcept = 0;
+  // The place to compute before place i: the input's (of a generator over two, the first
+  // input's while it is pending, else the second's). A chain through either input (a running
+  // sum kept in the first or the second operand of zipWith) is then computed deepest first;
+  // where both inputs are chains, the second is read from inside the computation.
   VectorArrayBase::Source source(std::size_t i) const noexcept {
+    if (twoSources) [[unlikely]]
+      return sourceOfTwo(i);
     return {from, from ? fromOffset + i : 0};
+  }
+  VectorArrayBase::Source sourceOfTwo(std::size_t i) const noexcept {
+    const bool first = from != nullptr && i < fromCount;
+    if (second != nullptr && i < secondCount &&
+        (!first || from->stateOf(fromOffset + i) != VectorArrayBase::Pending))
+      return {second, secondOffset + i};
+    return first ? VectorArrayBase::Source{from, fromOffset + i} : VectorArrayBase::Source{};
   }
   static void destroy(VectorGen* p) noexcept { delete p; }
 };
@@ -732,9 +756,9 @@ class Vector {
   auto zipWith(F f, const Vector<U>& ys) const {
     using B = std::decay_t<std::invoke_result_t<const F&, const A&, const U&>>;
     const std::size_t n = std::min(len_, ys.length());
-    return Vector<B>::generated(
+    return Vector<B>::generatedOver(
         n, [xs = *this, ys, f = std::move(f)](std::size_t i) -> B { return f(xs[i], ys[i]); },
-        arr_.get(), off_);
+        *this, ys);
   }
   template <class U>
   Vector<std::pair<A, U>> zip(const Vector<U>& ys) const {
@@ -859,6 +883,7 @@ class Vector {
  private:
   template <class U>
   friend class Vector;
+  friend struct detail::VectorInternals;
 
   Vector(Ref<Array> a, std::size_t off, std::size_t len) noexcept
       : arr_(std::move(a)), off_(off), len_(len) {}
@@ -873,6 +898,24 @@ class Vector {
     if (src && src->pending.load(std::memory_order_acquire) == 0) src = nullptr;
     Ref<detail::VectorGen<A>> gen(Ref<detail::VectorGenFn<A, G>>::adopt(
         new detail::VectorGenFn<A, G>(std::move(g), src, from)));
+    return Vector(Array::allocate(n, Array::Pending, std::move(gen)), 0, n);
+  }
+  // n pending places computed by g(i), which reads place i of xs, where it has one, and then
+  // place i of ys, where it has one.
+  template <class G, class X, class Y>
+  static Vector generatedOver(std::size_t n, G g, const Vector<X>& xs, const Vector<Y>& ys) {
+    if (n == 0) return Vector();
+    const auto pendingIn = [](const auto& v) -> detail::VectorArrayBase* {
+      auto* a = v.arr_.get();
+      return a && a->pending.load(std::memory_order_acquire) != 0 ? a : nullptr;
+    };
+    Ref<detail::VectorGen<A>> gen(Ref<detail::VectorGenFn<A, G>>::adopt(
+        new detail::VectorGenFn<A, G>(std::move(g), pendingIn(xs), xs.off_)));
+    gen->twoSources = true;
+    gen->fromCount = xs.len_;
+    gen->second = pendingIn(ys);
+    gen->secondOffset = ys.off_;
+    gen->secondCount = ys.len_;
     return Vector(Array::allocate(n, Array::Pending, std::move(gen)), 0, n);
   }
 
@@ -1075,5 +1118,18 @@ struct Read<Vector<A>> : ReadDefaults<Vector<A>> {
 
 template <class A>
 inline constexpr bool enableInterop<Vector<A>> = true;
+
+namespace detail {
+// For the libraries that pair vectors in shapes of their own (alignments that run past the
+// shorter vector, zips with the position).
+struct VectorInternals {
+  // n pending places computed by g(i), which reads place i of xs, where it has one, and then
+  // place i of ys, where it has one: a chain through either is computed deepest first.
+  template <class B, class G, class X, class Y>
+  static Vector<B> generatedOver(std::size_t n, G g, const Vector<X>& xs, const Vector<Y>& ys) {
+    return Vector<B>::generatedOver(n, std::move(g), xs, ys);
+  }
+};
+}  // namespace detail
 
 }  // namespace base

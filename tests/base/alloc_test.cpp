@@ -402,6 +402,57 @@ TEST(ReleaseSpill, ABlockRequestFailingAtEachPointFreesEverythingWithBoundedStac
   }
 }
 
+// A cell whose freeing runs none of a caller's code (a computed value of a trivially
+// destructible type, or a computation that never ran and holds only such values) is freed
+// where its last reference drops, even inside a release: a wide node of them keeps nothing
+// pending, so it takes no block. Cells whose computations hold a value with a destructor wait
+// for the release's loop, and take blocks once the reserve is full.
+TEST(ReleaseSpill, CellsThatRunNoCodeWhenFreedTakeNoBlock) {
+  struct Case {
+    const char* name;
+    bool waits;
+    base::Lazy<long> (*cell)(long);
+  };
+  const Case cases[] = {
+      {"computed values", false,
+       [](long i) {
+         auto c = base::Lazy<long>::defer([i] { return i; });
+         c.force();
+         return c;
+       }},
+      {"computations never run", false,
+       [](long i) { return base::Lazy<long>::defer([i] { return i; }); }},
+      {"computations holding a string", true,
+       [](long i) {
+         return base::Lazy<long>::defer(
+             [i, s = std::string(40, 'x')] { return i + static_cast<long>(s.size()); });
+       }},
+      {"computations with a prerequisite", true,
+       [](long i) {
+         const auto pre = base::Lazy<long>::defer([i] { return i; });
+         return base::Lazy<long>::deferAfter(pre, [i] { return i; });
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    onFreshThread([&c] {
+      using Cells = std::vector<base::Lazy<long>>;
+      Cells cells;
+      for (long i = 0; i < 10'000; ++i) cells.push_back(c.cell(i));
+      auto holder =
+          base::Lazy<Cells>::defer([cs = std::move(cells)]() mutable { return std::move(cs); });
+      EXPECT_EQ(holder.force().size(), 10'000u);
+      const std::size_t before = faults::allocationCounts().allocations;
+      holder = base::Lazy<Cells>();
+      const std::size_t taken = faults::allocationCounts().allocations - before;
+      if (c.waits)
+        EXPECT_GT(taken, 0u);
+      else
+        EXPECT_EQ(taken, 0u);
+    });
+  }
+}
+
 TEST(ReleaseSpill, WithEveryAllocationFailingTheStackGrowsByOneBufferPerNesting) {
   for (const SpillShape& shape : spillShapes) {
     SCOPED_TRACE(shape.name);

@@ -18,6 +18,7 @@
 #include "qxbase/Map.hpp"
 #include "qxbase/Seq.hpp"
 #include "qxbase/Tree.hpp"
+#include "qxbase/Vector.hpp"
 #include "qxbase/ZipList.hpp"
 #include "support/Faults.hpp"
 #include "support/SmallStack.hpp"
@@ -29,6 +30,7 @@ using base::List;
 using base::Map;
 using base::Seq;
 using base::Tree;
+using base::Vector;
 
 constexpr std::int64_t kLinks = testsupport::deepOfBuild(1000000);
 constexpr std::size_t kStack = 256 * 1024;
@@ -153,6 +155,14 @@ std::vector<ChainCase> chainCases() {
   cases.push_back(chain<S>(
       "Seq map", [] { return S::singleton(I{1}); }, [succ](const S& s, I) { return s.map(succ); },
       [](const S& s) { return s.index(0); }));
+
+  // A vector's place reads the first operand's place first while it is pending, else the
+  // second's: a running sum kept on either side is computed deepest first.
+  using V = Vector<I>;
+  const auto vec1 = [] { return V::singleton(1); };
+  onBothSides<V>(
+      cases, "Vector zipWith", vec1, vec1,
+      [](const V& a, const V& b) { return a.zipWith(plus, b); }, [](const V& v) { return v[0]; });
 
   using L = List<I>;
   using T = Tree<I>;

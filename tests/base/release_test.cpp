@@ -466,6 +466,42 @@ TEST(ReleaseLevels, WhatAComputationDropsIsFreedByTheEndOfTheRelease) {
   }
 }
 
+// A cell that a released element forces and drops: what its computation captured is freed
+// by the release's loop, never inside that element's destructor, and the cell after it.
+namespace {
+bool inElementBody = false;
+long capturesFreed = 0;
+long capturesMisplaced = 0;
+// A captured value whose end is counted, and counted as misplaced inside an element's body.
+struct CaptureEnd {
+  void operator()(const bool*) const noexcept {
+    ++capturesFreed;
+    if (inElementBody) ++capturesMisplaced;
+  }
+};
+const bool captureMark = true;
+using Capture = std::unique_ptr<const bool, CaptureEnd>;
+}  // namespace
+
+TEST(ReleaseLevels, ACellForcedAndDroppedByAReleasedElementFreesItsCaptureInTheLoop) {
+  for (int width : widths) {
+    SCOPED_TRACE(width);
+    capturesFreed = capturesMisplaced = 0;
+    long seen = 0;
+    dropWideNode(width, [&] {
+      inElementBody = true;
+      {
+        Lazy<long> cell = Lazy<long>::defer([c = Capture(&captureMark)] { return 1L; });
+        seen += cell.force();
+      }
+      inElementBody = false;
+    });
+    EXPECT_EQ(seen, width);
+    EXPECT_EQ(capturesFreed, width);
+    EXPECT_EQ(capturesMisplaced, 0);
+  }
+}
+
 // ---- Random trees of values whose destructors start computations ----------------------------
 
 namespace {
@@ -565,12 +601,18 @@ QX_PROPERTY(ReleaseLevels, EveryDestructorRunsWhereItsValueWasDroppedOrLater) {
 
 // A deferred chain left unforced, each link capturing the one before and the last reference to
 // a node of its own: dropping the newest link leaves every such node pending while the rest
-// of the chain is freed, so the release keeps a million nodes waiting at once.
+// of the chain is freed, so the release keeps a million nodes waiting at once. Each leaf's
+// computation holds a value with a destructor of its own, so that the leaf waits for the
+// release's loop rather than being freed where it drops.
 TEST(ReleasePending, ADeferredChainWhoseLinksEachHoldALeafUsesConstantStack) {
+  struct Held {
+    long i;
+    ~Held() {}  // NOLINT(modernize-use-equals-default): not trivially destructible
+  };
   const std::size_t used = testsupport::stackUsed(testsupport::ofBuild(std::size_t(256) << 10), [] {
     Lazy<long> chain = Lazy<long>(0);
     for (long i = 0; i < 1'000'000; ++i) {
-      Lazy<long> leaf = Lazy<long>::defer([i] { return i; });
+      Lazy<long> leaf = Lazy<long>::defer([h = Held{i}] { return h.i; });
       chain = Lazy<long>::defer([prev = std::move(chain), leaf = std::move(leaf)] {
         return prev.force() + leaf.force();
       });

@@ -74,13 +74,23 @@ std::vector<ChainCase> chainCases() {
   onBothSides<S>(cases, "Seq zipWith", sq, zip, seqFirst);
   onBothSides<S>(cases, "Seq alignWith", sq, align, seqFirst);
   onBothSides<NE>(cases, "NonEmpty zipWith", ne, zip, neFirst);
-  // A vector's places wait on the places of the first operand only (Vector.hpp).
-  const V one = V::singleton(1);
-  cases.push_back({"Vector zipWith, chain on the left", [one](I links) {
-                     V v = one;
-                     for (I i = 0; i < links; ++i) v = P::zipWith(plus, v, one);
-                     return v[0];
-                   }});
+  const auto vecFirst = [](const V& v) { return v[0]; };
+  const auto vec = [] { return V::singleton(1); };
+  onBothSides<V>(cases, "Vector zipWith", vec, zip, vecFirst);
+  onBothSides<V>(cases, "Vector alignWith", vec, align, vecFirst);
+  onBothSides<V>(
+      cases, "Vector izipWith", vec,
+      [](const V& a, const V& b) {
+        return P::izipWith([](std::size_t, I x, I y) { return x + y; }, a, b);
+      },
+      vecFirst);
+  onBothSides<V>(
+      cases, "Vector ialignWith", vec,
+      [](const V& a, const V& b) {
+        return P::ialignWith([](std::size_t, const base::These<I, I>& t) { return theseSum(t); }, a,
+                             b);
+      },
+      vecFirst);
   return cases;
 }
 
@@ -96,5 +106,32 @@ INSTANTIATE_TEST_SUITE_P(CombineDepth, CombineChain,
                          ::testing::Range<std::size_t>(0, chainCases().size()), [](const auto& i) {
                            return faults::testName(std::string(chainCases()[i.param].what).c_str());
                          });
+
+// An alignment that runs past the shorter vector reads only that vector's own places: of a
+// slice of a longer array still pending, no place beyond the slice is computed, whichever
+// side it is on and whichever side is read first.
+TEST(VectorPairs, ReadNoPlacePastTheShorterVector) {
+  using V = base::Vector<I>;
+  for (const bool shortLeft : {true, false}) {
+    SCOPED_TRACE(shortLeft ? "shorter on the left" : "shorter on the right");
+    long computed = 0;
+    const V big = V::generate(10, [&computed](std::size_t i) { return ++computed, I(i); });
+    const V shorter = big.take(3);
+    const V longer = V::generate(5, [](std::size_t i) { return I(10 * i); });
+    const V aligned = shortLeft ? P::alignWith(theseSum, shorter, longer)
+                                : P::alignWith(theseSum, longer, shorter);
+    const V indexed =
+        shortLeft
+            ? P::ialignWith([](std::size_t, const base::These<I, I>& t) { return theseSum(t); },
+                            shorter, longer)
+            : P::ialignWith([](std::size_t, const base::These<I, I>& t) { return theseSum(t); },
+                            longer, shorter);
+    EXPECT_EQ(aligned[4], 40);
+    EXPECT_EQ(indexed[3], 30);
+    EXPECT_EQ(aligned.toVector(), (std::vector<I>{0, 11, 22, 30, 40}));
+    EXPECT_EQ(indexed.toVector(), aligned.toVector());
+    EXPECT_EQ(computed, 3);
+  }
+}
 
 }  // namespace

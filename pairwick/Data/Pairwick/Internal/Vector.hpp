@@ -343,9 +343,9 @@ auto alignVectorWith(G g, const base::Vector<A>& va, const base::Vector<B>& vb) 
   using C = detail::AlignResult<G, A, B>;
   const std::size_t n =
       *Internal::larger(SizeHint::exact(va.length()), SizeHint::exact(vb.length())).upperBound();
-  return base::Vector<C>::generate(n, [va, vb, g = std::move(g)](std::size_t i) -> C {
-    return g(detail::alignedAt(va, vb, i));
-  });
+  return base::detail::VectorInternals::generatedOver<C>(
+      n, [va, vb, g = std::move(g)](std::size_t i) -> C { return g(detail::alignedAt(va, vb, i)); },
+      va, vb);
 }
 
 template <class A>
@@ -402,9 +402,10 @@ struct VectorPairwickWithIndex : PairwickWithIndexDefaults<base::Vector<A>> {
   static auto ialignWith(G g, const base::Vector<A>& a, const base::Vector<B>& b) {
     using C = std::decay_t<std::invoke_result_t<const G&, std::size_t, const These<A, B>&>>;
     const std::size_t n = std::max(a.length(), b.length());
-    return base::Vector<C>::generate(n, [a, b, g = std::move(g)](std::size_t i) -> C {
-      return g(i, detail::alignedAt(a, b, i));
-    });
+    return base::detail::VectorInternals::generatedOver<C>(
+        n,
+        [a, b, g = std::move(g)](std::size_t i) -> C { return g(i, detail::alignedAt(a, b, i)); },
+        a, b);
   }
 };
 
@@ -413,9 +414,9 @@ struct VectorZipWithIndex : ZipWithIndexDefaults<base::Vector<A>> {
   template <class G, class B>
   static auto izipWith(G g, const base::Vector<A>& a, const base::Vector<B>& b) {
     using C = std::decay_t<std::invoke_result_t<const G&, std::size_t, const A&, const B&>>;
-    return base::Vector<C>::generate(
+    return base::detail::VectorInternals::generatedOver<C>(
         std::min(a.length(), b.length()),
-        [a, b, g = std::move(g)](std::size_t i) -> C { return g(i, a[i], b[i]); });
+        [a, b, g = std::move(g)](std::size_t i) -> C { return g(i, a[i], b[i]); }, a, b);
   }
 };
 
